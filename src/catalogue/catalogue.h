@@ -1,0 +1,74 @@
+// What Lumitrel knows in advance about the Ark sites, the models of each mode
+// and the negative-prompt templates, and the pure rules over them.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <nlohmann/json.hpp>
+#include <utility>
+#include <vector>
+
+namespace lumitrel {
+
+using Json = nlohmann::ordered_json;
+
+// An ordered table of text pairs; walking it follows the order written here.
+using TextTable = std::vector<std::pair<QString, QString>>;
+
+inline const QString MODE_EDIT = QStringLiteral("图片编辑");
+inline const QString MODE_IMAGE = QStringLiteral("图片生成");
+inline const QString MODE_VIDEO = QStringLiteral("视频生成");
+inline const QStringList MODES{MODE_EDIT, MODE_IMAGE, MODE_VIDEO};
+
+inline const QString VIDEO_INPUT_TEXT = QStringLiteral("文生视频");
+inline const QString VIDEO_INPUT_IMAGE = QStringLiteral("图生视频");
+
+inline const QString APP_TITLE = QStringLiteral("Lumitrel");
+inline const QString APP_VENDOR = QStringLiteral("Corvanta");
+inline const QString APP_KEY_NAME = QStringLiteral("ARK_API_KEY");
+
+inline const QString DEFAULT_BASE_URL = QStringLiteral("https://ark.cn-beijing.volces.com/api/v3");
+inline const QString INTL_BASE_URL = QStringLiteral("https://ark.ap-southeast.bytepluses.com/api/v3");
+// The China site's domain, which `is_cn_site` looks for.
+inline const QString CN_SITE_DOMAIN = QStringLiteral("volces.com");
+
+inline const QString PRESET_CN = QStringLiteral("中国站（推荐）");
+inline const QString PRESET_INTL = QStringLiteral("国际站（高级）");
+inline const QString PRESET_CUSTOM = QStringLiteral("自定义");
+
+extern const TextTable BASE_URL_PRESETS;
+
+extern const QStringList DEFAULT_EDIT_MODELS;
+extern const QStringList DEFAULT_IMAGE_MODELS;
+extern const QStringList DEFAULT_VIDEO_MODELS;
+// mode -> candidate models, in probe order
+extern const std::vector<std::pair<QString, QStringList>> MODE_MODEL_CANDIDATES;
+// mode -> default model
+extern const TextTable DEFAULT_MODELS;
+// logical model identifier -> display name
+extern const TextTable MODEL_DISPLAY_NAMES;
+// mode -> one-line hint
+extern const TextTable MODE_HINTS;
+// template label -> negative-prompt text
+extern const TextTable NEGATIVE_PROMPT_TEMPLATES;
+inline const QString DEFAULT_NEG_TEMPLATE = QStringLiteral("通用（推荐）");
+inline const QString CUSTOM_NEG_TEMPLATE = QStringLiteral("自定义（不覆盖）");
+// alias -> identifier actually sent, image generation only
+extern const TextTable IMAGE_MODEL_ALIASES;
+
+// Looks a key up in an ordered table; nullptr when absent.
+const QString* table_find(const TextTable& table, const QString& key);
+// Candidate models of a mode, or nullptr for an unknown mode.
+const QStringList* mode_candidates(const QString& mode);
+
+QString norm_base_url(const QString& url);
+QString guess_base_preset_label(const QString& url);
+bool is_cn_site(const QString& url);
+QString normalize_model_for_site(const QString& mode, const QString& model, const QString& base_url);
+QString precheck_model_before_run(const QString& mode, const QString& model);
+QString format_model_display(const QString& model);
+QString parse_model_display(const QString& value);
+QString model_family_prefix(const QString& model);
+QStringList collect_model_ids_from_models_resp(const Json& resp);
+
+}  // namespace lumitrel

@@ -1,0 +1,389 @@
+#include "client/ark_client.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <memory>
+
+#include "client/ark_error.h"
+#include "client/json_util.h"
+
+namespace lumitrel {
+
+const QStringList TASK_SUCCESS_STATUSES{
+    QStringLiteral("succeeded"), QStringLiteral("success"), QStringLiteral("completed"),
+    QStringLiteral("done"), QStringLiteral("finished")};
+// "expired" is how the service ends a task that waited too long in its queue.
+const QStringList TASK_FAILURE_STATUSES{QStringLiteral("failed"), QStringLiteral("error"),
+                                        QStringLiteral("cancelled"), QStringLiteral("canceled"),
+                                        QStringLiteral("expired")};
+
+namespace {
+
+constexpr qsizetype kErrorBodyChars = 1000;
+
+QString body_text(const std::string& body) {
+  return left_chars(QString::fromUtf8(body.data(), static_cast<qsizetype>(body.size())),
+                    kErrorBodyChars);
+}
+
+QString join_path(const QString& dir, const QString& name) {
+  if (dir.endsWith(u'/') || dir.endsWith(u'\\')) return dir + name;
+  return dir + u'/' + name;
+}
+
+QString extension_for(const std::string& content_type) {
+  const QString ct = QString::fromStdString(content_type).toLower();
+  if (ct.contains(QStringLiteral("image/jpeg"))) return QStringLiteral(".jpg");
+  if (ct.contains(QStringLiteral("image/png"))) return QStringLiteral(".png");
+  if (ct.contains(QStringLiteral("image/webp"))) return QStringLiteral(".webp");
+  if (ct.contains(QStringLiteral("video/mp4"))) return QStringLiteral(".mp4");
+  if (ct.contains(QStringLiteral("video"))) return QStringLiteral(".mp4");
+  return QStringLiteral(".bin");
+}
+
+QString default_stem() {
+  return QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmmss")) + u'_' +
+         QString::number(QRandomGenerator::global()->bounded(1000, 10000));
+}
+
+// The image format the decoded bytes really are; the service sends JPEG.
+QString extension_of_image_bytes(const QByteArray& bytes) {
+  if (bytes.startsWith(QByteArray("\x89PNG\r\n\x1a\n", 8))) return QStringLiteral(".png");
+  if (bytes.startsWith(QByteArray("\xFF\xD8\xFF", 3))) return QStringLiteral(".jpg");
+  if (bytes.size() >= 12 && bytes.startsWith("RIFF") && bytes.mid(8, 4) == "WEBP") {
+    return QStringLiteral(".webp");
+  }
+  return QStringLiteral(".png");
+}
+
+// Standard Base64; characters outside the alphabet are skipped, padding is checked.
+QByteArray decode_base64_lenient(const QString& text) {
+  static const QByteArray alphabet(
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/");
+  int table[256];
+  std::fill(std::begin(table), std::end(table), -1);
+  for (int i = 0; i < alphabet.size(); ++i) table[static_cast<unsigned char>(alphabet[i])] = i;
+
+  const QByteArray raw = text.toLatin1();
+  QByteArray out;
+  out.reserve(raw.size() * 3 / 4);
+  quint32 acc = 0;
+  int bits = 0;
+  qsizetype data_chars = 0;
+  qsizetype pads = 0;
+  for (char ch : raw) {
+    const unsigned char u = static_cast<unsigned char>(ch);
+    if (ch == '=') {
+      ++pads;
+      continue;
+    }
+    if (table[u] < 0) continue;
+    ++data_chars;
+    acc = (acc << 6) | static_cast<quint32>(table[u]);
+    bits += 6;
+    if (bits >= 8) {
+      bits -= 8;
+      out.append(static_cast<char>((acc >> bits) & 0xFF));
+    }
+  }
+  const qsizetype rest = data_chars % 4;
+  if (rest == 1 || (rest == 2 && pads < 2) || (rest == 3 && pads < 1)) {
+    throw ArkError(QStringLiteral("Base64 解码失败：填充不正确"));
+  }
+  return out;
+}
+
+bool is_falsy(const Json* v) {
+  if (!v || v->is_null()) return true;
+  if (v->is_boolean()) return !v->get<bool>();
+  if (v->is_number_integer()) return v->get<long long>() == 0;
+  if (v->is_number_unsigned()) return v->get<unsigned long long>() == 0;
+  if (v->is_number_float()) return v->get<double>() == 0.0;
+  if (v->is_string()) return v->get_ref<const std::string&>().empty();
+  if (v->is_object() || v->is_array()) return v->empty();
+  return false;
+}
+
+QString scalar_text(const Json& v) {
+  if (v.is_string()) return QString::fromStdString(v.get<std::string>());
+  return json_text(v);
+}
+
+}  // namespace
+
+QString sanitize_stem(const QString& stem) {
+  static const QRegularExpression unsafe(QStringLiteral("[^\\w\\-.]+"),
+                                         QRegularExpression::UseUnicodePropertiesOption);
+  QString out = stem;
+  return out.replace(unsafe, QStringLiteral("_"));
+}
+
+void make_dirs(const QString& path) {
+  if (!QDir().mkpath(path)) throw ArkError(QStringLiteral("无法创建文件夹：") + path);
+}
+
+ArkMediaClient::ArkMediaClient(const QString& key, const QString& base, long timeout_s,
+                               const std::atomic<bool>* cancel, ClientTimeouts timeouts)
+    : api_key(key.trimmed()),
+      base_url(norm_base_url(base)),
+      timeout(timeout_s),
+      timeouts_(timeouts),
+      sess(cancel) {
+  sess.set_content_type("application/json");
+  sess.set_authorization("Bearer " + api_key.toStdString(), origin_of(base_url.toStdString()));
+}
+
+Json ArkMediaClient::call(const std::string& method, const QString& path, const std::string* body,
+                          long timeout_s) {
+  std::string response;
+  const HttpResult r = sess.perform_to_string(method, (base_url + path).toStdString(), body,
+                                              timeout_s > 0 ? timeout_s : timeout, response);
+  if (r.status >= 400) {
+    throw ArkError(QStringLiteral("HTTP %1：").arg(r.status) + body_text(response));
+  }
+  std::optional<Json> parsed = try_parse_json(response);
+  if (!parsed) throw ArkError(QStringLiteral("响应不是 JSON：") + body_text(response));
+  return std::move(*parsed);
+}
+
+Json ArkMediaClient::_post_json(const QString& path, const Json& body, long timeout_s) {
+  const std::string text = body.dump(-1, ' ', false, Json::error_handler_t::replace);
+  return call("POST", path, &text, timeout_s);
+}
+
+Json ArkMediaClient::_get_json(const QString& path, long timeout_s) {
+  return call("GET", path, nullptr, timeout_s);
+}
+
+Json ArkMediaClient::list_models() { return _get_json(QStringLiteral("/models"), timeouts_.models); }
+
+ImageResult ArkMediaClient::generate_image(const ImageRequest& req) {
+  Json body = Json::object();
+  body["model"] = req.model.toStdString();
+  body["prompt"] = req.prompt.toStdString();
+  body["response_format"] =
+      (req.response_format.isEmpty() ? QStringLiteral("url") : req.response_format).toStdString();
+  body["size"] = (req.size.isEmpty() ? QStringLiteral("1024x1024") : req.size).toStdString();
+  if (!req.image.isEmpty()) body["image"] = req.image.toStdString();
+  if (!req.mask_url.isEmpty()) body["mask"] = req.mask_url.toStdString();
+  if (!req.negative_prompt.isEmpty()) body["negative_prompt"] = req.negative_prompt.toStdString();
+  if (req.seed) body["seed"] = *req.seed;
+  if (req.guidance_scale) body["guidance_scale"] = *req.guidance_scale;
+  if (req.watermark) body["watermark"] = *req.watermark;
+  if (req.extra_json.is_object()) {
+    for (const auto& [k, v] : req.extra_json.items()) body[k] = v;
+  }
+
+  ImageResult result;
+  result.response = _post_json(QStringLiteral("/images/generations"), body, timeouts_.image);
+  const Json& resp = result.response;
+  QString url, b64;
+  if (resp.is_object()) {
+    auto data = resp.find("data");
+    if (data != resp.end() && data->is_array() && !data->empty() && (*data)[0].is_object()) {
+      const Json& first = (*data)[0];
+      auto u = first.find("url");
+      if (u != first.end() && u->is_string()) {
+        url = QString::fromStdString(u->get<std::string>());
+      } else if (auto b = first.find("b64_json"); b != first.end() && b->is_string()) {
+        b64 = QString::fromStdString(b->get<std::string>());
+      }
+    }
+  }
+  if (url.isEmpty() && b64.isEmpty()) {
+    if (auto found = find_first_media_url(resp)) url = *found;
+  }
+  if (!url.isEmpty()) result.url = url;
+  if (!b64.isEmpty()) result.b64 = b64;
+  return result;
+}
+
+QString ArkMediaClient::download_url(const QString& url, const QString& outdir,
+                                     const QString& filename_hint) {
+  make_dirs(outdir);
+  const QString stem =
+      filename_hint.isEmpty() ? default_stem() : sanitize_stem(filename_hint);
+  auto name_for = [&stem](const std::string& content_type) {
+    const QString ext = extension_for(content_type);
+    return stem.toLower().endsWith(ext) ? stem : stem + ext;
+  };
+
+  // The body goes to a temporary file beside the result; only a complete
+  // download is renamed to the final name, so a broken one never looks finished.
+  std::unique_ptr<QSaveFile> file;
+  QString path;
+  auto open_file = [&](const std::string& content_type) {
+    path = join_path(outdir, name_for(content_type));
+    file = std::make_unique<QSaveFile>(path);
+    if (!file->open(QIODevice::WriteOnly)) {
+      throw ArkError(QStringLiteral("无法写入文件：%1（%2）").arg(path, file->errorString()));
+    }
+  };
+  const HttpResult r = sess.perform(
+      "GET", url.toStdString(), nullptr, timeouts_.download,
+      [&](const char* data, size_t n, long status, const std::string& content_type) {
+        if (status >= 400) return true;  // the body of an error page is not kept
+        if (!file) open_file(content_type);
+        if (n > 0 && file->write(data, static_cast<qint64>(n)) != static_cast<qint64>(n)) {
+          throw ArkError(QStringLiteral("无法写入文件：%1（%2）").arg(path, file->errorString()));
+        }
+        return true;
+      });
+  if (r.status >= 400) throw ArkError(QStringLiteral("下载失败 HTTP %1").arg(r.status));
+  if (!file) open_file(r.content_type);
+  if (!file->commit()) {
+    throw ArkError(QStringLiteral("无法写入文件：%1（%2）").arg(path, file->errorString()));
+  }
+  return path;
+}
+
+QString ArkMediaClient::save_b64_image(const QString& b64, const QString& outdir,
+                                       const QString& filename_hint) {
+  make_dirs(outdir);
+  const QByteArray bytes = decode_base64_lenient(b64);
+  const QString path =
+      join_path(outdir, sanitize_stem(filename_hint) + extension_of_image_bytes(bytes));
+  QSaveFile file(path);
+  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+    throw ArkError(QStringLiteral("无法写入文件：%1（%2）").arg(path, file.errorString()));
+  }
+  return path;
+}
+
+// ---- video tasks ----
+
+namespace {
+
+Json content_items(const VideoRequest& req) {
+  Json content = Json::array();
+  if (!req.prompt.isEmpty()) {
+    content.push_back({{"type", "text"}, {"text", req.prompt.toStdString()}});
+  }
+  if (!req.image_url.isEmpty()) {
+    content.push_back(
+        {{"type", "image_url"}, {"image_url", {{"url", req.image_url.toStdString()}}}});
+  }
+  return content;
+}
+
+// duration, aspect_ratio, resolution (strings) and watermark, each when given.
+void add_options(Json& target, const VideoRequest& req) {
+  if (!req.duration.isEmpty()) target["duration"] = req.duration.toStdString();
+  if (!req.aspect_ratio.isEmpty()) target["aspect_ratio"] = req.aspect_ratio.toStdString();
+  if (!req.resolution.isEmpty()) target["resolution"] = req.resolution.toStdString();
+  if (req.watermark) target["watermark"] = *req.watermark;
+}
+
+std::vector<Json> video_bodies(const VideoRequest& req) {
+  const std::string model = req.model.toStdString();
+
+  Json a = Json::object();
+  a["model"] = model;
+  a["content"] = content_items(req);
+  Json params = Json::object();
+  add_options(params, req);
+  if (!params.empty()) a["parameters"] = params;
+  // The service reads the output choices from these top-level members.
+  if (!req.resolution.isEmpty()) a["resolution"] = req.resolution.toStdString();
+  if (!req.aspect_ratio.isEmpty()) a["ratio"] = req.aspect_ratio.toStdString();
+  static const QRegularExpression whole(QStringLiteral("^[0-9]+$"));
+  if (whole.match(req.duration).hasMatch()) {
+    bool ok = false;
+    const qlonglong seconds = req.duration.toLongLong(&ok);
+    if (ok) a["duration"] = seconds;
+  }
+  if (req.watermark) a["watermark"] = *req.watermark;
+
+  Json b = Json::object();
+  b["model"] = model;
+  b["prompt"] = req.prompt.toStdString();
+  if (!req.image_url.isEmpty()) b["image"] = req.image_url.toStdString();
+  add_options(b, req);
+
+  Json input = Json::object();
+  input["prompt"] = req.prompt.toStdString();
+  if (!req.image_url.isEmpty()) input["image"] = req.image_url.toStdString();
+  add_options(input, req);
+  Json c = Json::object();
+  c["model"] = model;
+  c["input"] = input;
+
+  std::vector<Json> bodies{std::move(a), std::move(b), std::move(c)};
+  if (req.extra_json.is_object()) {
+    for (Json& body : bodies) {
+      for (const auto& [k, v] : req.extra_json.items()) body[k] = v;
+    }
+  }
+  return bodies;
+}
+
+}  // namespace
+
+VideoTaskCreated ArkMediaClient::create_video_task(const VideoRequest& req) {
+  const std::vector<Json> bodies = video_bodies(req);
+  QString last_error;
+  for (const Json& body : bodies) {
+    try {
+      Json resp = _post_json(QStringLiteral("/contents/generations/tasks"), body, timeouts_.video);
+      const Json* id = deep_get(resp, {"id", "task_id", "data.id", "data.task_id", "task.id"});
+      std::optional<QString> task_id;
+      if (!is_falsy(id)) {
+        task_id = scalar_text(*id);
+      } else {
+        task_id = _scan_task_id(resp);
+      }
+      if (!task_id || task_id->isEmpty()) {
+        throw ArkError(QStringLiteral("已创建但未识别到 task_id，返回：") +
+                       left_chars(json_text(resp), 500));
+      }
+      return {std::move(resp), *task_id};
+    } catch (const std::exception& e) {
+      last_error = error_message(e);
+    }
+  }
+  throw ArkError(QStringLiteral("创建视频任务失败（3种请求格式均未通过）：") + last_error);
+}
+
+Json ArkMediaClient::get_video_task(const QString& task_id) {
+  return _get_json(QStringLiteral("/contents/generations/tasks/") + task_id, timeouts_.video);
+}
+
+std::optional<QString> _scan_task_id(const Json& value) {
+  if (value.is_object()) {
+    for (const auto& [key, member] : value.items()) {
+      const QString name = QString::fromStdString(key).toLower();
+      const bool id_name = name == QStringLiteral("id") ||
+                           (name.contains(QStringLiteral("task")) && name.contains(QStringLiteral("id")));
+      if (id_name && (member.is_string() || member.is_number_integer() || member.is_number_unsigned())) {
+        return scalar_text(member);
+      }
+      if (auto found = _scan_task_id(member); found && !found->isEmpty()) return found;
+    }
+  } else if (value.is_array()) {
+    for (const auto& element : value) {
+      if (auto found = _scan_task_id(element); found && !found->isEmpty()) return found;
+    }
+  }
+  return std::nullopt;
+}
+
+VideoTaskState parse_video_task_state(const Json& response) {
+  const Json* raw = deep_get(response, {"status", "task_status", "state", "data.status",
+                                        "data.task_status", "data.state", "task.status"});
+  VideoTaskState state;
+  state.status = is_falsy(raw) ? QStringLiteral("unknown") : scalar_text(*raw).toLower();
+  if (TASK_SUCCESS_STATUSES.contains(state.status)) {
+    state.url = find_first_media_url(response);
+  } else if (!TASK_FAILURE_STATUSES.contains(state.status)) {
+    if (auto url = find_first_media_url(response)) {
+      state.status = QStringLiteral("succeeded");
+      state.url = url;
+    }
+  }
+  return state;
+}
+
+}  // namespace lumitrel

@@ -1,0 +1,105 @@
+// Lumitrel's connection to the Ark API: authenticated JSON calls, the image
+// call, downloads, Base64 results and the video-task protocol.
+#pragma once
+
+#include <QString>
+#include <atomic>
+#include <optional>
+
+#include "catalogue/catalogue.h"
+#include "client/http_session.h"
+
+namespace lumitrel {
+
+// Seconds each kind of call may wait for the connection and for each piece of
+// data. The service's values are the defaults; tests shrink them.
+struct ClientTimeouts {
+  long models = 30;
+  long image = 600;
+  long download = 600;
+  long video = 120;
+};
+
+struct ImageRequest {
+  QString model;
+  QString prompt;
+  QString image;            // left out when empty
+  QString mask_url;         // left out when empty
+  QString negative_prompt;  // left out when empty
+  QString size;             // "1024x1024" when empty
+  std::optional<qint64> seed;
+  std::optional<double> guidance_scale;
+  std::optional<bool> watermark;
+  QString response_format;  // "url" when empty
+  Json extra_json = Json::object();
+};
+
+struct ImageResult {
+  Json response;
+  std::optional<QString> url;
+  std::optional<QString> b64;
+};
+
+struct VideoRequest {
+  QString model;
+  QString prompt;
+  QString image_url;     // left out when empty
+  QString duration;      // left out when empty
+  QString aspect_ratio;  // left out when empty
+  QString resolution;    // left out when empty
+  std::optional<bool> watermark;
+  Json extra_json = Json::object();
+};
+
+struct VideoTaskCreated {
+  Json response;
+  QString task_id;
+};
+
+struct VideoTaskState {
+  QString status;
+  std::optional<QString> url;
+};
+
+extern const QStringList TASK_SUCCESS_STATUSES;
+extern const QStringList TASK_FAILURE_STATUSES;
+
+class ArkMediaClient {
+ public:
+  ArkMediaClient(const QString& api_key, const QString& base_url, long timeout = 120,
+                 const std::atomic<bool>* cancel = nullptr, ClientTimeouts timeouts = {});
+
+  const QString api_key;
+  const QString base_url;
+  const long timeout;
+
+  Json _post_json(const QString& path, const Json& body, long timeout_s = 0);
+  Json _get_json(const QString& path, long timeout_s = 0);
+  Json list_models();
+  ImageResult generate_image(const ImageRequest& req);
+  QString download_url(const QString& url, const QString& outdir,
+                       const QString& filename_hint = QString());
+  QString save_b64_image(const QString& b64, const QString& outdir, const QString& filename_hint);
+
+  VideoTaskCreated create_video_task(const VideoRequest& req);
+  Json get_video_task(const QString& task_id);
+
+ private:
+  Json call(const std::string& method, const QString& path, const std::string* body,
+            long timeout_s);
+
+  ClientTimeouts timeouts_;
+  HttpSession sess;
+};
+
+VideoTaskState parse_video_task_state(const Json& response);
+std::optional<QString> _scan_task_id(const Json& value);
+
+// Replaces each run of characters other than letters, digits, "_", "-" and "."
+// with one "_", so a stem is always a safe file name in the output folder.
+QString sanitize_stem(const QString& stem);
+
+// Creates a folder with its parents; throws ArkError when it cannot.
+void make_dirs(const QString& path);
+
+}  // namespace lumitrel

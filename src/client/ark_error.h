@@ -1,0 +1,28 @@
+// The one error type of Lumitrel: a message ready to show to the user.
+#pragma once
+
+#include <QString>
+#include <stdexcept>
+
+namespace lumitrel {
+
+class ArkError : public std::runtime_error {
+ public:
+  explicit ArkError(const QString& message)
+      : std::runtime_error(message.toStdString()), message_(message) {}
+  const QString& message() const noexcept { return message_; }
+
+ private:
+  QString message_;
+};
+
+// The message of any exception, as shown in a log line or a box.
+inline QString error_message(const std::exception& e) {
+  if (auto* ark = dynamic_cast<const ArkError*>(&e)) return ark->message();
+  return QString::fromUtf8(e.what());
+}
+
+// The first n characters (code points, not UTF-16 units) of a text.
+QString left_chars(const QString& text, qsizetype n);
+
+}  // namespace lumitrel

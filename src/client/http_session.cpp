@@ -1,0 +1,199 @@
+#include "client/http_session.h"
+
+#include <curl/curl.h>
+
+#include <QString>
+#include <algorithm>
+#include <cctype>
+#include <exception>
+#include <mutex>
+
+#include "client/ark_error.h"
+
+namespace lumitrel {
+
+namespace {
+
+constexpr long kChunkBytes = 262144;
+constexpr long kMaxRedirects = 30;
+
+void global_init() {
+  static std::once_flag once;
+  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+std::string lower(std::string s) {
+  std::transform(s.begin(), s.end(), s.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return s;
+}
+
+struct HeaderList {
+  curl_slist* list = nullptr;
+  ~HeaderList() { curl_slist_free_all(list); }
+  void add(const std::string& line) { list = curl_slist_append(list, line.c_str()); }
+};
+
+struct TransferState {
+  CURL* easy = nullptr;
+  const BodySink* sink = nullptr;
+  const std::atomic<bool>* cancel = nullptr;
+  std::exception_ptr error;
+  bool aborted_by_sink = false;
+};
+
+std::string content_type_of(CURL* easy) {
+  char* ct = nullptr;
+  curl_easy_getinfo(easy, CURLINFO_CONTENT_TYPE, &ct);
+  return ct ? lower(ct) : std::string();
+}
+
+size_t on_body(char* data, size_t size, size_t nmemb, void* userp) {
+  auto* st = static_cast<TransferState*>(userp);
+  const size_t n = size * nmemb;
+  try {
+    long status = 0;
+    curl_easy_getinfo(st->easy, CURLINFO_RESPONSE_CODE, &status);
+    if (!(*st->sink)(data, n, status, content_type_of(st->easy))) {
+      st->aborted_by_sink = true;
+      return 0;
+    }
+  } catch (...) {
+    st->error = std::current_exception();
+    return 0;
+  }
+  return n;
+}
+
+int on_progress(void* userp, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  auto* st = static_cast<TransferState*>(userp);
+  return (st->cancel && st->cancel->load()) ? 1 : 0;
+}
+
+// Options every request shares; the handle was reset just before.
+void set_common(CURL* easy, const std::string& url, long timeout_s, TransferState& st,
+                char* errbuf) {
+  curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
+  curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, errbuf);
+  curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+  curl_easy_setopt(easy, CURLOPT_MAXREDIRS, kMaxRedirects);
+  curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(easy, CURLOPT_USERAGENT, "Lumitrel/0.1");
+  curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, kChunkBytes);
+  if (timeout_s > 0) {
+    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, timeout_s);
+    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, timeout_s);
+  }
+  curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, on_body);
+  curl_easy_setopt(easy, CURLOPT_WRITEDATA, &st);
+  curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, on_progress);
+  curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &st);
+  curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+}
+
+HttpResult run(CURL* easy, TransferState& st, const char* errbuf) {
+  const CURLcode rc = curl_easy_perform(easy);
+  if (st.error) std::rethrow_exception(st.error);
+  HttpResult result;
+  curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &result.status);
+  result.content_type = content_type_of(easy);
+  if (rc != CURLE_OK && !(rc == CURLE_WRITE_ERROR && st.aborted_by_sink)) {
+    if (rc == CURLE_ABORTED_BY_CALLBACK) throw ArkError(QStringLiteral("传输已中止"));
+    const std::string detail = errbuf[0] ? std::string(errbuf) : curl_easy_strerror(rc);
+    throw ArkError(QString::fromUtf8(detail.c_str()));
+  }
+  return result;
+}
+
+}  // namespace
+
+Origin origin_of(const std::string& url) {
+  Origin o;
+  CURLU* u = curl_url();
+  if (!u) return o;
+  if (curl_url_set(u, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK) {
+    char* scheme = nullptr;
+    char* host = nullptr;
+    char* port = nullptr;
+    if (curl_url_get(u, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK &&
+        curl_url_get(u, CURLUPART_HOST, &host, 0) == CURLUE_OK &&
+        curl_url_get(u, CURLUPART_PORT, &port, CURLU_DEFAULT_PORT) == CURLUE_OK) {
+      o.scheme = lower(scheme);
+      o.host = lower(host);
+      o.port = std::strtol(port, nullptr, 10);
+      o.valid = true;
+    }
+    curl_free(scheme);
+    curl_free(host);
+    curl_free(port);
+  }
+  curl_url_cleanup(u);
+  return o;
+}
+
+struct HttpSession::Impl {
+  CURL* easy = nullptr;
+};
+
+HttpSession::HttpSession(const std::atomic<bool>* cancel) : impl_(new Impl), cancel_(cancel) {
+  global_init();
+  impl_->easy = curl_easy_init();
+}
+
+HttpSession::~HttpSession() {
+  if (impl_->easy) curl_easy_cleanup(impl_->easy);
+}
+
+HttpResult HttpSession::perform(const std::string& method, const std::string& url,
+                                const std::string* body, long timeout_s, const BodySink& sink) {
+  CURL* easy = impl_->easy;
+  if (!easy) throw ArkError(QStringLiteral("无法初始化网络连接"));
+  curl_easy_reset(easy);  // keeps the open connections
+  char errbuf[CURL_ERROR_SIZE] = {0};
+  TransferState st{easy, &sink, cancel_, nullptr, false};
+  set_common(easy, url, timeout_s, st, errbuf);
+
+  HeaderList headers;
+  if (!content_type_.empty()) headers.add("Content-Type: " + content_type_);
+  headers.add("Expect:");
+  const Origin target = origin_of(url);
+  if (!authorization_.empty() && target.valid && target == auth_origin_) {
+    headers.add("Authorization: " + authorization_);
+  }
+  curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers.list);
+
+  if (method == "POST") {
+    curl_easy_setopt(easy, CURLOPT_POST, 1L);
+    curl_easy_setopt(easy, CURLOPT_POSTFIELDS, body ? body->data() : "");
+    curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE,
+                     static_cast<curl_off_t>(body ? body->size() : 0));
+  } else if (method == "HEAD") {
+    curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
+  } else {
+    curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+  }
+  return run(easy, st, errbuf);
+}
+
+HttpResult HttpSession::perform_to_string(const std::string& method, const std::string& url,
+                                          const std::string* body, long timeout_s,
+                                          std::string& out) {
+  out.clear();
+  return perform(method, url, body, timeout_s,
+                 [&out](const char* data, size_t n, long, const std::string&) {
+                   out.append(data, n);
+                   return true;
+                 });
+}
+
+long head_status(const std::string& url, long timeout_s, const std::atomic<bool>* cancel) {
+  HttpSession session(cancel);
+  return session.perform("HEAD", url, nullptr, timeout_s, [](const char*, size_t, long,
+                                                             const std::string&) { return true; })
+      .status;
+}
+
+}  // namespace lumitrel

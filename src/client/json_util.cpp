@@ -1,0 +1,91 @@
+#include "client/json_util.h"
+
+#include "client/ark_error.h"
+
+namespace lumitrel {
+
+QString left_chars(const QString& text, qsizetype n) {
+  qsizetype units = 0;
+  for (qsizetype chars = 0; units < text.size() && chars < n; ++chars) {
+    units += (text.at(units).isHighSurrogate() && units + 1 < text.size() &&
+              text.at(units + 1).isLowSurrogate())
+                 ? 2
+                 : 1;
+  }
+  return text.left(units);
+}
+
+Json parse_json_loose(const QString& text) {
+  const QString trimmed = text.trimmed();
+  if (trimmed.isEmpty()) return Json::object();
+  Json value;
+  try {
+    value = Json::parse(trimmed.toStdString());
+  } catch (const Json::exception& e) {
+    throw ArkError(QStringLiteral("高级 JSON 解析失败：") + QString::fromUtf8(e.what()));
+  }
+  if (!value.is_object()) throw ArkError(QStringLiteral("高级 JSON 必须是对象（{...}）"));
+  return value;
+}
+
+const Json* deep_get(const Json& value, std::initializer_list<std::string_view> paths) {
+  for (std::string_view path : paths) {
+    const Json* current = &value;
+    bool resolved = true;
+    size_t start = 0;
+    while (true) {
+      const size_t dot = path.find('.', start);
+      const std::string_view segment =
+          path.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start);
+      if (!current->is_object()) {
+        resolved = false;
+        break;
+      }
+      auto it = current->find(std::string(segment));
+      if (it == current->end()) {
+        resolved = false;
+        break;
+      }
+      current = &*it;
+      if (dot == std::string_view::npos) break;
+      start = dot + 1;
+    }
+    if (resolved) return current;
+  }
+  return nullptr;
+}
+
+std::optional<QString> find_first_media_url(const Json& value) {
+  if (value.is_object()) {
+    for (const auto& [key, member] : value.items()) {
+      if (member.is_string()) {
+        const std::string& s = member.get_ref<const std::string&>();
+        if (s.starts_with("http://") || s.starts_with("https://")) {
+          const QString name = QString::fromStdString(key).toLower();
+          if (name.contains(QStringLiteral("url")) || name.contains(QStringLiteral("video")) ||
+              name.contains(QStringLiteral("image")) || name.contains(QStringLiteral("file"))) {
+            return QString::fromStdString(s);
+          }
+        }
+      }
+      if (auto found = find_first_media_url(member); found && !found->isEmpty()) return found;
+    }
+  } else if (value.is_array()) {
+    for (const auto& element : value) {
+      if (auto found = find_first_media_url(element); found && !found->isEmpty()) return found;
+    }
+  }
+  return std::nullopt;
+}
+
+QString json_text(const Json& value) {
+  return QString::fromStdString(value.dump(-1, ' ', false, Json::error_handler_t::replace));
+}
+
+std::optional<Json> try_parse_json(std::string_view bytes) {
+  Json value = Json::parse(bytes, nullptr, /*allow_exceptions=*/false);
+  if (value.is_discarded()) return std::nullopt;
+  return value;
+}
+
+}  // namespace lumitrel

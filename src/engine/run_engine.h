@@ -1,0 +1,89 @@
+// The batch run engine: run commands, the worker thread and the attempts.
+#pragma once
+
+#include <QString>
+#include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "client/ark_client.h"
+#include "engine/engine_host.h"
+#include "engine/event_flag.h"
+#include "engine/form.h"
+#include "engine/job.h"
+#include "engine/ui_queue.h"
+
+namespace lumitrel {
+
+struct EngineOptions {
+  long client_timeout = 120;
+  ClientTimeouts timeouts;
+  long source_check_timeout = 15;
+  // Seconds on a monotonic clock, and a sleep. Empty: real time, with a sleep
+  // that ends early when the run is abandoned.
+  std::function<double()> clock;
+  std::function<void(double)> sleep;
+};
+
+using Post = std::function<void(UiTask)>;
+
+class RunEngine {
+ public:
+  RunEngine(EngineHost& host, Form& form, UiQueue& queue, EngineOptions options = {});
+  ~RunEngine();
+  RunEngine(const RunEngine&) = delete;
+  RunEngine& operator=(const RunEngine&) = delete;
+
+  // Run commands, UI thread.
+  void _on_start();
+  void _on_pause();
+  void _on_resume();
+  void _on_stop();
+
+  // The window is closing: abort transfers in flight, wake every wait and end
+  // the worker. Returns once the worker has ended.
+  void abandon();
+  bool running() const { return worker_alive_.load(); }
+
+  EventFlag stop_event{false};
+  EventFlag pause_event{true};
+
+  // Attempts, worker thread. Public so that the window and tests can name them.
+  void _run_one_edit(ArkMediaClient& cli, const Job& job, const QString& model, int idx,
+                     int total_jobs, int c, int total_c, const QString& outdir, const Post& ui);
+  void _run_one_image(ArkMediaClient& cli, const Job& job, const QString& model, int idx,
+                      int total_jobs, int c, int total_c, const QString& outdir, const Post& ui);
+  void _run_one_video(ArkMediaClient& cli, const Job& job, const QString& model, int idx,
+                      int total_jobs, int c, int total_c, const QString& outdir, const Post& ui);
+  Json _merge_edit_specific(const Json& extra);
+
+ private:
+  void _worker(QString key, std::vector<Job> jobs);
+  void ui(UiTask task) { queue_.post(std::move(task)); }
+  void post_log(const QString& line);
+  void _log_err(const QString& mode, int i, int n, int c, int count, const QString& error);
+  void set_status(const QString& status) { form_.var_status.set_text(status); }
+  QString save_image_result(ArkMediaClient& cli, const ImageResult& result, const QString& outdir,
+                            const QString& stem);
+  double now() const;
+  void sleep_for(double seconds);
+
+  EngineHost& host_;
+  Form& form_;
+  UiQueue& queue_;
+  EngineOptions options_;
+
+  std::thread _worker_thread;
+  std::atomic<bool> worker_alive_{false};
+  std::atomic<bool> abort_{false};
+  std::mutex sleep_m_;
+  std::condition_variable sleep_cv_;
+};
+
+// "{prefix}{idx:03}_{c:02}_{tail}", as result files are named.
+QString result_stem(const QString& prefix, int idx, int c, const QString& tail);
+
+}  // namespace lumitrel

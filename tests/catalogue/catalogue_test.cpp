@@ -1,0 +1,187 @@
+#include <gtest/gtest.h>
+
+#include <QRegularExpression>
+
+#include "catalogue/catalogue.h"
+#include "support/qt_print.h"
+
+using namespace lumitrel;
+
+namespace {
+
+struct Case {
+  QString input;
+  QString expected;
+};
+
+}  // namespace
+
+TEST(Catalogue, TablesAsWritten) {
+  ASSERT_EQ(BASE_URL_PRESETS.size(), 3u);
+  EXPECT_EQ(BASE_URL_PRESETS[0].first, "中国站（推荐）");
+  EXPECT_EQ(BASE_URL_PRESETS[0].second, "https://ark.cn-beijing.volces.com/api/v3");
+  EXPECT_EQ(BASE_URL_PRESETS[1].first, "国际站（高级）");
+  EXPECT_EQ(BASE_URL_PRESETS[1].second, "https://ark.ap-southeast.bytepluses.com/api/v3");
+  EXPECT_EQ(BASE_URL_PRESETS[2].first, "自定义");
+  EXPECT_TRUE(BASE_URL_PRESETS[2].second.isEmpty());
+
+  EXPECT_EQ(DEFAULT_IMAGE_MODELS.size(), 4);
+  EXPECT_EQ(DEFAULT_VIDEO_MODELS.size(), 6);
+  EXPECT_EQ(DEFAULT_VIDEO_MODELS.last(), "seedance-2-0-pro-250901");
+  ASSERT_EQ(MODE_MODEL_CANDIDATES.size(), 3u);
+  for (size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(MODE_MODEL_CANDIDATES[i].first, MODES[static_cast<int>(i)]);
+    // The default of each mode is its first candidate.
+    EXPECT_EQ(DEFAULT_MODELS[i].second, MODE_MODEL_CANDIDATES[i].second.first());
+  }
+
+  ASSERT_EQ(MODEL_DISPLAY_NAMES.size(), 11u);
+  QStringList names;
+  for (const auto& [id, name] : MODEL_DISPLAY_NAMES) {
+    EXPECT_TRUE(name.endsWith(u'）')) << name;
+    EXPECT_TRUE(name.contains(u'（')) << name;
+    EXPECT_FALSE(names.contains(name)) << name;
+    EXPECT_EQ(table_find(MODEL_DISPLAY_NAMES, name), nullptr) << "display name equals an id";
+    names << name;
+  }
+  EXPECT_EQ(*table_find(MODEL_DISPLAY_NAMES, "seedance-2-0-pro-250901"), "视频生成（实验 2.0）");
+
+  ASSERT_EQ(NEGATIVE_PROMPT_TEMPLATES.size(), 5u);
+  EXPECT_EQ(NEGATIVE_PROMPT_TEMPLATES[0].first, "通用（推荐）");
+  EXPECT_TRUE(NEGATIVE_PROMPT_TEMPLATES[0].second.startsWith("模糊, 低清晰度, 噪点"));
+  EXPECT_TRUE(NEGATIVE_PROMPT_TEMPLATES[0].second.endsWith("text, distorted"));
+  EXPECT_EQ(NEGATIVE_PROMPT_TEMPLATES[4].first, "自定义（不覆盖）");
+  EXPECT_TRUE(NEGATIVE_PROMPT_TEMPLATES[4].second.isEmpty());
+  for (const auto& [label, text] : NEGATIVE_PROMPT_TEMPLATES) {
+    EXPECT_FALSE(text.contains(",  ")) << label;
+    EXPECT_FALSE(text.contains(QRegularExpression(",\\S"))) << label;
+  }
+  EXPECT_EQ(IMAGE_MODEL_ALIASES.size(), 6u);
+  EXPECT_EQ(*table_find(MODE_HINTS, "图片编辑"), "图片编辑只有 1 个常用模型，默认已替你固定为推荐项。");
+}
+
+TEST(Catalogue, NormBaseUrl) {
+  const QString def = DEFAULT_BASE_URL;
+  const std::vector<Case> cases = {
+      {"", def},
+      {"  \t\u3000", def},
+      {"///", def},
+      {def, def},
+      {"https://h.example/api/v3/", "https://h.example/api/v3"},
+      {"https://h.example/api/v3///", "https://h.example/api/v3"},
+      {"https://h.example/api", "https://h.example/api/v3"},
+      {"https://h.example", "https://h.example/api/v3"},
+      {" https://h.example/ ", "https://h.example/api/v3"},
+      {"https://h.example/api/v2", "https://h.example/api/v2"},
+      {"https://h.example/api/v2/extra", "https://h.example/api/v2/extra"},
+      {"https://h.example/API", "https://h.example/API/api/v3"},
+      {"not a url", "not a url/api/v3"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(norm_base_url(c.input), c.expected) << c.input;
+    EXPECT_EQ(norm_base_url(norm_base_url(c.input)), norm_base_url(c.input)) << c.input;
+  }
+}
+
+TEST(Catalogue, PresetLabelAndSite) {
+  EXPECT_EQ(guess_base_preset_label(""), "中国站（推荐）");
+  EXPECT_EQ(guess_base_preset_label("https://ark.cn-beijing.volces.com"), "中国站（推荐）");
+  EXPECT_EQ(guess_base_preset_label(INTL_BASE_URL + "/"), "国际站（高级）");
+  EXPECT_EQ(guess_base_preset_label("http://127.0.0.1:8080"), "自定义");
+
+  EXPECT_TRUE(is_cn_site(""));
+  EXPECT_TRUE(is_cn_site(DEFAULT_BASE_URL));
+  EXPECT_FALSE(is_cn_site(INTL_BASE_URL));
+  EXPECT_TRUE(is_cn_site("https://proxy.example/CN-Beijing/api/v3"));
+  EXPECT_TRUE(is_cn_site("https://gateway.VOLCES.com"));
+  EXPECT_FALSE(is_cn_site("http://127.0.0.1:9000"));
+}
+
+TEST(Catalogue, NormalizeModelForSite) {
+  const QString cn = DEFAULT_BASE_URL, intl = INTL_BASE_URL;
+  struct Row {
+    QString mode, model, base, expected;
+  };
+  const std::vector<Row> rows = {
+      {MODE_EDIT, " seededit-3-0-i2i-250628 ", cn, "doubao-seededit-3-0-i2i-250628"},
+      {MODE_EDIT, "doubao-seededit-3-0-i2i-250628", intl, "seededit-3-0-i2i-250628"},
+      {MODE_EDIT, "seededit-3-0-i2i-250628", intl, "seededit-3-0-i2i-250628"},
+      {MODE_EDIT, "seedream-4-5-251128", cn, "seedream-4-5-251128"},
+      {MODE_IMAGE, "seedream-4-5-250821", cn, "doubao-seedream-4-5-251128"},
+      {MODE_IMAGE, "doubao-seedream-4-5-250821", intl, "seedream-4-5-251128"},
+      {MODE_IMAGE, "seedream-3-0-250415", intl, "seedream-3-0-t2i-250415"},
+      {MODE_IMAGE, "doubao-seedream-4-0-250828", cn, "doubao-seedream-4-0-250828"},
+      {MODE_IMAGE, "seedance-1-5-pro-250528", cn, "seedance-1-5-pro-250528"},
+      {MODE_IMAGE, "seedance-1-5-pro-250528", intl, "seedance-1-5-pro-250528"},
+      {MODE_IMAGE, "SEEDREAM-4-0-250828", cn, "SEEDREAM-4-0-250828"},
+      {MODE_VIDEO, "seedance-1-5-pro-250528", cn, "doubao-seedance-1-5-pro-250528"},
+      {MODE_VIDEO, "doubao-seedance-1-5-pro-250528", cn, "doubao-seedance-1-5-pro-250528"},
+      {MODE_VIDEO, "doubao-seedance-1-0-pro-250528", intl, "seedance-1-0-pro-250528"},
+      {MODE_VIDEO, "seedance-2-0-pro-250901", intl, "seedance-2-0-pro-250901"},
+      {"其他", " seedream-4-0-250828 ", cn, "seedream-4-0-250828"},
+      {MODE_VIDEO, "  ", cn, ""},
+  };
+  for (const auto& r : rows) {
+    EXPECT_EQ(normalize_model_for_site(r.mode, r.model, r.base), r.expected) << r.mode << " " << r.model;
+  }
+}
+
+TEST(Catalogue, PrecheckDisplayAndFamily) {
+  const QString warning = precheck_model_before_run(MODE_VIDEO, "Doubao-SEEDANCE-2-0-pro-250901");
+  EXPECT_TRUE(warning.startsWith("提示：你当前选择的是 Seedance 2.0 实验模型。"));
+  EXPECT_TRUE(warning.endsWith("请直接切回“视频生成（推荐质量）”。"));
+  EXPECT_EQ(precheck_model_before_run(MODE_VIDEO, "seedance-2-0-pro-250901"), warning);
+  EXPECT_TRUE(precheck_model_before_run(MODE_IMAGE, "seedance-2-0-pro-250901").isEmpty());
+  EXPECT_TRUE(precheck_model_before_run(MODE_VIDEO, "seedance-1-5-pro-250528").isEmpty());
+
+  const std::vector<Case> display = {
+      {"", ""},
+      {" seedance-1-0-pro-fast-251015 ", "视频生成（快速）"},
+      {"doubao-seedance-1-5-pro-250528", "doubao-seedance-1-5-pro-250528"},
+      {"my-endpoint", "my-endpoint"},
+  };
+  for (const auto& c : display) EXPECT_EQ(format_model_display(c.input), c.expected) << c.input;
+
+  const std::vector<Case> parse = {
+      {"", ""},
+      {"  ", ""},
+      {"视频生成（快速）", "seedance-1-0-pro-fast-251015"},
+      {"seedream-4-5-251128", "seedream-4-5-251128"},
+      {"我的接入点（ep-20250101-abc）", "ep-20250101-abc"},
+      {"标签（ ep-x ）", "ep-x"},
+      {"something（）", "something（）"},
+      {"plain-id", "plain-id"},
+      {"a（b）c", "a（b）c"},
+  };
+  for (const auto& c : parse) EXPECT_EQ(parse_model_display(c.input), c.expected) << c.input;
+  // Every display name leads back to its identifier.
+  for (const auto& [id, name] : MODEL_DISPLAY_NAMES) EXPECT_EQ(parse_model_display(name), id);
+
+  const std::vector<Case> family = {
+      {"", ""},
+      {"SeeDance-1-0-Pro-Fast-251015", "seedance-1-0-pro-fast"},
+      {"seedance-1-5-pro", "seedance-1-5-pro"},
+      {"model-1234567", "model-1234567"},
+      {"model-12345", "model-12345"},
+      {"x-251015-251015", "x-251015"},
+  };
+  for (const auto& c : family) EXPECT_EQ(model_family_prefix(c.input), c.expected) << c.input;
+}
+
+TEST(Catalogue, CollectModelIds) {
+  const Json resp = Json::parse(R"({
+    "object": "list",
+    "data": [
+      {"ID": "Doubao-Seedream-4-5-251128", "name": "doubao-seedream-4-5-251128"},
+      {"id": 42, "Model": " seedance-1-5-pro-250528 "},
+      {"id": "gpt-4o", "description": "seed model"},
+      {"other": "seedream-x", "nested": {"endpoint_id": "ep-doubao-abc"}},
+      {"model_id": "", "endpoint": "seededit-3-0-i2i-250628"}
+    ]
+  })");
+  const QStringList ids = collect_model_ids_from_models_resp(resp);
+  EXPECT_EQ(ids, (QStringList{"Doubao-Seedream-4-5-251128", "seedance-1-5-pro-250528",
+                              "ep-doubao-abc", "seededit-3-0-i2i-250628"}));
+  EXPECT_TRUE(collect_model_ids_from_models_resp(Json("seedream")).isEmpty());
+  EXPECT_TRUE(collect_model_ids_from_models_resp(Json::array({"seedream-1"})).isEmpty());
+}
