@@ -94,8 +94,38 @@ void set_common(CURL* easy, const std::string& url, long timeout_s, TransferStat
   curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
 }
 
-HttpResult run(CURL* easy, TransferState& st, const char* errbuf) {
-  const CURLcode rc = curl_easy_perform(easy);
+// Drives one transfer through the session's multi handle, waking at least
+// every 100 ms so that a cancel takes effect promptly even on a silent socket.
+CURLcode drive(CURLM* multi, CURL* easy, const std::atomic<bool>* cancel) {
+  if (curl_multi_add_handle(multi, easy) != CURLM_OK) return CURLE_FAILED_INIT;
+  CURLcode rc = CURLE_OK;
+  while (true) {
+    int running = 0;
+    if (curl_multi_perform(multi, &running) != CURLM_OK) {
+      rc = CURLE_FAILED_INIT;
+      break;
+    }
+    bool done = false;
+    int queued = 0;
+    while (CURLMsg* msg = curl_multi_info_read(multi, &queued)) {
+      if (msg->msg == CURLMSG_DONE && msg->easy_handle == easy) {
+        rc = msg->data.result;
+        done = true;
+      }
+    }
+    if (done) break;
+    if (cancel && cancel->load()) {
+      rc = CURLE_ABORTED_BY_CALLBACK;
+      break;
+    }
+    curl_multi_poll(multi, nullptr, 0, 100, nullptr);
+  }
+  curl_multi_remove_handle(multi, easy);
+  return rc;
+}
+
+HttpResult run(CURLM* multi, CURL* easy, TransferState& st, const char* errbuf) {
+  const CURLcode rc = drive(multi, easy, st.cancel);
   if (st.error) std::rethrow_exception(st.error);
   HttpResult result;
   curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &result.status);
@@ -135,22 +165,25 @@ Origin origin_of(const std::string& url) {
 }
 
 struct HttpSession::Impl {
+  CURLM* multi = nullptr;  // holds the connection cache for the session's life
   CURL* easy = nullptr;
 };
 
 HttpSession::HttpSession(const std::atomic<bool>* cancel) : impl_(new Impl), cancel_(cancel) {
   global_init();
+  impl_->multi = curl_multi_init();
   impl_->easy = curl_easy_init();
 }
 
 HttpSession::~HttpSession() {
   if (impl_->easy) curl_easy_cleanup(impl_->easy);
+  if (impl_->multi) curl_multi_cleanup(impl_->multi);
 }
 
 HttpResult HttpSession::perform(const std::string& method, const std::string& url,
                                 const std::string* body, long timeout_s, const BodySink& sink) {
   CURL* easy = impl_->easy;
-  if (!easy) throw ArkError(QStringLiteral("无法初始化网络连接"));
+  if (!easy || !impl_->multi) throw ArkError(QStringLiteral("无法初始化网络连接"));
   curl_easy_reset(easy);  // keeps the open connections
   char errbuf[CURL_ERROR_SIZE] = {0};
   TransferState st{easy, &sink, cancel_, nullptr, false};
@@ -175,7 +208,7 @@ HttpResult HttpSession::perform(const std::string& method, const std::string& ur
   } else {
     curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
   }
-  return run(easy, st, errbuf);
+  return run(impl_->multi, easy, st, errbuf);
 }
 
 HttpResult HttpSession::perform_to_string(const std::string& method, const std::string& url,

@@ -1,0 +1,330 @@
+#include <gtest/gtest.h>
+
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <thread>
+
+#include "client/ark_client.h"
+#include "client/ark_error.h"
+#include "support/ark_stand_in.h"
+#include "support/qt_print.h"
+#include "support/temp_dir.h"
+
+using namespace lumitrel;
+using lumitrel::test::ArkStandIn;
+using lumitrel::test::TempDir;
+
+namespace {
+
+const std::string kKey = "ark-test-key-0123456789";
+const std::string kPng("\x89PNG\r\n\x1a\n" "pngdata", 15);
+const std::string kJpeg("\xFF\xD8\xFF\xE0" "jpegdata", 12);
+
+template <class F>
+QString error_of(F&& f) {
+  try {
+    f();
+  } catch (const ArkError& e) {
+    return e.message();
+  }
+  return QStringLiteral("<no error>");
+}
+
+ClientTimeouts quick(long s) { return ClientTimeouts{s, s, s, s}; }
+
+}  // namespace
+
+TEST(Client, CanonicalBaseUrlAndTrimmedKeyOnTheWire) {
+  ArkStandIn srv;
+  srv.on("GET", "/api/v3/models", ArkStandIn::json(200, R"({"data":[]})"));
+  ArkMediaClient cli(QString::fromStdString("  " + kKey + " \n"), QString::fromStdString(srv.origin() + "/"));
+  EXPECT_EQ(cli.base_url, QString::fromStdString(srv.base_url()));
+  EXPECT_EQ(cli.api_key, QString::fromStdString(kKey));
+  EXPECT_EQ(cli.timeout, 120);
+  cli.list_models();
+  const auto reqs = srv.requests();
+  ASSERT_EQ(reqs.size(), 1u);
+  EXPECT_EQ(reqs[0].method, "GET");
+  EXPECT_EQ(reqs[0].path, "/api/v3/models");
+  EXPECT_EQ(reqs[0].header("Authorization"), "Bearer " + kKey);
+  EXPECT_EQ(reqs[0].header("Content-Type"), "application/json");
+}
+
+TEST(Client, ImageBodyOrderOptionalMembersAndExtra) {
+  ArkStandIn srv;
+  srv.on("POST", "/api/v3/images/generations", ArkStandIn::json(200, R"({"data":[{"url":""}]})"));
+  ArkMediaClient cli(QString::fromStdString(kKey), QString::fromStdString(srv.base_url()));
+
+  ImageRequest plain;
+  plain.model = "m";
+  plain.prompt = "一只猫";
+  plain.negative_prompt = "";
+  plain.seed = 0;
+  plain.watermark = false;
+  cli.generate_image(plain);
+
+  ImageRequest full;
+  full.model = "doubao-seededit-3-0-i2i-250628";
+  full.prompt = "p";
+  full.image = "https://src/1.png";
+  full.mask_url = "https://src/m.png";
+  full.negative_prompt = "blurry";
+  full.size = "adaptive";
+  full.seed = 51;
+  full.guidance_scale = 5.5;
+  full.watermark = true;
+  full.extra_json = Json::parse(R"({"size": "2K", "model": "other", "strength": 0.6})");
+  cli.generate_image(full);
+
+  const auto reqs = srv.requests_to("/api/v3/images/generations");
+  ASSERT_EQ(reqs.size(), 2u);
+  EXPECT_EQ(Json::parse(reqs[0].body).dump(),
+            R"({"model":"m","prompt":"一只猫","response_format":"url","size":"1024x1024","seed":0,"watermark":false})");
+  EXPECT_EQ(Json::parse(reqs[1].body).dump(),
+            R"({"model":"other","prompt":"p","response_format":"url","size":"2K","image":"https://src/1.png",)"
+            R"("mask":"https://src/m.png","negative_prompt":"blurry","seed":51,"guidance_scale":5.5,)"
+            R"("watermark":true,"strength":0.6})");
+}
+
+TEST(Client, ImageResultsFromTheResponse) {
+  struct Row {
+    const char* body;
+    std::optional<QString> url, b64;
+  };
+  const std::vector<Row> rows = {
+      {R"({"data":[{"url":"https://r/1.jpeg","size":"1x1"}]})", QString("https://r/1.jpeg"), std::nullopt},
+      {R"({"data":[{"b64_json":"QUJD"}]})", std::nullopt, QString("QUJD")},
+      {R"({"data":[{"url":"","b64_json":"QUJD"}]})", std::nullopt, std::nullopt},
+      {R"({"result":{"deep":[{"image_url":"https://deep/x.png"}]}})", QString("https://deep/x.png"), std::nullopt},
+      {R"({"data":[]})", std::nullopt, std::nullopt},
+      {R"([1,2])", std::nullopt, std::nullopt},
+  };
+  ArkStandIn srv;
+  ArkMediaClient cli(QString::fromStdString(kKey), QString::fromStdString(srv.base_url()));
+  for (const auto& row : rows) {
+    srv.on("POST", "/api/v3/images/generations", ArkStandIn::json(200, row.body));
+    ImageRequest req;
+    req.model = "m";
+    const ImageResult r = cli.generate_image(req);
+    EXPECT_EQ(r.url, row.url) << row.body;
+    EXPECT_EQ(r.b64, row.b64) << row.body;
+    EXPECT_EQ(r.response, Json::parse(row.body));
+  }
+}
+
+TEST(Client, ServiceErrorsAndBodiesThatAreNotJson) {
+  ArkStandIn srv;
+  ArkMediaClient cli(QString::fromStdString(kKey), QString::fromStdString(srv.base_url()));
+  std::string long_body = R"({"error":{"code":"InvalidEndpointOrModel.NotFound","message":")";
+  while (long_body.size() < 3000) long_body += "中";
+  srv.on("GET", "/api/v3/a", ArkStandIn::json(404, long_body));
+  const QString msg = error_of([&] { cli._get_json("/a"); });
+  EXPECT_TRUE(msg.startsWith("HTTP 404：{\"error\":{\"code\":\"InvalidEndpointOrModel.NotFound\""));
+  EXPECT_EQ(msg.size(), QString("HTTP 404：").size() + 1000);
+
+  srv.on("GET", "/api/v3/empty", ArkStandIn::bytes(200, "", "application/json"));
+  EXPECT_EQ(error_of([&] { cli._get_json("/empty"); }), "响应不是 JSON：");
+  srv.on("POST", "/api/v3/html", ArkStandIn::bytes(200, "<html>busy</html>", "text/html"));
+  EXPECT_EQ(error_of([&] { cli._post_json("/html", Json::object()); }), "响应不是 JSON：<html>busy</html>");
+  srv.on("GET", "/api/v3/teapot", ArkStandIn::bytes(500, "", "text/plain"));
+  EXPECT_EQ(error_of([&] { cli._get_json("/teapot"); }), "HTTP 500：");
+
+  srv.on("GET", "/api/v3/array", ArkStandIn::json(200, R"([{"id":1},"x"])"));
+  EXPECT_EQ(cli._get_json("/array"), Json::parse(R"([{"id":1},"x"])"));
+  srv.on("GET", "/api/v3/number", ArkStandIn::json(200, "42"));
+  EXPECT_EQ(cli._get_json("/number"), Json(42));
+}
+
+TEST(Client, TransportFailuresCarryTheHttpLayersMessage) {
+  int closed_port;
+  {
+    ArkStandIn gone;
+    closed_port = gone.port();
+  }
+  ArkMediaClient refused(QString::fromStdString(kKey),
+                         QStringLiteral("http://127.0.0.1:%1").arg(closed_port));
+  const QString msg = error_of([&] { refused.list_models(); });
+  EXPECT_NE(msg, "<no error>");
+  EXPECT_FALSE(msg.isEmpty());
+
+  ArkMediaClient malformed(QString::fromStdString(kKey), QStringLiteral("http://[::1"));
+  EXPECT_NE(error_of([&] { malformed.list_models(); }), "<no error>");
+}
+
+TEST(Client, DownloadPicksTheExtensionFromContentType) {
+  struct Row {
+    std::string content_type;
+    QString name;
+  };
+  const std::vector<Row> rows = {
+      {"image/jpeg; charset=binary", "r.jpg"}, {"IMAGE/PNG", "r.png"},  {"image/webp", "r.webp"},
+      {"video/mp4", "r.mp4"},                  {"video/quicktime", "r.mp4"},
+      {"application/octet-stream", "r.bin"},   {"", "r.bin"},
+  };
+  ArkStandIn srv;
+  ArkMediaClient cli(QString::fromStdString(kKey), QString::fromStdString(srv.base_url()));
+  for (const auto& row : rows) {
+    TempDir out;
+    srv.on("GET", "/files/r", ArkStandIn::bytes(200, "payload", row.content_type));
+    const QString path = cli.download_url(QString::fromStdString(srv.url("/files/r")), out.path(), "r");
+    EXPECT_EQ(path, out.path() + "/" + row.name) << row.content_type;
+    EXPECT_EQ(TempDir::read(path), "payload");
+    EXPECT_EQ(out.entries(), QStringList{row.name}) << "nothing but the result is left behind";
+  }
+}
+
+TEST(Client, DownloadNamesAndFailures) {
+  ArkStandIn srv;
+  ArkMediaClient cli(QString::fromStdString(kKey), QString::fromStdString(srv.base_url()));
+  srv.on("GET", "/p", ArkStandIn::bytes(200, kPng, "image/png"));
+  TempDir out;
+  // An extension already in the stem, in any case, is not added twice.
+  EXPECT_EQ(QFileInfo(cli.download_url(QString::fromStdString(srv.url("/p")), out.path(), "Shot.PNG")).fileName(),
+            "Shot.PNG");
+  // Runs of unsafe characters become one "_"; letters of any script stay.
+  EXPECT_EQ(QFileInfo(cli.download_url(QString::fromStdString(srv.url("/p")), out.path(),
+                                       "猫 / 图:: ½-x.y"))
+                .fileName(),
+            "猫_图_½-x.y.png");
+  // Without a hint: date, time and a random number.
+  const QString dated = QFileInfo(cli.download_url(QString::fromStdString(srv.url("/p")), out.path())).fileName();
+  EXPECT_TRUE(QRegularExpression("^\\d{8}_\\d{6}_\\d{4}\\.png$").match(dated).hasMatch()) << dated;
+  // Missing folders are created.
+  const QString nested = out.file("a/b/c");
+  EXPECT_TRUE(QFileInfo::exists(cli.download_url(QString::fromStdString(srv.url("/p")), nested, "n")));
+
+  TempDir fail;
+  srv.on("GET", "/missing", ArkStandIn::bytes(404, "not here", "text/plain"));
+  EXPECT_EQ(error_of([&] { cli.download_url(QString::fromStdString(srv.url("/missing")), fail.path(), "x"); }),
+            "下载失败 HTTP 404");
+  srv.on("GET", "/cut", ArkStandIn::cut_short(std::string(1000, 'v'), 50000, "video/mp4"));
+  EXPECT_NE(error_of([&] { cli.download_url(QString::fromStdString(srv.url("/cut")), fail.path(), "video_001_01_t"); }),
+            "<no error>");
+  EXPECT_TRUE(fail.entries().isEmpty()) << fail.entries().join(",").toStdString();
+
+  // A folder that cannot be made: a file stands in its way.
+  TempDir blocked;
+  TempDir::write(blocked.file("file"), "x");
+  EXPECT_NE(error_of([&] { cli.download_url(QString::fromStdString(srv.url("/p")), blocked.file("file/sub"), "x"); }),
+            "<no error>");
+}
+
+TEST(Client, SaveBase64NamesByContent) {
+  ArkMediaClient cli(QString::fromStdString(kKey), "http://127.0.0.1:1");
+  TempDir out;
+  auto b64 = [](const std::string& s) { return QString::fromLatin1(QByteArray::fromStdString(s).toBase64()); };
+  struct Row {
+    std::string bytes;
+    QString hint, name;
+  };
+  const std::vector<Row> rows = {
+      {kJpeg, "img_001_01_7", "img_001_01_7.jpg"},
+      {kPng, "a.png", "a.png.png"},
+      {std::string("RIFF\x10\0\0\0WEBPVP8 ", 16), "w", "w.webp"},
+      {"plain bytes", "u", "u.png"},
+  };
+  for (const auto& row : rows) {
+    const QString path = cli.save_b64_image(b64(row.bytes), out.path(), row.hint);
+    EXPECT_EQ(QFileInfo(path).fileName(), row.name);
+    EXPECT_EQ(TempDir::read(path).toStdString(), row.bytes);
+  }
+  // Characters outside the alphabet (line breaks) are skipped.
+  QString wrapped = b64(kJpeg);
+  wrapped.insert(4, "\r\n");
+  EXPECT_EQ(TempDir::read(cli.save_b64_image(wrapped, out.path(), "wrapped")).toStdString(), kJpeg);
+
+  TempDir bad;
+  EXPECT_NE(error_of([&] { cli.save_b64_image("QUJDRA=", bad.path(), "bad"); }), "<no error>");
+  EXPECT_NE(error_of([&] { cli.save_b64_image("QUJDR", bad.path(), "bad"); }), "<no error>");
+  EXPECT_TRUE(bad.entries().isEmpty());
+}
+
+TEST(Client, KeyNeverLeavesItsOrigin) {
+  ArkStandIn api, storage;
+  storage.on("GET", "/obj/1.png", ArkStandIn::bytes(200, kPng, "image/png"));
+  api.on("GET", "/api/v3/redirected", ArkStandIn::redirect(storage.url("/obj/1.png")));
+  api.on("GET", "/api/v3/same", ArkStandIn::bytes(200, kPng, "image/png"));
+  api.on("GET", "/api/v3/models", ArkStandIn::json(200, "{}"));
+  ArkMediaClient cli(QString::fromStdString(kKey), QString::fromStdString(api.base_url()));
+  TempDir out;
+
+  cli.list_models();
+  cli.download_url(QString::fromStdString(api.url("/api/v3/same")), out.path(), "a");
+  cli.download_url(QString::fromStdString(storage.url("/obj/1.png")), out.path(), "b");
+  cli.download_url(QString::fromStdString(api.url("/api/v3/redirected")), out.path(), "c");
+
+  for (const auto& r : api.requests()) EXPECT_EQ(r.header("Authorization"), "Bearer " + kKey) << r.path;
+  const auto outside = storage.requests();
+  ASSERT_EQ(outside.size(), 2u);
+  for (const auto& r : outside) EXPECT_FALSE(r.has_header("Authorization")) << r.path;
+  EXPECT_EQ(TempDir::read(out.file("c.png")).toStdString(), kPng);
+}
+
+TEST(Client, OneConnectionForManyCalls) {
+  ArkStandIn srv;
+  srv.on("POST", "/api/v3/images/generations",
+         ArkStandIn::json(200, R"({"data":[{"url":")" + srv.url("/r.png") + R"("}]})"));
+  srv.on("GET", "/r.png", ArkStandIn::bytes(200, kPng, "image/png"));
+  srv.on("GET", "/api/v3/models", ArkStandIn::json(200, "{}"));
+  ArkMediaClient cli(QString::fromStdString(kKey), QString::fromStdString(srv.base_url()));
+  TempDir out;
+  for (int i = 0; i < 8; ++i) {
+    ImageRequest req;
+    req.model = "m";
+    const auto r = cli.generate_image(req);
+    cli.download_url(*r.url, out.path(), QStringLiteral("r%1").arg(i));
+  }
+  srv.on("GET", "/api/v3/err", ArkStandIn::json(400, R"({"error":{}})"));
+  EXPECT_NE(error_of([&] { cli._get_json("/err"); }), "<no error>");
+  cli.list_models();
+  EXPECT_EQ(srv.requests().size(), 18u);
+  EXPECT_EQ(srv.connection_count(), 1u);
+}
+
+TEST(Client, TimeoutsBoundEachWaitNotTheTransfer) {
+  ArkStandIn srv;
+  // 10 pieces, one every 0.4 s: about 4 s in all, twice the time-out.
+  std::string body(10 * 100, 'x');
+  srv.on("GET", "/trickle", srv.trickle(body, 100, 0.4, "video/mp4"));
+  srv.on("GET", "/stall", srv.stall_mid_body(std::string(100, 'x'), 1000, 6, "video/mp4"));
+  srv.on("GET", "/api/v3/slow", srv.slow(6, ArkStandIn::json(200, "{}")));
+  ArkMediaClient cli(QString::fromStdString(kKey), QString::fromStdString(srv.base_url()), 2, nullptr, quick(2));
+  TempDir out;
+  const QString path = cli.download_url(QString::fromStdString(srv.url("/trickle")), out.path(), "t");
+  EXPECT_EQ(TempDir::read(path).size(), 1000);
+
+  TempDir stalled;
+  EXPECT_NE(error_of([&] { cli.download_url(QString::fromStdString(srv.url("/stall")), stalled.path(), "s"); }),
+            "<no error>");
+  EXPECT_TRUE(stalled.entries().isEmpty());
+  EXPECT_NE(error_of([&] { cli._get_json("/slow"); }), "<no error>");
+}
+
+TEST(Client, CancelAbortsATransferInFlight) {
+  ArkStandIn srv;
+  srv.on("GET", "/stall", srv.stall_mid_body(std::string(100, 'x'), 1000, 30, "video/mp4"));
+  std::atomic<bool> cancel{false};
+  ArkMediaClient cli(QString::fromStdString(kKey), QString::fromStdString(srv.base_url()), 120, &cancel);
+  TempDir out;
+  std::thread trigger([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    cancel = true;
+  });
+  const auto started = std::chrono::steady_clock::now();
+  const QString msg = error_of([&] { cli.download_url(QString::fromStdString(srv.url("/stall")), out.path(), "v"); });
+  trigger.join();
+  EXPECT_NE(msg, "<no error>");
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
+  EXPECT_TRUE(out.entries().isEmpty());
+}
+
+TEST(Client, RedirectLoopEnds) {
+  ArkStandIn srv;
+  srv.on("GET", "/loop", ArkStandIn::redirect("/loop"));
+  ArkMediaClient cli(QString::fromStdString(kKey), QString::fromStdString(srv.base_url()));
+  TempDir out;
+  EXPECT_NE(error_of([&] { cli.download_url(QString::fromStdString(srv.url("/loop")), out.path(), "x"); }),
+            "<no error>");
+  EXPECT_EQ(srv.requests_to("/loop").size(), 31u);
+  EXPECT_TRUE(out.entries().isEmpty());
+}

@@ -1,0 +1,67 @@
+#include <gtest/gtest.h>
+
+#include "client/ark_error.h"
+#include "client/json_util.h"
+#include "support/qt_print.h"
+
+using namespace lumitrel;
+
+namespace {
+
+QString error_of(const QString& text) {
+  try {
+    parse_json_loose(text);
+  } catch (const ArkError& e) {
+    return e.message();
+  }
+  return QString();
+}
+
+}  // namespace
+
+TEST(ParseJsonLoose, EmptyObjectAndErrors) {
+  EXPECT_EQ(parse_json_loose(""), Json::object());
+  EXPECT_EQ(parse_json_loose(" \n\t\u3000"), Json::object());
+  const Json obj = parse_json_loose(R"( {"b": 1, "a": {"z": 2, "y": 3}} )");
+  EXPECT_EQ(obj.dump(), R"({"b":1,"a":{"z":2,"y":3}})");  // document order kept
+  EXPECT_EQ(error_of("[1, 2]"), "高级 JSON 必须是对象（{...}）");
+  EXPECT_EQ(error_of("\"text\""), "高级 JSON 必须是对象（{...}）");
+  EXPECT_TRUE(error_of("{\"a\": }").startsWith("高级 JSON 解析失败："));
+  EXPECT_GT(error_of("{\"a\": }").size(), QString("高级 JSON 解析失败：").size());
+}
+
+TEST(DeepGet, FirstResolvingPathWins) {
+  const Json v = Json::parse(R"({"id": null, "data": {"id": "x", "list": [{"id": 1}]}, "zero": 0})");
+  const Json* r = deep_get(v, {"id", "data.id"});
+  ASSERT_NE(r, nullptr);
+  EXPECT_TRUE(r->is_null());
+  EXPECT_EQ(*deep_get(v, {"missing", "data.id"}), "x");
+  EXPECT_EQ(*deep_get(v, {"zero"}), 0);
+  EXPECT_EQ(deep_get(v, {"data.list.0.id", "data.id.more"}), nullptr);  // arrays are not indexed
+  EXPECT_EQ(deep_get(Json::array({1}), {"0"}), nullptr);
+}
+
+TEST(FindFirstMediaUrl, DocumentOrderAndNameRule) {
+  struct Row {
+    const char* json;
+    std::optional<QString> expected;
+  };
+  const std::vector<Row> rows = {
+      {R"({"url": "ftp://x", "content": {"image_url": "https://a/1.png"}})", QString("https://a/1.png")},
+      {R"({"link": "https://a/1.png"})", std::nullopt},
+      {R"({"b": {"video_url": "http://v/1.mp4"}, "a": {"url": "https://first"}})", QString("http://v/1.mp4")},
+      {R"([{"x": 1}, {"File": "https://f"}])", QString("https://f")},
+      {R"({"URL": "HTTPS://upper"})", std::nullopt},
+      {R"({"thumbnail_image": "https://t", "url": "https://u"})", QString("https://t")},
+      {R"("https://bare")", std::nullopt},
+  };
+  for (const auto& row : rows) {
+    EXPECT_EQ(find_first_media_url(Json::parse(row.json)), row.expected) << row.json;
+  }
+}
+
+TEST(LeftChars, CountsCodePoints) {
+  EXPECT_EQ(left_chars(QString::fromUtf8("a😀b"), 2), QString::fromUtf8("a😀"));
+  EXPECT_EQ(left_chars("中文字", 2), "中文");
+  EXPECT_EQ(left_chars("ab", 5), "ab");
+}

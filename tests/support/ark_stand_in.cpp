@@ -8,6 +8,7 @@ namespace lumitrel::test {
 ArkStandIn::ArkStandIn() {
   server_.set_keep_alive_max_count(100000);
   server_.set_keep_alive_timeout(30);
+  server_.set_tcp_nodelay(true);
   auto handler = [this](const httplib::Request& req, httplib::Response& res) { dispatch(req, res); };
   server_.Get(".*", handler);
   server_.Post(".*", handler);
