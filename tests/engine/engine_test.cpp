@@ -1,0 +1,489 @@
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include "support/engine_fixture.h"
+
+using namespace lumitrel;
+using namespace lumitrel::test;
+
+namespace {
+
+using EngineTest = EngineFixture;
+
+QStringList lines_matching(const QStringList& log, const QString& pattern) {
+  QStringList out;
+  const QRegularExpression re(pattern);
+  for (const auto& l : log) {
+    if (re.match(l).hasMatch()) out << l;
+  }
+  return out;
+}
+
+}  // namespace
+
+TEST_F(EngineTest, StartRefusalsChangeNothing) {
+  serve_images();
+  host.jobs = [] { return image_jobs({"a"}); };
+
+  host.key = QString(19, 'k');
+  engine->_on_start();
+  ASSERT_EQ(host.boxes.size(), 1u);
+  EXPECT_EQ(host.boxes[0].kind, BoxKind::Error);
+  EXPECT_EQ(host.boxes[0].title, "错误");
+  EXPECT_EQ(host.boxes[0].text, "请先输入或保存有效 Ark API Key");
+
+  host.key = QString(20, 'k');
+  host.jobs = [] () -> std::vector<Job> { throw ArkError(QStringLiteral("请提供至少一个图片 URL（或 URL-TXT）")); };
+  engine->_on_start();
+  ASSERT_EQ(host.boxes.size(), 2u);
+  EXPECT_EQ(host.boxes[1].title, "参数错误");
+  EXPECT_EQ(host.boxes[1].text, "请提供至少一个图片 URL（或 URL-TXT）");
+
+  host.jobs = [] { return std::vector<Job>{}; };
+  engine->_on_start();
+  ASSERT_EQ(host.boxes.size(), 3u);
+  EXPECT_EQ(host.boxes[2].text, "没有可执行任务");
+  EXPECT_EQ(host.saves, 0) << "the settings are written only after jobs were collected";
+
+  host.jobs = [] { return image_jobs({"a"}); };
+  host.save = [] { throw ArkError(QStringLiteral("“每条生成”必须是整数，当前为：abc")); };
+  engine->_on_pause();
+  engine->_on_start();
+  ASSERT_EQ(host.boxes.size(), 4u);
+  EXPECT_EQ(host.boxes[3].title, "参数错误");
+  EXPECT_EQ(host.boxes[3].text, "“每条生成”必须是整数，当前为：abc");
+
+  // None of the refusals touched the flags, the status, the progress or the service.
+  EXPECT_FALSE(engine->pause_event.is_set());
+  EXPECT_EQ(form.var_status.text(), "已暂停");
+  EXPECT_TRUE(host.progress.empty());
+  EXPECT_FALSE(engine->running());
+  EXPECT_TRUE(srv.requests().empty());
+
+  // A 20-character key and a good form start the run; the pause is lifted.
+  host.save = nullptr;
+  engine->_on_start();
+  EXPECT_EQ(host.statuses.last(), "运行中");
+  finish_run(*engine, queue);
+  EXPECT_EQ(host.saves, 1);
+  EXPECT_EQ(form.var_status.text(), "完成");
+  EXPECT_EQ(srv.requests_to(kImagesPath)[0].header("Authorization"), "Bearer " + std::string(20, 'k'));
+}
+
+TEST_F(EngineTest, ImageRunInJobThenRepetitionOrder) {
+  serve_images();
+  form.var_count.set_text("3");
+  form.var_img_neg.set_text("  低清晰度 \n");
+  form.var_img_size.set_text("  ");
+  form.var_img_extra_json.set_text(R"({"response_format":"url","x":1})");
+  run(image_jobs({"第一", "第二"}));
+
+  // progress: the start's 0 / 6, then one step per attempt
+  ASSERT_EQ(host.progress.size(), 7u);
+  EXPECT_EQ(host.progress.front(), (std::pair<qint64, qint64>(0, 6)));
+  for (qint64 k = 1; k <= 6; ++k) EXPECT_EQ(host.progress[k], (std::pair<qint64, qint64>(k, 6)));
+  EXPECT_EQ(host.progress_text(), "6 / 6");
+
+  const auto sent = bodies(kImagesPath);
+  ASSERT_EQ(sent.size(), 6u);
+  QStringList prompts;
+  for (const auto& b : sent) prompts << QString::fromStdString(b["prompt"].get<std::string>());
+  EXPECT_EQ(prompts, (QStringList{"第一", "第一", "第一", "第二", "第二", "第二"}));
+  const Json& first = sent[0];
+  EXPECT_EQ(first["model"], "seedream-4-5-251128");  // a local base URL is not the China site
+  EXPECT_EQ(first["size"], "1024x1024");
+  EXPECT_EQ(first["negative_prompt"], "低清晰度");
+  EXPECT_EQ(first["guidance_scale"], 3.5);
+  EXPECT_EQ(first["watermark"], false);
+  EXPECT_EQ(first["x"], 1);
+  EXPECT_FALSE(first.contains("image"));
+  const qint64 seed = first["seed"].get<qint64>();
+  EXPECT_GE(seed, 1);
+  EXPECT_LE(seed, 2147483647);
+
+  // One file per attempt, named by job, repetition and the seed that was sent.
+  QStringList expected_files;
+  for (size_t k = 0; k < 6; ++k) {
+    expected_files << result_stem("img_", static_cast<int>(k / 3) + 1, static_cast<int>(k % 3) + 1,
+                                  QString::number(sent[k]["seed"].get<qint64>())) + ".png";
+  }
+  expected_files.sort();
+  EXPECT_EQ(out.entries(), expected_files);
+  EXPECT_EQ(host.images.size(), 6);
+
+  EXPECT_EQ(host.log[0], "开始任务：模式=图片生成，模型=图片生成（质量优先），共 2 条，每条 3 次");
+  EXPECT_EQ(host.log[1], "Base URL：" + QString::fromStdString(srv.base_url()));
+  EXPECT_TRUE(host.log[2].startsWith("[1/2] 第1/3次完成：" + out.path() + "/img_001_01_")) << host.log[2];
+  EXPECT_EQ(lines_matching(host.log, "次完成：").size(), 6);
+  EXPECT_EQ(host.log.last(), "全部完成");
+  EXPECT_EQ(host.statuses, (QStringList{"运行中", "完成"}));
+  EXPECT_EQ(srv.connection_count(), 1u) << "the run keeps one connection";
+}
+
+TEST_F(EngineTest, CountBelowOneRunsOncePerJob) {
+  serve_images();
+  for (const char* count : {"0", "-3"}) {
+    host.progress.clear();
+    form.var_count.set_text(count);
+    run(image_jobs({"a", "b"}));
+    EXPECT_EQ(host.progress.front(), (std::pair<qint64, qint64>(0, 2))) << count;
+    EXPECT_EQ(host.progress.back(), (std::pair<qint64, qint64>(2, 2))) << count;
+  }
+  EXPECT_EQ(srv.requests_to(kImagesPath).size(), 4u);
+  EXPECT_TRUE(host.log.contains("开始任务：模式=图片生成，模型=图片生成（质量优先），共 2 条，每条 1 次"));
+}
+
+TEST_F(EngineTest, EveryAttemptFailsAndTheRunGoesOn) {
+  serve_images();
+  form.var_count.set_text("2");
+  form.var_img_extra_json.set_text("[1]");
+  run(image_jobs({"a", "b"}));
+  EXPECT_EQ(lines_matching(host.log, "失败"),
+            (QStringList{"[1/2] 第1/2次失败：高级 JSON 必须是对象（{...}）",
+                         "[1/2] 第2/2次失败：高级 JSON 必须是对象（{...}）",
+                         "[2/2] 第1/2次失败：高级 JSON 必须是对象（{...}）",
+                         "[2/2] 第2/2次失败：高级 JSON 必须是对象（{...}）"}));
+  EXPECT_EQ(host.progress_text(), "4 / 4");
+  EXPECT_EQ(host.log.last(), "全部完成");
+  EXPECT_TRUE(srv.requests().empty());
+}
+
+TEST_F(EngineTest, FailureLinesCarryHintsByMode) {
+  const std::string not_found =
+      R"({"error":{"code":"InvalidEndpointOrModel.NotFound","message":"The model seedance-2-0-pro does not exist","type":"NotFound"}})";
+  srv.on("POST", kImagesPath, ArkStandIn::json(404, not_found));
+  srv.on("POST", kTasksPath, ArkStandIn::json(404, not_found));
+  srv.on("GET", "/src.png", ArkStandIn::bytes(200, kPngBytes, "image/png"));
+
+  struct Row {
+    QString mode;
+    QStringList hints;
+  };
+  const std::vector<Row> rows = {
+      {MODE_EDIT, {"提示：当前站点与模型名可能不匹配。中国站常用 doubao-seededit-3-0-i2i-250628；国际站常用 seededit-3-0-i2i-250628。"}},
+      {MODE_IMAGE,
+       {"提示：图片生成模型名可能写错或未开通权限。中国站常用 doubao-seedream-4-5-251128 / doubao-seedream-4-0-250828 / "
+        "doubao-seedream-3-0-t2i-250415；国际站常用 seedream-4-5-251128 / seedream-4-0-250828 / seedream-3-0-t2i-250415。"}},
+      {MODE_VIDEO,
+       {"提示：Seedance 2.0 属于实验入口；当前账号/站点若失败，建议直接切回“视频生成（推荐质量）”。",
+        "提示：视频模型名/站点可能不匹配。中国站常用 doubao-seedance-1-5-pro / doubao-seedance-1-0-pro / "
+        "doubao-seedance-1-0-pro-fast；国际站常用 seedance-1-5-pro / seedance-1-0-pro / seedance-1-0-pro-fast。"}},
+  };
+  for (const auto& row : rows) {
+    host.log.clear();
+    form.var_mode.set_text(row.mode);
+    run({{row.mode, "p", QString::fromStdString(srv.url("/src.png")), std::nullopt}});
+    const int at = static_cast<int>(host.log.indexOf(QRegularExpression("\\[1/1\\] 第1/1次失败：.*")));
+    ASSERT_GE(at, 0) << row.mode << "\n" << host.log.join("\n");
+    EXPECT_TRUE(host.log[at].contains("HTTP 404：")) << host.log[at];
+    EXPECT_EQ(host.log.mid(at + 1, row.hints.size()), row.hints) << row.mode;
+    EXPECT_EQ(host.log.last(), "全部完成");
+  }
+}
+
+TEST_F(EngineTest, VideoHintWithoutSeedance2) {
+  srv.on("POST", kTasksPath,
+         ArkStandIn::json(404, R"({"error":{"code":"InvalidEndpointOrModel.NotFound","message":"no"}})"));
+  form.var_mode.set_text(MODE_VIDEO);
+  run({{MODE_VIDEO, "p", std::nullopt, std::nullopt}});
+  EXPECT_EQ(lines_matching(host.log, "^提示：").size(), 1);
+  EXPECT_EQ(lines_matching(host.log, "^提示：视频模型名").size(), 1);
+}
+
+TEST_F(EngineTest, ReplyWithoutResult) {
+  std::string body = R"({"data":[{"note":")" + std::string(900, 'z') + R"("}]})";
+  srv.on("POST", kImagesPath, ArkStandIn::json(200, body));
+  run(image_jobs({"a"}));
+  const QStringList failed = lines_matching(host.log, "失败");
+  ASSERT_EQ(failed.size(), 1);
+  const QString prefix = "[1/1] 第1/1次失败：接口成功但未找到图片结果：";
+  ASSERT_TRUE(failed[0].startsWith(prefix)) << failed[0];
+  EXPECT_EQ(failed[0].size() - prefix.size(), 500);
+  EXPECT_TRUE(failed[0].mid(prefix.size()).startsWith(R"({"data":[{"note":"zzz)"));
+  EXPECT_TRUE(out.entries().isEmpty());
+}
+
+TEST_F(EngineTest, Base64ResultIsSaved) {
+  const QByteArray jpeg("\xFF\xD8\xFF\xE0jpeg", 8);
+  srv.on("POST", kImagesPath,
+         ArkStandIn::json(200, R"({"data":[{"b64_json":")" + jpeg.toBase64().toStdString() + R"("}]})"));
+  run(image_jobs({"a"}));
+  ASSERT_EQ(out.entries().size(), 1);
+  EXPECT_TRUE(out.entries()[0].endsWith(".jpg"));
+  EXPECT_EQ(TempDir::read(out.file(out.entries()[0])), jpeg);
+  EXPECT_EQ(host.images, QStringList{out.file(out.entries()[0])});
+}
+
+TEST_F(EngineTest, EditAttemptChecksTheSourceAndSendsItsRequest) {
+  serve_images();
+  srv.on("GET", "/forbidden.png", ArkStandIn::bytes(403, "no", "text/plain"));
+  form.var_mode.set_text(MODE_EDIT);
+  form.var_model.set_text("seededit-3-0-i2i-250628");
+  form.var_edit_neg.set_text(" 模糊 ");
+  form.var_edit_strength.set_text("0.35");
+  form.var_edit_extra_json.set_text(R"({"strength": 0.9})");
+  form.var_wm.set_flag(true);
+  form.var_count.set_text("2");
+  int closed_port;
+  {
+    ArkStandIn gone;
+    closed_port = gone.port();
+  }
+  const QString refused = QStringLiteral("http://127.0.0.1:%1/x.png").arg(closed_port);
+  const QString forbidden = QString::fromStdString(srv.url("/forbidden.png"));
+  run({{MODE_EDIT, "换背景", forbidden, QStringLiteral("https://m/mask.png")},
+       {MODE_EDIT, "", refused, QStringLiteral("https://m/mask.png")}});
+
+  EXPECT_EQ(lines_matching(host.log, "源图 HEAD：").size(), 2);
+  EXPECT_TRUE(host.log.contains("[1/2] 源图 HEAD：HTTP 403"));
+  const QStringList check_failed = lines_matching(host.log, "^\\[2/2\\] 源图 HEAD 检查失败：.+");
+  EXPECT_EQ(check_failed.size(), 2) << "every repetition repeats the check";
+
+  // The source check carries no key and goes nowhere near the API's session.
+  const auto heads = srv.requests_to("/forbidden.png");
+  ASSERT_EQ(heads.size(), 2u);
+  for (const auto& h : heads) {
+    EXPECT_EQ(h.method, "HEAD");
+    EXPECT_FALSE(h.has_header("Authorization"));
+  }
+
+  const auto sent = bodies(kImagesPath);
+  ASSERT_EQ(sent.size(), 4u) << "a failed check never stops the edit";
+  const Json& b = sent[0];
+  std::vector<std::string> keys;
+  for (const auto& [k, v] : b.items()) keys.push_back(k);
+  EXPECT_EQ(keys, (std::vector<std::string>{"model", "prompt", "response_format", "size", "image", "mask",
+                                            "negative_prompt", "seed", "watermark", "strength", "image_strength"}));
+  EXPECT_EQ(b["size"], "adaptive");
+  EXPECT_EQ(b["image"], forbidden.toStdString());
+  EXPECT_EQ(b["mask"], "https://m/mask.png");
+  EXPECT_EQ(b["negative_prompt"], "模糊");
+  EXPECT_EQ(b["watermark"], true);
+  EXPECT_EQ(b["strength"], 0.9);
+  EXPECT_EQ(b["image_strength"], 0.35);
+  EXPECT_EQ(sent[2]["prompt"], "");
+
+  // The check line comes first, then completion and preview, then progress.
+  const int check = static_cast<int>(host.log.indexOf("[1/2] 源图 HEAD：HTTP 403"));
+  EXPECT_TRUE(host.log[check + 1].startsWith("[1/2] 第1/2次完成：" + out.path() + "/edit_001_01_"));
+  EXPECT_EQ(out.entries().size(), 4);
+  EXPECT_EQ(host.log.last(), "全部完成");
+}
+
+TEST(ResultStem, PaddingAndWideNumbers) {
+  EXPECT_EQ(result_stem("edit_", 7, 2, "51"), "edit_007_02_51");
+  EXPECT_EQ(result_stem("img_", 1234, 100, "2147483647"), "img_1234_100_2147483647");
+  EXPECT_EQ(result_stem("video_", 1, 1, "cgt-1"), "video_001_01_cgt-1");
+}
+
+TEST_F(EngineTest, AliasLineOnTheChinaSiteOnly) {
+  // A path naming the region makes a local address count as the China site.
+  const std::string cn_base = srv.origin() + "/cn-beijing/api/v3";
+  srv.on("POST", "/cn-beijing/api/v3/images/generations", ArkStandIn::json(400, R"({"error":{}})"));
+  form.var_mode.set_text(MODE_EDIT);
+  form.var_model.set_text("seededit-3-0-i2i-250628");
+  form.var_base_url.set_text(QString::fromStdString(cn_base));
+  const Job job{MODE_EDIT, "p", QString::fromStdString(srv.url("/s.png")), std::nullopt};
+  run({job});
+  EXPECT_TRUE(host.log.contains("模型别名自动映射：seededit-3-0-i2i-250628 -> doubao-seededit-3-0-i2i-250628（按当前站点）"));
+  EXPECT_EQ(bodies("/cn-beijing/api/v3/images/generations")[0]["model"], "doubao-seededit-3-0-i2i-250628");
+  EXPECT_TRUE(host.log[0].startsWith("开始任务：模式=图片编辑，模型=图片编辑（推荐），"));
+
+  host.log.clear();
+  form.var_base_url.set_text(QString::fromStdString(srv.base_url()));
+  srv.on("POST", kImagesPath, ArkStandIn::json(400, R"({"error":{}})"));
+  run({job});
+  EXPECT_TRUE(lines_matching(host.log, "模型别名").isEmpty());
+}
+
+TEST_F(EngineTest, Seedance2WarningAtRunStart) {
+  srv.on("POST", kTasksPath, ArkStandIn::json(400, "{}"));
+  form.var_mode.set_text(MODE_VIDEO);
+  form.var_model.set_text("seedance-2-0-pro-250901");
+  run({{MODE_VIDEO, "p", std::nullopt, std::nullopt}});
+  EXPECT_TRUE(host.log[2].startsWith("提示：你当前选择的是 Seedance 2.0 实验模型。")) << host.log[2];
+}
+
+TEST_F(EngineTest, RunCommandsWhileIdle) {
+  engine->_on_pause();
+  EXPECT_EQ(form.var_status.text(), "已暂停");
+  EXPECT_EQ(host.log.last(), "已暂停");
+  EXPECT_FALSE(engine->pause_event.is_set());
+  engine->_on_resume();
+  EXPECT_EQ(form.var_status.text(), "运行中");
+  EXPECT_EQ(host.log.last(), "已继续");
+  engine->_on_stop();
+  EXPECT_EQ(form.var_status.text(), "停止中");
+  EXPECT_EQ(host.log.last(), "已请求停止");
+  EXPECT_TRUE(engine->stop_event.is_set());
+  EXPECT_TRUE(engine->pause_event.is_set());
+
+  // The next start clears the stop request and lifts any pause.
+  engine->_on_pause();
+  serve_images();
+  run(image_jobs({"a"}));
+  EXPECT_EQ(form.var_status.text(), "完成");
+  EXPECT_EQ(host.log.last(), "全部完成");
+  EXPECT_FALSE(engine->stop_event.is_set());
+}
+
+TEST_F(EngineTest, StopDuringAnAttemptLetsItFinish) {
+  Gate gate;
+  srv.on("POST", kImagesPath, [&](const httplib::Request& req, httplib::Response& res) {
+    gate.pass();
+    ArkStandIn::json(200, R"({"data":[{"url":")" + srv.url("/result.png") + R"("}]})")(req, res);
+  });
+  srv.on("GET", "/result.png", ArkStandIn::bytes(200, kPngBytes, "image/png"));
+  form.var_count.set_text("2");
+  host.jobs = [] { return image_jobs({"a", "b"}); };
+  engine->_on_start();
+  gate.wait_arrivals(1);
+  engine->_on_stop();
+  // Start while the worker still finishes its attempt is refused.
+  engine->_on_start();
+  ASSERT_EQ(host.boxes.size(), 1u);
+  EXPECT_EQ(host.boxes[0].title, "提示");
+  EXPECT_EQ(host.boxes[0].text, "已有任务在运行，请先停止或等待完成");
+  gate.open();
+  finish_run(*engine, queue);
+
+  EXPECT_EQ(out.entries().size(), 1);
+  EXPECT_EQ(host.images.size(), 1);
+  EXPECT_EQ(host.progress_text(), "1 / 4");
+  EXPECT_EQ(form.var_status.text(), "已停止");
+  EXPECT_EQ(host.log.last(), "任务已停止");
+  EXPECT_EQ(host.statuses, (QStringList{"运行中", "停止中", "已停止"}));
+  EXPECT_EQ(host.saves, 1);
+}
+
+TEST_F(EngineTest, StopWhilePausedBeforeARepetitionMakesThatAttempt) {
+  Gate gate;
+  srv.on("POST", kImagesPath, [&](const httplib::Request& req, httplib::Response& res) {
+    gate.pass();
+    ArkStandIn::json(400, R"({"error":{"code":"x"}})")(req, res);
+  });
+  form.var_count.set_text("2");
+  host.jobs = [] { return image_jobs({"a", "b"}); };
+  engine->_on_start();
+  gate.wait_arrivals(1);
+  engine->_on_pause();
+  gate.open();
+  pump_until([&] { return host.progress.size() >= 2; });
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the worker now waits in the pause
+  engine->_on_stop();
+  finish_run(*engine, queue);
+  EXPECT_EQ(srv.requests_to(kImagesPath).size(), 2u);
+  EXPECT_EQ(host.progress_text(), "2 / 4");
+  EXPECT_EQ(form.var_status.text(), "已停止");
+  EXPECT_EQ(host.log.last(), "任务已停止");
+}
+
+TEST_F(EngineTest, StopWhilePausedBeforeTheNextJobEndsAtOnce) {
+  Gate gate;
+  srv.on("POST", kImagesPath, [&](const httplib::Request& req, httplib::Response& res) {
+    gate.pass();
+    ArkStandIn::json(400, R"({"error":{"code":"x"}})")(req, res);
+  });
+  host.jobs = [] { return image_jobs({"a", "b"}); };
+  engine->_on_start();
+  gate.wait_arrivals(1);
+  engine->_on_pause();
+  gate.open();
+  pump_until([&] { return host.progress.size() >= 2; });
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  engine->_on_stop();
+  finish_run(*engine, queue);
+  EXPECT_EQ(srv.requests_to(kImagesPath).size(), 1u);
+  EXPECT_EQ(host.progress_text(), "1 / 2");
+  EXPECT_EQ(host.log.last(), "任务已停止");
+}
+
+TEST_F(EngineTest, StopOrPauseDuringTheLastAttempt) {
+  for (bool stop : {true, false}) {
+    Gate gate;
+    srv.on("POST", kImagesPath, [&](const httplib::Request& req, httplib::Response& res) {
+      gate.pass();
+      ArkStandIn::json(400, R"({"error":{"code":"x"}})")(req, res);
+    });
+    host.jobs = [] { return image_jobs({"only"}); };
+    engine->_on_start();
+    gate.wait_arrivals(1);
+    stop ? engine->_on_stop() : engine->_on_pause();
+    gate.open();
+    finish_run(*engine, queue);
+    EXPECT_EQ(host.progress_text(), "1 / 1");
+    if (stop) {
+      EXPECT_EQ(form.var_status.text(), "已停止");
+      EXPECT_EQ(host.log.last(), "任务已停止");
+    } else {
+      EXPECT_EQ(form.var_status.text(), "完成");
+      EXPECT_EQ(host.log.last(), "全部完成");
+      EXPECT_FALSE(engine->pause_event.is_set()) << "the pause stays until resume or the next start";
+    }
+  }
+}
+
+TEST_F(EngineTest, OutputFolderThatCannotBeMade) {
+  serve_images();
+  TempDir::write(out.file("blocker"), "x");
+  form.var_outdir.set_text(out.file("blocker/sub"));
+  run(image_jobs({"a"}));
+  EXPECT_FALSE(engine->running());
+  ASSERT_FALSE(host.log.isEmpty());
+  EXPECT_TRUE(host.log.last().startsWith("任务未能开始：")) << host.log.last();
+  EXPECT_TRUE(srv.requests().empty());
+
+  form.var_outdir.set_text(out.path());
+  run(image_jobs({"a"}));
+  EXPECT_EQ(host.log.last(), "全部完成");
+  EXPECT_EQ(out.entries().size(), 2);  // the blocker and the result
+}
+
+TEST_F(EngineTest, EmptyOutputFolderMeansDotOutput) {
+  serve_images();
+  const QString old = QDir::currentPath();
+  QDir::setCurrent(out.path());
+  form.var_outdir.set_text("  ");
+  run(image_jobs({"a"}));
+  QDir::setCurrent(old);
+  EXPECT_EQ(QDir(out.file("output")).entryList(QDir::Files).size(), 1);
+  EXPECT_TRUE(lines_matching(host.log, "次完成：\\./output/img_001_01_").size() == 1) << host.log.join("\n");
+}
+
+TEST_F(EngineTest, FormChangesDuringARunApplyFromTheNextRead) {
+  Gate gate;
+  srv.on("POST", kImagesPath, [&](const httplib::Request& req, httplib::Response& res) {
+    gate.pass();
+    ArkStandIn::json(200, R"({"data":[{"url":")" + srv.url("/result.png") + R"("}]})")(req, res);
+  });
+  srv.on("GET", "/result.png", ArkStandIn::bytes(200, kPngBytes, "image/png"));
+  host.jobs = [] { return image_jobs({"a", "b"}); };
+  engine->_on_start();
+  gate.wait_arrivals(1);
+  // The UI thread keeps writing while the worker reads.
+  form.var_wm.set_flag(true);
+  form.var_mode.set_text(MODE_VIDEO);
+  form.var_count.set_text("9");
+  gate.open();
+  finish_run(*engine, queue);
+  const auto sent = bodies(kImagesPath);
+  ASSERT_EQ(sent.size(), 2u) << "mode and count stay as they were when the run began";
+  EXPECT_EQ(sent[0]["watermark"], false);
+  EXPECT_EQ(sent[1]["watermark"], true);
+}
+
+TEST_F(EngineTest, AbandonEndsARunMidDownloadWithoutAPartialResult) {
+  srv.on("POST", kImagesPath,
+         ArkStandIn::json(200, R"({"data":[{"url":")" + srv.url("/big.mp4") + R"("}]})"));
+  srv.on("GET", "/big.mp4", srv.stall_mid_body(std::string(300000, 'v'), 10000000, 60, "video/mp4"));
+  host.jobs = [] { return image_jobs({"a", "b", "c"}); };
+  engine->_on_start();
+  pump_until([&] { return !srv.requests_to("/big.mp4").empty(); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  const auto started = std::chrono::steady_clock::now();
+  engine->abandon();
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+  EXPECT_FALSE(engine->running());
+  EXPECT_TRUE(out.entries().isEmpty()) << out.entries().join(",").toStdString();
+  EXPECT_EQ(srv.requests_to(kImagesPath).size(), 1u);
+}

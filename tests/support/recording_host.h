@@ -1,0 +1,73 @@
+// An engine host made of plain recording objects: what the window would show
+// lands in lists that tests read after draining the UI task queue.
+#pragma once
+
+#include <QStringList>
+#include <chrono>
+#include <functional>
+#include <thread>
+#include <tuple>
+#include <vector>
+
+#include "client/ark_error.h"
+#include "engine/engine_host.h"
+#include "engine/form.h"
+#include "engine/run_engine.h"
+#include "engine/ui_queue.h"
+
+namespace lumitrel::test {
+
+struct Box {
+  BoxKind kind;
+  QString title, text;
+};
+
+class RecordingHost : public EngineHost {
+ public:
+  explicit RecordingHost(Form& form) : form_(form) {
+    form_.var_status.subscribe([this] { statuses << form_.var_status.text(); });
+  }
+
+  QString key = QStringLiteral("ark-test-key-0123456789");
+  std::function<std::vector<Job>()> jobs;
+  std::function<void()> save;  // throws to refuse
+  int saves = 0;
+
+  std::vector<Box> boxes;
+  QStringList log, statuses, images, videos;
+  std::vector<std::pair<qint64, qint64>> progress;
+
+  QString _get_effective_key() override { return key; }
+  std::vector<Job> _collect_jobs() override { return jobs ? jobs() : std::vector<Job>{}; }
+  void _save_cfg() override {
+    if (save) save();
+    ++saves;
+  }
+  void show_box(BoxKind kind, const QString& title, const QString& text) override {
+    boxes.push_back({kind, title, text});
+  }
+  void _append(const QString& line) override { log << line; }
+  void _set_progress(qint64 done, qint64 total) override { progress.emplace_back(done, total); }
+  void _show_image(const QString& path) override { images << path; }
+  void _show_video_preview(const QString& path) override { videos << path; }
+
+  QString progress_text() const {
+    if (progress.empty()) return QString();
+    return QStringLiteral("%1 / %2").arg(progress.back().first).arg(std::max<qint64>(1, progress.back().second));
+  }
+
+ private:
+  Form& form_;
+};
+
+// Plays the UI thread until the worker has ended and every posted task ran.
+inline void finish_run(RunEngine& engine, UiQueue& queue) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (engine.running() && std::chrono::steady_clock::now() < deadline) {
+    queue.drain();
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  queue.drain();
+}
+
+}  // namespace lumitrel::test
