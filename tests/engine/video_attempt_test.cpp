@@ -1,0 +1,295 @@
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <mutex>
+
+#include "support/engine_fixture.h"
+
+using namespace lumitrel;
+using namespace lumitrel::test;
+
+namespace {
+
+const std::string kMp4("\0\0\0\x18" "ftypmp42" "video-bytes", 23);
+
+std::string task_path(const std::string& id) { return std::string(kTasksPath) + "/" + id; }
+
+std::string status_body(const std::string& status, const std::string& url = {}) {
+  Json j = {{"id", "cgt-1"}, {"model", "doubao-seedance-1-5-pro-250528"}, {"status", status}};
+  if (!url.empty()) j["content"] = {{"video_url", url}};
+  return j.dump();
+}
+
+// A fake clock: sleeping advances it at once and can run a hook of the test.
+class VideoAttemptTest : public EngineFixture {
+ protected:
+  std::mutex m;
+  double t = 0;
+  std::vector<double> sleeps;
+  std::function<void(int)> on_sleep;  // called with the 1-based number of the sleep
+  std::vector<std::thread> helpers;
+
+  EngineOptions options() override {
+    EngineOptions o = EngineFixture::options();
+    o.clock = [this] {
+      std::lock_guard lock(m);
+      return t;
+    };
+    o.sleep = [this](double s) {
+      int n;
+      {
+        std::lock_guard lock(m);
+        sleeps.push_back(s);
+        t += s;
+        n = static_cast<int>(sleeps.size());
+      }
+      if (on_sleep) on_sleep(n);
+    };
+    return o;
+  }
+  void SetUp() override {
+    EngineFixture::SetUp();
+    form.var_mode.set_text(MODE_VIDEO);
+    form.var_model.set_text("seedance-1-5-pro-250528");
+    srv.on("GET", "/v.mp4", ArkStandIn::bytes(200, kMp4, "video/mp4"));
+  }
+  void TearDown() override {
+    for (auto& h : helpers) h.join();
+    EngineFixture::TearDown();
+  }
+  void create_answers(const std::string& id) {
+    srv.on("POST", kTasksPath, ArkStandIn::json(200, R"({"id":")" + id + R"("})"));
+  }
+  void statuses_then(std::vector<std::string> bodies, const std::string& id = "cgt-1") {
+    std::vector<ArkStandIn::Handler> seq;
+    for (auto& b : bodies) seq.push_back(ArkStandIn::json(200, b));
+    srv.on_sequence("GET", task_path(id), seq);
+  }
+  static Job t2v(const char* prompt) { return {MODE_VIDEO, QString::fromUtf8(prompt), std::nullopt, std::nullopt}; }
+  QStringList failures() const {
+    QStringList out;
+    for (const auto& l : host.log) {
+      if (l.contains("次失败：")) out << l;
+    }
+    return out;
+  }
+};
+
+}  // namespace
+
+TEST_F(VideoAttemptTest, StatusLinesOnChangeThenDownload) {
+  create_answers("cgt-1");
+  statuses_then({status_body("queued"), status_body("running"), status_body("running"),
+                 status_body("succeeded", srv.url("/v.mp4"))});
+  run({t2v("日落")});
+  EXPECT_EQ(host.log.mid(2), (QStringList{"[1/1] 第1/1次提交视频任务...", "[1/1] 已创建 task_id=cgt-1",
+                                          "task cgt-1 状态：queued", "task cgt-1 状态：running",
+                                          "task cgt-1 状态：succeeded",
+                                          "[1/1] 视频完成：" + out.path() + "/video_001_01_cgt-1.mp4", "全部完成"}));
+  EXPECT_EQ(host.videos, QStringList{out.path() + "/video_001_01_cgt-1.mp4"});
+  EXPECT_EQ(TempDir::read(out.file("video_001_01_cgt-1.mp4")).toStdString(), kMp4);
+  EXPECT_EQ(sleeps, (std::vector<double>{5, 5, 5})) << "no sleep before the first query or after the last";
+  EXPECT_EQ(srv.requests_to(task_path("cgt-1")).size(), 4u);
+
+  // The request went out in format A, with the tab's values.
+  const Json a = bodies(kTasksPath).at(0);
+  EXPECT_EQ(a["model"], "seedance-1-5-pro-250528");
+  EXPECT_EQ(a["content"], Json::parse(R"([{"type":"text","text":"日落"}])"));
+  EXPECT_EQ(a["parameters"], Json::parse(R"({"duration":"5","aspect_ratio":"16:9","resolution":"720p","watermark":false})"));
+  EXPECT_EQ(a["duration"], 5);
+  EXPECT_EQ(a["ratio"], "16:9");
+}
+
+TEST_F(VideoAttemptTest, SuccessWithoutLinkKeepsPolling) {
+  create_answers("cgt-1");
+  statuses_then({status_body("succeeded"), status_body("succeeded"), status_body("succeeded", srv.url("/v.mp4"))});
+  run({t2v("p")});
+  EXPECT_EQ(srv.requests_to(task_path("cgt-1")).size(), 3u);
+  EXPECT_EQ(host.videos.size(), 1);
+  EXPECT_EQ(host.log.filter("状态：").size(), 1);
+}
+
+TEST_F(VideoAttemptTest, PollIntervalAndTimeLimitFloors) {
+  struct Row {
+    const char* poll;
+    const char* timeout_min;
+    double interval;
+    int limit;
+  };
+  const std::vector<Row> rows = {{"1", "0", 2, 60}, {"0", "1", 2, 60}, {"7", "15", 7, 900}};
+  create_answers("cgt-1");
+  statuses_then({status_body("running")});
+  for (const auto& row : rows) {
+    host.log.clear();
+    sleeps.clear();
+    t = 0;
+    form.var_video_poll_sec.set_text(row.poll);
+    form.var_video_timeout_min.set_text(row.timeout_min);
+    run({t2v("p")});
+    ASSERT_FALSE(sleeps.empty());
+    EXPECT_EQ(sleeps.front(), row.interval) << row.poll;
+    EXPECT_EQ(failures(), QStringList{QStringLiteral("[1/1] 第1/1次失败：视频任务超时（>%1s）").arg(row.limit)});
+    // The limit passes on the pass whose elapsed time first exceeds it.
+    EXPECT_GT(t, row.limit);
+    EXPECT_LE(t - row.interval, row.limit + row.interval);
+  }
+}
+
+TEST_F(VideoAttemptTest, FailureStatusesEndTheAttemptAtOnce) {
+  for (const char* status : {"failed", "expired", "cancelled"}) {
+    host.log.clear();
+    sleeps.clear();
+    create_answers("cgt-1");
+    std::string body = R"({"id":"cgt-1","status":")" + std::string(status) +
+                       R"(","error":{"code":"OutputVideoSensitiveContentDetected","message":")" +
+                       std::string(1000, 'x') + R"("},"content":{"video_url":")" + srv.url("/v.mp4") + R"("}})";
+    statuses_then({status_body("running"), body});
+    run({t2v("p")});
+    const QStringList f = failures();
+    ASSERT_EQ(f.size(), 1) << status;
+    const QString head = "[1/1] 第1/1次失败：视频任务失败：";
+    ASSERT_TRUE(f[0].startsWith(head)) << f[0];
+    EXPECT_EQ(f[0].size() - head.size(), 800);
+    EXPECT_EQ(sleeps.size(), 1u) << status;
+    EXPECT_TRUE(out.entries().isEmpty()) << "a failed task's link is not downloaded";
+    EXPECT_EQ(host.log.last(), "全部完成");
+  }
+}
+
+TEST_F(VideoAttemptTest, AFailedQueryIsNotRetried) {
+  create_answers("cgt-1");
+  srv.on_sequence("GET", task_path("cgt-1"),
+                  {ArkStandIn::json(200, status_body("running")), ArkStandIn::bytes(502, "bad gateway", "text/plain")});
+  form.var_count.set_text("2");
+  run({t2v("p")});
+  EXPECT_EQ(failures(), (QStringList{"[1/1] 第1/2次失败：HTTP 502：bad gateway", "[1/1] 第2/2次失败：HTTP 502：bad gateway"}));
+  EXPECT_EQ(srv.requests_to(kTasksPath).size(), 2u) << "each repetition creates its own task";
+  EXPECT_EQ(host.progress_text(), "2 / 2");
+}
+
+TEST_F(VideoAttemptTest, StopDuringTheSleep) {
+  create_answers("cgt-1");
+  statuses_then({status_body("running")});
+  on_sleep = [this](int) { engine->stop_event.set(); };
+  run({t2v("a"), t2v("b")});
+  EXPECT_EQ(failures(), QStringList{"[1/2] 第1/1次失败：用户停止"});
+  EXPECT_EQ(srv.requests_to(task_path("cgt-1")).size(), 1u);
+  EXPECT_EQ(srv.requests_to(kTasksPath).size(), 1u);
+  EXPECT_EQ(form.var_status.text(), "已停止");
+  EXPECT_EQ(host.log.last(), "任务已停止");
+}
+
+TEST_F(VideoAttemptTest, StopWhilePausedInThePollLoop) {
+  struct Row {
+    std::string second_answer;
+    QString failure;  // empty: success
+  };
+  const std::vector<Row> rows = {
+      {status_body("succeeded", srv.url("/v.mp4")), ""},
+      {status_body("failed"), "视频任务失败："},
+      {status_body("running"), "用户停止"},
+  };
+  for (const auto& row : rows) {
+    host.log.clear();
+    host.videos.clear();
+    sleeps.clear();
+    t = 0;
+    const size_t before = srv.requests_to(task_path("cgt-1")).size();
+    create_answers("cgt-1");
+    statuses_then({status_body("running"), row.second_answer, status_body("running")});
+    on_sleep = [this](int n) {
+      if (n != 1) return;
+      engine->pause_event.clear();
+      helpers.emplace_back([this] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        engine->stop_event.set();
+        engine->pause_event.set();
+      });
+    };
+    run({t2v("p")});
+    for (auto& h : helpers) h.join();
+    helpers.clear();
+    EXPECT_EQ(srv.requests_to(task_path("cgt-1")).size() - before, 2u) << "one more query after the release";
+    if (row.failure.isEmpty()) {
+      EXPECT_TRUE(failures().isEmpty());
+      EXPECT_EQ(host.videos.size(), 1);
+    } else {
+      ASSERT_EQ(failures().size(), 1);
+      EXPECT_TRUE(failures()[0].startsWith("[1/1] 第1/1次失败：" + row.failure)) << failures()[0];
+    }
+    EXPECT_EQ(host.log.last(), "任务已停止");
+  }
+}
+
+TEST_F(VideoAttemptTest, PauseLongerThanTheLimit) {
+  create_answers("cgt-1");
+  statuses_then({status_body("running")});
+  on_sleep = [this](int n) {
+    if (n != 1) return;
+    engine->pause_event.clear();
+    {
+      std::lock_guard lock(m);
+      t += 5000;  // the pause lasts far beyond the limit
+    }
+    helpers.emplace_back([this] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      engine->pause_event.set();
+    });
+  };
+  run({t2v("p")});
+  EXPECT_EQ(srv.requests_to(task_path("cgt-1")).size(), 2u);
+  EXPECT_EQ(failures(), QStringList{"[1/1] 第1/1次失败：视频任务超时（>900s）"});
+  EXPECT_EQ(host.log.last(), "全部完成");
+}
+
+TEST_F(VideoAttemptTest, AdvancedJsonArrayFailsBeforeSubmitting) {
+  form.var_video_extra_json.set_text("[]");
+  run({t2v("p")});
+  EXPECT_EQ(failures(), QStringList{"[1/1] 第1/1次失败：高级 JSON 必须是对象（{...}）"});
+  EXPECT_TRUE(host.log.filter("提交视频任务").isEmpty());
+  EXPECT_TRUE(srv.requests().empty());
+}
+
+TEST_F(VideoAttemptTest, BadNumberAfterCreationAndCreationFailure) {
+  create_answers("cgt-1");
+  form.var_video_poll_sec.set_text("abc");
+  run({t2v("p")});
+  ASSERT_EQ(failures().size(), 1);
+  EXPECT_TRUE(failures()[0].contains("轮询间隔")) << failures()[0];
+  EXPECT_TRUE(host.log.contains("[1/1] 已创建 task_id=cgt-1"));
+
+  host.log.clear();
+  srv.on("POST", kTasksPath, ArkStandIn::bytes(200, "not json", "text/plain"));
+  run({t2v("p")});
+  EXPECT_EQ(failures(), QStringList{"[1/1] 第1/1次失败：创建视频任务失败（3种请求格式均未通过）：响应不是 JSON：not json"});
+}
+
+TEST_F(VideoAttemptTest, BrokenDownloadLeavesNothing) {
+  create_answers("cgt-1");
+  srv.on("GET", "/cut.mp4", ArkStandIn::cut_short(std::string(5000, 'v'), 100000, "video/mp4"));
+  statuses_then({status_body("succeeded", srv.url("/cut.mp4"))});
+  run({t2v("p")});
+  ASSERT_EQ(failures().size(), 1);
+  EXPECT_TRUE(out.entries().isEmpty()) << out.entries().join(",").toStdString();
+  EXPECT_TRUE(host.videos.isEmpty());
+}
+
+TEST_F(VideoAttemptTest, TextAndImageJobsEndToEnd) {
+  // Each creation gets its own id, each task its own three-step history.
+  std::atomic<int> created{0};
+  srv.on("POST", kTasksPath, [&](const httplib::Request&, httplib::Response& res) {
+    res.set_content(R"({"id":"cgt-)" + std::to_string(++created) + R"("})", "application/json");
+  });
+  for (int k = 1; k <= 3; ++k) {
+    statuses_then({status_body("queued"), status_body("running"), status_body("succeeded", srv.url("/v.mp4"))},
+                  "cgt-" + std::to_string(k));
+  }
+  run({t2v("一"), t2v("二"), {MODE_VIDEO, "三", QStringLiteral("https://img/first.png"), std::nullopt}});
+  EXPECT_EQ(out.entries(), (QStringList{"video_001_01_cgt-1.mp4", "video_002_01_cgt-2.mp4", "video_003_01_cgt-3.mp4"}));
+  EXPECT_EQ(host.videos.size(), 3);
+  EXPECT_EQ(host.progress_text(), "3 / 3");
+  EXPECT_EQ(form.var_status.text(), "完成");
+  const auto sent = bodies(kTasksPath);
+  ASSERT_EQ(sent.size(), 3u);
+  EXPECT_EQ(sent[0]["content"].size(), 1u);
+  EXPECT_EQ(sent[2]["content"][1], Json::parse(R"({"type":"image_url","image_url":{"url":"https://img/first.png"}})"));
+}
