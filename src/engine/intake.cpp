@@ -1,0 +1,164 @@
+#include "engine/intake.h"
+
+#include <unicode/ucnv.h>
+
+#include <QFile>
+#include <QFileInfo>
+#include <QStringDecoder>
+#include <memory>
+#include <optional>
+
+#include "catalogue/catalogue.h"
+#include "client/ark_error.h"
+
+namespace lumitrel {
+
+namespace {
+
+std::optional<QString> decode_utf8_strict(QByteArrayView bytes) {
+  if (bytes.startsWith("\xEF\xBB\xBF")) bytes = bytes.sliced(3);
+  QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+  QString text = decoder.decode(bytes);
+  if (decoder.hasError()) return std::nullopt;
+  return text;
+}
+
+std::optional<QString> decode_gbk_strict(QByteArrayView bytes) {
+  UErrorCode status = U_ZERO_ERROR;
+  std::unique_ptr<UConverter, decltype(&ucnv_close)> conv(ucnv_open("GBK", &status), &ucnv_close);
+  if (U_FAILURE(status)) return std::nullopt;
+  // Stop at the first byte sequence that GBK does not define.
+  ucnv_setToUCallBack(conv.get(), UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
+  if (U_FAILURE(status)) return std::nullopt;
+  QString out(bytes.size() + 1, Qt::Uninitialized);
+  const int32_t n = ucnv_toUChars(conv.get(), reinterpret_cast<UChar*>(out.data()),
+                                  static_cast<int32_t>(out.size()), bytes.data(),
+                                  static_cast<int32_t>(bytes.size()), &status);
+  if (U_FAILURE(status)) return std::nullopt;
+  out.truncate(n);
+  return out;
+}
+
+// Splits at CR LF, LF or CR; keeps the non-empty trimmed lines.
+QStringList nonempty_lines(QStringView text) {
+  QStringList lines;
+  qsizetype start = 0;
+  const qsizetype n = text.size();
+  for (qsizetype i = 0; i <= n; ++i) {
+    if (i == n || text[i] == u'\n' || text[i] == u'\r') {
+      const QStringView line = text.sliced(start, i - start).trimmed();
+      if (!line.isEmpty()) lines.append(line.toString());
+      if (i < n && text[i] == u'\r' && i + 1 < n && text[i + 1] == u'\n') ++i;
+      start = i + 1;
+    }
+  }
+  return lines;
+}
+
+bool is_http_url(const QString& token) {
+  return token.startsWith(QStringLiteral("http://"), Qt::CaseInsensitive) ||
+         token.startsWith(QStringLiteral("https://"), Qt::CaseInsensitive);
+}
+
+// The text area, trimmed, else the stored fallback, trimmed (may be empty).
+QString fallback_prompt(const QString& area, const FormValue& stored) {
+  const QString text = area.trimmed();
+  return text.isEmpty() ? stored.text().trimmed() : text;
+}
+
+}  // namespace
+
+QStringList read_lines(const QString& path) {
+  const QString failure = QStringLiteral("无法读取文本：%1（尝试 utf-8/gbk 失败）").arg(path);
+  QFile file(path);
+  if (QFileInfo(path).isDir() || !file.open(QIODevice::ReadOnly)) throw ArkError(failure);
+  const QByteArray bytes = file.readAll();
+  if (file.error() != QFileDevice::NoError) throw ArkError(failure);
+  std::optional<QString> text = decode_utf8_strict(bytes);
+  if (!text) text = decode_gbk_strict(bytes);
+  if (!text) throw ArkError(failure);
+  return nonempty_lines(*text);
+}
+
+QStringList split_tokens(const QString& raw) {
+  QStringList tokens;
+  qsizetype start = 0;
+  const qsizetype n = raw.size();
+  for (qsizetype i = 0; i <= n; ++i) {
+    if (i == n || raw[i].isSpace() || raw[i] == u',' || raw[i] == u';') {
+      const QStringView piece = QStringView(raw).sliced(start, i - start).trimmed();
+      if (!piece.isEmpty()) tokens.append(piece.toString());
+      start = i + 1;
+    }
+  }
+  return tokens;
+}
+
+QStringList parse_url_or_txt(const QString& raw) {
+  const QString text = raw.trimmed();
+  if (text.isEmpty()) return {};
+  if (QFileInfo::exists(text)) return read_lines(text);
+  QStringList urls;
+  for (const QString& token : split_tokens(text)) {
+    if (is_http_url(token)) urls.append(token);
+  }
+  return urls;
+}
+
+QStringList parse_prompt_list(const QString& txt_path, const QString& textbox_content) {
+  const QString path = txt_path.trimmed();
+  if (!path.isEmpty() && QFileInfo::exists(path)) return read_lines(path);
+  return nonempty_lines(textbox_content);
+}
+
+std::vector<Job> collect_jobs(const Form& form) {
+  const QString mode = form.var_mode.text();
+  const QString prompt_txt = form.var_prompt_txt.text().trimmed();
+  std::vector<Job> jobs;
+
+  if (mode == MODE_EDIT) {
+    const QStringList urls = parse_url_or_txt(form.var_edit_urls.text());
+    if (urls.isEmpty()) throw ArkError(QStringLiteral("请提供至少一个图片 URL（或 URL-TXT）"));
+    const QString area = form.txt_edit_prompt.text();
+    const QStringList prompts = parse_prompt_list(prompt_txt, area);
+    const QString fallback = fallback_prompt(area, form.var_edit_prompt_fallback);
+    const QString mask = form.var_edit_mask.text().trimmed();
+    for (qsizetype k = 0; k < urls.size(); ++k) {
+      jobs.push_back({mode, k < prompts.size() ? prompts[k] : fallback, urls[k],
+                      mask.isEmpty() ? std::nullopt : std::optional<QString>(mask)});
+    }
+    return jobs;
+  }
+
+  if (mode == MODE_IMAGE) {
+    const QString area = form.txt_img_prompt.text();
+    QStringList prompts = parse_prompt_list(prompt_txt, area);
+    if (prompts.isEmpty()) {
+      const QString fallback = fallback_prompt(area, form.var_img_prompt_fallback);
+      if (!fallback.isEmpty()) prompts = QStringList{fallback};
+    }
+    if (prompts.isEmpty()) throw ArkError(QStringLiteral("请提供至少一条提示词（文本框或 TXT）"));
+    for (const QString& p : prompts) jobs.push_back({mode, p, std::nullopt, std::nullopt});
+    return jobs;
+  }
+
+  const QString area = form.txt_video_prompt.text();
+  QStringList prompts = parse_prompt_list(prompt_txt, area);
+  if (prompts.isEmpty()) {
+    const QString fallback = fallback_prompt(area, form.var_video_prompt_fallback);
+    if (!fallback.isEmpty()) prompts = QStringList{fallback};
+  }
+  if (prompts.isEmpty()) throw ArkError(QStringLiteral("请提供至少一条视频提示词"));
+  if (form.var_video_input_mode.text() == VIDEO_INPUT_TEXT) {
+    for (const QString& p : prompts) jobs.push_back({MODE_VIDEO, p, std::nullopt, std::nullopt});
+    return jobs;
+  }
+  const QStringList urls = parse_url_or_txt(form.var_video_image_urls.text());
+  if (urls.isEmpty()) throw ArkError(QStringLiteral("图生视频模式需要提供首帧图 URL（或 URL-TXT）"));
+  for (qsizetype k = 0; k < urls.size(); ++k) {
+    jobs.push_back({MODE_VIDEO, k < prompts.size() ? prompts[k] : prompts.first(), urls[k], std::nullopt});
+  }
+  return jobs;
+}
+
+}  // namespace lumitrel

@@ -1,0 +1,30 @@
+// Job intake: turns what the user entered for the current mode into jobs.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+#include "engine/form.h"
+#include "engine/job.h"
+
+namespace lumitrel {
+
+// The non-empty trimmed lines of a TXT file in UTF-8 (a leading byte-order
+// mark removed) or else GBK. Throws ArkError
+// "无法读取文本：{path}（尝试 utf-8/gbk 失败）".
+QStringList read_lines(const QString& path);
+
+// Tokens separated by runs of white space, "," or ";".
+QStringList split_tokens(const QString& raw);
+
+// The lines of an existing TXT file, or else the http(s) tokens of the text.
+QStringList parse_url_or_txt(const QString& raw);
+
+// The lines of an existing prompt TXT file, or else the lines of the text area.
+QStringList parse_prompt_list(const QString& txt_path, const QString& textbox_content);
+
+// The jobs of the form's current mode; throws ArkError with a message to show.
+std::vector<Job> collect_jobs(const Form& form);
+
+}  // namespace lumitrel

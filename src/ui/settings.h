@@ -1,0 +1,46 @@
+// The settings file: where it lives, how it is read into the form values and
+// how the form values are written back, byte for byte.
+#pragma once
+
+#include <QString>
+
+#include "catalogue/catalogue.h"
+#include "engine/form.h"
+
+namespace lumitrel {
+
+inline const QString DEFAULT_PREVIEW_GEOMETRY = QStringLiteral("780x620+120+120");
+
+// home folder / AppData / Roaming / Corvanta / settings.json
+QString SETTINGS_PATH();
+
+// Creates the folder that holds `path`; throws ArkError when it cannot.
+void ensure_dirs(const QString& path);
+
+// The file's object; any failure gives an empty object.
+Json load_settings();
+
+// Replaces the file atomically with `map` (two-space indent, UTF-8 as itself).
+void save_settings(const Json& map);
+
+// What loading gives besides the form values.
+struct LoadedSettings {
+  QString preview_geometry = DEFAULT_PREVIEW_GEOMETRY;
+};
+
+// Creates every stored form value from the settings map, with the defaults,
+// legacy keys, template rules and conversions; also fills the prompt areas.
+LoadedSettings apply_settings(const Json& map, Form& form);
+
+// Values the window keeps outside the form.
+struct WindowState {
+  bool preview_open = false;
+  bool show_advanced = false;
+  QString preview_geometry = DEFAULT_PREVIEW_GEOMETRY;
+};
+
+// The 35 keys in file order. Throws ArkError (before anything is written)
+// when a number value is not a number.
+Json settings_map(const Form& form, const WindowState& window);
+
+}  // namespace lumitrel

@@ -1,0 +1,207 @@
+#include <gtest/gtest.h>
+
+#include <unicode/ucnv.h>
+
+#include "catalogue/catalogue.h"
+#include "client/ark_error.h"
+#include "engine/intake.h"
+#include "support/qt_print.h"
+#include "support/temp_dir.h"
+
+using namespace lumitrel;
+using lumitrel::test::TempDir;
+
+namespace {
+
+QByteArray to_gbk(const QString& text) {
+  UErrorCode status = U_ZERO_ERROR;
+  UConverter* conv = ucnv_open("GBK", &status);
+  QByteArray out(text.size() * 2 + 8, '\0');
+  const int32_t n = ucnv_fromUChars(conv, out.data(), static_cast<int32_t>(out.size()),
+                                    reinterpret_cast<const UChar*>(text.utf16()),
+                                    static_cast<int32_t>(text.size()), &status);
+  ucnv_close(conv);
+  EXPECT_TRUE(U_SUCCESS(status));
+  out.truncate(n);
+  return out;
+}
+
+QString error_of(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const ArkError& e) {
+    return e.message();
+  }
+  return QStringLiteral("<no error>");
+}
+
+struct IntakeTest : ::testing::Test {
+  TempDir dir;
+  Form form;
+  void SetUp() override {
+    form.var_mode.set_text(MODE_EDIT);
+    form.var_video_input_mode.set_text(VIDEO_INPUT_TEXT);
+  }
+  QString file(const QString& name, const QByteArray& bytes) {
+    TempDir::write(dir.file(name), bytes);
+    return dir.file(name);
+  }
+  QStringList prompts_of(const std::vector<Job>& jobs) {
+    QStringList out;
+    for (const auto& j : jobs) out << j.prompt;
+    return out;
+  }
+  QStringList urls_of(const std::vector<Job>& jobs) {
+    QStringList out;
+    for (const auto& j : jobs) out << j.image_url.value_or("<none>");
+    return out;
+  }
+};
+
+}  // namespace
+
+TEST_F(IntakeTest, ReadLinesEncodingsAndLineEnds) {
+  const QStringList expected{"第一行", "second", "三"};
+  struct Row {
+    const char* name;
+    QByteArray bytes;
+  };
+  const std::vector<Row> rows = {
+      {"lf.txt", QString("第一行\nsecond\n\n三\n").toUtf8()},
+      {"crlf.txt", QString("第一行\r\nsecond\r\n\r\n三").toUtf8()},
+      {"cr.txt", QString("第一行\rsecond\r\r三\r").toUtf8()},
+      {"bom.txt", "\xEF\xBB\xBF" + QString("第一行\nsecond\n三").toUtf8()},
+      {"gbk.txt", to_gbk("第一行\r\n second\t\n\u3000三\u3000\n")},
+      {"spaces.txt", QString("  第一行 \t\n\u00A0second\u3000\n   \n三").toUtf8()},
+  };
+  for (const auto& row : rows) {
+    EXPECT_EQ(read_lines(file(row.name, row.bytes)), expected) << row.name;
+  }
+  EXPECT_TRUE(read_lines(file("empty.txt", "")).isEmpty());
+
+  // UTF-16, a folder and a missing file are refused with the path as given.
+  QByteArray utf16("\xFF\xFE", 2);
+  const QString u16text = "第一行\n";
+  utf16.append(reinterpret_cast<const char*>(u16text.utf16()), u16text.size() * 2);
+  const QString u16 = file("utf16.txt", utf16);
+  EXPECT_EQ(error_of([&] { read_lines(u16); }), "无法读取文本：" + u16 + "（尝试 utf-8/gbk 失败）");
+  EXPECT_EQ(error_of([&] { read_lines(dir.path()); }), "无法读取文本：" + dir.path() + "（尝试 utf-8/gbk 失败）");
+  EXPECT_EQ(error_of([&] { read_lines("nope/x.txt"); }), "无法读取文本：nope/x.txt（尝试 utf-8/gbk 失败）");
+}
+
+TEST_F(IntakeTest, TokensAndUrls) {
+  EXPECT_EQ(split_tokens(" a, b;c\n\td ,, ;  "), (QStringList{"a", "b", "c", "d"}));
+  EXPECT_EQ(split_tokens("a，b；c"), QStringList{"a，b；c"});
+  EXPECT_EQ(split_tokens("a\u3000b"), (QStringList{"a", "b"}));
+  EXPECT_TRUE(split_tokens("").isEmpty());
+
+  EXPECT_EQ(parse_url_or_txt("https://a/1.png,http://b/2.png;HTTPS://C/3.png\nexample.com/4.png"),
+            (QStringList{"https://a/1.png", "http://b/2.png", "HTTPS://C/3.png"}));
+  EXPECT_EQ(parse_url_or_txt("https://a/1.png，https://b/2.png"), QStringList{"https://a/1.png，https://b/2.png"});
+  EXPECT_TRUE(parse_url_or_txt("   ").isEmpty());
+  EXPECT_TRUE(parse_url_or_txt(dir.file("missing.txt")).isEmpty());
+  // A TXT file gives every line as it is, URL or not.
+  const QString txt = file("urls.txt", "https://a/1.png\nnot-a-url\n");
+  EXPECT_EQ(parse_url_or_txt("  " + txt + " "), (QStringList{"https://a/1.png", "not-a-url"}));
+
+  EXPECT_EQ(parse_prompt_list(dir.file("missing.txt"), "甲\n\n 乙 \n"), (QStringList{"甲", "乙"}));
+  EXPECT_TRUE(parse_prompt_list(file("blank.txt", "\n \n"), "ignored").isEmpty());
+}
+
+TEST_F(IntakeTest, EditPairingAndFallback) {
+  form.var_edit_urls.set_text("https://a/1.png, https://a/2.png; https://a/3.png");
+  form.txt_edit_prompt.set_text("A\nB");
+  form.var_edit_mask.set_text("  https://m/mask.png ");
+  auto jobs = collect_jobs(form);
+  EXPECT_EQ(prompts_of(jobs), (QStringList{"A", "B", "A\nB"}));
+  EXPECT_EQ(urls_of(jobs), (QStringList{"https://a/1.png", "https://a/2.png", "https://a/3.png"}));
+  for (const auto& j : jobs) {
+    EXPECT_EQ(j.mode, MODE_EDIT);
+    EXPECT_EQ(j.mask_url, QString("https://m/mask.png"));
+  }
+
+  // A prompt TXT with two lines and an empty area: the third job takes the stored fallback.
+  form.var_prompt_txt.set_text(file("p.txt", "P1\n\nP2\n"));
+  form.txt_edit_prompt.set_text("  ");
+  form.var_edit_prompt_fallback.set_text(" 默认 ");
+  form.var_edit_mask.set_text("");
+  jobs = collect_jobs(form);
+  EXPECT_EQ(prompts_of(jobs), (QStringList{"P1", "P2", "默认"}));
+  EXPECT_FALSE(jobs[0].mask_url.has_value());
+
+  // More prompts than URLs are ignored; no prompt at all is allowed.
+  form.var_edit_urls.set_text("https://a/1.png");
+  EXPECT_EQ(collect_jobs(form).size(), 1u);
+  form.var_prompt_txt.set_text("");
+  form.var_edit_prompt_fallback.set_text("");
+  EXPECT_EQ(prompts_of(collect_jobs(form)), QStringList{""});
+}
+
+TEST_F(IntakeTest, ImageAndVideoRules) {
+  form.var_mode.set_text(MODE_IMAGE);
+  form.txt_img_prompt.set_text("一\n\n二\n");
+  EXPECT_EQ(prompts_of(collect_jobs(form)), (QStringList{"一", "二"}));
+  EXPECT_EQ(urls_of(collect_jobs(form)), (QStringList{"<none>", "<none>"}));
+  // A prompt TXT of blank lines: the whole area becomes one prompt.
+  form.var_prompt_txt.set_text(file("blank.txt", "\r\n  \r\n"));
+  EXPECT_EQ(prompts_of(collect_jobs(form)), QStringList{"一\n\n二"});
+
+  form.var_mode.set_text(MODE_VIDEO);
+  form.var_prompt_txt.set_text("");
+  form.txt_video_prompt.set_text("p1\np2");
+  form.var_video_input_mode.set_text(VIDEO_INPUT_IMAGE);
+  form.var_video_image_urls.set_text("https://f/1.png https://f/2.png https://f/3.png");
+  auto jobs = collect_jobs(form);
+  EXPECT_EQ(prompts_of(jobs), (QStringList{"p1", "p2", "p1"}));
+  EXPECT_EQ(urls_of(jobs), (QStringList{"https://f/1.png", "https://f/2.png", "https://f/3.png"}));
+  EXPECT_EQ(jobs[0].mode, MODE_VIDEO);
+  form.var_video_image_urls.set_text("https://f/1.png");
+  form.txt_video_prompt.set_text("a\nb\nc");
+  EXPECT_EQ(prompts_of(collect_jobs(form)), QStringList{"a"});
+
+  form.var_video_input_mode.set_text(VIDEO_INPUT_TEXT);
+  EXPECT_EQ(urls_of(collect_jobs(form)), (QStringList{"<none>", "<none>", "<none>"}));
+  form.txt_video_prompt.set_text("");
+  form.var_video_prompt_fallback.set_text("存储的视频提示");
+  EXPECT_EQ(prompts_of(collect_jobs(form)), QStringList{"存储的视频提示"});
+}
+
+TEST_F(IntakeTest, TheFiveMessages) {
+  struct Row {
+    std::function<void(Form&)> setup;
+    QString message;
+  };
+  const QString unreadable = file("bad.txt", QByteArray("\xFF\xFE\x00\x01", 4));
+  const std::vector<Row> rows = {
+      {[](Form& f) { f.var_edit_urls.set_text("example.com/a.png " + QString("nope/missing.txt")); },
+       "请提供至少一个图片 URL（或 URL-TXT）"},
+      {[](Form& f) {
+         f.var_mode.set_text(MODE_IMAGE);
+         f.txt_img_prompt.set_text(" \n ");
+         f.var_img_prompt_fallback.set_text("");
+       },
+       "请提供至少一条提示词（文本框或 TXT）"},
+      {[](Form& f) {
+         f.var_mode.set_text(MODE_VIDEO);
+         f.var_video_input_mode.set_text(VIDEO_INPUT_IMAGE);
+       },
+       "请提供至少一条视频提示词"},
+      {[](Form& f) {
+         f.var_mode.set_text(MODE_VIDEO);
+         f.var_video_input_mode.set_text(VIDEO_INPUT_IMAGE);
+         f.txt_video_prompt.set_text("p");
+       },
+       "图生视频模式需要提供首帧图 URL（或 URL-TXT）"},
+      {[&](Form& f) {
+         f.var_edit_urls.set_text("https://a/1.png");
+         f.var_prompt_txt.set_text(unreadable);
+       },
+       "无法读取文本：" + unreadable + "（尝试 utf-8/gbk 失败）"},
+  };
+  for (const auto& row : rows) {
+    Form f;
+    f.var_mode.set_text(MODE_EDIT);
+    row.setup(f);
+    EXPECT_EQ(error_of([&] { collect_jobs(f); }), row.message);
+  }
+}

@@ -1,0 +1,290 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+
+#include "client/ark_error.h"
+#include "support/qt_print.h"
+#include "support/temp_dir.h"
+#include "ui/settings.h"
+
+using namespace lumitrel;
+using lumitrel::test::TempDir;
+
+namespace {
+
+QByteArray golden() {
+  return TempDir::read(QStringLiteral(LUMITREL_TEST_DATA "/golden_settings.json"));
+}
+
+// Every test gets a home folder of its own.
+class SettingsTest : public ::testing::Test {
+ protected:
+  TempDir home;
+  QByteArray old_home = qgetenv("HOME");
+  void SetUp() override { qputenv("HOME", home.path().toUtf8()); }
+  void TearDown() override { qputenv("HOME", old_home); }
+
+  void write_file(const QByteArray& bytes) {
+    ensure_dirs(SETTINGS_PATH());
+    TempDir::write(SETTINGS_PATH(), bytes);
+  }
+  QByteArray file_bytes() const { return TempDir::read(SETTINGS_PATH()); }
+  LoadedSettings load(Form& form) { return apply_settings(load_settings(), form); }
+};
+
+// The state a user left, with the untrimmed texts that typing leaves behind.
+void fill_known_state(Form& f) {
+  f.var_base_preset.set_text(" 国际站（高级） ");
+  f.var_base_url.set_text(" https://ark.ap-southeast.bytepluses.com/api/v3 ");
+  f.var_mode.set_text("视频生成");
+  f.var_model.set_text("seedance-1-0-pro-fast-251015 ");
+  f.var_outdir.set_text("  D:/产品图/输出 ");
+  f.var_count.set_text("3");
+  f.var_wm.set_flag(true);
+  f.var_auto_preview.set_flag(true);
+  f.var_prompt_txt.set_text("");
+  f.var_edit_urls.set_text("https://a/1.png https://a/2.png\n");
+  f.var_edit_mask.set_text(" ");
+  f.var_edit_neg_template.set_text("商品图");
+  f.var_edit_neg.set_text("模糊, \"引号\" \\ 反斜杠");
+  f.var_edit_strength.set_text("1");
+  f.var_edit_gs.set_real(5.5);
+  f.var_edit_size.set_text("adaptive");
+  f.txt_edit_prompt.set_text("\n第一行\n第二行  \n");
+  f.var_edit_extra_json.set_text("{\"seed\": 1}");
+  f.var_img_size.set_text("1536x1024");
+  f.var_img_neg.set_text("");
+  f.var_img_gs.set_text("0.1");
+  f.txt_img_prompt.set_text("一张干净的产品海报，柔和灯光，留白构图");
+  f.var_img_extra_json.set_text("");
+  f.var_video_input_mode.set_text("图生视频");
+  f.var_video_image_urls.set_text("https://f/1.png");
+  f.txt_video_prompt.set_text("镜头\t推进");
+  f.var_video_ratio.set_text("9:16");
+  f.var_video_res.set_text("1080p");
+  f.var_video_duration.set_text("7");
+  f.var_video_poll_sec.set_text("5");
+  f.var_video_timeout_min.set_text("120");
+  f.var_video_extra_json.set_text("");
+}
+
+const WindowState kWindow{false, true, "800x600+10+20"};
+
+}  // namespace
+
+TEST_F(SettingsTest, PathUnderTheHomeFolder) {
+  EXPECT_EQ(SETTINGS_PATH(), home.path() + "/AppData/Roaming/Corvanta/settings.json");
+}
+
+TEST_F(SettingsTest, GoldenFileBytesAndBack) {
+  Form form;
+  fill_known_state(form);
+  save_settings(settings_map(form, kWindow));
+  EXPECT_EQ(file_bytes(), golden()) << file_bytes().toStdString();
+
+  Form loaded;
+  const LoadedSettings extra = load(loaded);
+  EXPECT_EQ(extra.preview_geometry, "800x600+10+20");
+  EXPECT_FALSE(loaded.var_preview_open.flag());
+  EXPECT_TRUE(loaded.var_show_advanced.flag());
+  EXPECT_EQ(loaded.var_outdir.text(), "D:/产品图/输出");
+  EXPECT_EQ(loaded.var_model_display.text(), "视频生成（快速）");
+  EXPECT_EQ(loaded.txt_edit_prompt.text(), "第一行\n第二行");
+  EXPECT_EQ(loaded.var_edit_prompt_fallback.text(), "第一行\n第二行");
+  EXPECT_EQ(loaded.var_edit_strength.to_real(), 1.0);
+  EXPECT_EQ(loaded.var_video_duration.text(), "7");
+  // What was loaded saves to the same bytes.
+  save_settings(settings_map(loaded, kWindow));
+  EXPECT_EQ(file_bytes(), golden());
+}
+
+TEST_F(SettingsTest, EverythingDefaultsWhenTheFileIsUnusable) {
+  const std::vector<QByteArray> files = {
+      QByteArray(), "{not json", "[1, 2]", "\xEF\xBB\xBF{\"mode\": \"视频生成\"}", "{\"mode\": \"\xFF\"}", "42",
+  };
+  for (int k = -1; k < static_cast<int>(files.size()); ++k) {
+    if (k >= 0) write_file(files[static_cast<size_t>(k)]);
+    Form f;
+    const LoadedSettings extra = load(f);
+    EXPECT_EQ(f.var_mode.text(), "图片编辑") << k;
+    EXPECT_EQ(f.var_model.text(), "seededit-3-0-i2i-250628");
+    EXPECT_EQ(f.var_model_display.text(), "图片编辑（推荐）");
+    EXPECT_EQ(f.var_base_url.text(), DEFAULT_BASE_URL);
+    EXPECT_EQ(f.var_base_preset.text(), "中国站（推荐）");
+    EXPECT_EQ(f.var_outdir.text(), QDir::currentPath() + "/output");
+    EXPECT_EQ(f.var_count.to_int(), 1);
+    EXPECT_FALSE(f.var_wm.flag());
+    EXPECT_TRUE(f.var_preview_open.flag());
+    EXPECT_TRUE(f.var_auto_preview.flag());
+    EXPECT_FALSE(f.var_show_advanced.flag());
+    EXPECT_EQ(extra.preview_geometry, "780x620+120+120");
+    EXPECT_EQ(f.var_edit_neg_template.text(), "通用（推荐）");
+    EXPECT_EQ(f.var_edit_neg.text(), *table_find(NEGATIVE_PROMPT_TEMPLATES, "通用（推荐）"));
+    EXPECT_EQ(f.var_edit_strength.to_real(), 0.6);
+    EXPECT_EQ(f.var_edit_gs.to_real(), 5.5);
+    EXPECT_EQ(f.var_img_gs.to_real(), 3.5);
+    EXPECT_EQ(f.var_edit_size.text(), "adaptive");
+    EXPECT_EQ(f.txt_edit_prompt.text(), "写实写真风，替换人物为亚洲女性，保持手里的产品不变");
+    EXPECT_EQ(f.txt_img_prompt.text(), "一张干净的产品海报，柔和灯光，留白构图");
+    EXPECT_EQ(f.txt_video_prompt.text(), "一个镜头推进的产品展示视频，主体稳定，光影高级感");
+    EXPECT_EQ(f.var_video_input_mode.text(), "文生视频");
+    EXPECT_EQ(f.var_video_ratio.text(), "16:9");
+    EXPECT_EQ(f.var_video_res.text(), "720p");
+    EXPECT_EQ(f.var_video_duration.text(), "5");
+    EXPECT_EQ(f.var_video_poll_sec.to_int(), 5);
+    EXPECT_EQ(f.var_video_timeout_min.to_int(), 15);
+  }
+}
+
+TEST_F(SettingsTest, ModeAndModelRules) {
+  struct Row {
+    QByteArray file;
+    QString mode, model;
+  };
+  const std::vector<Row> rows = {
+      {R"({"mode": "视频生成"})", "视频生成", "seedance-1-5-pro-250528"},
+      {R"({"mode": "视频生成", "model": ""})", "视频生成", ""},
+      {R"({"mode": "老模式"})", "老模式", "seededit-3-0-i2i-250628"},
+      {R"({"mode": "图片生成", "model": "图片生成（质量优先）"})", "图片生成", "seedream-4-5-251128"},
+      {R"({"mode": "图片生成", "model": "我的接入点（ep-123）"})", "图片生成", "ep-123"},
+      {R"({"mode": "图片生成", "model": 7})", "图片生成", "seedream-5-0-lite-250821"},
+  };
+  for (const auto& row : rows) {
+    write_file(row.file);
+    Form f;
+    load(f);
+    EXPECT_EQ(f.var_mode.text(), row.mode) << row.file.toStdString();
+    EXPECT_EQ(f.var_model.text(), row.model) << row.file.toStdString();
+    EXPECT_EQ(f.var_model_display.text(), format_model_display(row.model));
+  }
+}
+
+TEST_F(SettingsTest, TemplateNegativePromptAndBaseUrl) {
+  struct Row {
+    QByteArray file;
+    QString label, neg;
+  };
+  const QString goods = *table_find(NEGATIVE_PROMPT_TEMPLATES, "商品图");
+  const QString general = *table_find(NEGATIVE_PROMPT_TEMPLATES, "通用（推荐）");
+  const std::vector<Row> rows = {
+      {R"({"edit_neg_template": "商品图", "edit_neg": ""})", "商品图", goods},
+      {R"({"edit_neg_template": "不存在", "edit_neg": ""})", "通用（推荐）", general},
+      {R"({"edit_neg_template": "自定义（不覆盖）", "edit_neg": ""})", "自定义（不覆盖）", ""},
+      {R"({"edit_neg_template": "商品图", "edit_neg": "自己写的"})", "商品图", "自己写的"},
+      {R"({"neg": "旧的负面"})", "通用（推荐）", "旧的负面"},
+  };
+  for (const auto& row : rows) {
+    write_file(row.file);
+    Form f;
+    load(f);
+    EXPECT_EQ(f.var_edit_neg_template.text(), row.label) << row.file.toStdString();
+    EXPECT_EQ(f.var_edit_neg.text(), row.neg) << row.file.toStdString();
+  }
+
+  write_file(R"({"base_url": ""})");
+  Form f;
+  load(f);
+  EXPECT_EQ(f.var_base_url.text(), "");
+  EXPECT_EQ(f.var_base_preset.text(), "中国站（推荐）");
+  write_file(R"({"base_url": "http://127.0.0.1:9000/", "base_url_preset": "国际站（高级）"})");
+  load(f);
+  EXPECT_EQ(f.var_base_url.text(), "http://127.0.0.1:9000/");
+  EXPECT_EQ(f.var_base_preset.text(), "国际站（高级）") << "taken as stored; start-up re-syncs it";
+}
+
+TEST_F(SettingsTest, LegacyKeysFillTheEditTabAndAreDropped) {
+  write_file(R"({"url_input": "https://old/1.png", "mask_url": "https://old/m.png", "neg": "旧", "strength": 0.3,
+                 "prompt_default": "旧提示", "unknown": 1})");
+  Form f;
+  load(f);
+  EXPECT_EQ(f.var_edit_urls.text(), "https://old/1.png");
+  EXPECT_EQ(f.var_edit_mask.text(), "https://old/m.png");
+  EXPECT_EQ(f.var_edit_neg.text(), "旧");
+  EXPECT_EQ(f.var_edit_strength.to_real(), 0.3);
+  EXPECT_EQ(f.txt_edit_prompt.text(), "旧提示");
+  save_settings(settings_map(f, WindowState{}));
+  const Json saved = Json::parse(file_bytes().toStdString());
+  ASSERT_EQ(saved.size(), 35u);
+  for (const char* old_key : {"url_input", "mask_url", "neg", "strength", "prompt_default", "unknown"}) {
+    EXPECT_FALSE(saved.contains(old_key)) << old_key;
+  }
+  EXPECT_EQ(saved["edit_urls"], "https://old/1.png");
+  EXPECT_EQ(saved["edit_strength"], 0.3);
+  EXPECT_EQ(saved["edit_prompt_fallback"], "旧提示");
+
+  // The new key wins over the legacy one, even when it is empty.
+  write_file(R"({"edit_urls": "", "url_input": "https://old/1.png"})");
+  load(f);
+  EXPECT_EQ(f.var_edit_urls.text(), "");
+}
+
+TEST_F(SettingsTest, ConversionsAndWrongKinds) {
+  write_file(R"({"count": 2.9, "video_poll_sec": "7", "video_timeout_min": null, "edit_strength": "0.25",
+                 "img_gs": 4, "edit_gs": "abc", "watermark": "yes", "auto_preview": 0, "preview_open": [],
+                 "show_advanced": {"a": 1}, "outdir": 5, "img_size": "9999x1", "preview_geometry": 12,
+                 "video_input_mode": false})");
+  Form f;
+  const LoadedSettings extra = load(f);
+  EXPECT_EQ(f.var_count.to_int(), 2);
+  EXPECT_EQ(f.var_video_poll_sec.to_int(), 7);
+  EXPECT_EQ(f.var_video_timeout_min.to_int(), 15);
+  EXPECT_EQ(f.var_edit_strength.to_real(), 0.25);
+  EXPECT_EQ(f.var_img_gs.to_real(), 4.0);
+  EXPECT_EQ(f.var_edit_gs.to_real(), 5.5);
+  EXPECT_TRUE(f.var_wm.flag());
+  EXPECT_FALSE(f.var_auto_preview.flag());
+  EXPECT_FALSE(f.var_preview_open.flag());
+  EXPECT_TRUE(f.var_show_advanced.flag());
+  EXPECT_EQ(f.var_outdir.text(), QDir::currentPath() + "/output");
+  EXPECT_EQ(f.var_img_size.text(), "9999x1") << "values outside a widget's list are kept";
+  EXPECT_EQ(extra.preview_geometry, "780x620+120+120");
+  EXPECT_EQ(f.var_video_input_mode.text(), "文生视频");
+
+  write_file(R"({"count": 0})");
+  load(f);
+  EXPECT_EQ(f.var_count.to_int(), 0) << "a stored count outside the box's range is kept";
+}
+
+TEST_F(SettingsTest, BadNumbersRefuseTheSaveAndKeepTheFile) {
+  write_file("previous content");
+  const std::vector<std::pair<FormValue Form::*, QString>> bad = {
+      {&Form::var_count, "abc"},           {&Form::var_count, ""},
+      {&Form::var_edit_strength, "0.x"},   {&Form::var_img_gs, " "},
+      {&Form::var_video_poll_sec, "五"},   {&Form::var_video_timeout_min, "1e"},
+  };
+  for (const auto& [field, text] : bad) {
+    Form f;
+    apply_settings(Json::object(), f);
+    (f.*field).set_text(text);
+    try {
+      save_settings(settings_map(f, WindowState{}));
+      ADD_FAILURE() << "saved with " << text.toStdString();
+    } catch (const ArkError& e) {
+      EXPECT_TRUE(e.message().contains((f.*field).label())) << e.message();
+    }
+    EXPECT_EQ(file_bytes(), "previous content");
+  }
+}
+
+TEST_F(SettingsTest, MissingFoldersAreCreated) {
+  ASSERT_FALSE(QFile::exists(home.file("AppData")));
+  Form f;
+  apply_settings(Json::object(), f);
+  save_settings(settings_map(f, WindowState{true, false, DEFAULT_PREVIEW_GEOMETRY}));
+  const Json saved = Json::parse(file_bytes().toStdString());
+  EXPECT_EQ(saved.size(), 35u);
+  EXPECT_EQ(saved.begin().key(), "base_url_preset");
+  EXPECT_EQ(saved["preview_open"], true);
+  EXPECT_FALSE(file_bytes().endsWith("\n"));
+  // Nothing but the settings file is left in the folder.
+  EXPECT_EQ(QDir(home.file("AppData/Roaming/Corvanta")).entryList(QDir::Files | QDir::Hidden),
+            QStringList{"settings.json"});
+}
+
+TEST_F(SettingsTest, UnwritableLocationRaises) {
+  TempDir::write(home.file("AppData"), "a file where a folder should be");
+  Form f;
+  apply_settings(Json::object(), f);
+  EXPECT_THROW(save_settings(settings_map(f, WindowState{})), ArkError);
+}
