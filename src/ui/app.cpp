@@ -1,13 +1,404 @@
 #include "ui/app.h"
 
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QDir>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTabWidget>
+#include <QTime>
+#include <QTimer>
+#include <cmath>
+
 #include "catalogue/catalogue.h"
+#include "client/ark_error.h"
+#include "engine/intake.h"
+#include "ui/settings.h"
+#include "ui/ui_kit.h"
+#include "ui/widgets.h"
 
 namespace lumitrel {
 
-App::App() {
+App::App() : App(Deps{std::make_shared<QtDialogs>(), std::make_shared<KeychainStore>(), EngineOptions{}, 15, {}}) {}
+
+App::App(Deps deps) : deps_(std::move(deps)) {
+  if (!deps_.dialogs) deps_.dialogs = std::make_shared<QtDialogs>();
+  if (!deps_.store) deps_.store = std::make_shared<KeychainStore>();
+
+  // 1. the frame
   setWindowTitle(APP_TITLE);
   resize(1040, 860);
   setMinimumSize(1040, 800);
+
+  // 2. run and window state; the engine holds the two run flags
+  _preview_last_text = QStringLiteral("暂无预览");
+  _preview_geometry = DEFAULT_PREVIEW_GEOMETRY;
+  engine = std::make_unique<RunEngine>(*this, form, queue, deps_.engine);
+
+  // 3. settings
+  const Json settings = load_settings();
+
+  // 4. the stored key; a store that cannot be read counts as no key
+  if (deps_.store->available()) {
+    std::optional<QString> key = deps_.store->read(APP_VENDOR, APP_KEY_NAME);
+    if (key && !key->isEmpty()) _loaded_key = key;
+  }
+
+  // 5. form values
+  form.var_key.set_text(QString());
+  form.var_key_saved.set_text(_loaded_key ? QStringLiteral("已加载保存的 Key") : QStringLiteral("未保存 Key"));
+  _preview_geometry = apply_settings(settings, form).preview_geometry;
+  form.var_mode_hint.set_text(QString());
+  form.var_status.set_text(QStringLiteral("就绪"));
+  form.var_progress_text.set_text(QStringLiteral("0 / 0"));
+  form.var_progress.set_real(0);
+  form.var_site_summary.set_text(QString());
+
+  // 6. the window
+  _build_ui();
+
+  // 7-10. key, site and mode follow what was loaded
+  if (_loaded_key) _set_key_placeholder();
+  _sync_base_preset_by_url();
+  _refresh_site_summary();
+  _refresh_mode_ui();
+
+  // 11-12. timers
+  if (!_get_effective_key().isEmpty()) {
+    QTimer::singleShot(800, this, [this] { _probe_models_async(QStringLiteral("启动")); });
+  }
+  QTimer::singleShot(120, this, [this] { _poll_queue(); });
+}
+
+App::~App() {
+  shutdown();
+  // Widgets go while the form they are bound to still exists.
+  _close_preview_window();
+  delete takeCentralWidget();
+}
+
+void App::shutdown() {
+  if (shut_down_) return;
+  shut_down_ = true;
+  // Abandon the run and the probe: transfers abort, both threads end at once.
+  probe_cancel_ = true;
+  engine->abandon();
+  if (probe_thread_.joinable()) probe_thread_.join();
+}
+
+void App::closeEvent(QCloseEvent* event) {
+  shutdown();
+  _close_preview_window();
+  QMainWindow::closeEvent(event);
+}
+
+// ---------------------------------------------------------------- engine host
+
+std::vector<Job> App::_collect_jobs() { return collect_jobs(form); }
+
+void App::_save_cfg() {
+  save_settings(settings_map(form, WindowState{preview_win != nullptr, form.var_show_advanced.flag(),
+                                               preview_geometry_text()}));
+}
+
+void App::show_box(BoxKind kind, const QString& title, const QString& text) {
+  deps_.dialogs->message(this, kind, title, text);
+}
+
+void App::_append(const QString& text) {
+  const QString line = QStringLiteral("[%1] %2\n").arg(QTime::currentTime().toString(QStringLiteral("HH:mm:ss")), text);
+  QTextCursor cursor = log->textCursor();
+  cursor.movePosition(QTextCursor::End);
+  cursor.insertText(line);
+  log->setTextCursor(cursor);
+  log->ensureCursorVisible();
+}
+
+void App::_set_progress(qint64 done, qint64 total) {
+  total = std::max<qint64>(1, total);
+  form.var_progress.set_real(static_cast<double>(done) / static_cast<double>(total) * 100.0);
+  form.var_progress_text.set_text(QStringLiteral("%1 / %2").arg(done).arg(total));
+}
+
+// ---------------------------------------------------------------- window
+
+void App::_build_ui() {
+  // Qt has no "clam" theme; the default style stays, and the look comes from these rules.
+  setStyleSheet(ui_style_sheet());
+
+  auto* central = new QWidget(this);
+  auto* frame = new QVBoxLayout(central);
+  frame->setContentsMargins(10, 10, 10, 10);
+  frame->setSpacing(0);
+  setCentralWidget(central);
+
+  _build_basic_card(frame);
+  frame->addSpacing(8);
+  _build_input_tabs(frame);
+  frame->addSpacing(8);
+  _build_run_card(frame);
+  frame->addSpacing(8);
+  _build_log_panel(frame);
+
+  if (form.var_preview_open.flag()) QTimer::singleShot(80, this, [this] { _open_preview_window(); });
+}
+
+void App::_build_basic_card(QVBoxLayout* parent) {
+  QWidget* card = add_card(parent, QStringLiteral("基础配置"), QStringLiteral("card_basic"));
+  auto* g = new QGridLayout(card);
+  basic_grid_ = g;
+  g->setContentsMargins(0, 0, 0, 0);
+  g->setHorizontalSpacing(0);
+  g->setVerticalSpacing(0);
+  g->setColumnStretch(1, 1);
+  g->setColumnStretch(4, 1);
+
+  // row 0
+  g->addWidget(new QLabel(QStringLiteral("Ark API Key："), card), 0, 0, Qt::AlignLeft);
+  ent_key = new QLineEdit(card);
+  ent_key->setObjectName(QStringLiteral("ent_key"));
+  ent_key->setEchoMode(QLineEdit::Password);
+  bind(ent_key, form.var_key);
+  ent_key->installEventFilter(this);
+  g->addWidget(padded(ent_key, 4, 6, 2, 2), 0, 1, 1, 2);
+  QPushButton* save_key = button(QStringLiteral("保存/更新 Key"), ButtonStyle::Small, card, [this] { _save_key(); });
+  g->addWidget(padded(save_key, 0, 6, 0, 0), 0, 3, Qt::AlignLeft);
+  QLabel* key_saved = hint_label(card, QStringLiteral("lbl_key_saved"));
+  bind(key_saved, form.var_key_saved);
+  g->addWidget(key_saved, 0, 4, Qt::AlignLeft);
+  g->addWidget(padded(new QLabel(QStringLiteral("每条生成："), card), 10, 4, 0, 0), 0, 5, Qt::AlignRight);
+  auto* count = new NumberBox(1, 99, 1, 6, card);
+  count->setObjectName(QStringLiteral("spn_count"));
+  bind(count, form.var_count);
+  g->addWidget(padded(count, 0, 0, 2, 2), 0, 6, Qt::AlignLeft);
+  auto* auto_preview = new QCheckBox(QStringLiteral("自动打开预览"), card);
+  auto_preview->setObjectName(QStringLiteral("chk_auto_preview"));
+  bind(auto_preview, form.var_auto_preview);
+  g->addWidget(padded(auto_preview, 8, 0, 0, 0), 0, 7, Qt::AlignLeft);
+
+  // row 1
+  g->addWidget(new QLabel(QStringLiteral("输出目录："), card), 1, 0, Qt::AlignLeft);
+  auto* outdir = new QLineEdit(card);
+  outdir->setObjectName(QStringLiteral("ent_outdir"));
+  bind(outdir, form.var_outdir);
+  g->addWidget(padded(outdir, 4, 6, 2, 2), 1, 1, 1, 4);
+  g->addWidget(padded(button(QStringLiteral("选择目录"), ButtonStyle::Small, card, [this] { _choose_out(); }), 0, 4, 0, 0),
+               1, 5, Qt::AlignLeft);
+  g->addWidget(button(QStringLiteral("打开输出"), ButtonStyle::Small, card, [this] { _open_outdir(); }), 1, 6,
+               Qt::AlignLeft);
+  auto* wm = new QCheckBox(QStringLiteral("添加水印"), card);
+  wm->setObjectName(QStringLiteral("chk_wm"));
+  bind(wm, form.var_wm);
+  g->addWidget(padded(wm, 8, 0, 0, 0), 1, 7, Qt::AlignLeft);
+
+  // row 2
+  g->addWidget(new QLabel(QStringLiteral("模式："), card), 2, 0, Qt::AlignLeft);
+  cb_mode = make_read_only_combo(MODES, 14, card);
+  cb_mode->setObjectName(QStringLiteral("cb_mode"));
+  bind(cb_mode, form.var_mode);
+  connect(cb_mode, &QComboBox::activated, this, [this] { _on_mode_changed(); });
+  _bind_combobox_full_click(cb_mode);
+  g->addWidget(padded(cb_mode, 4, 6, 2, 2), 2, 1, Qt::AlignLeft);
+  g->addWidget(new QLabel(QStringLiteral("方案："), card), 2, 2, Qt::AlignRight);
+  cb_model = make_read_only_combo({}, 0, card);
+  cb_model->setObjectName(QStringLiteral("cb_model"));
+  bind(cb_model, form.var_model_display);
+  connect(cb_model, &QComboBox::activated, this, [this] { _on_model_display_changed(); });
+  _bind_combobox_full_click(cb_model);
+  g->addWidget(padded(cb_model, 0, 0, 2, 2), 2, 3, 1, 4);
+  g->addWidget(button(QStringLiteral("高级设置"), ButtonStyle::Small, card, [this] { _toggle_advanced_panel(); }), 2, 7,
+               Qt::AlignRight);
+
+  // rows 3 and 4
+  QLabel* mode_hint = hint_label(card, QStringLiteral("lbl_mode_hint"), 760);
+  bind(mode_hint, form.var_mode_hint);
+  g->addWidget(padded(mode_hint, 0, 0, 0, 2), 3, 0, 1, 8, Qt::AlignLeft);
+  QLabel* site_summary = hint_label(card, QStringLiteral("lbl_site_summary"), 760);
+  bind(site_summary, form.var_site_summary);
+  g->addWidget(padded(site_summary, 0, 0, 0, 2), 4, 0, 1, 8, Qt::AlignLeft);
+
+  // row 5: the advanced panel
+  advanced_card = new QGroupBox(QStringLiteral("高级设置（低频）"), card);
+  advanced_card->setObjectName(QStringLiteral("advanced_card"));
+  QWidget* adv = card_body(advanced_card);
+  auto* a = new QGridLayout(adv);
+  a->setContentsMargins(0, 0, 0, 0);
+  a->setHorizontalSpacing(0);
+  a->setVerticalSpacing(0);
+  a->setColumnStretch(3, 1);
+  a->setColumnStretch(4, 1);
+  a->addWidget(new QLabel(QStringLiteral("站点预设："), adv), 0, 0, Qt::AlignLeft);
+  QStringList presets;
+  for (const auto& [label, url] : BASE_URL_PRESETS) presets << label;
+  cb_base_preset = make_read_only_combo(presets, 18, adv);
+  cb_base_preset->setObjectName(QStringLiteral("cb_base_preset"));
+  bind(cb_base_preset, form.var_base_preset);
+  connect(cb_base_preset, &QComboBox::activated, this, [this] { _on_base_preset_changed(); });
+  _bind_combobox_full_click(cb_base_preset);
+  a->addWidget(padded(cb_base_preset, 4, 6, 2, 2), 0, 1, Qt::AlignLeft);
+  a->addWidget(padded(button(QStringLiteral("测试连通"), ButtonStyle::Small, adv, [this] { _test_connectivity(); }), 6, 4, 0, 0),
+               0, 2, Qt::AlignLeft);
+  a->addWidget(button(QStringLiteral("刷新可用方案"), ButtonStyle::Small, adv,
+                      [this] { _probe_models_async(QStringLiteral("手动")); }),
+               0, 3, Qt::AlignLeft);
+  a->addWidget(new QLabel(QStringLiteral("Base URL："), adv), 1, 0, Qt::AlignLeft);
+  ent_base_url = new QLineEdit(adv);
+  ent_base_url->setObjectName(QStringLiteral("ent_base_url"));
+  bind(ent_base_url, form.var_base_url);
+  ent_base_url->installEventFilter(this);
+  a->addWidget(padded(ent_base_url, 4, 6, 2, 2), 1, 1, 1, 5);
+  QLabel* note = hint_label(adv, QString(), 760);
+  note->setText(QStringLiteral("说明：默认用中国站就够了；国际站、自定义地址、连通检查都放这里，平时可以不动。"));
+  a->addWidget(padded(note, 0, 0, 0, 2), 2, 0, 1, 8, Qt::AlignLeft);
+
+  _apply_advanced_panel_state(true);
+}
+
+void App::_build_run_card(QVBoxLayout* parent) {
+  QWidget* card = add_card(parent, QStringLiteral("执行与输出"), QStringLiteral("card_run"));
+  auto* v = new QVBoxLayout(card);
+  v->setContentsMargins(0, 0, 0, 0);
+  v->setSpacing(0);
+
+  auto* buttons = new QHBoxLayout();
+  buttons->setSpacing(0);
+  auto add = [&](const QString& text, ButtonStyle style, int left, int right, std::function<void()> action) {
+    buttons->addWidget(padded(button(text, style, card, std::move(action)), left, right, 0, 0));
+  };
+  add(QStringLiteral("开始生成"), ButtonStyle::Primary, 0, 4, [this] { _on_start(); });
+  add(QStringLiteral("暂停"), ButtonStyle::Small, 2, 2, [this] { _on_pause(); });
+  add(QStringLiteral("继续"), ButtonStyle::Small, 2, 2, [this] { _on_resume(); });
+  add(QStringLiteral("停止"), ButtonStyle::Small, 2, 2, [this] { _on_stop(); });
+  add(QStringLiteral("打开预览"), ButtonStyle::Small, 8, 2, [this] { _open_preview_window(); });
+  add(QStringLiteral("关闭预览"), ButtonStyle::Small, 2, 2, [this] { _close_preview_window(); });
+  add(QStringLiteral("清空预览"), ButtonStyle::Small, 2, 2, [this] { _clear_preview(); });
+  add(QStringLiteral("清空日志"), ButtonStyle::Small, 8, 0, [this] { log->clear(); });
+  buttons->addStretch(1);
+  v->addLayout(buttons);
+  v->addSpacing(6);
+
+  auto* status_row = new QHBoxLayout();
+  status_row->setSpacing(0);
+  status_row->addWidget(new QLabel(QStringLiteral("状态："), card));
+  auto* status = new QLabel(card);
+  status->setObjectName(QStringLiteral("lbl_status"));
+  status->setProperty("uiStyle", QStringLiteral("Status"));
+  bind(status, form.var_status);
+  status_row->addWidget(status, 1, Qt::AlignLeft);
+  auto* progress_text = new QLabel(card);
+  progress_text->setObjectName(QStringLiteral("lbl_progress"));
+  bind(progress_text, form.var_progress_text);
+  status_row->addWidget(padded(progress_text, 8, 0, 0, 0), 0, Qt::AlignRight);
+  v->addLayout(status_row);
+  v->addSpacing(4);
+
+  pb = new QProgressBar(card);
+  pb->setObjectName(QStringLiteral("pb"));
+  pb->setRange(0, 100);
+  pb->setTextVisible(false);
+  pb->setValue(0);
+  form.var_progress.subscribe([this] {
+    double v = 0;
+    FormValue::parse_real(form.var_progress.text(), v);
+    pb->setValue(static_cast<int>(std::lround(v)));
+  });
+  v->addWidget(pb);
+}
+
+void App::_build_log_panel(QVBoxLayout* parent) {
+  QWidget* card = add_card(parent, QStringLiteral("操作日志"), QStringLiteral("card_log"), 0);
+  auto* v = new QVBoxLayout(card);
+  v->setContentsMargins(0, 0, 0, 0);
+  log = new QPlainTextEdit(card);
+  log->setObjectName(QStringLiteral("log"));
+  log->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+  log->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+  log->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  log->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  log->setFrameShape(QFrame::NoFrame);
+  log->setFixedHeight(QFontMetrics(log->font()).lineSpacing() * 5 + 2 * 6 + 4);
+  v->addWidget(log);
+}
+
+void App::_poll_queue() {
+  queue.drain([] {
+    // A task that fails must not stop the pump; the window keeps working.
+  });
+  QTimer::singleShot(100, this, [this] { _poll_queue(); });
+}
+
+void App::_choose_out() {
+  const QString picked = deps_.dialogs->choose_folder(this, form.var_outdir.text());
+  if (!picked.isEmpty()) form.var_outdir.set_text(picked);
+}
+
+void App::_open_outdir() {
+  QString folder = form.var_outdir.text().trimmed();
+  if (folder.isEmpty()) folder = QStringLiteral("./output");
+  if (!QDir().mkpath(folder)) return;
+  if (!deps_.dialogs->open_folder(folder)) {
+    show_box(BoxKind::Info, QStringLiteral("输出目录"), folder);
+  }
+}
+
+void App::_bind_combobox_full_click(QComboBox* box) {
+  box->setProperty("_posted", false);
+  box->setProperty("fullClick", true);
+  box->installEventFilter(this);
+  if (box->lineEdit()) box->lineEdit()->installEventFilter(this);
+}
+
+namespace {
+
+QComboBox* full_click_box(QObject* watched) {
+  auto* box = qobject_cast<QComboBox*>(watched);
+  if (!box && watched) box = qobject_cast<QComboBox*>(watched->parent());
+  return (box && box->property("fullClick").toBool()) ? box : nullptr;
+}
+
+bool is_full_click_trigger(QEvent* event) {
+  if (event->type() == QEvent::MouseButtonPress) {
+    return static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton;
+  }
+  if (event->type() == QEvent::KeyPress) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    return key->key() == Qt::Key_Down && (key->modifiers() & Qt::AltModifier);
+  }
+  return false;
+}
+
+}  // namespace
+
+bool App::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == ent_key && event->type() == QEvent::FocusIn) _on_key_entry_focus_in();
+  if (watched == ent_base_url && event->type() == QEvent::FocusOut) _on_base_url_focus_out();
+  if (preview_win && watched == preview_win) {
+    if (event->type() == QEvent::Move || event->type() == QEvent::Resize) _on_preview_window_configure();
+    if (event->type() == QEvent::Close) {
+      _close_preview_window();
+      return true;
+    }
+  }
+  if (QComboBox* box = full_click_box(watched); box && is_full_click_trigger(event)) {
+    if (!box->isEnabled() || box->property("_posted").toBool()) return true;
+    QTimer::singleShot(0, box, [box] {
+      box->showPopup();
+      box->setProperty("_posted", true);
+      QTimer::singleShot(250, box, [box] { box->setProperty("_posted", false); });
+    });
+    return true;
+  }
+  return QMainWindow::eventFilter(watched, event);
 }
 
 }  // namespace lumitrel

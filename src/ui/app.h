@@ -1,13 +1,195 @@
-// The main window of Lumitrel.
+// The main window of Lumitrel: the form, the cards, the run commands, the
+// key and site panel, mode and model selection with the probe, and the
+// preview window. Everything here runs on the UI thread; background threads
+// reach it only through `queue`.
 #pragma once
 
 #include <QMainWindow>
+#include <QPixmap>
+#include <atomic>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+#include "engine/engine_host.h"
+#include "engine/form.h"
+#include "engine/run_engine.h"
+#include "engine/ui_queue.h"
+#include "ui/credential_store.h"
+#include "ui/dialogs.h"
+
+class QComboBox;
+class QGridLayout;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QProgressBar;
+class QPushButton;
+class QTabWidget;
+class QVBoxLayout;
 
 namespace lumitrel {
 
-class App : public QMainWindow {
+class PreviewCanvas;
+
+struct ProbeResult {
+  std::map<QString, QStringList> available_by_mode;
+  qint64 total = 0;
+};
+
+class App : public QMainWindow, public EngineHost {
  public:
+  struct Deps {
+    std::shared_ptr<Dialogs> dialogs;
+    std::shared_ptr<CredentialStore> store;
+    EngineOptions engine;
+    long connectivity_timeout = 15;
+    ClientTimeouts probe_timeouts;
+  };
   App();
+  explicit App(Deps deps);
+  ~App() override;
+
+  // ---- state ----
+  Form form;
+  UiQueue queue;
+  std::unique_ptr<RunEngine> engine;
+
+  // preview
+  QPixmap _img_tk;
+  QWidget* preview_win = nullptr;
+  PreviewCanvas* preview_canvas = nullptr;
+  QString _preview_last_text;
+  QString _preview_last_image_path;
+  QString _preview_geometry;
+
+  // key
+  const QString _key_placeholder_token = QStringLiteral("__saved_key_mask__");
+  bool _key_placeholder_active = false;
+  std::optional<QString> _loaded_key;
+
+  // probe
+  std::atomic<bool> _probe_running{false};
+  std::map<QString, ProbeResult> _probe_cache;  // guarded by probe_cache_m_
+  std::map<QString, QStringList> _probed_available_by_mode;
+  QString _probed_base_url;
+
+  // widgets other parts and tests reach
+  QLineEdit* ent_key = nullptr;
+  QComboBox* cb_mode = nullptr;
+  QComboBox* cb_model = nullptr;
+  QGroupBox* advanced_card = nullptr;
+  QComboBox* cb_base_preset = nullptr;
+  QLineEdit* ent_base_url = nullptr;
+  QPlainTextEdit* log = nullptr;
+  QProgressBar* pb = nullptr;
+  QTabWidget* nb = nullptr;
+  QWidget* tab_edit = nullptr;
+  QWidget* tab_img = nullptr;
+  QWidget* tab_video = nullptr;
+  QPlainTextEdit* txt_edit_prompt = nullptr;
+  QPlainTextEdit* txt_img_prompt = nullptr;
+  QPlainTextEdit* txt_video_prompt = nullptr;
+  QComboBox* cb_edit_neg_tpl = nullptr;
+  QComboBox* cb_img_size = nullptr;
+  QComboBox* cb_video_input_mode = nullptr;
+  QComboBox* cb_video_ratio = nullptr;
+  QComboBox* cb_video_res = nullptr;
+  QComboBox* cb_video_duration = nullptr;
+  QLabel* lbl_video_image = nullptr;
+  QLineEdit* ent_video_image = nullptr;
+  QPushButton* btn_video_image = nullptr;
+
+  // ---- run commands ----
+  void _on_start() { engine->_on_start(); }
+  void _on_pause() { engine->_on_pause(); }
+  void _on_resume() { engine->_on_resume(); }
+  void _on_stop() { engine->_on_stop(); }
+
+  // ---- engine host ----
+  QString _get_effective_key() override;
+  std::vector<Job> _collect_jobs() override;
+  void _save_cfg() override;
+  void show_box(BoxKind kind, const QString& title, const QString& text) override;
+  void _append(const QString& text) override;
+  void _set_progress(qint64 done, qint64 total) override;
+  void _show_image(const QString& path) override;
+  void _show_video_preview(const QString& path) override;
+
+  // ---- main window ----
+  void _build_ui();
+  void _build_basic_card(QVBoxLayout* parent);
+  void _build_input_tabs(QVBoxLayout* parent);
+  void _build_run_card(QVBoxLayout* parent);
+  void _build_log_panel(QVBoxLayout* parent);
+  void _poll_queue();
+  void _choose_out();
+  void _open_outdir();
+  void _bind_combobox_full_click(QComboBox* box);
+
+  // ---- input tabs ----
+  void _build_tab_edit(QWidget* parent);
+  void _build_tab_img(QWidget* parent);
+  void _build_tab_video(QWidget* parent);
+  void _apply_edit_neg_template(bool append = false);
+  void _choose_text_to(FormValue& value);
+
+  // ---- key and site ----
+  void _set_key_placeholder();
+  void _on_key_entry_focus_in();
+  void _save_key();
+  void _sync_base_preset_by_url();
+  void _refresh_site_summary();
+  void _apply_advanced_panel_state(bool initial = false);
+  void _toggle_advanced_panel();
+  void _on_base_url_focus_out();
+  void _on_base_preset_changed();
+  void _test_connectivity();
+
+  // ---- mode and model ----
+  void _on_mode_changed();
+  void _on_model_display_changed();
+  void _on_notebook_tab_changed();
+  void _refresh_mode_ui();
+  void _set_mode_hint(const QString& mode);
+  void _set_model_display_values(const QStringList& ids);
+  QStringList _get_mode_candidate_models(const QString& mode) const;
+  QStringList _get_mode_probe_available_models(const QString& mode) const;
+  QStringList _get_mode_combobox_values(const QString& mode) const;
+  void _safe_set_model_value(const QString& id);
+  void _maybe_switch_to_available_model(const QString& mode);
+  void _probe_models_async(const QString& reason = QStringLiteral("手动"));
+  void _apply_model_probe_result(const QString& base, const std::map<QString, QStringList>& available_by_mode,
+                                 qint64 total_ids, bool from_cache = false);
+  bool probe_cached(const QString& cache_key) const;
+
+  // ---- preview ----
+  void _create_preview_window();
+  void _open_preview_window();
+  void _close_preview_window();
+  void _clear_preview();
+  void _on_preview_window_configure();
+  void _on_preview_canvas_resize();
+  void _draw_preview_text(const QString& text);
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void shutdown();
+  void probe_body(QString key, QString base, QString cache_key);
+  QString preview_geometry_text() const;
+
+  Deps deps_;
+  QGridLayout* basic_grid_ = nullptr;
+  mutable std::mutex probe_cache_m_;
+  std::thread probe_thread_;
+  std::atomic<bool> probe_cancel_{false};
+  bool shut_down_ = false;
 };
 
 }  // namespace lumitrel

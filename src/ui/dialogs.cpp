@@ -1,0 +1,37 @@
+#include "ui/dialogs.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QUrl>
+
+namespace lumitrel {
+
+void QtDialogs::message(QWidget* parent, BoxKind kind, const QString& title, const QString& text) {
+  switch (kind) {
+    case BoxKind::Info:
+      QMessageBox::information(parent, title, text);
+      break;
+    case BoxKind::Warning:
+      QMessageBox::warning(parent, title, text);
+      break;
+    case BoxKind::Error:
+      QMessageBox::critical(parent, title, text);
+      break;
+  }
+}
+
+QString QtDialogs::choose_folder(QWidget* parent, const QString& start) {
+  return QFileDialog::getExistingDirectory(parent, QString(), start.isEmpty() ? QDir::currentPath() : start);
+}
+
+QString QtDialogs::choose_text_file(QWidget* parent) {
+  return QFileDialog::getOpenFileName(parent, QString(), QString(), QStringLiteral("Text (*.txt);;All (*.*)"));
+}
+
+bool QtDialogs::open_folder(const QString& path) {
+  return QDesktopServices::openUrl(QUrl::fromLocalFile(QDir(path).absolutePath()));
+}
+
+}  // namespace lumitrel

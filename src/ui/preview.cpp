@@ -1,0 +1,143 @@
+#include "ui/preview.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QPainter>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+
+namespace lumitrel {
+
+PreviewCanvas::PreviewCanvas(QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("preview_canvas"));
+  setAutoFillBackground(true);
+  QPalette p = palette();
+  p.setColor(QPalette::Window, QColor(QStringLiteral("#1f1f1f")));
+  setPalette(p);
+  setFocusPolicy(Qt::NoFocus);
+}
+
+void PreviewCanvas::show_text(const QString& text) {
+  text_ = text;
+  pixmap_ = QPixmap();
+  update();
+}
+
+void PreviewCanvas::show_pixmap(const QPixmap& pixmap) {
+  pixmap_ = pixmap;
+  text_.clear();
+  update();
+}
+
+void PreviewCanvas::clear_content() {
+  text_.clear();
+  pixmap_ = QPixmap();
+  update();
+}
+
+QRect PreviewCanvas::content_rect() const {
+  const int w = width() > 0 ? width() : 640;
+  const int h = height() > 0 ? height() : 480;
+  if (!pixmap_.isNull()) {
+    const QSize s = pixmap_.size();
+    return QRect(w / 2 - s.width() / 2, h / 2 - s.height() / 2, s.width(), s.height());
+  }
+  const int wrap = std::max(300, w - 40);
+  const QRect bounds = fontMetrics().boundingRect(QRect(0, 0, wrap, 100000), Qt::AlignHCenter | Qt::TextWordWrap, text_);
+  return QRect(w / 2 - bounds.width() / 2, h / 2 - bounds.height() / 2, bounds.width(), bounds.height());
+}
+
+void PreviewCanvas::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.fillRect(rect(), QColor(QStringLiteral("#1f1f1f")));
+  if (!pixmap_.isNull()) {
+    painter.drawPixmap(content_rect().topLeft(), pixmap_);
+  } else if (!text_.isEmpty()) {
+    painter.setPen(QColor(QStringLiteral("#dddddd")));
+    painter.drawText(content_rect(), Qt::AlignHCenter | Qt::TextWordWrap, text_);
+  }
+}
+
+void PreviewCanvas::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  if (on_resize) on_resize();
+}
+
+QSize preview_fit_box(int canvas_w, int canvas_h) {
+  const int w = canvas_w > 0 ? canvas_w : 640;
+  const int h = canvas_h > 0 ? canvas_h : 480;
+  return QSize(std::max(60, w - 20), std::max(60, h - 20));
+}
+
+QSize preview_fit_size(QSize image, QSize box) {
+  if (image.width() <= box.width() && image.height() <= box.height()) return image;
+  return image.scaled(box, Qt::KeepAspectRatio);
+}
+
+QString get_runtime_dir() { return QCoreApplication::applicationDirPath(); }
+
+std::optional<QString> find_ffmpeg() {
+#if defined(Q_OS_WIN)
+  const QString exe = QStringLiteral("ffmpeg.exe");
+#else
+  const QString exe = QStringLiteral("ffmpeg");
+#endif
+  const QString dir = get_runtime_dir();
+  for (const QString& candidate : {dir + QStringLiteral("/ffmpeg/bin/") + exe, dir + QStringLiteral("/ffmpeg/") + exe,
+                                   dir + u'/' + exe}) {
+    const QFileInfo info(candidate);
+    if (info.isFile() && info.isExecutable()) return candidate;
+  }
+  const QString on_path = QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
+  if (on_path.isEmpty()) return std::nullopt;
+  return on_path;
+}
+
+std::optional<QString> extract_video_first_frame(const QString& video_path, int time_limit_ms) {
+  const std::optional<QString> ffmpeg = find_ffmpeg();
+  if (!ffmpeg) return std::nullopt;
+  const QFileInfo info(video_path);
+  const QString stem = info.suffix().isEmpty() ? video_path : video_path.left(video_path.size() - info.suffix().size() - 1);
+  const QString out = stem + QStringLiteral("_preview.jpg");
+
+  QProcess process;
+  process.setStandardOutputFile(QProcess::nullDevice());
+  process.setStandardErrorFile(QProcess::nullDevice());
+  process.setStandardInputFile(QProcess::nullDevice());
+  // An argument list, no shell: the video path is never interpreted.
+  process.start(*ffmpeg, {QStringLiteral("-y"), QStringLiteral("-i"), video_path, QStringLiteral("-frames:v"),
+                          QStringLiteral("1"), out});
+  if (!process.waitForStarted(10000)) return std::nullopt;
+  if (!process.waitForFinished(time_limit_ms)) {
+    // A hung ffmpeg is ended; the extraction counts as failed.
+    process.kill();
+    process.waitForFinished(2000);
+    return std::nullopt;
+  }
+  if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) return std::nullopt;
+  if (!QFileInfo::exists(out)) return std::nullopt;
+  return out;
+}
+
+std::optional<QRect> parse_geometry(const QString& text) {
+  static const QRegularExpression re(QStringLiteral("^\\s*(\\d+)x(\\d+)([+-]-?\\d+)([+-]-?\\d+)\\s*$"));
+  const auto m = re.match(text);
+  if (!m.hasMatch()) return std::nullopt;
+  auto offset = [](QString s) {
+    if (s.startsWith(QStringLiteral("+"))) s.remove(0, 1);
+    return s.toInt();
+  };
+  const int w = m.captured(1).toInt();
+  const int h = m.captured(2).toInt();
+  if (w <= 0 || h <= 0) return std::nullopt;
+  return QRect(offset(m.captured(3)), offset(m.captured(4)), w, h);
+}
+
+QString geometry_text(const QRect& r) {
+  auto off = [](int v) { return v < 0 ? QString::number(v) : QStringLiteral("+") + QString::number(v); };
+  return QStringLiteral("%1x%2%3%4").arg(r.width()).arg(r.height()).arg(off(r.x()), off(r.y()));
+}
+
+}  // namespace lumitrel

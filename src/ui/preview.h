@@ -1,0 +1,52 @@
+// The preview window's canvas and the helpers around it.
+#pragma once
+
+#include <QPixmap>
+#include <QRect>
+#include <QString>
+#include <QWidget>
+#include <functional>
+#include <optional>
+
+namespace lumitrel {
+
+// Dark canvas that draws one image or one wrapped text, centred.
+class PreviewCanvas : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit PreviewCanvas(QWidget* parent = nullptr);
+  void show_text(const QString& text);
+  void show_pixmap(const QPixmap& pixmap);
+  void clear_content();
+  const QString& text() const { return text_; }
+  const QPixmap& pixmap() const { return pixmap_; }
+  // Where the content was last drawn, in canvas coordinates.
+  QRect content_rect() const;
+  std::function<void()> on_resize;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  QString text_;
+  QPixmap pixmap_;
+};
+
+// The box an image shrinks into on a canvas of w x h (0 counts as 640 x 480).
+QSize preview_fit_box(int canvas_w, int canvas_h);
+// The size an image is shown at: shrunk to the box keeping its aspect ratio, never enlarged.
+QSize preview_fit_size(QSize image, QSize box);
+
+QString get_runtime_dir();
+// The first ffmpeg found beside the program, then on PATH.
+std::optional<QString> find_ffmpeg();
+// Writes the first frame next to the video as "<name>_preview.jpg"; nothing on any failure.
+std::optional<QString> extract_video_first_frame(const QString& video_path, int time_limit_ms = 30000);
+
+// "WxH+X+Y" to a rectangle, and back.
+std::optional<QRect> parse_geometry(const QString& text);
+QString geometry_text(const QRect& r);
+
+}  // namespace lumitrel

@@ -1,0 +1,87 @@
+#include "ui/ui_kit.h"
+
+#include <QApplication>
+#include <QBoxLayout>
+#include <QFont>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+
+namespace lumitrel {
+
+QString ui_style_sheet() {
+  return QStringLiteral(
+      "QPushButton { padding: 5px 8px; }"
+      "QPushButton[uiStyle=\"Small\"] { padding: 4px 7px; }"
+      "QPushButton[uiStyle=\"Primary\"] { padding: 5px 10px; }"
+      "QLabel[uiStyle=\"Hint\"] { color: #666666; }"
+      "QLabel[uiStyle=\"Status\"] { color: #1f6feb; }"
+      "QPlainTextEdit#log { background: #fbfbfb; border: none; padding: 6px; }"
+      "QPlainTextEdit#txt_edit_prompt { background: #fbfbfb; border: 1px solid #b8b8b8; padding: 4px 6px; }"
+      "QLineEdit#ent_key { lineedit-password-character: 42; }");
+}
+
+QFont card_title_font() {
+  QFont f = QApplication::font();
+  f.setFamilies({QStringLiteral("Microsoft YaHei UI"), QStringLiteral("Noto Sans CJK SC"),
+                 QStringLiteral("Noto Sans SC"), QStringLiteral("WenQuanYi Micro Hei")});
+  f.setPointSize(10);
+  f.setBold(true);
+  return f;
+}
+
+QWidget* card_body(QGroupBox* box) {
+  box->setProperty("uiStyle", QStringLiteral("Card"));
+  box->setFont(card_title_font());
+  auto* outer = new QVBoxLayout(box);
+  outer->setContentsMargins(8, 8, 8, 8);
+  auto* body = new QWidget(box);
+  QFont normal = QApplication::font();
+  normal.setBold(false);
+  normal.setFamilies(QApplication::font().families());
+  normal.setPointSizeF(QApplication::font().pointSizeF());
+  body->setFont(normal);
+  outer->addWidget(body);
+  return body;
+}
+
+QWidget* add_card(QBoxLayout* parent, const QString& title, const QString& object_name, int stretch) {
+  auto* box = new QGroupBox(title);
+  box->setObjectName(object_name);
+  parent->addWidget(box, stretch);
+  return card_body(box);
+}
+
+QPushButton* button(const QString& text, ButtonStyle style, QWidget* parent, std::function<void()> action) {
+  auto* b = new QPushButton(text, parent);
+  b->setAutoDefault(false);
+  if (style == ButtonStyle::Small) b->setProperty("uiStyle", QStringLiteral("Small"));
+  if (style == ButtonStyle::Primary) b->setProperty("uiStyle", QStringLiteral("Primary"));
+  QObject::connect(b, &QPushButton::clicked, b, [action = std::move(action)] { action(); });
+  return b;
+}
+
+QLabel* hint_label(QWidget* parent, const QString& object_name, int wrap_px) {
+  auto* l = new QLabel(parent);
+  if (!object_name.isEmpty()) l->setObjectName(object_name);
+  l->setProperty("uiStyle", QStringLiteral("Hint"));
+  if (wrap_px > 0) {
+    l->setWordWrap(true);
+    l->setMaximumWidth(wrap_px);
+  }
+  l->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  return l;
+}
+
+QWidget* padded(QWidget* w, int left, int right, int top, int bottom) {
+  if (left == 0 && right == 0 && top == 0 && bottom == 0) return w;
+  auto* holder = new QWidget(w->parentWidget());
+  auto* l = new QHBoxLayout(holder);
+  l->setContentsMargins(left, top, right, bottom);
+  l->setSpacing(0);
+  l->addWidget(w);
+  holder->setSizePolicy(w->sizePolicy());
+  return holder;
+}
+
+}  // namespace lumitrel

@@ -1,0 +1,35 @@
+// The window's look: titled cards, button styles, hint labels and gaps.
+#pragma once
+
+#include <QFont>
+#include <QString>
+#include <functional>
+
+class QBoxLayout;
+class QGroupBox;
+class QLabel;
+class QPushButton;
+class QWidget;
+
+namespace lumitrel {
+
+enum class ButtonStyle { Default, Primary, Small };
+
+// The style sheet of the window: button paddings, hint grey, status blue, log background.
+QString ui_style_sheet();
+
+// Card titles: "Microsoft YaHei UI" 10 pt bold, falling back to an installed CJK font.
+QFont card_title_font();
+
+// A titled card with 8 px inner padding added to `parent`; returns the body to fill.
+QWidget* add_card(QBoxLayout* parent, const QString& title, const QString& object_name, int stretch = 0);
+// The body of an existing group box, in the normal font (titles alone are bold).
+QWidget* card_body(QGroupBox* box);
+
+QPushButton* button(const QString& text, ButtonStyle style, QWidget* parent, std::function<void()> action);
+QLabel* hint_label(QWidget* parent, const QString& object_name, int wrap_px = 0);
+
+// Wraps a widget so that it keeps the given gaps around it inside a grid cell.
+QWidget* padded(QWidget* w, int left, int right, int top, int bottom);
+
+}  // namespace lumitrel

@@ -1,0 +1,101 @@
+#include "ui/widgets.h"
+
+#include <QFontMetrics>
+#include <QStyle>
+#include <cmath>
+
+namespace lumitrel {
+
+void set_width_chars(QWidget* w, int n) {
+  const int chars = QFontMetrics(w->font()).horizontalAdvance(QLatin1Char('0')) * n;
+  w->setMinimumWidth(chars + 28);
+  w->setMaximumWidth(chars + 28 + (n > 10 ? 40 : 0));
+}
+
+NumberBox::NumberBox(double minimum, double maximum, double step, int width_chars, QWidget* parent)
+    : QAbstractSpinBox(parent),
+      minimum_(minimum),
+      maximum_(maximum),
+      step_(step),
+      decimals_(step < 1.0 ? 1 : 0) {
+  setButtonSymbols(QAbstractSpinBox::UpDownArrows);
+  setCorrectionMode(QAbstractSpinBox::CorrectToPreviousValue);
+  setKeyboardTracking(true);
+  set_width_chars(this, width_chars);
+  connect(lineEdit(), &QLineEdit::textChanged, this, [this](const QString& t) {
+    if (on_text) on_text(t);
+  });
+}
+
+void NumberBox::setText(const QString& text) {
+  if (lineEdit()->text() != text) lineEdit()->setText(text);
+}
+
+void NumberBox::stepBy(int steps) {
+  bool ok = false;
+  double v = text().trimmed().toDouble(&ok);
+  if (!ok || !std::isfinite(v)) v = minimum_;
+  v += steps * step_;
+  v = std::clamp(v, minimum_, maximum_);
+  setText(decimals_ > 0 ? QString::number(v, 'f', decimals_) : QString::number(std::llround(v)));
+}
+
+QComboBox* make_read_only_combo(const QStringList& items, int width_chars, QWidget* parent) {
+  auto* box = new QComboBox(parent);
+  box->setEditable(true);
+  box->lineEdit()->setReadOnly(true);
+  box->setInsertPolicy(QComboBox::NoInsert);
+  box->addItems(items);
+  if (width_chars > 0) set_width_chars(box, width_chars);
+  return box;
+}
+
+void bind(QLineEdit* edit, FormValue& value) {
+  edit->setText(value.text());
+  QObject::connect(edit, &QLineEdit::textChanged, edit, [&value](const QString& t) { value.set_text(t); });
+  value.subscribe([edit, &value] {
+    const QString t = value.text();
+    if (edit->text() != t) edit->setText(t);
+  });
+}
+
+void bind(QLabel* label, FormValue& value) {
+  label->setText(value.text());
+  value.subscribe([label, &value] { label->setText(value.text()); });
+}
+
+void bind(QCheckBox* box, FormValue& value) {
+  box->setChecked(value.flag());
+  QObject::connect(box, &QCheckBox::toggled, box, [&value](bool on) { value.set_flag(on); });
+  value.subscribe([box, &value] {
+    if (box->isChecked() != value.flag()) box->setChecked(value.flag());
+  });
+}
+
+void bind(QComboBox* box, FormValue& value) {
+  box->setEditText(value.text());
+  // Only a pick from the list changes the value; the line itself is read-only.
+  QObject::connect(box, &QComboBox::activated, box, [box, &value](int index) {
+    value.set_text(box->itemText(index));
+    box->setEditText(box->itemText(index));
+  });
+  value.subscribe([box, &value] {
+    if (box->currentText() != value.text()) box->setEditText(value.text());
+  });
+}
+
+void bind(NumberBox* box, FormValue& value) {
+  box->setText(value.text());
+  box->on_text = [&value](const QString& t) { value.set_text(t); };
+  value.subscribe([box, &value] { box->setText(value.text()); });
+}
+
+void bind(QPlainTextEdit* area, FormValue& value) {
+  area->setPlainText(value.text());
+  QObject::connect(area, &QPlainTextEdit::textChanged, area, [area, &value] { value.set_text(area->toPlainText()); });
+  value.subscribe([area, &value] {
+    if (area->toPlainText() != value.text()) area->setPlainText(value.text());
+  });
+}
+
+}  // namespace lumitrel

@@ -1,0 +1,51 @@
+// Small widgets and the two-way bindings between form values and widgets.
+#pragma once
+
+#include <QAbstractSpinBox>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <functional>
+
+#include "engine/form_value.h"
+
+namespace lumitrel {
+
+// A spin box that keeps whatever text is typed, letters included, so that a
+// bad number is reported when a run starts; its arrows step within the range.
+class NumberBox : public QAbstractSpinBox {
+  Q_OBJECT
+
+ public:
+  NumberBox(double minimum, double maximum, double step, int width_chars, QWidget* parent = nullptr);
+  QValidator::State validate(QString&, int&) const override { return QValidator::Acceptable; }
+  void fixup(QString&) const override {}
+  void stepBy(int steps) override;
+  void setText(const QString& text);
+  std::function<void(const QString&)> on_text;
+
+ protected:
+  StepEnabled stepEnabled() const override { return StepUpEnabled | StepDownEnabled; }
+
+ private:
+  double minimum_, maximum_, step_;
+  int decimals_;
+};
+
+// A read-only combo box that still shows and keeps a value outside its list
+// (one loaded from the settings file) until the user picks an item.
+QComboBox* make_read_only_combo(const QStringList& items, int width_chars, QWidget* parent = nullptr);
+
+void bind(QLineEdit* edit, FormValue& value);
+void bind(QLabel* label, FormValue& value);
+void bind(QCheckBox* box, FormValue& value);
+void bind(QComboBox* box, FormValue& value);
+void bind(NumberBox* box, FormValue& value);
+void bind(QPlainTextEdit* area, FormValue& value);
+
+// Sets a widget's width to about n characters of its font.
+void set_width_chars(QWidget* w, int n);
+
+}  // namespace lumitrel
