@@ -222,10 +222,10 @@ void App::_build_basic_card(QVBoxLayout* parent) {
   // rows 3 and 4
   QLabel* mode_hint = hint_label(card, QStringLiteral("lbl_mode_hint"), 760);
   bind(mode_hint, form.var_mode_hint);
-  g->addWidget(padded(mode_hint, 0, 0, 0, 2), 3, 0, 1, 8, Qt::AlignLeft);
+  g->addWidget(mode_hint, 3, 0, 1, 8);
   QLabel* site_summary = hint_label(card, QStringLiteral("lbl_site_summary"), 760);
   bind(site_summary, form.var_site_summary);
-  g->addWidget(padded(site_summary, 0, 0, 0, 2), 4, 0, 1, 8, Qt::AlignLeft);
+  g->addWidget(site_summary, 4, 0, 1, 8);
 
   // row 5: the advanced panel
   advanced_card = new QGroupBox(QStringLiteral("高级设置（低频）"), card);
@@ -259,7 +259,7 @@ void App::_build_basic_card(QVBoxLayout* parent) {
   a->addWidget(padded(ent_base_url, 4, 6, 2, 2), 1, 1, 1, 5);
   QLabel* note = hint_label(adv, QString(), 760);
   note->setText(QStringLiteral("说明：默认用中国站就够了；国际站、自定义地址、连通检查都放这里，平时可以不动。"));
-  a->addWidget(padded(note, 0, 0, 0, 2), 2, 0, 1, 8, Qt::AlignLeft);
+  a->addWidget(note, 2, 0, 1, 8);
 
   _apply_advanced_panel_state(true);
 }

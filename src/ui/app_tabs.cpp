@@ -138,7 +138,8 @@ void App::_build_tab_edit(QWidget* tab) {
   p->addWidget(wm, 0, 2, Qt::AlignLeft);
   QLabel* note = hint_label(params, QString(), 760);
   note->setText(QStringLiteral("说明：数值越低越保留原图，越高改动越大；URL 支持直接粘贴多个或选择 TXT。"));
-  p->addWidget(padded(note, 0, 0, 4, 0), 1, 0, 1, 8, Qt::AlignLeft);
+  note->setContentsMargins(0, 4, 0, 0);
+  p->addWidget(note, 1, 0, 1, 8);
   g->addWidget(params, 6, 0, 1, 6);
   g->setRowStretch(7, 1);
 }

@@ -66,8 +66,11 @@ QLabel* hint_label(QWidget* parent, const QString& object_name, int wrap_px) {
   if (!object_name.isEmpty()) l->setObjectName(object_name);
   l->setProperty("uiStyle", QStringLiteral("Hint"));
   if (wrap_px > 0) {
+    // Wraps at wrap_px; the label takes the height its lines need.
     l->setWordWrap(true);
     l->setMaximumWidth(wrap_px);
+    l->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Minimum);
+    l->setContentsMargins(0, 0, 0, 2);
   }
   l->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   return l;
