@@ -150,6 +150,11 @@ void App::_build_ui() {
   frame->addSpacing(8);
   _build_log_panel(frame);
 
+  // Nothing holds the focus at start, so the key entry keeps its placeholder
+  // until the user clicks into it.
+  central->setFocusPolicy(Qt::ClickFocus);
+  central->setFocus();
+
   if (form.var_preview_open.flag()) QTimer::singleShot(80, this, [this] { _open_preview_window(); });
 }
 
@@ -168,6 +173,7 @@ void App::_build_basic_card(QVBoxLayout* parent) {
   ent_key = new QLineEdit(card);
   ent_key->setObjectName(QStringLiteral("ent_key"));
   ent_key->setEchoMode(QLineEdit::Password);
+  ent_key->setStyleSheet(QStringLiteral("lineedit-password-character: 42;"));  // every character shows as "*"
   bind(ent_key, form.var_key);
   ent_key->installEventFilter(this);
   g->addWidget(padded(ent_key, 4, 6, 2, 2), 0, 1, 1, 2);

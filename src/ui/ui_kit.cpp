@@ -17,8 +17,7 @@ QString ui_style_sheet() {
       "QLabel[uiStyle=\"Hint\"] { color: #666666; }"
       "QLabel[uiStyle=\"Status\"] { color: #1f6feb; }"
       "QPlainTextEdit#log { background: #fbfbfb; border: none; padding: 6px; }"
-      "QPlainTextEdit#txt_edit_prompt { background: #fbfbfb; border: 1px solid #b8b8b8; padding: 4px 6px; }"
-      "QLineEdit#ent_key { lineedit-password-character: 42; }");
+      "QPlainTextEdit#txt_edit_prompt { background: #fbfbfb; border: 1px solid #b8b8b8; padding: 4px 6px; }");
 }
 
 QFont card_title_font() {
