@@ -1,0 +1,219 @@
+#include <QFileInfo>
+#include <QImage>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QThread>
+
+#include "support/app_fixture.h"
+#include "ui/preview.h"
+
+using namespace lumitrel;
+using namespace lumitrel::test;
+
+namespace {
+
+class PreviewTest : public AppFixture {
+ protected:
+  App::Deps deps() override {
+    App::Deps d = AppFixture::deps();
+    d.engine.sleep = [](double) { QThread::msleep(5); };  // polls need no real seconds here
+    return d;
+  }
+  QString make_png(const QString& name, int w, int h) {
+    QImage img(w, h, QImage::Format_RGB32);
+    img.fill(QColor(200, 40, 40));
+    const QString path = work.file(name);
+    EXPECT_TRUE(img.save(path, "PNG"));
+    return path;
+  }
+  // A directory holding only a fake "ffmpeg" script, to be put on PATH.
+  QString fake_ffmpeg(const QString& body) {
+    QDir(work.path()).mkpath("fakebin");
+    const QString path = work.file("fakebin/ffmpeg");
+    TempDir::write(path, ("#!/bin/sh\n" + body + "\n").toUtf8());
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return work.file("fakebin");
+  }
+  PreviewCanvas* canvas() const { return app->preview_canvas; }
+};
+
+}  // namespace
+
+TEST(PreviewFit, Table) {
+  struct Row {
+    QSize image, canvas, shown;
+  };
+  const std::vector<Row> rows = {
+      {{800, 600}, {420, 320}, {400, 300}},
+      {{200, 100}, {420, 320}, {200, 100}},
+      {{1000, 100}, {420, 320}, {400, 40}},
+      {{100, 1000}, {70, 50}, {6, 60}},
+      {{500, 500}, {0, 0}, {460, 460}},
+  };
+  for (const auto& r : rows) {
+    EXPECT_EQ(preview_fit_size(r.image, preview_fit_box(r.canvas.width(), r.canvas.height())), r.shown)
+        << r.image.width() << "x" << r.image.height();
+  }
+  EXPECT_EQ(preview_fit_box(50, 70), QSize(60, 60));
+  EXPECT_EQ(preview_fit_box(0, 0), QSize(620, 460));
+  EXPECT_EQ(parse_geometry("780x620+120+120"), QRect(120, 120, 780, 620));
+  EXPECT_EQ(parse_geometry("780x620+-10+5"), QRect(-10, 5, 780, 620));
+  EXPECT_EQ(parse_geometry("garbage"), std::nullopt);
+  EXPECT_EQ(geometry_text(QRect(-10, 5, 780, 620)), "780x620-10+5");
+}
+
+TEST_F(PreviewTest, OpensAtStartWithTheEmptyText) {
+  save_settings({{"preview_geometry", ""}});
+  App& a = make_app();
+  ASSERT_TRUE(wait_for([&] { return a.preview_win != nullptr; }, 2000));
+  EXPECT_EQ(a.preview_win->windowTitle(), "预览窗口");
+  EXPECT_EQ(a.preview_win->size(), QSize(780, 620));
+  EXPECT_EQ(a._preview_geometry, "780x620+120+120");
+  EXPECT_EQ(canvas()->text(), "暂无预览");
+  EXPECT_EQ(canvas()->palette().color(QPalette::Window), QColor("#1f1f1f"));
+  // One window only: opening again raises the same one.
+  QWidget* first = a.preview_win;
+  click("打开预览");
+  EXPECT_EQ(a.preview_win, first);
+  EXPECT_EQ(a.findChildren<PreviewCanvas*>().size(), 1);
+}
+
+TEST_F(PreviewTest, ImagesShrinkToFitAndSurviveReopening) {
+  write_settings({{"auto_preview", true}});
+  App& a = make_app();
+  const QString big = make_png("big.png", 800, 600);
+  a._show_image(big);  // auto-preview opens the window
+  ASSERT_NE(canvas(), nullptr);
+  canvas()->resize(420, 320);
+  QApplication::processEvents();
+  EXPECT_EQ(canvas()->pixmap().size(), QSize(400, 300));
+  EXPECT_EQ(canvas()->content_rect(), QRect(10, 10, 400, 300));
+  EXPECT_EQ(a._preview_last_text, "big.png");
+
+  const QString small = make_png("small.png", 200, 100);
+  a._show_image(small);
+  EXPECT_EQ(canvas()->pixmap().size(), QSize(200, 100));
+
+  // A file that does not decode: the line, and the canvas keeps the last image.
+  const QString broken = work.file("broken.png");
+  TempDir::write(broken, "not an image at all");
+  a._show_image(broken);
+  EXPECT_TRUE(log_lines().last().startsWith("预览失败：")) << log_lines().last();
+  EXPECT_EQ(canvas()->pixmap().size(), QSize(200, 100));
+
+  // Closing keeps the content; reopening shows the newest image.
+  a._show_image(small);
+  click("关闭预览");
+  EXPECT_EQ(a.preview_win, nullptr);
+  a.form.var_auto_preview.set_flag(false);
+  a._show_image(big);
+  EXPECT_EQ(a.preview_win, nullptr) << "auto-preview off: no window";
+  click("打开预览");
+  ASSERT_NE(canvas(), nullptr);
+  EXPECT_FALSE(canvas()->pixmap().isNull());
+  EXPECT_EQ(a._preview_last_image_path, big);
+
+  // A remembered image that was deleted shows its file name.
+  QFile::remove(big);
+  canvas()->resize(500, 400);
+  QApplication::processEvents();
+  EXPECT_EQ(canvas()->text(), "big.png");
+  click("清空预览");
+  EXPECT_EQ(canvas()->text(), "暂无预览");
+}
+
+TEST_F(PreviewTest, AutoPreviewOpensOnClear) {
+  write_settings({{"auto_preview", true}});
+  App& a = make_app();
+  EXPECT_EQ(a.preview_win, nullptr);
+  click("清空预览");
+  ASSERT_NE(a.preview_win, nullptr);
+  EXPECT_EQ(canvas()->text(), "暂无预览");
+}
+
+TEST_F(PreviewTest, GeometryAndOpenStateGoToTheSettingsAtRunStart) {
+  write_settings({{"preview_open", true}, {"preview_geometry", "600x500+30+40"}, {"mode", "图片生成"}});
+  serve_images();
+  App& a = make_app();
+  ASSERT_TRUE(wait_for([&] { return a.preview_win != nullptr; }, 2000));
+  EXPECT_EQ(a.preview_win->size(), QSize(600, 500));
+  a.preview_win->resize(640, 520);
+  a.preview_win->move(50, 60);
+  QApplication::processEvents();
+  EXPECT_EQ(a._preview_geometry, "640x520+50+60");
+  a.ent_key->setText(kTestKey);
+  click("开始生成");
+  EXPECT_EQ(load_settings()["preview_geometry"], "640x520+50+60");
+  EXPECT_EQ(load_settings()["preview_open"], true);
+  ASSERT_TRUE(wait_for([&] { return a.form.var_status.text() == "完成"; }));
+
+  click("关闭预览");
+  click("开始生成");
+  EXPECT_EQ(load_settings()["preview_open"], false);
+  EXPECT_EQ(load_settings()["preview_geometry"], "640x520+50+60");
+  ASSERT_TRUE(wait_for([&] { return a.form.var_status.text() == "完成"; }));
+}
+
+TEST_F(PreviewTest, VideoFirstFrameWithRealFfmpeg) {
+  if (QStandardPaths::findExecutable("ffmpeg").isEmpty()) GTEST_SKIP() << "ffmpeg is not installed";
+  const QString source = work.file("source.mp4");
+  QProcess make;
+  make.start("ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i", "testsrc=duration=1:size=320x240:rate=10",
+                        "-pix_fmt", "yuv420p", source});
+  ASSERT_TRUE(make.waitForFinished(60000));
+  ASSERT_EQ(make.exitCode(), 0);
+  const QByteArray mp4 = TempDir::read(source);
+
+  write_settings({{"mode", "视频生成"}, {"auto_preview", true}});
+  srv->on("POST", "/api/v3/contents/generations/tasks", ArkStandIn::json(200, R"({"id":"cgt-1"})"));
+  srv->on("GET", "/api/v3/contents/generations/tasks/cgt-1",
+          ArkStandIn::json(200, R"({"id":"cgt-1","status":"succeeded","content":{"video_url":")" +
+                                    srv->url("/v.mp4") + R"("}})"));
+  srv->on("GET", "/v.mp4", ArkStandIn::bytes(200, mp4.toStdString(), "video/mp4"));
+  App& a = make_app();
+  QDir().mkpath(work.file("output"));
+  const QString preview = work.file("output/video_001_01_cgt-1_preview.jpg");
+  TempDir::write(preview, "an older preview");
+  a.ent_key->setText(kTestKey);
+  click("开始生成");
+  ASSERT_TRUE(wait_for([&] { return log_lines().contains("已抽取首帧预览"); }));
+  EXPECT_TRUE(QFileInfo::exists(work.file("output/video_001_01_cgt-1.mp4")));
+  EXPECT_FALSE(QImage(preview).isNull()) << "the older preview was overwritten with the frame";
+  ASSERT_NE(canvas(), nullptr);
+  EXPECT_FALSE(canvas()->pixmap().isNull());
+  EXPECT_EQ(a._preview_last_image_path, preview);
+}
+
+TEST_F(PreviewTest, NoFrameWithoutAWorkingFfmpeg) {
+  write_settings({{"auto_preview", true}});
+  App& a = make_app();
+  const QString video = work.file("clip.mp4");
+  TempDir::write(video, "not really a video");
+  const QString text = "视频已生成（未抽取首帧）\n" + video + "\n\n提示：若放置 ffmpeg 到程序目录，可自动抽取首帧。";
+
+  QDir(work.path()).mkpath("emptybin");
+  qputenv("PATH", work.file("emptybin").toUtf8());
+  EXPECT_EQ(find_ffmpeg(), std::nullopt);
+  a._show_video_preview(video);
+  ASSERT_NE(canvas(), nullptr);
+  EXPECT_EQ(canvas()->text(), text);
+
+  // An ffmpeg that fails, even one that leaves a file behind.
+  qputenv("PATH", fake_ffmpeg("for last; do :; done; echo junk > \"$last\"; exit 1").toUtf8());
+  a._clear_preview();
+  a._show_video_preview(video);
+  EXPECT_EQ(canvas()->text(), text);
+  EXPECT_TRUE(QFileInfo::exists(work.file("clip_preview.jpg")));
+  EXPECT_TRUE(log_lines().isEmpty());
+}
+
+TEST_F(PreviewTest, AHungFfmpegIsEnded) {
+  qputenv("PATH", fake_ffmpeg("exec /bin/sleep 30").toUtf8());
+  const QString video = work.file("clip.mp4");
+  TempDir::write(video, "x");
+  QElapsedTimer t;
+  t.start();
+  EXPECT_EQ(extract_video_first_frame(video, 300), std::nullopt);
+  EXPECT_GE(t.elapsed(), 300) << "it was given its time";
+  EXPECT_LT(t.elapsed(), 10000);
+}
