@@ -1,0 +1,412 @@
+// lumitrel-sandbox: a local stand-in for the Ark API on 127.0.0.1, so that
+// Lumitrel can be tried without an account: real images drawn per request,
+// video tasks that move through their statuses, result files on a second
+// port (another origin, as the service's storage host is), and trigger words
+// that show what failures look like.
+#include <httplib.h>
+#include <signal.h>
+
+#include <QBuffer>
+#include <QColor>
+#include <QCommandLineParser>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFont>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <map>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <thread>
+
+#include "catalogue/catalogue.h"
+
+using Json = nlohmann::ordered_json;
+
+namespace {
+
+struct Task {
+  std::string id, model, prompt;
+  double created = 0;  // seconds on a steady clock
+  bool fail = false;
+  bool slow = false;
+};
+
+double now_s() {
+  using namespace std::chrono;
+  return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+std::string request_id() {
+  return QStringLiteral("%1%2")
+      .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmss")))
+      .arg(QRandomGenerator::global()->bounded(100000, 999999))
+      .toStdString();
+}
+
+void error(httplib::Response& res, int status, const std::string& code, const std::string& message,
+           const std::string& type) {
+  res.status = status;
+  Json body = {{"error",
+                {{"code", code}, {"message", message + " Request id: " + request_id()}, {"param", ""}, {"type", type}}}};
+  res.set_content(body.dump(), "application/json");
+}
+
+class Sandbox {
+ public:
+  Sandbox(double task_seconds, QByteArray mp4) : task_seconds_(task_seconds), mp4_(std::move(mp4)) {
+    for (const auto& [mode, models] : lumitrel::MODE_MODEL_CANDIDATES) {
+      for (const QString& m : models) known_models_.push_back(m.toStdString());
+    }
+  }
+
+  bool start(int api_port, int files_port) {
+    files_port_ = files_port > 0 ? (files_.bind_to_port("127.0.0.1", files_port) ? files_port : -1)
+                                 : files_.bind_to_any_port("127.0.0.1");
+    api_port_ = api_port > 0 ? (api_.bind_to_port("127.0.0.1", api_port) ? api_port : -1)
+                             : api_.bind_to_any_port("127.0.0.1");
+    if (files_port_ <= 0 || api_port_ <= 0) return false;
+    routes();
+    threads_.emplace_back([this] { files_.listen_after_bind(); });
+    threads_.emplace_back([this] { api_.listen_after_bind(); });
+    return true;
+  }
+  void stop() {
+    api_.stop();
+    files_.stop();
+    for (auto& t : threads_) t.join();
+    threads_.clear();
+  }
+  int api_port() const { return api_port_; }
+  int files_port() const { return files_port_; }
+
+ private:
+  std::string files_origin() const { return "http://127.0.0.1:" + std::to_string(files_port_); }
+
+  // Every API request carries a key of at least 20 characters.
+  bool authorised(const httplib::Request& req, httplib::Response& res) {
+    const std::string auth = req.get_header_value("Authorization");
+    const std::string prefix = "Bearer ";
+    if (auth.rfind(prefix, 0) != 0 || auth.size() - prefix.size() < 20) {
+      error(res, 401, "AuthenticationError", "The API key in the request is missing or invalid.", "Unauthorized");
+      return false;
+    }
+    return true;
+  }
+
+  bool known_model(const std::string& model) const {
+    for (const auto& m : known_models_) {
+      if (m == model) return true;
+    }
+    return false;
+  }
+
+  // Trigger words: "#sensitive" and "#ratelimit" refuse at once, "#slow" answers slowly.
+  bool refused_by_trigger(const std::string& prompt, httplib::Response& res) {
+    if (prompt.find("#sensitive") != std::string::npos) {
+      error(res, 400, "InputTextSensitiveContentDetected",
+            "The request failed because the input text may contain sensitive information.", "BadRequest");
+      return true;
+    }
+    if (prompt.find("#ratelimit") != std::string::npos) {
+      error(res, 429, "ModelAccountIpmRateLimitExceeded",
+            "The request has exceeded the images per minute (IPM) rate limit of the model.", "TooManyRequests");
+      return true;
+    }
+    return false;
+  }
+
+  QSize source_size(const std::string& url) {
+    const QUrl u(QString::fromStdString(url));
+    if (u.host() != QStringLiteral("127.0.0.1") || u.port() <= 0) return {};
+    httplib::Client client("127.0.0.1", u.port());
+    client.set_connection_timeout(3);
+    client.set_read_timeout(5);
+    auto r = client.Get(u.path(QUrl::FullyEncoded).toStdString());
+    if (!r || r->status >= 400) return {};
+    return QImage::fromData(QByteArray::fromStdString(r->body)).size();
+  }
+
+  static QSize parse_size(const std::string& size) {
+    static const QRegularExpression wxh(QStringLiteral("^(\\d{2,4})[xX*](\\d{2,4})$"));
+    const auto m = wxh.match(QString::fromStdString(size));
+    if (!m.hasMatch()) return {};
+    return QSize(std::clamp(m.captured(1).toInt(), 16, 4096), std::clamp(m.captured(2).toInt(), 16, 4096));
+  }
+
+  static QByteArray draw(QSize size, const QString& prompt, long long seed, const QString& model) {
+    QImage img(size, QImage::Format_RGB32);
+    QRandomGenerator rng(static_cast<quint32>(seed));
+    const QColor a = QColor::fromHsv(rng.bounded(360), 120, 230);
+    const QColor b = QColor::fromHsv(rng.bounded(360), 160, 120);
+    QPainter p(&img);
+    QLinearGradient g(0, 0, size.width(), size.height());
+    g.setColorAt(0, a);
+    g.setColorAt(1, b);
+    p.fillRect(img.rect(), g);
+    p.setPen(Qt::white);
+    QFont f;
+    f.setFamilies({QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Noto Sans")});
+    f.setPixelSize(std::max(12, size.height() / 18));
+    p.setFont(f);
+    const QRect box = img.rect().adjusted(size.width() / 12, size.height() / 12, -size.width() / 12, -size.height() / 12);
+    p.drawText(box, Qt::AlignCenter | Qt::TextWordWrap,
+               QStringLiteral("%1\n\nseed %2\n%3").arg(prompt.isEmpty() ? QStringLiteral("(无提示词)") : prompt)
+                   .arg(seed)
+                   .arg(model));
+    p.end();
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    img.save(&buffer, "JPEG", 88);
+    return jpeg;
+  }
+
+  std::string store(const std::string& name, QByteArray bytes) {
+    std::lock_guard lock(m_);
+    files_store_[name] = std::move(bytes);
+    return files_origin() + "/files/" + name;
+  }
+
+  void routes() {
+    api_.set_logger([](const httplib::Request& req, const httplib::Response& res) {
+      std::printf("%s %s %d\n", req.method.c_str(), req.path.c_str(), res.status);
+      std::fflush(stdout);
+    });
+    files_.set_logger([](const httplib::Request& req, const httplib::Response& res) {
+      std::printf("%s %s %d (files)\n", req.method.c_str(), req.path.c_str(), res.status);
+      std::fflush(stdout);
+    });
+
+    api_.Get("/api/v3/models", [this](const httplib::Request& req, httplib::Response& res) {
+      if (!authorised(req, res)) return;
+      Json data = Json::array();
+      for (const auto& m : known_models_) {
+        data.push_back({{"id", m}, {"object", "model"}, {"owned_by", "sandbox"}, {"status", "Active"}});
+      }
+      res.set_content(Json{{"object", "list"}, {"data", data}}.dump(), "application/json");
+    });
+
+    api_.Post("/api/v3/images/generations", [this](const httplib::Request& req, httplib::Response& res) {
+      if (!authorised(req, res)) return;
+      const Json body = Json::parse(req.body, nullptr, false);
+      if (body.is_discarded() || !body.is_object()) {
+        error(res, 400, "InvalidParameter", "The request body is not a JSON object.", "BadRequest");
+        return;
+      }
+      const std::string model = body.value("model", "");
+      const std::string prompt = body.contains("prompt") && body["prompt"].is_string() ? body["prompt"].get<std::string>() : "";
+      if (!known_model(model)) {
+        error(res, 404, "InvalidEndpointOrModel.NotFound",
+              "The model or endpoint " + model + " does not exist or you do not have access to it.", "NotFound");
+        return;
+      }
+      if (refused_by_trigger(prompt, res)) return;
+      if (prompt.find("#slow") != std::string::npos) std::this_thread::sleep_for(std::chrono::seconds(8));
+      if (prompt.find("#fail") != std::string::npos) {
+        error(res, 500, "InternalServiceError", "The service encountered an unexpected internal error.",
+              "InternalServerError");
+        return;
+      }
+      const std::string size_text = body.contains("size") && body["size"].is_string() ? body["size"].get<std::string>() : "1024x1024";
+      QSize size = parse_size(size_text);
+      if (!size.isValid() && size_text == "adaptive" && body.contains("image") && body["image"].is_string()) {
+        size = source_size(body["image"].get<std::string>());
+      }
+      if (!size.isValid()) size = QSize(1024, 1024);
+      const long long seed = body.contains("seed") && body["seed"].is_number_integer()
+                                 ? body["seed"].get<long long>()
+                                 : QRandomGenerator::global()->bounded(1, 2147483647);
+      const QByteArray jpeg = draw(size, QString::fromStdString(prompt), seed, QString::fromStdString(model));
+      const std::string size_out = std::to_string(size.width()) + "x" + std::to_string(size.height());
+      Json item;
+      if (body.value("response_format", "url") == "b64_json") {
+        item = {{"b64_json", jpeg.toBase64().toStdString()}, {"size", size_out}};
+      } else {
+        item = {{"url", store("img-" + request_id() + ".jpeg", jpeg)}, {"size", size_out}};
+      }
+      const long long tokens = static_cast<long long>(size.width()) * size.height() / 256;
+      const Json out = {{"model", model},
+                        {"created", QDateTime::currentSecsSinceEpoch()},
+                        {"data", Json::array({item})},
+                        {"usage", {{"generated_images", 1}, {"output_tokens", tokens}, {"total_tokens", tokens}}}};
+      res.set_content(out.dump(), "application/json");
+    });
+
+    api_.Post("/api/v3/contents/generations/tasks", [this](const httplib::Request& req, httplib::Response& res) {
+      if (!authorised(req, res)) return;
+      const Json body = Json::parse(req.body, nullptr, false);
+      if (body.is_discarded() || !body.is_object() || !body.contains("content") || !body["content"].is_array()) {
+        error(res, 400, "MissingParameter", "The request failed because it is missing one or multiple required parameters: content.",
+              "BadRequest");
+        return;
+      }
+      const std::string model = body.value("model", "");
+      if (!known_model(model)) {
+        error(res, 404, "InvalidEndpointOrModel.NotFound",
+              "The model or endpoint " + model + " does not exist or you do not have access to it.", "NotFound");
+        return;
+      }
+      std::string prompt;
+      for (const auto& item : body["content"]) {
+        if (item.is_object() && item.value("type", "") == "text" && item.contains("text") && item["text"].is_string()) {
+          prompt = item["text"].get<std::string>();
+        }
+      }
+      if (refused_by_trigger(prompt, res)) return;
+      Task t;
+      t.id = "cgt-" + request_id();
+      t.model = model;
+      t.prompt = prompt;
+      t.created = now_s();
+      t.fail = prompt.find("#fail") != std::string::npos;
+      t.slow = prompt.find("#slow") != std::string::npos;
+      {
+        std::lock_guard lock(m_);
+        tasks_[t.id] = t;
+      }
+      res.set_content(Json{{"id", t.id}}.dump(), "application/json");
+    });
+
+    api_.Get(R"(/api/v3/contents/generations/tasks/([^/]+))", [this](const httplib::Request& req, httplib::Response& res) {
+      if (!authorised(req, res)) return;
+      Task t;
+      {
+        std::lock_guard lock(m_);
+        auto it = tasks_.find(req.matches[1]);
+        if (it == tasks_.end()) {
+          error(res, 404, "ResourceNotFound", "The specified task does not exist.", "NotFound");
+          return;
+        }
+        t = it->second;
+      }
+      const double span = task_seconds_ * (t.slow ? 4 : 1);
+      const double age = now_s() - t.created;
+      const auto created_at = QDateTime::currentSecsSinceEpoch() - static_cast<qint64>(age);
+      Json out = {{"id", t.id}, {"model", t.model}, {"created_at", created_at}, {"updated_at", QDateTime::currentSecsSinceEpoch()}};
+      if (age < span / 3) {
+        out["status"] = "queued";
+      } else if (age < span) {
+        out["status"] = "running";
+      } else if (t.fail) {
+        out["status"] = "failed";
+        out["error"] = {{"code", "OutputVideoSensitiveContentDetected"},
+                        {"message", "The request failed because the output video may contain sensitive information."}};
+      } else {
+        out["status"] = "succeeded";
+        out["content"] = {{"video_url", store(t.id + ".mp4", mp4_)}};
+        out["seed"] = 11;
+        out["resolution"] = "720p";
+        out["ratio"] = "16:9";
+        out["duration"] = 5;
+        out["framespersecond"] = 24;
+        out["usage"] = {{"completion_tokens", 108900}, {"total_tokens", 108900}};
+      }
+      res.set_content(out.dump(), "application/json");
+    });
+
+    files_.Get(R"(/files/([^/]+))", [this](const httplib::Request& req, httplib::Response& res) {
+      const std::string name = req.matches[1];
+      QByteArray bytes;
+      {
+        std::lock_guard lock(m_);
+        auto it = files_store_.find(name);
+        if (it == files_store_.end()) {
+          res.status = 404;
+          res.set_content("NoSuchKey", "text/plain");
+          return;
+        }
+        bytes = it->second;
+      }
+      const char* type = name.ends_with(".mp4") ? "video/mp4" : "image/jpeg";
+      res.set_content(bytes.toStdString(), type);
+    });
+    // A sample source image for trying the edit mode.
+    store("sample.jpeg", draw(QSize(768, 512), QStringLiteral("示例源图 sample"), 7, QStringLiteral("sandbox")));
+  }
+
+  double task_seconds_;
+  QByteArray mp4_;
+  std::vector<std::string> known_models_;
+  httplib::Server api_, files_;
+  int api_port_ = 0, files_port_ = 0;
+  std::vector<std::thread> threads_;
+  std::mutex m_;
+  std::map<std::string, Task> tasks_;
+  std::map<std::string, QByteArray> files_store_;
+};
+
+// A short MP4 made with ffmpeg when it is installed, else the bundled one.
+QByteArray make_video() {
+  const QString ffmpeg = QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
+  if (!ffmpeg.isEmpty()) {
+    QTemporaryDir dir;
+    const QString out = dir.filePath(QStringLiteral("v.mp4"));
+    QProcess p;
+    p.start(ffmpeg, {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-f"),
+                     QStringLiteral("lavfi"), QStringLiteral("-i"),
+                     QStringLiteral("testsrc2=duration=3:size=640x360:rate=24"), QStringLiteral("-pix_fmt"),
+                     QStringLiteral("yuv420p"), out});
+    if (p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0) {
+      QFile f(out);
+      if (f.open(QIODevice::ReadOnly)) return f.readAll();
+    }
+  }
+  QFile bundled(QStringLiteral(":/sandbox/fallback.mp4"));
+  return bundled.open(QIODevice::ReadOnly) ? bundled.readAll() : QByteArray();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Drawing needs fonts, not a screen.
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QGuiApplication app(argc, argv);
+  QCoreApplication::setApplicationName(QStringLiteral("lumitrel-sandbox"));
+
+  QCommandLineParser parser;
+  parser.setApplicationDescription(QStringLiteral("A local stand-in for the Ark API, for trying Lumitrel offline."));
+  parser.addHelpOption();
+  QCommandLineOption port({QStringLiteral("p"), QStringLiteral("port")}, QStringLiteral("API port (0: any free port)."),
+                          QStringLiteral("port"), QStringLiteral("18080"));
+  QCommandLineOption files_port(QStringLiteral("files-port"), QStringLiteral("Result-file port (0: any free port)."),
+                                QStringLiteral("port"), QStringLiteral("18081"));
+  QCommandLineOption task_seconds(QStringLiteral("task-seconds"), QStringLiteral("How long a video task takes."),
+                                  QStringLiteral("seconds"), QStringLiteral("6"));
+  parser.addOptions({port, files_port, task_seconds});
+  parser.process(app);
+
+  // Ctrl+C and SIGTERM are taken by a thread of their own, so the servers stop cleanly.
+  sigset_t signals;
+  sigemptyset(&signals);
+  sigaddset(&signals, SIGINT);
+  sigaddset(&signals, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+
+  Sandbox sandbox(std::max(0.0, parser.value(task_seconds).toDouble()), make_video());
+  if (!sandbox.start(parser.value(port).toInt(), parser.value(files_port).toInt())) {
+    std::fprintf(stderr, "无法监听端口（已被占用？），可用 --port 0 --files-port 0 任选空闲端口\n");
+    return 1;
+  }
+  std::printf("Lumitrel 沙盒已启动。\nBase URL：http://127.0.0.1:%d/api/v3\n结果文件：http://127.0.0.1:%d/files/\n"
+              "示例源图：http://127.0.0.1:%d/files/sample.jpeg\n按 Ctrl+C 停止。\n",
+              sandbox.api_port(), sandbox.files_port(), sandbox.files_port());
+  std::fflush(stdout);
+
+  int sig = 0;
+  sigwait(&signals, &sig);
+  sandbox.stop();
+  std::printf("沙盒已停止。\n");
+  return 0;
+}
