@@ -1,0 +1,139 @@
+// The real window against the sandbox program running as a separate process.
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QThread>
+
+#include "support/app_fixture.h"
+#include "ui/preview.h"
+
+using namespace lumitrel;
+using namespace lumitrel::test;
+
+namespace {
+
+class SandboxE2E : public AppFixture {
+ protected:
+  QProcess sandbox;
+  QString base, files;
+
+  void SetUp() override {
+    AppFixture::SetUp();
+    sandbox.setProgram(QStringLiteral(LUMITREL_SANDBOX));
+    sandbox.setArguments({"--port", "0", "--files-port", "0", "--task-seconds", "0.6"});
+    sandbox.start();
+    ASSERT_TRUE(sandbox.waitForStarted(10000));
+    QString out;
+    const QRegularExpression base_re("Base URL：(http://127\\.0\\.0\\.1:\\d+/api/v3)");
+    const QRegularExpression files_re("结果文件：(http://127\\.0\\.0\\.1:\\d+/files/)");
+    ASSERT_TRUE(wait_for([&] {
+      sandbox.waitForReadyRead(100);
+      out += QString::fromUtf8(sandbox.readAllStandardOutput());
+      return base_re.match(out).hasMatch() && files_re.match(out).hasMatch();
+    }, 20000)) << out.toStdString();
+    base = base_re.match(out).captured(1);
+    files = files_re.match(out).captured(1);
+  }
+  void TearDown() override {
+    app.reset();
+    sandbox.terminate();  // SIGTERM: the sandbox stops cleanly
+    EXPECT_TRUE(sandbox.waitForFinished(10000));
+    EXPECT_EQ(sandbox.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(sandbox.exitCode(), 0);
+    AppFixture::TearDown();
+  }
+  App::Deps deps() override {
+    App::Deps d = AppFixture::deps();
+    d.engine.sleep = [](double) { QThread::msleep(150); };
+    return d;
+  }
+  void run_mode(const QString& mode) {
+    app->form.var_mode.set_text(mode);
+    app->_on_mode_changed();
+    click("开始生成");
+    ASSERT_TRUE(wait_for([&] { return app->form.var_status.text() == "运行中"; }, 2000));
+    ASSERT_TRUE(wait_for([&] { return !app->engine->running() && app->form.var_status.text() == "完成"; }, 60000))
+        << log_lines().join("\n").toStdString();
+    QTest::qWait(250);  // the last drain
+  }
+  QStringList outputs(const QString& pattern) const {
+    return QDir(work.file("output")).entryList({pattern}, QDir::Files, QDir::Name);
+  }
+};
+
+}  // namespace
+
+TEST_F(SandboxE2E, AllThreeModes) {
+  if (QStandardPaths::findExecutable("ffmpeg").isEmpty()) GTEST_SKIP() << "ffmpeg is not installed";
+  save_settings({{"base_url", base.toStdString()}, {"preview_open", true}, {"auto_preview", true}});
+  App& a = make_app();
+  a.ent_key->setText(kTestKey);
+  EXPECT_EQ(a.form.var_base_preset.text(), "自定义");
+
+  a.form.var_edit_urls.set_text(files + "sample.jpeg");
+  run_mode("图片编辑");
+  ASSERT_EQ(outputs("edit_001_01_*.jpg").size(), 1) << log_lines().join("\n").toStdString();
+  EXPECT_EQ(QImage(work.file("output/" + outputs("edit_001_01_*.jpg")[0])).size(), QSize(768, 512))
+      << "adaptive takes the source image's size";
+  EXPECT_TRUE(log_lines().contains("[1/1] 源图 HEAD：HTTP 200"));
+
+  a.form.txt_img_prompt.set_text("红色杯子\n蓝色杯子");
+  run_mode("图片生成");
+  EXPECT_EQ(outputs("img_*.jpg").size(), 2);
+
+  a.form.txt_video_prompt.set_text("镜头推进");
+  a.form.var_video_input_mode.set_text("文生视频");
+  run_mode("视频生成");
+  a.form.var_video_input_mode.set_text("图生视频");
+  a.form.var_video_image_urls.set_text(files + "sample.jpeg");
+  run_mode("视频生成");
+  EXPECT_EQ(outputs("video_*.mp4").size(), 2);
+  EXPECT_EQ(outputs("video_*_preview.jpg").size(), 2);
+  EXPECT_EQ(log_lines().filter("已抽取首帧预览").size(), 2);
+  ASSERT_NE(a.preview_canvas, nullptr);
+  EXPECT_FALSE(a.preview_canvas->pixmap().isNull());
+  EXPECT_EQ(a.form.var_status.text(), "完成");
+  EXPECT_EQ(log_lines().filter("失败").size(), 0) << log_lines().join("\n").toStdString();
+  EXPECT_FALSE(a.log->toPlainText().contains(kTestKey));
+}
+
+TEST_F(SandboxE2E, TriggerWordsShowHowFailuresLook) {
+  save_settings({{"base_url", base.toStdString()}, {"preview_open", false}, {"auto_preview", false}});
+  App& a = make_app();
+  a.ent_key->setText(kTestKey);
+
+  a.form.txt_img_prompt.set_text("#sensitive 猫\n#ratelimit 狗\n#fail 鸟\n正常的图");
+  run_mode("图片生成");
+  const QStringList lines = log_lines();
+  EXPECT_EQ(lines.filter(QRegularExpression("^\\[1/4\\] 第1/1次失败：HTTP 400：.*SensitiveContentDetected")).size(), 1);
+  EXPECT_EQ(lines.filter(QRegularExpression("^\\[2/4\\] 第1/1次失败：HTTP 429：.*RateLimitExceeded")).size(), 1);
+  EXPECT_EQ(lines.filter(QRegularExpression("^\\[3/4\\] 第1/1次失败：HTTP 500：.*InternalServiceError")).size(), 1);
+  EXPECT_EQ(lines.filter(QRegularExpression("^\\[4/4\\] 第1/1次完成：")).size(), 1);
+  EXPECT_EQ(outputs("img_*.jpg").size(), 1);
+
+  // An unknown model: the service's NotFound error and the mode's hint.
+  a.form.var_model.set_text("seedream-9-9-999999");
+  a.form.txt_img_prompt.set_text("一张图");
+  run_mode("图片生成");
+  EXPECT_TRUE(log_lines().last(2).first().startsWith("提示：图片生成模型名可能写错或未开通权限。")) << log_lines().join("\n").toStdString();
+
+  // A video task that fails on the service (the hand-made model would be kept, so clear it).
+  a.form.var_model.set_text("");
+  a.form.txt_video_prompt.set_text("#fail 镜头");
+  a.form.var_video_input_mode.set_text("文生视频");
+  run_mode("视频生成");
+  EXPECT_EQ(log_lines().filter(QRegularExpression("^\\[1/1\\] 第1/1次失败：视频任务失败：.*\"failed\"")).size(), 1);
+  EXPECT_EQ(a.form.var_status.text(), "完成");
+}
+
+TEST_F(SandboxE2E, ConnectivityTestAgainstTheSandbox) {
+  save_settings({{"base_url", base.toStdString()}, {"preview_open", false}});
+  App& a = make_app();
+  a.ent_key->setText("k");
+  a._on_key_entry_focus_in();
+  a.form.var_key.set_text(QString(20, u'k'));
+  click("测试连通");
+  EXPECT_TRUE(log_lines().contains("连通测试返回 HTTP 200（接口不同站点可能未开放 /models，这里仅做连通性参考）"));
+  EXPECT_TRUE(log_lines().last().startsWith("/models 返回模型数（解析到）："));
+}
