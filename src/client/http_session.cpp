@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <algorithm>
+#include <chrono>
 #include <cctype>
 #include <exception>
 #include <mutex>
@@ -40,6 +41,11 @@ struct TransferState {
   const std::atomic<bool>* cancel = nullptr;
   std::exception_ptr error;
   bool aborted_by_sink = false;
+  // A wait for data is bounded: no byte either way for this long ends the transfer.
+  long idle_limit_s = 0;
+  std::chrono::steady_clock::time_point last_activity = std::chrono::steady_clock::now();
+  curl_off_t last_dl = 0, last_ul = 0;
+  bool idle_timeout = false;
 };
 
 std::string content_type_of(CURL* easy) {
@@ -65,9 +71,19 @@ size_t on_body(char* data, size_t size, size_t nmemb, void* userp) {
   return n;
 }
 
-int on_progress(void* userp, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+int on_progress(void* userp, curl_off_t, curl_off_t dlnow, curl_off_t, curl_off_t ulnow) {
   auto* st = static_cast<TransferState*>(userp);
-  return (st->cancel && st->cancel->load()) ? 1 : 0;
+  if (st->cancel && st->cancel->load()) return 1;
+  const auto now = std::chrono::steady_clock::now();
+  if (dlnow != st->last_dl || ulnow != st->last_ul) {
+    st->last_dl = dlnow;
+    st->last_ul = ulnow;
+    st->last_activity = now;
+  } else if (st->idle_limit_s > 0 && now - st->last_activity > std::chrono::seconds(st->idle_limit_s)) {
+    st->idle_timeout = true;
+    return 1;
+  }
+  return 0;
 }
 
 // Options every request shares; the handle was reset just before.
@@ -82,11 +98,8 @@ void set_common(CURL* easy, const std::string& url, long timeout_s, TransferStat
   curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(easy, CURLOPT_USERAGENT, "Lumitrel/0.1");
   curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, kChunkBytes);
-  if (timeout_s > 0) {
-    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, timeout_s);
-    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, timeout_s);
-  }
+  if (timeout_s > 0) curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, timeout_s);
+  st.idle_limit_s = timeout_s;
   curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, on_body);
   curl_easy_setopt(easy, CURLOPT_WRITEDATA, &st);
   curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, on_progress);
@@ -131,6 +144,9 @@ HttpResult run(CURLM* multi, CURL* easy, TransferState& st, const char* errbuf) 
   curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &result.status);
   result.content_type = content_type_of(easy);
   if (rc != CURLE_OK && !(rc == CURLE_WRITE_ERROR && st.aborted_by_sink)) {
+    if (st.idle_timeout) {
+      throw ArkError(QStringLiteral("网络等待超时：%1 秒内没有收到数据").arg(st.idle_limit_s));
+    }
     if (rc == CURLE_ABORTED_BY_CALLBACK) throw ArkError(QStringLiteral("传输已中止"));
     const std::string detail = errbuf[0] ? std::string(errbuf) : curl_easy_strerror(rc);
     throw ArkError(QString::fromUtf8(detail.c_str()));

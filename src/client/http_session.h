@@ -45,8 +45,8 @@ class HttpSession {
   }
 
   // method is "GET", "POST" or "HEAD". Redirects are followed (at most 30).
-  // timeout_s bounds the connection and every wait for data, not the whole
-  // transfer. Transport failures throw ArkError with libcurl's description.
+  // timeout_s bounds the connection and every wait for data (no byte in
+  // either direction for that long), never the whole transfer. Transport failures throw ArkError with libcurl's description.
   HttpResult perform(const std::string& method, const std::string& url, const std::string* body,
                      long timeout_s, const BodySink& sink);
   // Convenience: the whole body into a string.

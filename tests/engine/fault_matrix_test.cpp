@@ -1,0 +1,180 @@
+// Every fault the stand-in can produce, at every place a run talks to the
+// network: one failure line for that attempt, the run goes on, nothing under a
+// final name, no key for another origin, no key in the log.
+#include <QRegularExpression>
+
+#include "support/engine_fixture.h"
+
+using namespace lumitrel;
+using namespace lumitrel::test;
+
+namespace {
+
+enum class Op { Image, Edit, VideoCreate, VideoPoll, Download };
+const char* op_name(Op op) {
+  switch (op) {
+    case Op::Image: return "image";
+    case Op::Edit: return "edit";
+    case Op::VideoCreate: return "video creation";
+    case Op::VideoPoll: return "video poll";
+    case Op::Download: return "download";
+  }
+  return "?";
+}
+
+struct Fault {
+  std::string name;
+  // Builds the answer; `other` is a second server (another origin).
+  std::function<ArkStandIn::Handler(ArkStandIn& srv, ArkStandIn& other, const std::string& good_body,
+                                    const std::string& good_type)>
+      make;
+  // What the failure line says after "第1/1次失败：", for API calls and for downloads; empty: success.
+  QString api_error, download_error;
+};
+
+std::string service_error(const std::string& code, const std::string& type) {
+  return R"({"error":{"code":")" + code + R"(","message":"simulated Request id: 2025","param":"","type":")" + type + R"("}})";
+}
+
+std::vector<Fault> faults() {
+  std::vector<Fault> out;
+  for (auto [status, code, type] : std::vector<std::tuple<int, std::string, std::string>>{
+           {400, "InvalidParameter", "BadRequest"},
+           {401, "AuthenticationError", "Unauthorized"},
+           {404, "InvalidEndpointOrModel.NotFound", "NotFound"},
+           {429, "ModelAccountIpmRateLimitExceeded", "TooManyRequests"},
+           {500, "InternalServiceError", "InternalServerError"}}) {
+    const std::string body = service_error(code, type);
+    out.push_back({"status " + std::to_string(status),
+                   [status, body](ArkStandIn&, ArkStandIn&, const std::string&, const std::string&) {
+                     return ArkStandIn::json(status, body);
+                   },
+                   QStringLiteral("^HTTP %1：").arg(status) + QRegularExpression::escape(QString::fromStdString(body)) + "$",
+                   QStringLiteral("^下载失败 HTTP %1$").arg(status)});
+  }
+  out.push_back({"not JSON",
+                 [](ArkStandIn&, ArkStandIn&, const std::string&, const std::string& type) {
+                   return ArkStandIn::bytes(200, "<html>maintenance</html>", type == "application/json" ? "text/html" : type);
+                 },
+                 "^响应不是 JSON：<html>maintenance</html>$", ""});
+  out.push_back({"empty body",
+                 [](ArkStandIn&, ArkStandIn&, const std::string&, const std::string& type) {
+                   return ArkStandIn::bytes(200, "", type);
+                 },
+                 "^响应不是 JSON：$", ""});
+  out.push_back({"reset mid-body",
+                 [](ArkStandIn&, ArkStandIn&, const std::string& good, const std::string& type) {
+                   return ArkStandIn::cut_short(good.substr(0, good.size() / 2), good.size() * 4, type);
+                 },
+                 "^(?!HTTP)(?!响应不是).+", "^(?!下载失败).+"});
+  out.push_back({"stall",
+                 [](ArkStandIn& srv, ArkStandIn&, const std::string& good, const std::string& type) {
+                   return srv.stall_mid_body("", good.size() * 4, 10, type);
+                 },
+                 "^(?!HTTP)(?!响应不是).+", "^(?!下载失败).+"});
+  out.push_back({"slow trickle",
+                 [](ArkStandIn& srv, ArkStandIn&, const std::string& good, const std::string& type) {
+                   return srv.trickle(good, std::max<size_t>(1, good.size() / 4), 0.4, type);
+                 },
+                 "", ""});
+  out.push_back({"redirect loop",
+                 [](ArkStandIn&, ArkStandIn&, const std::string&, const std::string&) {
+                   return ArkStandIn::redirect("/loop", 302);
+                 },
+                 "[Rr]edirect", "[Rr]edirect"});
+  out.push_back({"redirect to another origin",
+                 [](ArkStandIn&, ArkStandIn& other, const std::string& good, const std::string& type) {
+                   other.on("GET", "/elsewhere", ArkStandIn::bytes(200, good, type));
+                   // 307 keeps the method; a POST is answered there too.
+                   other.on("POST", "/elsewhere", ArkStandIn::bytes(200, good, type));
+                   return ArkStandIn::redirect(other.url("/elsewhere"), 307);
+                 },
+                 "", ""});
+  return out;
+}
+
+class FaultMatrix : public EngineFixture {
+ protected:
+  ArkStandIn other;
+  EngineOptions options() override {
+    EngineOptions o = EngineFixture::options();
+    o.timeouts = ClientTimeouts{1, 1, 1, 1};
+    o.source_check_timeout = 1;
+    o.sleep = [](double) {};
+    return o;
+  }
+};
+
+}  // namespace
+
+TEST_F(FaultMatrix, EveryFaultAtEveryPlace) {
+  srv.on("GET", "/loop", ArkStandIn::redirect("/loop", 302));
+  const std::string png(kPngBytes);
+  const std::string image_ok = R"({"data":[{"url":")" + srv.url("/result.png") + R"("}]})";
+  const std::string task_ok = R"({"id":"cgt-1"})";
+  const std::string poll_ok = R"({"id":"cgt-1","status":"succeeded","content":{"video_url":")" + srv.url("/v.mp4") + R"("}})";
+
+  for (const Fault& fault : faults()) {
+    for (Op op : {Op::Image, Op::Edit, Op::VideoCreate, Op::VideoPoll, Op::Download}) {
+      SCOPED_TRACE(fault.name + " at " + op_name(op));
+      TempDir out_dir;
+      form.var_outdir.set_text(out_dir.path());
+      host.log.clear();
+      const bool video = op == Op::VideoCreate || op == Op::VideoPoll;
+      const QString mode = op == Op::Edit ? MODE_EDIT : video ? MODE_VIDEO : MODE_IMAGE;
+      form.var_mode.set_text(mode);
+      srv.on("GET", "/src.png", ArkStandIn::bytes(200, png, "image/png"));
+      srv.on("GET", "/result.png", ArkStandIn::bytes(200, png, "image/png"));
+      srv.on("GET", "/v.mp4", ArkStandIn::bytes(200, "video", "video/mp4"));
+      srv.on("POST", kImagesPath, ArkStandIn::json(200, image_ok));
+      srv.on("POST", kTasksPath, ArkStandIn::json(200, task_ok));
+      srv.on("GET", std::string(kTasksPath) + "/cgt-1", ArkStandIn::json(200, poll_ok));
+      // The fault hits the first attempt; the second attempt meets a healthy service.
+      switch (op) {
+        case Op::Image:
+        case Op::Edit:
+          srv.on_sequence("POST", kImagesPath,
+                          {fault.make(srv, other, image_ok, "application/json"), ArkStandIn::json(200, image_ok)});
+          break;
+        case Op::VideoCreate: {
+          auto f = fault.make(srv, other, task_ok, "application/json");
+          srv.on_sequence("POST", kTasksPath, {f, f, f, ArkStandIn::json(200, task_ok)});
+          break;
+        }
+        case Op::VideoPoll:
+          srv.on_sequence("GET", std::string(kTasksPath) + "/cgt-1",
+                          {fault.make(srv, other, poll_ok, "application/json"), ArkStandIn::json(200, poll_ok)});
+          break;
+        case Op::Download:
+          srv.on_sequence("GET", "/result.png", {fault.make(srv, other, png, "image/png"), ArkStandIn::bytes(200, png, "image/png")});
+          break;
+      }
+      const std::optional<QString> src = op == Op::Edit ? std::optional<QString>(QString::fromStdString(srv.url("/src.png")))
+                                                        : std::nullopt;
+      run({{mode, "a", src, std::nullopt}, {mode, "b", src, std::nullopt}});
+
+      const QString expected = op == Op::Download ? fault.download_error : fault.api_error;
+      const QStringList failures = host.log.filter("次失败：");
+      if (expected.isEmpty()) {
+        EXPECT_TRUE(failures.isEmpty()) << failures.join("\n").toStdString();
+      } else {
+        ASSERT_EQ(failures.size(), 1) << host.log.join("\n").toStdString();
+        EXPECT_TRUE(failures[0].startsWith("[1/2] 第1/1次失败：")) << failures[0];
+        QString message = failures[0].mid(QString("[1/2] 第1/1次失败：").size());
+        if (op == Op::VideoCreate) {
+          ASSERT_TRUE(message.startsWith("创建视频任务失败（3种请求格式均未通过）：")) << message;
+          message = message.mid(QString("创建视频任务失败（3种请求格式均未通过）：").size());
+        }
+        EXPECT_TRUE(QRegularExpression(expected).match(message).hasMatch()) << message << " vs " << expected;
+      }
+      EXPECT_EQ(host.log.last(), "全部完成");
+      EXPECT_EQ(host.progress_text(), "2 / 2");
+      // The second attempt always lands; a failed one leaves nothing behind.
+      const QStringList files = out_dir.entries();
+      EXPECT_EQ(files.size(), expected.isEmpty() ? 2 : 1) << files.join(",").toStdString();
+      for (const QString& f : files) EXPECT_FALSE(f.contains(".tmp") || f.startsWith(".")) << f;
+      for (const auto& r : other.requests()) EXPECT_FALSE(r.has_header("Authorization")) << r.path;
+      EXPECT_FALSE(host.log.join("\n").contains("ark-test-key"));
+    }
+  }
+}
