@@ -15,12 +15,40 @@ QString left_chars(const QString& text, qsizetype n) {
   return text.left(units);
 }
 
+bool json_depth_within(std::string_view text, int max_depth) {
+  int depth = 0;
+  bool in_string = false;
+  bool escaped = false;
+  for (char c : text) {
+    if (in_string) {
+      if (escaped) {
+        escaped = false;
+      } else if (c == '\\') {
+        escaped = true;
+      } else if (c == '"') {
+        in_string = false;
+      }
+    } else if (c == '"') {
+      in_string = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > max_depth) return false;
+    } else if (c == ']' || c == '}') {
+      --depth;
+    }
+  }
+  return true;
+}
+
 Json parse_json_loose(const QString& text) {
   const QString trimmed = text.trimmed();
   if (trimmed.isEmpty()) return Json::object();
   Json value;
+  const std::string utf8 = trimmed.toStdString();
+  if (!json_depth_within(utf8, kMaxJsonDepth)) {
+    throw ArkError(QStringLiteral("高级 JSON 解析失败：嵌套层数超过 %1").arg(kMaxJsonDepth));
+  }
   try {
-    value = Json::parse(trimmed.toStdString());
+    value = Json::parse(utf8);
   } catch (const Json::exception& e) {
     throw ArkError(QStringLiteral("高级 JSON 解析失败：") + QString::fromUtf8(e.what()));
   }
@@ -83,6 +111,7 @@ QString json_text(const Json& value) {
 }
 
 std::optional<Json> try_parse_json(std::string_view bytes) {
+  if (!json_depth_within(bytes, kMaxJsonDepth)) return std::nullopt;
   Json value = Json::parse(bytes, nullptr, /*allow_exceptions=*/false);
   if (value.is_discarded()) return std::nullopt;
   return value;

@@ -23,7 +23,10 @@ std::optional<QString> find_first_media_url(const Json& value);
 // A JSON value as text, non-ASCII kept, for messages.
 QString json_text(const Json& value);
 
-// Parses bytes as JSON; nullopt when they are not JSON.
+// Parses bytes as JSON; nullopt when they are not JSON, or nest deeper than
+// kMaxJsonDepth (every reader of a response walks it recursively).
 std::optional<Json> try_parse_json(std::string_view bytes);
+inline constexpr int kMaxJsonDepth = 512;
+bool json_depth_within(std::string_view text, int max_depth);
 
 }  // namespace lumitrel

@@ -66,12 +66,18 @@ QString fallback_prompt(const QString& area, const FormValue& stored) {
   return text.isEmpty() ? stored.text().trimmed() : text;
 }
 
+// A file or folder on disk. Qt reads names that begin with ":" from its
+// built-in resources, which are never the user's files.
+bool exists_on_disk(const QString& path) {
+  return !path.startsWith(u':') && QFileInfo::exists(path);
+}
+
 }  // namespace
 
 QStringList read_lines(const QString& path) {
   const QString failure = QStringLiteral("无法读取文本：%1（尝试 utf-8/gbk 失败）").arg(path);
   QFile file(path);
-  if (QFileInfo(path).isDir() || !file.open(QIODevice::ReadOnly)) throw ArkError(failure);
+  if (path.startsWith(u':') || QFileInfo(path).isDir() || !file.open(QIODevice::ReadOnly)) throw ArkError(failure);
   const QByteArray bytes = file.readAll();
   if (file.error() != QFileDevice::NoError) throw ArkError(failure);
   std::optional<QString> text = decode_utf8_strict(bytes);
@@ -97,7 +103,7 @@ QStringList split_tokens(const QString& raw) {
 QStringList parse_url_or_txt(const QString& raw) {
   const QString text = raw.trimmed();
   if (text.isEmpty()) return {};
-  if (QFileInfo::exists(text)) return read_lines(text);
+  if (exists_on_disk(text)) return read_lines(text);
   QStringList urls;
   for (const QString& token : split_tokens(text)) {
     if (is_http_url(token)) urls.append(token);
@@ -107,7 +113,7 @@ QStringList parse_url_or_txt(const QString& raw) {
 
 QStringList parse_prompt_list(const QString& txt_path, const QString& textbox_content) {
   const QString path = txt_path.trimmed();
-  if (!path.isEmpty() && QFileInfo::exists(path)) return read_lines(path);
+  if (!path.isEmpty() && exists_on_disk(path)) return read_lines(path);
   return nonempty_lines(textbox_content);
 }
 

@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "client/ark_error.h"
+#include "client/json_util.h"
 
 namespace lumitrel {
 
@@ -30,9 +31,9 @@ Json load_settings() {
   QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
   (void)utf8.decode(bytes);
   if (utf8.hasError()) return Json::object();
-  Json value = Json::parse(bytes.constData(), bytes.constData() + bytes.size(), nullptr, false);
-  if (value.is_discarded() || !value.is_object()) return Json::object();
-  return value;
+  std::optional<Json> value = try_parse_json(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
+  if (!value || !value->is_object()) return Json::object();
+  return *value;
 }
 
 void save_settings(const Json& map) {

@@ -65,3 +65,19 @@ TEST(LeftChars, CountsCodePoints) {
   EXPECT_EQ(left_chars("中文字", 2), "中文");
   EXPECT_EQ(left_chars("ab", 5), "ab");
 }
+
+TEST(JsonDepth, DeepNestingIsRefusedNotRecursedInto) {
+  auto nested = [](int depth) { return std::string(depth, '[') + std::string(depth, ']'); };
+  EXPECT_TRUE(try_parse_json(nested(kMaxJsonDepth)).has_value());
+  EXPECT_FALSE(try_parse_json(nested(kMaxJsonDepth + 1)).has_value());
+  // A response of a million brackets would overflow any recursive walk.
+  EXPECT_FALSE(try_parse_json(nested(1000000)).has_value());
+  // Brackets inside strings do not count.
+  EXPECT_TRUE(try_parse_json(R"({"a":")" + std::string(5000, '[') + R"(\"["})").has_value());
+  try {
+    parse_json_loose(QString::fromStdString("{\"a\":" + nested(100000) + "}"));
+    FAIL();
+  } catch (const ArkError& e) {
+    EXPECT_TRUE(e.message().startsWith("高级 JSON 解析失败：")) << e.message();
+  }
+}

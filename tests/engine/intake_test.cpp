@@ -94,6 +94,9 @@ TEST_F(IntakeTest, TokensAndUrls) {
   EXPECT_EQ(split_tokens("a，b；c"), QStringList{"a，b；c"});
   EXPECT_EQ(split_tokens("a\u3000b"), (QStringList{"a", "b"}));
   EXPECT_TRUE(split_tokens("").isEmpty());
+  // Found by fuzzing: ":" named Qt's built-in resources, which counted as an existing folder.
+  EXPECT_TRUE(parse_url_or_txt(":").isEmpty());
+  EXPECT_EQ(parse_prompt_list(":/x", "甲"), QStringList{"甲"});
 
   EXPECT_EQ(parse_url_or_txt("https://a/1.png,http://b/2.png;HTTPS://C/3.png\nexample.com/4.png"),
             (QStringList{"https://a/1.png", "http://b/2.png", "HTTPS://C/3.png"}));

@@ -1,0 +1,114 @@
+// libFuzzer entry points, one per binary, chosen by LUMITREL_FUZZ_TARGET.
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "catalogue/catalogue.h"
+#include "client/ark_client.h"
+#include "client/ark_error.h"
+#include "client/json_util.h"
+#include "engine/intake.h"
+#include "ui/settings.h"
+
+using namespace lumitrel;
+
+namespace {
+
+std::string_view bytes_of(const uint8_t* data, size_t size) {
+  return {reinterpret_cast<const char*>(data), size};
+}
+
+// A folder of its own for the targets that read files.
+[[maybe_unused]] const QString& scratch() {
+  static QTemporaryDir dir;
+  static const QString path = dir.path();
+  return path;
+}
+
+[[maybe_unused]] void write_file(const QString& path, std::string_view bytes) {
+  QFile f(path);
+  if (f.open(QIODevice::WriteOnly)) f.write(bytes.data(), static_cast<qint64>(bytes.size()));
+}
+
+template <class F>
+[[maybe_unused]] void with_json(const uint8_t* data, size_t size, F&& f) {
+  if (std::optional<Json> v = try_parse_json(bytes_of(data, size))) f(*v);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string_view in = bytes_of(data, size);
+  const QString text = QString::fromUtf8(in.data(), static_cast<qsizetype>(in.size()));
+#if LUMITREL_FUZZ_TARGET == 1  // parse_json_loose
+  try {
+    const Json v = parse_json_loose(text);
+    if (!v.is_object()) __builtin_trap();
+  } catch (const ArkError& e) {
+    if (e.message().isEmpty()) __builtin_trap();
+  }
+#elif LUMITREL_FUZZ_TARGET == 2  // deep_get
+  with_json(data, size, [](const Json& v) {
+    deep_get(v, {"id", "task_id", "data.id", "data.task_id", "task.id"});
+    deep_get(v, {"status", "task_status", "state", "data.status", "data.task_status", "data.state", "task.status"});
+    deep_get(v, {"a.b.c.d.e.f", ".", "", ".."});
+  });
+#elif LUMITREL_FUZZ_TARGET == 3  // find_first_media_url
+  with_json(data, size, [](const Json& v) {
+    if (auto url = find_first_media_url(v); url && !url->startsWith(QStringLiteral("http"))) __builtin_trap();
+  });
+#elif LUMITREL_FUZZ_TARGET == 4  // _scan_task_id
+  with_json(data, size, [](const Json& v) { (void)_scan_task_id(v); });
+#elif LUMITREL_FUZZ_TARGET == 5  // parse_video_task_state
+  with_json(data, size, [](const Json& v) {
+    const VideoTaskState s = parse_video_task_state(v);
+    if (s.status.isEmpty()) __builtin_trap();
+    if (TASK_FAILURE_STATUSES.contains(s.status) && s.url) __builtin_trap();
+    (void)json_text(v);
+  });
+#elif LUMITREL_FUZZ_TARGET == 6  // collect_model_ids_from_models_resp
+  with_json(data, size, [](const Json& v) {
+    for (const QString& id : collect_model_ids_from_models_resp(v)) {
+      if (id.trimmed() != id || id.isEmpty()) __builtin_trap();
+    }
+  });
+#elif LUMITREL_FUZZ_TARGET == 7  // load_settings
+  static const bool home_set = [] {
+    qputenv("HOME", scratch().toUtf8());
+    QDir().mkpath(scratch() + QStringLiteral("/AppData/Roaming/Corvanta"));
+    return true;
+  }();
+  (void)home_set;
+  write_file(SETTINGS_PATH(), in);
+  Form form;
+  apply_settings(load_settings(), form);
+  try {
+    (void)settings_map(form, WindowState{}).dump();
+  } catch (const ArkError&) {
+  }
+#elif LUMITREL_FUZZ_TARGET == 8  // read_lines
+  const QString path = scratch() + QStringLiteral("/lines.txt");
+  write_file(path, in);
+  try {
+    for (const QString& line : read_lines(path)) {
+      if (line.isEmpty() || line.trimmed() != line) __builtin_trap();
+    }
+  } catch (const ArkError&) {
+  }
+#elif LUMITREL_FUZZ_TARGET == 9  // the file-name stem sanitiser
+  const QString stem = sanitize_stem(text);
+  if (stem.contains(u'/') || stem.contains(u'\\') || stem.contains(u':') || stem.contains(QChar(0))) __builtin_trap();
+  try {
+    (void)parse_url_or_txt(text.left(200).replace(u'/', u'_'));
+  } catch (const ArkError&) {  // a name that happens to exist in the working folder
+  }
+  (void)split_tokens(text);
+#else
+#error "unknown LUMITREL_FUZZ_TARGET"
+#endif
+  return 0;
+}
