@@ -9,6 +9,8 @@ ArkStandIn::ArkStandIn() {
   server_.set_keep_alive_max_count(100000);
   server_.set_keep_alive_timeout(30);
   server_.set_tcp_nodelay(true);
+  // Stalled answers hold a thread each until they time out; leave room for many.
+  server_.new_task_queue = [] { return new httplib::ThreadPool(128); };
   auto handler = [this](const httplib::Request& req, httplib::Response& res) { dispatch(req, res); };
   server_.Get(".*", handler);
   server_.Post(".*", handler);

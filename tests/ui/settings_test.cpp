@@ -2,6 +2,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <sys/resource.h>
+
+#include <csignal>
+#include <cstdlib>
 
 #include "client/ark_error.h"
 #include "support/qt_print.h"
@@ -287,4 +291,47 @@ TEST_F(SettingsTest, UnwritableLocationRaises) {
   Form f;
   apply_settings(Json::object(), f);
   EXPECT_THROW(save_settings(settings_map(f, WindowState{})), ArkError);
+}
+
+TEST_F(SettingsTest, ASaveKilledMidWriteLeavesThePreviousFileWhole) {
+  Form f;
+  apply_settings(Json::object(), f);
+  save_settings(settings_map(f, WindowState{}));
+  const QByteArray before = file_bytes();
+  ASSERT_LT(before.size(), 4096);
+  f.var_edit_extra_json.set_text(QString(200000, u'x'));
+  const Json big = settings_map(f, WindowState{});
+  // The file-size limit kills the writer with SIGXFSZ in the middle of its write.
+  auto save_under_a_limit = [&big] {
+    const rlimit limit{4096, 4096};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    save_settings(big);
+    std::_Exit(0);
+  };
+  EXPECT_EXIT(save_under_a_limit(), ::testing::KilledBySignal(SIGXFSZ), "");
+  EXPECT_EQ(file_bytes(), before);
+}
+
+TEST_F(SettingsTest, AFullDiskRaisesAndKeepsThePreviousFile) {
+  Form f;
+  apply_settings(Json::object(), f);
+  save_settings(settings_map(f, WindowState{}));
+  const QByteArray before = file_bytes();
+  f.var_edit_extra_json.set_text(QString(200000, u'x'));
+  const Json big = settings_map(f, WindowState{});
+  auto save_on_a_full_disk = [&big] {
+    signal(SIGXFSZ, SIG_IGN);  // the write now fails as on a full disk
+    const rlimit limit{4096, 4096};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    try {
+      save_settings(big);
+    } catch (const ArkError&) {
+      std::_Exit(3);
+    }
+    std::_Exit(0);
+  };
+  EXPECT_EXIT(save_on_a_full_disk(), ::testing::ExitedWithCode(3), "");
+  EXPECT_EQ(file_bytes(), before);
+  EXPECT_EQ(QDir(home.file("AppData/Roaming/Corvanta")).entryList(QDir::Files | QDir::Hidden),
+            QStringList{"settings.json"});
 }
