@@ -5,6 +5,8 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QTemporaryFile>
+#include <filesystem>
 #include <memory>
 
 #include "client/ark_error.h"
@@ -212,31 +214,38 @@ QString ArkMediaClient::download_url(const QString& url, const QString& outdir,
   };
 
   // The body goes to a temporary file beside the result; only a complete
-  // download is renamed to the final name, so a broken one never looks finished.
-  std::unique_ptr<QSaveFile> file;
+  // download is renamed to the final name, so a broken one never looks
+  // finished. (No fsync: a result can be fetched again, and syncing every
+  // video would halve the download speed.)
+  std::unique_ptr<QTemporaryFile> file;
   QString path;
+  auto write_error = [&] {
+    return ArkError(QStringLiteral("无法写入文件：%1（%2）").arg(path, file ? file->errorString() : QString()));
+  };
   auto open_file = [&](const std::string& content_type) {
     path = join_path(outdir, name_for(content_type));
-    file = std::make_unique<QSaveFile>(path);
-    if (!file->open(QIODevice::WriteOnly)) {
-      throw ArkError(QStringLiteral("无法写入文件：%1（%2）").arg(path, file->errorString()));
-    }
+    file = std::make_unique<QTemporaryFile>(join_path(outdir, QStringLiteral(".download-XXXXXX.part")));
+    if (!file->open()) throw write_error();
   };
   const HttpResult r = sess.perform(
       "GET", url.toStdString(), nullptr, timeouts_.download,
       [&](const char* data, size_t n, long status, const std::string& content_type) {
         if (status >= 400) return true;  // the body of an error page is not kept
         if (!file) open_file(content_type);
-        if (n > 0 && file->write(data, static_cast<qint64>(n)) != static_cast<qint64>(n)) {
-          throw ArkError(QStringLiteral("无法写入文件：%1（%2）").arg(path, file->errorString()));
-        }
+        if (n > 0 && file->write(data, static_cast<qint64>(n)) != static_cast<qint64>(n)) throw write_error();
         return true;
       });
   if (r.status >= 400) throw ArkError(QStringLiteral("下载失败 HTTP %1").arg(r.status));
   if (!file) open_file(r.content_type);
-  if (!file->commit()) {
-    throw ArkError(QStringLiteral("无法写入文件：%1（%2）").arg(path, file->errorString()));
-  }
+  if (!file->flush()) throw write_error();
+  // A temporary file is private to its owner; a result is an ordinary file.
+  file->setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+  file->close();
+  std::error_code ec;
+  std::filesystem::rename(std::filesystem::path(file->fileName().toStdU16String()),
+                          std::filesystem::path(path.toStdU16String()), ec);
+  if (ec) throw ArkError(QStringLiteral("无法写入文件：%1（%2）").arg(path, QString::fromLocal8Bit(ec.message().c_str())));
+  file->setAutoRemove(false);
   return path;
 }
 

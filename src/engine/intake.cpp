@@ -129,6 +129,7 @@ std::vector<Job> collect_jobs(const Form& form) {
     const QStringList prompts = parse_prompt_list(prompt_txt, area);
     const QString fallback = fallback_prompt(area, form.var_edit_prompt_fallback);
     const QString mask = form.var_edit_mask.text().trimmed();
+    jobs.reserve(static_cast<size_t>(urls.size()));
     for (qsizetype k = 0; k < urls.size(); ++k) {
       jobs.push_back({mode, k < prompts.size() ? prompts[k] : fallback, urls[k],
                       mask.isEmpty() ? std::nullopt : std::optional<QString>(mask)});
@@ -144,6 +145,7 @@ std::vector<Job> collect_jobs(const Form& form) {
       if (!fallback.isEmpty()) prompts = QStringList{fallback};
     }
     if (prompts.isEmpty()) throw ArkError(QStringLiteral("请提供至少一条提示词（文本框或 TXT）"));
+    jobs.reserve(static_cast<size_t>(prompts.size()));
     for (const QString& p : prompts) jobs.push_back({mode, p, std::nullopt, std::nullopt});
     return jobs;
   }
@@ -156,11 +158,13 @@ std::vector<Job> collect_jobs(const Form& form) {
   }
   if (prompts.isEmpty()) throw ArkError(QStringLiteral("请提供至少一条视频提示词"));
   if (form.var_video_input_mode.text() == VIDEO_INPUT_TEXT) {
+    jobs.reserve(static_cast<size_t>(prompts.size()));
     for (const QString& p : prompts) jobs.push_back({MODE_VIDEO, p, std::nullopt, std::nullopt});
     return jobs;
   }
   const QStringList urls = parse_url_or_txt(form.var_video_image_urls.text());
   if (urls.isEmpty()) throw ArkError(QStringLiteral("图生视频模式需要提供首帧图 URL（或 URL-TXT）"));
+  jobs.reserve(static_cast<size_t>(urls.size()));
   for (qsizetype k = 0; k < urls.size(); ++k) {
     jobs.push_back({MODE_VIDEO, k < prompts.size() ? prompts[k] : prompts.first(), urls[k], std::nullopt});
   }

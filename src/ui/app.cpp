@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -337,9 +338,12 @@ void App::_build_log_panel(QVBoxLayout* parent) {
 }
 
 void App::_poll_queue() {
-  queue.drain([] {
+  QElapsedTimer timer;
+  timer.start();
+  const size_t tasks = queue.drain([] {
     // A task that fails must not stop the pump; the window keeps working.
   });
+  if (drain_observer) drain_observer(timer.nsecsElapsed(), tasks);
   QTimer::singleShot(100, this, [this] { _poll_queue(); });
 }
 

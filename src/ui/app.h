@@ -103,6 +103,9 @@ class App : public QMainWindow, public EngineHost {
   QLineEdit* ent_video_image = nullptr;
   QPushButton* btn_video_image = nullptr;
 
+  // Told the length and task count of every queue drain (for the benchmarks).
+  std::function<void(qint64 nanoseconds, size_t tasks)> drain_observer;
+
   // ---- run commands ----
   void _on_start() { engine->_on_start(); }
   void _on_pause() { engine->_on_pause(); }

@@ -170,6 +170,7 @@ TEST(Client, DownloadPicksTheExtensionFromContentType) {
     EXPECT_EQ(path, out.path() + "/" + row.name) << row.content_type;
     EXPECT_EQ(TempDir::read(path), "payload");
     EXPECT_EQ(out.entries(), QStringList{row.name}) << "nothing but the result is left behind";
+    EXPECT_TRUE(QFileInfo(path).permissions() & QFile::ReadOther) << "an ordinary file, not a private temporary one";
   }
 }
 

@@ -1,0 +1,66 @@
+// Image attempts of a real run against the instant stand-in: attempts per
+// second and CPU time per attempt. Usage: bench_attempts BASE_URL N OUTDIR
+#include <QCoreApplication>
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+#include "common.h"
+#include "engine/run_engine.h"
+
+using namespace lumitrel;
+
+namespace {
+
+class QuietHost : public EngineHost {
+ public:
+  explicit QuietHost(int jobs) : jobs_(jobs) {}
+  QString _get_effective_key() override { return QStringLiteral("bench-key-000000000000"); }
+  std::vector<Job> _collect_jobs() override {
+    return std::vector<Job>(static_cast<size_t>(jobs_), Job{MODE_IMAGE, QStringLiteral("p"), std::nullopt, std::nullopt});
+  }
+  void _save_cfg() override {}
+  void show_box(BoxKind, const QString&, const QString& text) override { std::fprintf(stderr, "%s\n", qPrintable(text)); }
+  void _append(const QString& line) override {
+    if (line.contains(QStringLiteral("失败"))) ++failures;
+  }
+  void _set_progress(qint64, qint64) override {}
+  void _show_image(const QString&) override {}
+  void _show_video_preview(const QString&) override {}
+  int failures = 0;
+
+ private:
+  int jobs_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 4) return 2;
+  QCoreApplication app(argc, argv);
+  const int n = std::atoi(argv[2]);
+  Form form;
+  form.var_mode.set_text(MODE_IMAGE);
+  form.var_model.set_text(QStringLiteral("seedream-4-5-251128"));
+  form.var_base_url.set_text(QString::fromUtf8(argv[1]));
+  form.var_outdir.set_text(QString::fromUtf8(argv[3]));
+  form.var_count.set_text(QStringLiteral("1"));
+  form.var_img_gs.set_text(QStringLiteral("3.5"));
+  form.var_img_size.set_text(QStringLiteral("1024x1024"));
+  UiQueue queue;
+  QuietHost host(n);
+  RunEngine engine(host, form, queue);
+  const double cpu0 = bench::cpu_seconds();
+  const double t0 = bench::now_s();
+  engine._on_start();
+  while (engine.running()) {
+    queue.drain();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  queue.drain();
+  const double wall = bench::now_s() - t0;
+  const double cpu = bench::cpu_seconds() - cpu0;
+  std::printf("attempts=%d failures=%d seconds=%.3f per_second=%.1f cpu_ms_per_attempt=%.3f\n", n, host.failures, wall,
+              n / wall, cpu * 1000 / n);
+  return host.failures == 0 ? 0 : 1;
+}

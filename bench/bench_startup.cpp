@@ -1,0 +1,28 @@
+// Prints the monotonic clock when the main window has been shown, then the
+// resident memory a second later. The bench script notes when it started the
+// process; the difference is the start-up time.
+#include <time.h>
+
+#include <QApplication>
+#include <QTimer>
+#include <cstdio>
+
+#include "common.h"
+#include "ui/app.h"
+
+int main(int argc, char** argv) {
+  QApplication qapp(argc, argv);
+  lumitrel::App app;
+  app.show();
+  QTimer::singleShot(0, &app, [] {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    std::printf("shown_ns=%lld\n", static_cast<long long>(ts.tv_sec) * 1000000000LL + ts.tv_nsec);
+    std::fflush(stdout);
+  });
+  QTimer::singleShot(1500, &app, [&] {
+    std::printf("rss_kib=%ld\n", bench::current_rss_kib());
+    qapp.quit();
+  });
+  return qapp.exec();
+}

@@ -1,0 +1,88 @@
+// The window during a run of instant attempts, with a long log: the longest
+// lateness of a 10 ms timer on the UI thread and the longest queue drain.
+// Usage: bench_window BASE_URL N OUTDIR
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <cstdio>
+
+#include "common.h"
+#include "ui/app.h"
+#include "ui/settings.h"
+
+using namespace lumitrel;
+
+namespace {
+
+class NoDialogs : public Dialogs {
+ public:
+  void message(QWidget*, BoxKind, const QString&, const QString& text) override {
+    std::fprintf(stderr, "box: %s\n", qPrintable(text));
+  }
+  QString choose_folder(QWidget*, const QString&) override { return {}; }
+  QString choose_text_file(QWidget*) override { return {}; }
+  bool open_folder(const QString&) override { return true; }
+};
+
+class NoStore : public CredentialStore {
+ public:
+  bool available() override { return false; }
+  QString missing_message() const override { return {}; }
+  std::optional<QString> read(const QString&, const QString&) override { return std::nullopt; }
+  void write(const QString&, const QString&, const QString&) override {}
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 4) return 2;
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QTemporaryDir home;
+  qputenv("HOME", home.path().toUtf8());
+  QApplication qapp(argc, argv);
+  const int n = std::atoi(argv[2]);
+  save_settings({{"base_url", argv[1]}, {"mode", "图片生成"}, {"outdir", argv[3]}, {"preview_open", false},
+                 {"auto_preview", false}});
+  App app(App::Deps{std::make_shared<NoDialogs>(), std::make_shared<NoStore>(), EngineOptions{}, 15, {}});
+  app.show();
+  for (int i = 0; i < 30000; ++i) app._append(QStringLiteral("预先写入的日志行 %1：用于衡量长日志下的刷新开销").arg(i));
+  QStringList prompts;
+  for (int i = 0; i < n; ++i) prompts << QStringLiteral("prompt %1").arg(i);
+  app.form.txt_img_prompt.set_text(prompts.join(u'\n'));
+  app.ent_key->setText(QStringLiteral("bench-key-000000000000"));
+
+  qint64 max_drain_ns = 0;
+  size_t max_drain_tasks = 0;
+  app.drain_observer = [&](qint64 ns, size_t tasks) {
+    if (ns > max_drain_ns) {
+      max_drain_ns = ns;
+      max_drain_tasks = tasks;
+    }
+  };
+  qint64 max_late_ms = 0;
+  QElapsedTimer since_tick;
+  QTimer tick;
+  tick.setTimerType(Qt::PreciseTimer);
+  QObject::connect(&tick, &QTimer::timeout, [&] {
+    if (since_tick.isValid()) max_late_ms = std::max(max_late_ms, since_tick.elapsed() - 10);
+    since_tick.restart();
+  });
+  const double t0 = bench::now_s();
+  QTimer::singleShot(200, &app, [&] {
+    tick.start(10);
+    app._on_start();
+  });
+  QTimer done;
+  QObject::connect(&done, &QTimer::timeout, [&] {
+    if (app.form.var_status.text() == QStringLiteral("完成") && !app.engine->running() && app.queue.empty()) qapp.quit();
+  });
+  done.start(50);
+  qapp.exec();
+  std::printf("attempts=%d seconds=%.2f log_lines=%d max_timer_lateness_ms=%lld max_drain_ms=%.2f max_drain_tasks=%zu\n", n,
+              bench::now_s() - t0, app.log->document()->blockCount(), static_cast<long long>(max_late_ms),
+              static_cast<double>(max_drain_ns) / 1e6, max_drain_tasks);
+  return 0;
+}
