@@ -66,6 +66,18 @@ QString fallback_prompt(const QString& area, const FormValue& stored) {
   return text.isEmpty() ? stored.text().trimmed() : text;
 }
 
+// The prompts of a tab; when there are none, the one fallback prompt (if any).
+QStringList prompts_or_fallback(const QString& prompt_txt, const FormValue& area,
+                                const FormValue& stored) {
+  const QString text = area.text();
+  QStringList prompts = parse_prompt_list(prompt_txt, text);
+  if (prompts.isEmpty()) {
+    const QString fallback = fallback_prompt(text, stored);
+    if (!fallback.isEmpty()) prompts = QStringList{fallback};
+  }
+  return prompts;
+}
+
 // A file or folder on disk. Qt reads names that begin with ":" from its
 // built-in resources, which are never the user's files.
 bool exists_on_disk(const QString& path) {
@@ -77,7 +89,8 @@ bool exists_on_disk(const QString& path) {
 QStringList read_lines(const QString& path) {
   const QString failure = QStringLiteral("无法读取文本：%1（尝试 utf-8/gbk 失败）").arg(path);
   QFile file(path);
-  if (path.startsWith(u':') || QFileInfo(path).isDir() || !file.open(QIODevice::ReadOnly)) throw ArkError(failure);
+  if (path.startsWith(u':') || QFileInfo(path).isDir() || !file.open(QIODevice::ReadOnly))
+    throw ArkError(failure);
   const QByteArray bytes = file.readAll();
   if (file.error() != QFileDevice::NoError) throw ArkError(failure);
   std::optional<QString> text = decode_utf8_strict(bytes);
@@ -138,24 +151,16 @@ std::vector<Job> collect_jobs(const Form& form) {
   }
 
   if (mode == MODE_IMAGE) {
-    const QString area = form.txt_img_prompt.text();
-    QStringList prompts = parse_prompt_list(prompt_txt, area);
-    if (prompts.isEmpty()) {
-      const QString fallback = fallback_prompt(area, form.var_img_prompt_fallback);
-      if (!fallback.isEmpty()) prompts = QStringList{fallback};
-    }
+    const QStringList prompts =
+        prompts_or_fallback(prompt_txt, form.txt_img_prompt, form.var_img_prompt_fallback);
     if (prompts.isEmpty()) throw ArkError(QStringLiteral("请提供至少一条提示词（文本框或 TXT）"));
     jobs.reserve(static_cast<size_t>(prompts.size()));
     for (const QString& p : prompts) jobs.push_back({mode, p, std::nullopt, std::nullopt});
     return jobs;
   }
 
-  const QString area = form.txt_video_prompt.text();
-  QStringList prompts = parse_prompt_list(prompt_txt, area);
-  if (prompts.isEmpty()) {
-    const QString fallback = fallback_prompt(area, form.var_video_prompt_fallback);
-    if (!fallback.isEmpty()) prompts = QStringList{fallback};
-  }
+  const QStringList prompts =
+      prompts_or_fallback(prompt_txt, form.txt_video_prompt, form.var_video_prompt_fallback);
   if (prompts.isEmpty()) throw ArkError(QStringLiteral("请提供至少一条视频提示词"));
   if (form.var_video_input_mode.text() == VIDEO_INPUT_TEXT) {
     jobs.reserve(static_cast<size_t>(prompts.size()));
@@ -163,10 +168,12 @@ std::vector<Job> collect_jobs(const Form& form) {
     return jobs;
   }
   const QStringList urls = parse_url_or_txt(form.var_video_image_urls.text());
-  if (urls.isEmpty()) throw ArkError(QStringLiteral("图生视频模式需要提供首帧图 URL（或 URL-TXT）"));
+  if (urls.isEmpty())
+    throw ArkError(QStringLiteral("图生视频模式需要提供首帧图 URL（或 URL-TXT）"));
   jobs.reserve(static_cast<size_t>(urls.size()));
   for (qsizetype k = 0; k < urls.size(); ++k) {
-    jobs.push_back({MODE_VIDEO, k < prompts.size() ? prompts[k] : prompts.first(), urls[k], std::nullopt});
+    jobs.push_back(
+        {MODE_VIDEO, k < prompts.size() ? prompts[k] : prompts.first(), urls[k], std::nullopt});
   }
   return jobs;
 }

@@ -30,7 +30,12 @@
 
 namespace lumitrel {
 
-App::App() : App(Deps{std::make_shared<QtDialogs>(), std::make_shared<KeychainStore>(), EngineOptions{}, 15, {}}) {}
+App::App()
+    : App(Deps{std::make_shared<QtDialogs>(),
+               std::make_shared<KeychainStore>(),
+               EngineOptions{},
+               15,
+               {}}) {}
 
 App::App(Deps deps) : deps_(std::move(deps)) {
   if (!deps_.dialogs) deps_.dialogs = std::make_shared<QtDialogs>();
@@ -57,7 +62,8 @@ App::App(Deps deps) : deps_(std::move(deps)) {
 
   // 5. form values
   form.var_key.set_text(QString());
-  form.var_key_saved.set_text(_loaded_key ? QStringLiteral("已加载保存的 Key") : QStringLiteral("未保存 Key"));
+  form.var_key_saved.set_text(_loaded_key ? QStringLiteral("已加载保存的 Key")
+                                          : QStringLiteral("未保存 Key"));
   _preview_geometry = apply_settings(settings, form).preview_geometry;
   form.var_mode_hint.set_text(QString());
   form.var_status.set_text(QStringLiteral("就绪"));
@@ -105,11 +111,14 @@ void App::closeEvent(QCloseEvent* event) {
 
 // ---------------------------------------------------------------- engine host
 
-std::vector<Job> App::_collect_jobs() { return collect_jobs(form); }
+std::vector<Job> App::_collect_jobs() {
+  return collect_jobs(form);
+}
 
 void App::_save_cfg() {
-  save_settings(settings_map(form, WindowState{preview_win != nullptr, form.var_show_advanced.flag(),
-                                               preview_geometry_text()}));
+  save_settings(settings_map(
+      form,
+      WindowState{preview_win != nullptr, form.var_show_advanced.flag(), preview_geometry_text()}));
 }
 
 void App::show_box(BoxKind kind, const QString& title, const QString& text) {
@@ -117,7 +126,8 @@ void App::show_box(BoxKind kind, const QString& title, const QString& text) {
 }
 
 void App::_append(const QString& text) {
-  const QString line = QStringLiteral("[%1] %2\n").arg(QTime::currentTime().toString(QStringLiteral("HH:mm:ss")), text);
+  const QString line = QStringLiteral("[%1] %2\n")
+                           .arg(QTime::currentTime().toString(QStringLiteral("HH:mm:ss")), text);
   QTextCursor cursor = log->textCursor();
   cursor.movePosition(QTextCursor::End);
   cursor.insertText(line);
@@ -156,7 +166,8 @@ void App::_build_ui() {
   central->setFocusPolicy(Qt::ClickFocus);
   central->setFocus();
 
-  if (form.var_preview_open.flag()) QTimer::singleShot(80, this, [this] { _open_preview_window(); });
+  if (form.var_preview_open.flag())
+    QTimer::singleShot(80, this, [this] { _open_preview_window(); });
 }
 
 void App::_build_basic_card(QVBoxLayout* parent) {
@@ -174,16 +185,19 @@ void App::_build_basic_card(QVBoxLayout* parent) {
   ent_key = new QLineEdit(card);
   ent_key->setObjectName(QStringLiteral("ent_key"));
   ent_key->setEchoMode(QLineEdit::Password);
-  ent_key->setStyleSheet(QStringLiteral("lineedit-password-character: 42;"));  // every character shows as "*"
+  ent_key->setStyleSheet(
+      QStringLiteral("lineedit-password-character: 42;"));  // every character shows as "*"
   bind(ent_key, form.var_key);
   ent_key->installEventFilter(this);
   g->addWidget(padded(ent_key, 4, 6, 2, 2), 0, 1, 1, 2);
-  QPushButton* save_key = button(QStringLiteral("保存/更新 Key"), ButtonStyle::Small, card, [this] { _save_key(); });
+  QPushButton* save_key =
+      button(QStringLiteral("保存/更新 Key"), ButtonStyle::Small, card, [this] { _save_key(); });
   g->addWidget(padded(save_key, 0, 6, 0, 0), 0, 3, Qt::AlignLeft);
   QLabel* key_saved = hint_label(card, QStringLiteral("lbl_key_saved"));
   bind(key_saved, form.var_key_saved);
   g->addWidget(key_saved, 0, 4, Qt::AlignLeft);
-  g->addWidget(padded(new QLabel(QStringLiteral("每条生成："), card), 10, 4, 0, 0), 0, 5, Qt::AlignRight);
+  g->addWidget(padded(new QLabel(QStringLiteral("每条生成："), card), 10, 4, 0, 0), 0, 5,
+               Qt::AlignRight);
   auto* count = new NumberBox(1, 99, 1, 6, card);
   count->setObjectName(QStringLiteral("spn_count"));
   bind(count, form.var_count);
@@ -199,10 +213,13 @@ void App::_build_basic_card(QVBoxLayout* parent) {
   outdir->setObjectName(QStringLiteral("ent_outdir"));
   bind(outdir, form.var_outdir);
   g->addWidget(padded(outdir, 4, 6, 2, 2), 1, 1, 1, 4);
-  g->addWidget(padded(button(QStringLiteral("选择目录"), ButtonStyle::Small, card, [this] { _choose_out(); }), 0, 4, 0, 0),
+  g->addWidget(padded(button(QStringLiteral("选择目录"), ButtonStyle::Small, card,
+                             [this] { _choose_out(); }),
+                      0, 4, 0, 0),
                1, 5, Qt::AlignLeft);
-  g->addWidget(button(QStringLiteral("打开输出"), ButtonStyle::Small, card, [this] { _open_outdir(); }), 1, 6,
-               Qt::AlignLeft);
+  g->addWidget(
+      button(QStringLiteral("打开输出"), ButtonStyle::Small, card, [this] { _open_outdir(); }), 1,
+      6, Qt::AlignLeft);
   auto* wm = new QCheckBox(QStringLiteral("添加水印"), card);
   wm->setObjectName(QStringLiteral("chk_wm"));
   bind(wm, form.var_wm);
@@ -210,21 +227,16 @@ void App::_build_basic_card(QVBoxLayout* parent) {
 
   // row 2
   g->addWidget(new QLabel(QStringLiteral("模式："), card), 2, 0, Qt::AlignLeft);
-  cb_mode = make_read_only_combo(MODES, 14, card);
-  cb_mode->setObjectName(QStringLiteral("cb_mode"));
-  bind(cb_mode, form.var_mode);
+  cb_mode = bound_combo(MODES, 14, form.var_mode, QStringLiteral("cb_mode"), card);
   connect(cb_mode, &QComboBox::activated, this, [this] { _on_mode_changed(); });
-  _bind_combobox_full_click(cb_mode);
   g->addWidget(padded(cb_mode, 4, 6, 2, 2), 2, 1, Qt::AlignLeft);
   g->addWidget(new QLabel(QStringLiteral("方案："), card), 2, 2, Qt::AlignRight);
-  cb_model = make_read_only_combo({}, 0, card);
-  cb_model->setObjectName(QStringLiteral("cb_model"));
-  bind(cb_model, form.var_model_display);
+  cb_model = bound_combo({}, 0, form.var_model_display, QStringLiteral("cb_model"), card);
   connect(cb_model, &QComboBox::activated, this, [this] { _on_model_display_changed(); });
-  _bind_combobox_full_click(cb_model);
   g->addWidget(padded(cb_model, 0, 0, 2, 2), 2, 3, 1, 4);
-  g->addWidget(button(QStringLiteral("高级设置"), ButtonStyle::Small, card, [this] { _toggle_advanced_panel(); }), 2, 7,
-               Qt::AlignRight);
+  g->addWidget(button(QStringLiteral("高级设置"), ButtonStyle::Small, card,
+                      [this] { _toggle_advanced_panel(); }),
+               2, 7, Qt::AlignRight);
 
   // rows 3 and 4
   QLabel* mode_hint = hint_label(card, QStringLiteral("lbl_mode_hint"), 760);
@@ -247,13 +259,13 @@ void App::_build_basic_card(QVBoxLayout* parent) {
   a->addWidget(new QLabel(QStringLiteral("站点预设："), adv), 0, 0, Qt::AlignLeft);
   QStringList presets;
   for (const auto& [label, url] : BASE_URL_PRESETS) presets << label;
-  cb_base_preset = make_read_only_combo(presets, 18, adv);
-  cb_base_preset->setObjectName(QStringLiteral("cb_base_preset"));
-  bind(cb_base_preset, form.var_base_preset);
+  cb_base_preset =
+      bound_combo(presets, 18, form.var_base_preset, QStringLiteral("cb_base_preset"), adv);
   connect(cb_base_preset, &QComboBox::activated, this, [this] { _on_base_preset_changed(); });
-  _bind_combobox_full_click(cb_base_preset);
   a->addWidget(padded(cb_base_preset, 4, 6, 2, 2), 0, 1, Qt::AlignLeft);
-  a->addWidget(padded(button(QStringLiteral("测试连通"), ButtonStyle::Small, adv, [this] { _test_connectivity(); }), 6, 4, 0, 0),
+  a->addWidget(padded(button(QStringLiteral("测试连通"), ButtonStyle::Small, adv,
+                             [this] { _test_connectivity(); }),
+                      6, 4, 0, 0),
                0, 2, Qt::AlignLeft);
   a->addWidget(button(QStringLiteral("刷新可用方案"), ButtonStyle::Small, adv,
                       [this] { _probe_models_async(QStringLiteral("手动")); }),
@@ -265,7 +277,8 @@ void App::_build_basic_card(QVBoxLayout* parent) {
   ent_base_url->installEventFilter(this);
   a->addWidget(padded(ent_base_url, 4, 6, 2, 2), 1, 1, 1, 5);
   QLabel* note = hint_label(adv, QString(), 760);
-  note->setText(QStringLiteral("说明：默认用中国站就够了；国际站、自定义地址、连通检查都放这里，平时可以不动。"));
+  note->setText(QStringLiteral(
+      "说明：默认用中国站就够了；国际站、自定义地址、连通检查都放这里，平时可以不动。"));
   a->addWidget(note, 2, 0, 1, 8);
 
   _apply_advanced_panel_state(true);
@@ -279,7 +292,8 @@ void App::_build_run_card(QVBoxLayout* parent) {
 
   auto* buttons = new QHBoxLayout();
   buttons->setSpacing(0);
-  auto add = [&](const QString& text, ButtonStyle style, int left, int right, std::function<void()> action) {
+  auto add = [&](const QString& text, ButtonStyle style, int left, int right,
+                 std::function<void()> action) {
     buttons->addWidget(padded(button(text, style, card, std::move(action)), left, right, 0, 0));
   };
   add(QStringLiteral("开始生成"), ButtonStyle::Primary, 0, 4, [this] { _on_start(); });
@@ -368,6 +382,15 @@ void App::_bind_combobox_full_click(QComboBox* box) {
   if (box->lineEdit()) box->lineEdit()->installEventFilter(this);
 }
 
+QComboBox* App::bound_combo(const QStringList& items, int width_chars, FormValue& value,
+                            const QString& name, QWidget* parent) {
+  QComboBox* box = make_read_only_combo(items, width_chars, parent);
+  box->setObjectName(name);
+  bind(box, value);
+  _bind_combobox_full_click(box);
+  return box;
+}
+
 namespace {
 
 QComboBox* full_click_box(QObject* watched) {
@@ -393,7 +416,8 @@ bool App::eventFilter(QObject* watched, QEvent* event) {
   if (watched == ent_key && event->type() == QEvent::FocusIn) _on_key_entry_focus_in();
   if (watched == ent_base_url && event->type() == QEvent::FocusOut) _on_base_url_focus_out();
   if (preview_win && watched == preview_win) {
-    if (event->type() == QEvent::Move || event->type() == QEvent::Resize) _on_preview_window_configure();
+    if (event->type() == QEvent::Move || event->type() == QEvent::Resize)
+      _on_preview_window_configure();
     if (event->type() == QEvent::Close) {
       _close_preview_window();
       return true;

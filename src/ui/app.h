@@ -132,6 +132,9 @@ class App : public QMainWindow, public EngineHost {
   void _choose_out();
   void _open_outdir();
   void _bind_combobox_full_click(QComboBox* box);
+  // A read-only combo box bound to a form value, named, with the full-click opening.
+  QComboBox* bound_combo(const QStringList& items, int width_chars, FormValue& value, const QString& name,
+                         QWidget* parent);
 
   // ---- input tabs ----
   void _build_tab_edit(QWidget* parent);

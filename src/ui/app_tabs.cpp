@@ -66,32 +66,39 @@ void App::_build_input_tabs(QVBoxLayout* parent) {
   _build_tab_video(tab_video);
 
   // Queued, as a notebook reports the change after the handler that selected the tab.
-  connect(nb, &QTabWidget::currentChanged, this, [this] { _on_notebook_tab_changed(); }, Qt::QueuedConnection);
+  connect(
+      nb, &QTabWidget::currentChanged, this, [this] { _on_notebook_tab_changed(); },
+      Qt::QueuedConnection);
 }
 
 void App::_build_tab_edit(QWidget* tab) {
   QGridLayout* g = grid_of(tab);
   for (int c : {1, 2, 3}) g->setColumnStretch(c, 1);
-  auto label = [&](const QString& text, int row, int vgap = 3, Qt::Alignment align = Qt::AlignLeft) {
+  auto label = [&](const QString& text, int row, int vgap = 3,
+                   Qt::Alignment align = Qt::AlignLeft) {
     g->addWidget(padded(new QLabel(text, tab), 0, 6, vgap, vgap), row, 0, align);
   };
 
   label(QStringLiteral("图片 URL / URL TXT："), 0);
-  g->addWidget(padded(entry(tab, form.var_edit_urls, QStringLiteral("ent_edit_urls")), 0, 0, 2, 2), 0, 1, 1, 4);
+  g->addWidget(padded(entry(tab, form.var_edit_urls, QStringLiteral("ent_edit_urls")), 0, 0, 2, 2),
+               0, 1, 1, 4);
   g->addWidget(padded(button(QStringLiteral("选择 TXT"), ButtonStyle::Small, tab,
                              [this] { _choose_text_to(form.var_edit_urls); }),
                       6, 0, 0, 0),
                0, 5, Qt::AlignLeft);
 
   label(QStringLiteral("提示词 TXT："), 1);
-  g->addWidget(padded(entry(tab, form.var_prompt_txt, QStringLiteral("ent_prompt_txt_edit")), 0, 0, 2, 2), 1, 1, 1, 4);
+  g->addWidget(
+      padded(entry(tab, form.var_prompt_txt, QStringLiteral("ent_prompt_txt_edit")), 0, 0, 2, 2), 1,
+      1, 1, 4);
   g->addWidget(padded(button(QStringLiteral("选择文件"), ButtonStyle::Small, tab,
                              [this] { _choose_text_to(form.var_prompt_txt); }),
                       6, 0, 0, 0),
                1, 5, Qt::AlignLeft);
 
   label(QStringLiteral("蒙版 URL（可选）："), 2);
-  g->addWidget(padded(entry(tab, form.var_edit_mask, QStringLiteral("ent_edit_mask")), 0, 0, 2, 2), 2, 1, 1, 5);
+  g->addWidget(padded(entry(tab, form.var_edit_mask, QStringLiteral("ent_edit_mask")), 0, 0, 2, 2),
+               2, 1, 1, 5);
 
   label(QStringLiteral("默认提示词："), 3, 4, Qt::AlignLeft | Qt::AlignTop);
   txt_edit_prompt = prompt_area(tab, QStringLiteral("txt_edit_prompt"), 4);
@@ -99,16 +106,16 @@ void App::_build_tab_edit(QWidget* tab) {
   g->addWidget(padded(txt_edit_prompt, 0, 0, 2, 2), 3, 1, 1, 5);
 
   label(QStringLiteral("负面提示："), 4);
-  g->addWidget(padded(entry(tab, form.var_edit_neg, QStringLiteral("ent_edit_neg")), 0, 0, 2, 2), 4, 1, 1, 5);
+  g->addWidget(padded(entry(tab, form.var_edit_neg, QStringLiteral("ent_edit_neg")), 0, 0, 2, 2), 4,
+               1, 1, 5);
 
   label(QStringLiteral("常用模板："), 5);
   QStringList labels;
   for (const auto& [name, text] : NEGATIVE_PROMPT_TEMPLATES) labels << name;
-  cb_edit_neg_tpl = make_read_only_combo(labels, 0, tab);
-  cb_edit_neg_tpl->setObjectName(QStringLiteral("cb_edit_neg_tpl"));
-  bind(cb_edit_neg_tpl, form.var_edit_neg_template);
-  connect(cb_edit_neg_tpl, &QComboBox::activated, this, [this] { _apply_edit_neg_template(false); });
-  _bind_combobox_full_click(cb_edit_neg_tpl);
+  cb_edit_neg_tpl =
+      bound_combo(labels, 0, form.var_edit_neg_template, QStringLiteral("cb_edit_neg_tpl"), tab);
+  connect(cb_edit_neg_tpl, &QComboBox::activated, this,
+          [this] { _apply_edit_neg_template(false); });
   g->addWidget(padded(cb_edit_neg_tpl, 0, 0, 2, 2), 5, 1, 1, 2);
   g->addWidget(padded(button(QStringLiteral("填入模板"), ButtonStyle::Small, tab,
                              [this] { _apply_edit_neg_template(false); }),
@@ -137,7 +144,8 @@ void App::_build_tab_edit(QWidget* tab) {
   bind(wm, form.var_wm);
   p->addWidget(wm, 0, 2, Qt::AlignLeft);
   QLabel* note = hint_label(params, QString(), 760);
-  note->setText(QStringLiteral("说明：数值越低越保留原图，越高改动越大；URL 支持直接粘贴多个或选择 TXT。"));
+  note->setText(
+      QStringLiteral("说明：数值越低越保留原图，越高改动越大；URL 支持直接粘贴多个或选择 TXT。"));
   note->setContentsMargins(0, 4, 0, 0);
   p->addWidget(note, 1, 0, 1, 8);
   g->addWidget(params, 6, 0, 1, 6);
@@ -150,22 +158,24 @@ void App::_build_tab_img(QWidget* tab) {
   g->setColumnStretch(3, 1);
 
   g->addWidget(new QLabel(QStringLiteral("提示词 TXT（可选）："), tab), 0, 0, Qt::AlignLeft);
-  g->addWidget(padded(entry(tab, form.var_prompt_txt, QStringLiteral("ent_prompt_txt_img")), 4, 6, 2, 2), 0, 1, 1, 2);
-  g->addWidget(button(QStringLiteral("选择 TXT"), ButtonStyle::Default, tab, [this] { _choose_text_to(form.var_prompt_txt); }),
+  g->addWidget(
+      padded(entry(tab, form.var_prompt_txt, QStringLiteral("ent_prompt_txt_img")), 4, 6, 2, 2), 0,
+      1, 1, 2);
+  g->addWidget(button(QStringLiteral("选择 TXT"), ButtonStyle::Default, tab,
+                      [this] { _choose_text_to(form.var_prompt_txt); }),
                0, 3);
 
-  g->addWidget(new QLabel(QStringLiteral("提示词（每行一条）："), tab), 1, 0, Qt::AlignLeft | Qt::AlignTop);
+  g->addWidget(new QLabel(QStringLiteral("提示词（每行一条）："), tab), 1, 0,
+               Qt::AlignLeft | Qt::AlignTop);
   txt_img_prompt = prompt_area(tab, QStringLiteral("txt_img_prompt"), 6);
   bind(txt_img_prompt, form.txt_img_prompt);
   g->addWidget(padded(txt_img_prompt, 4, 0, 2, 2), 1, 1, 1, 3);
 
   g->addWidget(new QLabel(QStringLiteral("尺寸："), tab), 2, 0, Qt::AlignLeft);
-  cb_img_size = make_read_only_combo({QStringLiteral("1024x1024"), QStringLiteral("768x1024"), QStringLiteral("1024x768"),
-                                      QStringLiteral("1536x1024"), QStringLiteral("1024x1536")},
-                                     12, tab);
-  cb_img_size->setObjectName(QStringLiteral("cb_img_size"));
-  bind(cb_img_size, form.var_img_size);
-  _bind_combobox_full_click(cb_img_size);
+  cb_img_size = bound_combo(
+      {QStringLiteral("1024x1024"), QStringLiteral("768x1024"), QStringLiteral("1024x768"),
+       QStringLiteral("1536x1024"), QStringLiteral("1024x1536")},
+      12, form.var_img_size, QStringLiteral("cb_img_size"), tab);
   g->addWidget(padded(cb_img_size, 4, 6, 2, 2), 2, 1, Qt::AlignLeft);
   g->addWidget(new QLabel(QStringLiteral("guidance_scale："), tab), 2, 2, Qt::AlignRight);
   auto* gs = new NumberBox(1.0, 20.0, 0.1, 8, tab);
@@ -174,9 +184,12 @@ void App::_build_tab_img(QWidget* tab) {
   g->addWidget(gs, 2, 3, Qt::AlignLeft);
 
   g->addWidget(new QLabel(QStringLiteral("负面提示（可选）："), tab), 3, 0, Qt::AlignLeft);
-  g->addWidget(padded(entry(tab, form.var_img_neg, QStringLiteral("ent_img_neg")), 4, 0, 2, 2), 3, 1, 1, 3);
+  g->addWidget(padded(entry(tab, form.var_img_neg, QStringLiteral("ent_img_neg")), 4, 0, 2, 2), 3,
+               1, 1, 3);
   g->addWidget(new QLabel(QStringLiteral("高级 JSON（高级可选）："), tab), 4, 0, Qt::AlignLeft);
-  g->addWidget(padded(entry(tab, form.var_img_extra_json, QStringLiteral("ent_img_extra_json")), 4, 0, 2, 2), 4, 1, 1, 3);
+  g->addWidget(
+      padded(entry(tab, form.var_img_extra_json, QStringLiteral("ent_img_extra_json")), 4, 0, 2, 2),
+      4, 1, 1, 3);
   g->setRowStretch(5, 1);
 }
 
@@ -186,14 +199,15 @@ void App::_build_tab_video(QWidget* tab) {
   g->setColumnStretch(3, 1);
 
   g->addWidget(new QLabel(QStringLiteral("生成方式："), tab), 0, 0, Qt::AlignLeft);
-  cb_video_input_mode = make_read_only_combo({VIDEO_INPUT_TEXT, VIDEO_INPUT_IMAGE}, 12, tab);
-  cb_video_input_mode->setObjectName(QStringLiteral("cb_video_input_mode"));
-  bind(cb_video_input_mode, form.var_video_input_mode);
+  cb_video_input_mode =
+      bound_combo({VIDEO_INPUT_TEXT, VIDEO_INPUT_IMAGE}, 12, form.var_video_input_mode,
+                  QStringLiteral("cb_video_input_mode"), tab);
   connect(cb_video_input_mode, &QComboBox::activated, this, [this] { _refresh_mode_ui(); });
-  _bind_combobox_full_click(cb_video_input_mode);
   g->addWidget(padded(cb_video_input_mode, 4, 6, 2, 2), 0, 1, Qt::AlignLeft);
   g->addWidget(new QLabel(QStringLiteral("提示词 TXT（可选）："), tab), 0, 2, Qt::AlignRight);
-  g->addWidget(padded(entry(tab, form.var_prompt_txt, QStringLiteral("ent_prompt_txt_video")), 4, 0, 2, 2), 0, 3);
+  g->addWidget(
+      padded(entry(tab, form.var_prompt_txt, QStringLiteral("ent_prompt_txt_video")), 4, 0, 2, 2),
+      0, 3);
 
   lbl_video_image = new QLabel(QStringLiteral("首帧图 URL / TXT："), tab);
   lbl_video_image->setObjectName(QStringLiteral("lbl_video_image"));
@@ -205,33 +219,29 @@ void App::_build_tab_video(QWidget* tab) {
   btn_video_image->setObjectName(QStringLiteral("btn_video_image"));
   g->addWidget(btn_video_image, 1, 3);
 
-  g->addWidget(new QLabel(QStringLiteral("提示词（每行一条）："), tab), 2, 0, Qt::AlignLeft | Qt::AlignTop);
+  g->addWidget(new QLabel(QStringLiteral("提示词（每行一条）："), tab), 2, 0,
+               Qt::AlignLeft | Qt::AlignTop);
   txt_video_prompt = prompt_area(tab, QStringLiteral("txt_video_prompt"), 5);
   bind(txt_video_prompt, form.txt_video_prompt);
   g->addWidget(padded(txt_video_prompt, 4, 0, 2, 2), 2, 1, 1, 3);
 
   g->addWidget(new QLabel(QStringLiteral("比例："), tab), 3, 0, Qt::AlignLeft);
-  cb_video_ratio = make_read_only_combo({QStringLiteral("16:9"), QStringLiteral("9:16"), QStringLiteral("1:1"),
-                                         QStringLiteral("4:3"), QStringLiteral("3:4")},
-                                        8, tab);
-  cb_video_ratio->setObjectName(QStringLiteral("cb_video_ratio"));
-  bind(cb_video_ratio, form.var_video_ratio);
-  _bind_combobox_full_click(cb_video_ratio);
+  cb_video_ratio =
+      bound_combo({QStringLiteral("16:9"), QStringLiteral("9:16"), QStringLiteral("1:1"),
+                   QStringLiteral("4:3"), QStringLiteral("3:4")},
+                  8, form.var_video_ratio, QStringLiteral("cb_video_ratio"), tab);
   g->addWidget(padded(cb_video_ratio, 4, 6, 2, 2), 3, 1, Qt::AlignLeft);
   g->addWidget(new QLabel(QStringLiteral("分辨率："), tab), 3, 2, Qt::AlignRight);
-  cb_video_res = make_read_only_combo({QStringLiteral("480p"), QStringLiteral("720p"), QStringLiteral("1080p")}, 8, tab);
-  cb_video_res->setObjectName(QStringLiteral("cb_video_res"));
-  bind(cb_video_res, form.var_video_res);
-  _bind_combobox_full_click(cb_video_res);
+  cb_video_res =
+      bound_combo({QStringLiteral("480p"), QStringLiteral("720p"), QStringLiteral("1080p")}, 8,
+                  form.var_video_res, QStringLiteral("cb_video_res"), tab);
   g->addWidget(padded(cb_video_res, 4, 0, 2, 2), 3, 3, Qt::AlignLeft);
 
   g->addWidget(new QLabel(QStringLiteral("时长（秒）："), tab), 4, 0, Qt::AlignLeft);
-  cb_video_duration = make_read_only_combo({QStringLiteral("3"), QStringLiteral("4"), QStringLiteral("5"),
-                                            QStringLiteral("6"), QStringLiteral("8"), QStringLiteral("10")},
-                                           8, tab);
-  cb_video_duration->setObjectName(QStringLiteral("cb_video_duration"));
-  bind(cb_video_duration, form.var_video_duration);
-  _bind_combobox_full_click(cb_video_duration);
+  cb_video_duration =
+      bound_combo({QStringLiteral("3"), QStringLiteral("4"), QStringLiteral("5"),
+                   QStringLiteral("6"), QStringLiteral("8"), QStringLiteral("10")},
+                  8, form.var_video_duration, QStringLiteral("cb_video_duration"), tab);
   g->addWidget(padded(cb_video_duration, 4, 6, 2, 2), 4, 1, Qt::AlignLeft);
   g->addWidget(new QLabel(QStringLiteral("轮询/超时："), tab), 4, 2, Qt::AlignRight);
   auto* timing = new QWidget(tab);
@@ -251,12 +261,13 @@ void App::_build_tab_video(QWidget* tab) {
   g->addWidget(timing, 4, 3, Qt::AlignLeft);
 
   g->addWidget(new QLabel(QStringLiteral("高级 JSON（高级可选）："), tab), 5, 0, Qt::AlignLeft);
-  g->addWidget(padded(entry(tab, form.var_video_extra_json, QStringLiteral("ent_video_extra_json")), 4, 0, 2, 2), 5, 1, 1,
-               3);
-  auto* note = new QLabel(
-      QStringLiteral("说明：默认用常规参数就够了；只有遇到字段报错或特殊需求时，再填写“高级 JSON”。Seedance 2.0 "
-                     "作为实验入口保留，失败时建议切回推荐质量。"),
-      tab);
+  g->addWidget(padded(entry(tab, form.var_video_extra_json, QStringLiteral("ent_video_extra_json")),
+                      4, 0, 2, 2),
+               5, 1, 1, 3);
+  auto* note = new QLabel(QStringLiteral("说明：默认用常规参数就够了；只有遇到字段报错或特殊需求时"
+                                         "，再填写“高级 JSON”。Seedance 2.0 "
+                                         "作为实验入口保留，失败时建议切回推荐质量。"),
+                          tab);
   note->setStyleSheet(QStringLiteral("color: #666;"));
   g->addWidget(padded(note, 0, 0, 4, 0), 6, 0, 1, 4, Qt::AlignLeft);
   g->setRowStretch(7, 1);
@@ -271,7 +282,8 @@ void App::_apply_edit_neg_template(bool append) {
   const QString current = form.var_edit_neg.text().trimmed();
   if (append && !current.isEmpty()) {
     const bool ends_with_comma = current.endsWith(u',') || current.endsWith(u'，');
-    form.var_edit_neg.set_text(current + (ends_with_comma ? QStringLiteral(" ") : QStringLiteral(", ")) + text);
+    form.var_edit_neg.set_text(
+        current + (ends_with_comma ? QStringLiteral(" ") : QStringLiteral(", ")) + text);
     _append(QStringLiteral("已追加负面模板：") + label);
     return;
   }
