@@ -227,16 +227,34 @@ QString ArkMediaClient::download_url(const QString& url, const QString& outdir,
     file = std::make_unique<QTemporaryFile>(join_path(outdir, QStringLiteral(".download-XXXXXX.part")));
     if (!file->open()) throw write_error();
   };
+  constexpr size_t kChunk = 262144;
+  std::string pending;
+  pending.reserve(kChunk);
+  auto write_pending = [&] {
+    if (pending.empty()) return;
+    if (file->write(pending.data(), static_cast<qint64>(pending.size())) != static_cast<qint64>(pending.size())) {
+      throw write_error();
+    }
+    pending.clear();
+  };
   const HttpResult r = sess.perform(
       "GET", url.toStdString(), nullptr, timeouts_.download,
       [&](const char* data, size_t n, long status, const std::string& content_type) {
         if (status >= 400) return true;  // the body of an error page is not kept
         if (!file) open_file(content_type);
-        if (n > 0 && file->write(data, static_cast<qint64>(n)) != static_cast<qint64>(n)) throw write_error();
+        // Whole 256 KiB pieces go to disk: fewer, larger writes whatever the socket hands over.
+        while (n > 0) {
+          const size_t take = std::min(n, kChunk - pending.size());
+          pending.append(data, take);
+          data += take;
+          n -= take;
+          if (pending.size() == kChunk) write_pending();
+        }
         return true;
       });
   if (r.status >= 400) throw ArkError(QStringLiteral("下载失败 HTTP %1").arg(r.status));
   if (!file) open_file(r.content_type);
+  write_pending();
   if (!file->flush()) throw write_error();
   // A temporary file is private to its owner; a result is an ordinary file.
   file->setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
