@@ -78,6 +78,9 @@ TEST_F(IntakeTest, ReadLinesEncodingsAndLineEnds) {
     EXPECT_EQ(read_lines(file(row.name, row.bytes)), expected) << row.name;
   }
   EXPECT_TRUE(read_lines(file("empty.txt", "")).isEmpty());
+  // Bytes that are not strict UTF-8 move on to GBK: here a lead byte without its continuation.
+  EXPECT_EQ(read_lines(file("cut.txt", "ab\xC4\xE3")), QStringList{"ab你"});
+  EXPECT_EQ(read_lines(file("emoji.txt", "\xF0\x9F\x98\x80")), QStringList{QString::fromUtf8("\xF0\x9F\x98\x80")});
 
   // UTF-16, a folder and a missing file are refused with the path as given.
   QByteArray utf16("\xFF\xFE", 2);
