@@ -128,10 +128,20 @@ void App::show_box(BoxKind kind, const QString& title, const QString& text) {
 void App::_append(const QString& text) {
   const QString line = QStringLiteral("[%1] %2\n")
                            .arg(QTime::currentTime().toString(QStringLiteral("HH:mm:ss")), text);
-  QTextCursor cursor = log->textCursor();
+  // Inside a queue drain the lines are gathered and written in one edit, so
+  // a burst costs one layout pass instead of one per line.
+  if (draining_) {
+    pending_log_ += line;
+    return;
+  }
+  write_log(line);
+}
+
+void App::write_log(const QString& lines) {
+  QTextCursor cursor(log->document());
   cursor.movePosition(QTextCursor::End);
-  cursor.insertText(line);
-  log->setTextCursor(cursor);
+  cursor.insertText(lines);
+  log->moveCursor(QTextCursor::End);
   log->ensureCursorVisible();
 }
 
@@ -354,9 +364,15 @@ void App::_build_log_panel(QVBoxLayout* parent) {
 void App::_poll_queue() {
   QElapsedTimer timer;
   timer.start();
+  draining_ = true;
   const size_t tasks = queue.drain([] {
     // A task that fails must not stop the pump; the window keeps working.
   });
+  draining_ = false;
+  if (!pending_log_.isEmpty()) {
+    write_log(pending_log_);
+    pending_log_.clear();
+  }
   if (drain_observer) drain_observer(timer.nsecsElapsed(), tasks);
   QTimer::singleShot(100, this, [this] { _poll_queue(); });
 }

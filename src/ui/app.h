@@ -196,6 +196,9 @@ class App : public QMainWindow, public EngineHost {
   std::thread probe_thread_;
   std::atomic<bool> probe_cancel_{false};
   bool shut_down_ = false;
+  void write_log(const QString& lines);
+  bool draining_ = false;
+  QString pending_log_;
 };
 
 }  // namespace lumitrel
