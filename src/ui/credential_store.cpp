@@ -5,6 +5,7 @@
 #include <QEventLoop>
 #include <QTimer>
 
+#include "catalogue/catalogue.h"
 #include "client/ark_error.h"
 
 namespace lumitrel {
@@ -36,7 +37,7 @@ bool backend_missing(QKeychain::Error e) {
 bool KeychainStore::available() {
   if (available_) return *available_;
   // A read tells whether a backend answers; "no entry" is a working store.
-  QKeychain::ReadPasswordJob job(QStringLiteral("Corvanta"));
+  QKeychain::ReadPasswordJob job(APP_VENDOR);
   job.setKey(QStringLiteral("__availability_check__"));
   const bool finished = run_job(job);
   available_ = finished && !backend_missing(job.error()) &&
