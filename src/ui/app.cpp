@@ -208,13 +208,10 @@ void App::_build_basic_card(QVBoxLayout* parent) {
   g->addWidget(key_saved, 0, 4, Qt::AlignLeft);
   g->addWidget(padded(new QLabel(QStringLiteral("每条生成："), card), 10, 4, 0, 0), 0, 5,
                Qt::AlignRight);
-  auto* count = new NumberBox(1, 99, 1, 6, card);
-  count->setObjectName(QStringLiteral("spn_count"));
-  bind(count, form.var_count);
+  auto* count = bound_number(1, 99, 1, 6, form.var_count, QStringLiteral("spn_count"), card);
   g->addWidget(padded(count, 0, 0, 2, 2), 0, 6, Qt::AlignLeft);
-  auto* auto_preview = new QCheckBox(QStringLiteral("自动打开预览"), card);
-  auto_preview->setObjectName(QStringLiteral("chk_auto_preview"));
-  bind(auto_preview, form.var_auto_preview);
+  auto* auto_preview = bound_check(QStringLiteral("自动打开预览"), form.var_auto_preview,
+                                   QStringLiteral("chk_auto_preview"), card);
   g->addWidget(padded(auto_preview, 8, 0, 0, 0), 0, 7, Qt::AlignLeft);
 
   // row 1
@@ -230,9 +227,7 @@ void App::_build_basic_card(QVBoxLayout* parent) {
   g->addWidget(
       button(QStringLiteral("打开输出"), ButtonStyle::Small, card, [this] { _open_outdir(); }), 1,
       6, Qt::AlignLeft);
-  auto* wm = new QCheckBox(QStringLiteral("添加水印"), card);
-  wm->setObjectName(QStringLiteral("chk_wm"));
-  bind(wm, form.var_wm);
+  auto* wm = bound_check(QStringLiteral("添加水印"), form.var_wm, QStringLiteral("chk_wm"), card);
   g->addWidget(padded(wm, 8, 0, 0, 0), 1, 7, Qt::AlignLeft);
 
   // row 2

@@ -135,13 +135,11 @@ void App::_build_tab_edit(QWidget* tab) {
   p->setHorizontalSpacing(0);
   p->setColumnStretch(7, 1);
   p->addWidget(new QLabel(QStringLiteral("重绘强度(0~1)："), params), 0, 0, Qt::AlignLeft);
-  auto* strength = new NumberBox(0.0, 1.0, 0.1, 8, params);
-  strength->setObjectName(QStringLiteral("spn_edit_strength"));
-  bind(strength, form.var_edit_strength);
+  auto* strength = bound_number(0.0, 1.0, 0.1, 8, form.var_edit_strength,
+                                QStringLiteral("spn_edit_strength"), params);
   p->addWidget(padded(strength, 4, 14, 0, 0), 0, 1, Qt::AlignLeft);
-  auto* wm = new QCheckBox(QStringLiteral("添加水印（全局）"), params);
-  wm->setObjectName(QStringLiteral("chk_wm_edit"));
-  bind(wm, form.var_wm);
+  auto* wm = bound_check(QStringLiteral("添加水印（全局）"), form.var_wm,
+                         QStringLiteral("chk_wm_edit"), params);
   p->addWidget(wm, 0, 2, Qt::AlignLeft);
   QLabel* note = hint_label(params, QString(), 760);
   note->setText(
@@ -178,9 +176,7 @@ void App::_build_tab_img(QWidget* tab) {
       12, form.var_img_size, QStringLiteral("cb_img_size"), tab);
   g->addWidget(padded(cb_img_size, 4, 6, 2, 2), 2, 1, Qt::AlignLeft);
   g->addWidget(new QLabel(QStringLiteral("guidance_scale："), tab), 2, 2, Qt::AlignRight);
-  auto* gs = new NumberBox(1.0, 20.0, 0.1, 8, tab);
-  gs->setObjectName(QStringLiteral("spn_img_gs"));
-  bind(gs, form.var_img_gs);
+  auto* gs = bound_number(1.0, 20.0, 0.1, 8, form.var_img_gs, QStringLiteral("spn_img_gs"), tab);
   g->addWidget(gs, 2, 3, Qt::AlignLeft);
 
   g->addWidget(new QLabel(QStringLiteral("负面提示（可选）："), tab), 3, 0, Qt::AlignLeft);
@@ -248,14 +244,12 @@ void App::_build_tab_video(QWidget* tab) {
   auto* t = new QHBoxLayout(timing);
   t->setContentsMargins(0, 0, 0, 0);
   t->setSpacing(0);
-  auto* poll = new NumberBox(2, 30, 1, 5, timing);
-  poll->setObjectName(QStringLiteral("spn_video_poll_sec"));
-  bind(poll, form.var_video_poll_sec);
+  auto* poll = bound_number(2, 30, 1, 5, form.var_video_poll_sec,
+                            QStringLiteral("spn_video_poll_sec"), timing);
   t->addWidget(poll);
   t->addWidget(new QLabel(QStringLiteral("秒 / "), timing));
-  auto* limit = new NumberBox(1, 120, 1, 5, timing);
-  limit->setObjectName(QStringLiteral("spn_video_timeout_min"));
-  bind(limit, form.var_video_timeout_min);
+  auto* limit = bound_number(1, 120, 1, 5, form.var_video_timeout_min,
+                             QStringLiteral("spn_video_timeout_min"), timing);
   t->addWidget(limit);
   t->addWidget(new QLabel(QStringLiteral("分"), timing));
   g->addWidget(timing, 4, 3, Qt::AlignLeft);

@@ -50,9 +50,26 @@ QComboBox* make_read_only_combo(const QStringList& items, int width_chars, QWidg
   return box;
 }
 
+NumberBox* bound_number(double minimum, double maximum, double step, int width_chars,
+                        FormValue& value, const QString& name, QWidget* parent) {
+  auto* box = new NumberBox(minimum, maximum, step, width_chars, parent);
+  box->setObjectName(name);
+  bind(box, value);
+  return box;
+}
+
+QCheckBox* bound_check(const QString& text, FormValue& value, const QString& name,
+                       QWidget* parent) {
+  auto* box = new QCheckBox(text, parent);
+  box->setObjectName(name);
+  bind(box, value);
+  return box;
+}
+
 void bind(QLineEdit* edit, FormValue& value) {
   edit->setText(value.text());
-  QObject::connect(edit, &QLineEdit::textChanged, edit, [&value](const QString& t) { value.set_text(t); });
+  QObject::connect(edit, &QLineEdit::textChanged, edit,
+                   [&value](const QString& t) { value.set_text(t); });
   value.subscribe([edit, &value] {
     const QString t = value.text();
     if (edit->text() != t) edit->setText(t);
@@ -92,7 +109,8 @@ void bind(NumberBox* box, FormValue& value) {
 
 void bind(QPlainTextEdit* area, FormValue& value) {
   area->setPlainText(value.text());
-  QObject::connect(area, &QPlainTextEdit::textChanged, area, [area, &value] { value.set_text(area->toPlainText()); });
+  QObject::connect(area, &QPlainTextEdit::textChanged, area,
+                   [area, &value] { value.set_text(area->toPlainText()); });
   value.subscribe([area, &value] {
     if (area->toPlainText() != value.text()) area->setPlainText(value.text());
   });

@@ -19,7 +19,8 @@ class NumberBox : public QAbstractSpinBox {
   Q_OBJECT
 
  public:
-  NumberBox(double minimum, double maximum, double step, int width_chars, QWidget* parent = nullptr);
+  NumberBox(double minimum, double maximum, double step, int width_chars,
+            QWidget* parent = nullptr);
   QValidator::State validate(QString&, int&) const override { return QValidator::Acceptable; }
   void fixup(QString&) const override {}
   void stepBy(int steps) override;
@@ -36,7 +37,13 @@ class NumberBox : public QAbstractSpinBox {
 
 // A read-only combo box that still shows and keeps a value outside its list
 // (one loaded from the settings file) until the user picks an item.
-QComboBox* make_read_only_combo(const QStringList& items, int width_chars, QWidget* parent = nullptr);
+QComboBox* make_read_only_combo(const QStringList& items, int width_chars,
+                                QWidget* parent = nullptr);
+
+// A number box or check box bound to a form value, with its object name.
+NumberBox* bound_number(double minimum, double maximum, double step, int width_chars,
+                        FormValue& value, const QString& name, QWidget* parent);
+QCheckBox* bound_check(const QString& text, FormValue& value, const QString& name, QWidget* parent);
 
 void bind(QLineEdit* edit, FormValue& value);
 void bind(QLabel* label, FormValue& value);

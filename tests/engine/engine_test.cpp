@@ -33,7 +33,9 @@ TEST_F(EngineTest, StartRefusalsChangeNothing) {
   EXPECT_EQ(host.boxes[0].text, "请先输入或保存有效 Ark API Key");
 
   host.key = QString(20, 'k');
-  host.jobs = [] () -> std::vector<Job> { throw ArkError(QStringLiteral("请提供至少一个图片 URL（或 URL-TXT）")); };
+  host.jobs = []() -> std::vector<Job> {
+    throw ArkError(QStringLiteral("请提供至少一个图片 URL（或 URL-TXT）"));
+  };
   engine->_on_start();
   ASSERT_EQ(host.boxes.size(), 2u);
   EXPECT_EQ(host.boxes[1].title, "参数错误");
@@ -67,7 +69,8 @@ TEST_F(EngineTest, StartRefusalsChangeNothing) {
   finish_run(*engine, queue);
   EXPECT_EQ(host.saves, 1);
   EXPECT_EQ(form.var_status.text(), "完成");
-  EXPECT_EQ(srv.requests_to(kImagesPath)[0].header("Authorization"), "Bearer " + std::string(20, 'k'));
+  EXPECT_EQ(srv.requests_to(kImagesPath)[0].header("Authorization"),
+            "Bearer " + std::string(20, 'k'));
 }
 
 TEST_F(EngineTest, ImageRunInJobThenRepetitionOrder) {
@@ -105,7 +108,8 @@ TEST_F(EngineTest, ImageRunInJobThenRepetitionOrder) {
   QStringList expected_files;
   for (size_t k = 0; k < 6; ++k) {
     expected_files << result_stem("img_", static_cast<int>(k / 3) + 1, static_cast<int>(k % 3) + 1,
-                                  QString::number(sent[k]["seed"].get<qint64>())) + ".png";
+                                  QString::number(sent[k]["seed"].get<qint64>())) +
+                          ".png";
   }
   expected_files.sort();
   EXPECT_EQ(out.entries(), expected_files);
@@ -113,7 +117,8 @@ TEST_F(EngineTest, ImageRunInJobThenRepetitionOrder) {
 
   EXPECT_EQ(host.log[0], "开始任务：模式=图片生成，模型=图片生成（质量优先），共 2 条，每条 3 次");
   EXPECT_EQ(host.log[1], "Base URL：" + QString::fromStdString(srv.base_url()));
-  EXPECT_TRUE(host.log[2].startsWith("[1/2] 第1/3次完成：" + out.path() + "/img_001_01_")) << host.log[2];
+  EXPECT_TRUE(host.log[2].startsWith("[1/2] 第1/3次完成：" + out.path() + "/img_001_01_"))
+      << host.log[2];
   EXPECT_EQ(lines_matching(host.log, "次完成：").size(), 6);
   EXPECT_EQ(host.log.last(), "全部完成");
   EXPECT_EQ(host.statuses, (QStringList{"运行中", "完成"}));
@@ -130,7 +135,8 @@ TEST_F(EngineTest, CountBelowOneRunsOncePerJob) {
     EXPECT_EQ(host.progress.back(), (std::pair<qint64, qint64>(2, 2))) << count;
   }
   EXPECT_EQ(srv.requests_to(kImagesPath).size(), 4u);
-  EXPECT_TRUE(host.log.contains("开始任务：模式=图片生成，模型=图片生成（质量优先），共 2 条，每条 1 次"));
+  EXPECT_TRUE(
+      host.log.contains("开始任务：模式=图片生成，模型=图片生成（质量优先），共 2 条，每条 1 次"));
 }
 
 TEST_F(EngineTest, EveryAttemptFailsAndTheRunGoesOn) {
@@ -160,20 +166,28 @@ TEST_F(EngineTest, FailureLinesCarryHintsByMode) {
     QStringList hints;
   };
   const std::vector<Row> rows = {
-      {MODE_EDIT, {"提示：当前站点与模型名可能不匹配。中国站常用 doubao-seededit-3-0-i2i-250628；国际站常用 seededit-3-0-i2i-250628。"}},
+      {MODE_EDIT,
+       {"提示：当前站点与模型名可能不匹配。中国站常用 doubao-seededit-3-0-i2i-250628；国际站常用 "
+        "seededit-3-0-i2i-250628。"}},
       {MODE_IMAGE,
-       {"提示：图片生成模型名可能写错或未开通权限。中国站常用 doubao-seedream-4-5-251128 / doubao-seedream-4-0-250828 / "
-        "doubao-seedream-3-0-t2i-250415；国际站常用 seedream-4-5-251128 / seedream-4-0-250828 / seedream-3-0-t2i-250415。"}},
+       {"提示：图片生成模型名可能写错或未开通权限。中国站常用 doubao-seedream-4-5-251128 / "
+        "doubao-seedream-4-0-250828 / "
+        "doubao-seedream-3-0-t2i-250415；国际站常用 seedream-4-5-251128 / seedream-4-0-250828 / "
+        "seedream-3-0-t2i-250415。"}},
       {MODE_VIDEO,
-       {"提示：Seedance 2.0 属于实验入口；当前账号/站点若失败，建议直接切回“视频生成（推荐质量）”。",
-        "提示：视频模型名/站点可能不匹配。中国站常用 doubao-seedance-1-5-pro / doubao-seedance-1-0-pro / "
-        "doubao-seedance-1-0-pro-fast；国际站常用 seedance-1-5-pro / seedance-1-0-pro / seedance-1-0-pro-fast。"}},
+       {"提示：Seedance 2.0 "
+        "属于实验入口；当前账号/站点若失败，建议直接切回“视频生成（推荐质量）”。",
+        "提示：视频模型名/站点可能不匹配。中国站常用 doubao-seedance-1-5-pro / "
+        "doubao-seedance-1-0-pro / "
+        "doubao-seedance-1-0-pro-fast；国际站常用 seedance-1-5-pro / seedance-1-0-pro / "
+        "seedance-1-0-pro-fast。"}},
   };
   for (const auto& row : rows) {
     host.log.clear();
     form.var_mode.set_text(row.mode);
     run({{row.mode, "p", QString::fromStdString(srv.url("/src.png")), std::nullopt}});
-    const int at = static_cast<int>(host.log.indexOf(QRegularExpression("\\[1/1\\] 第1/1次失败：.*")));
+    const int at =
+        static_cast<int>(host.log.indexOf(QRegularExpression("\\[1/1\\] 第1/1次失败：.*")));
     ASSERT_GE(at, 0) << row.mode << "\n" << host.log.join("\n");
     EXPECT_TRUE(host.log[at].contains("HTTP 404：")) << host.log[at];
     EXPECT_EQ(host.log.mid(at + 1, row.hints.size()), row.hints) << row.mode;
@@ -183,7 +197,8 @@ TEST_F(EngineTest, FailureLinesCarryHintsByMode) {
 
 TEST_F(EngineTest, VideoHintWithoutSeedance2) {
   srv.on("POST", kTasksPath,
-         ArkStandIn::json(404, R"({"error":{"code":"InvalidEndpointOrModel.NotFound","message":"no"}})"));
+         ArkStandIn::json(
+             404, R"({"error":{"code":"InvalidEndpointOrModel.NotFound","message":"no"}})"));
   form.var_mode.set_text(MODE_VIDEO);
   run({{MODE_VIDEO, "p", std::nullopt, std::nullopt}});
   EXPECT_EQ(lines_matching(host.log, "^提示：").size(), 1);
@@ -206,7 +221,8 @@ TEST_F(EngineTest, ReplyWithoutResult) {
 TEST_F(EngineTest, Base64ResultIsSaved) {
   const QByteArray jpeg("\xFF\xD8\xFF\xE0jpeg", 8);
   srv.on("POST", kImagesPath,
-         ArkStandIn::json(200, R"({"data":[{"b64_json":")" + jpeg.toBase64().toStdString() + R"("}]})"));
+         ArkStandIn::json(200,
+                          R"({"data":[{"b64_json":")" + jpeg.toBase64().toStdString() + R"("}]})"));
   run(image_jobs({"a"}));
   ASSERT_EQ(out.entries().size(), 1);
   EXPECT_TRUE(out.entries()[0].endsWith(".jpg"));
@@ -252,8 +268,9 @@ TEST_F(EngineTest, EditAttemptChecksTheSourceAndSendsItsRequest) {
   const Json& b = sent[0];
   std::vector<std::string> keys;
   for (const auto& [k, v] : b.items()) keys.push_back(k);
-  EXPECT_EQ(keys, (std::vector<std::string>{"model", "prompt", "response_format", "size", "image", "mask",
-                                            "negative_prompt", "seed", "watermark", "strength", "image_strength"}));
+  EXPECT_EQ(keys, (std::vector<std::string>{"model", "prompt", "response_format", "size", "image",
+                                            "mask", "negative_prompt", "seed", "watermark",
+                                            "strength", "image_strength"}));
   EXPECT_EQ(b["size"], "adaptive");
   EXPECT_EQ(b["image"], forbidden.toStdString());
   EXPECT_EQ(b["mask"], "https://m/mask.png");
@@ -285,8 +302,10 @@ TEST_F(EngineTest, AliasLineOnTheChinaSiteOnly) {
   form.var_base_url.set_text(QString::fromStdString(cn_base));
   const Job job{MODE_EDIT, "p", QString::fromStdString(srv.url("/s.png")), std::nullopt};
   run({job});
-  EXPECT_TRUE(host.log.contains("模型别名自动映射：seededit-3-0-i2i-250628 -> doubao-seededit-3-0-i2i-250628（按当前站点）"));
-  EXPECT_EQ(bodies("/cn-beijing/api/v3/images/generations")[0]["model"], "doubao-seededit-3-0-i2i-250628");
+  EXPECT_TRUE(host.log.contains(
+      "模型别名自动映射：seededit-3-0-i2i-250628 -> doubao-seededit-3-0-i2i-250628（按当前站点）"));
+  EXPECT_EQ(bodies("/cn-beijing/api/v3/images/generations")[0]["model"],
+            "doubao-seededit-3-0-i2i-250628");
   EXPECT_TRUE(host.log[0].startsWith("开始任务：模式=图片编辑，模型=图片编辑（推荐），"));
 
   host.log.clear();
@@ -301,7 +320,8 @@ TEST_F(EngineTest, Seedance2WarningAtRunStart) {
   form.var_mode.set_text(MODE_VIDEO);
   form.var_model.set_text("seedance-2-0-pro-250901");
   run({{MODE_VIDEO, "p", std::nullopt, std::nullopt}});
-  EXPECT_TRUE(host.log[2].startsWith("提示：你当前选择的是 Seedance 2.0 实验模型。")) << host.log[2];
+  EXPECT_TRUE(host.log[2].startsWith("提示：你当前选择的是 Seedance 2.0 实验模型。"))
+      << host.log[2];
 }
 
 TEST_F(EngineTest, RunCommandsWhileIdle) {
@@ -329,10 +349,9 @@ TEST_F(EngineTest, RunCommandsWhileIdle) {
 
 TEST_F(EngineTest, StopDuringAnAttemptLetsItFinish) {
   Gate gate;
-  srv.on("POST", kImagesPath, [&](const httplib::Request& req, httplib::Response& res) {
-    gate.pass();
-    ArkStandIn::json(200, R"({"data":[{"url":")" + srv.url("/result.png") + R"("}]})")(req, res);
-  });
+  srv.on("POST", kImagesPath,
+         gate.before(
+             ArkStandIn::json(200, R"({"data":[{"url":")" + srv.url("/result.png") + R"("}]})")));
   srv.on("GET", "/result.png", ArkStandIn::bytes(200, kPngBytes, "image/png"));
   form.var_count.set_text("2");
   host.jobs = [] { return image_jobs({"a", "b"}); };
@@ -358,10 +377,7 @@ TEST_F(EngineTest, StopDuringAnAttemptLetsItFinish) {
 
 TEST_F(EngineTest, StopWhilePausedBeforeARepetitionMakesThatAttempt) {
   Gate gate;
-  srv.on("POST", kImagesPath, [&](const httplib::Request& req, httplib::Response& res) {
-    gate.pass();
-    ArkStandIn::json(400, R"({"error":{"code":"x"}})")(req, res);
-  });
+  srv.on("POST", kImagesPath, gate.before(ArkStandIn::json(400, R"({"error":{"code":"x"}})")));
   form.var_count.set_text("2");
   host.jobs = [] { return image_jobs({"a", "b"}); };
   engine->_on_start();
@@ -380,10 +396,7 @@ TEST_F(EngineTest, StopWhilePausedBeforeARepetitionMakesThatAttempt) {
 
 TEST_F(EngineTest, StopWhilePausedBeforeTheNextJobEndsAtOnce) {
   Gate gate;
-  srv.on("POST", kImagesPath, [&](const httplib::Request& req, httplib::Response& res) {
-    gate.pass();
-    ArkStandIn::json(400, R"({"error":{"code":"x"}})")(req, res);
-  });
+  srv.on("POST", kImagesPath, gate.before(ArkStandIn::json(400, R"({"error":{"code":"x"}})")));
   host.jobs = [] { return image_jobs({"a", "b"}); };
   engine->_on_start();
   gate.wait_arrivals(1);
@@ -401,10 +414,7 @@ TEST_F(EngineTest, StopWhilePausedBeforeTheNextJobEndsAtOnce) {
 TEST_F(EngineTest, StopOrPauseDuringTheLastAttempt) {
   for (bool stop : {true, false}) {
     Gate gate;
-    srv.on("POST", kImagesPath, [&](const httplib::Request& req, httplib::Response& res) {
-      gate.pass();
-      ArkStandIn::json(400, R"({"error":{"code":"x"}})")(req, res);
-    });
+    srv.on("POST", kImagesPath, gate.before(ArkStandIn::json(400, R"({"error":{"code":"x"}})")));
     host.jobs = [] { return image_jobs({"only"}); };
     engine->_on_start();
     gate.wait_arrivals(1);
@@ -418,7 +428,8 @@ TEST_F(EngineTest, StopOrPauseDuringTheLastAttempt) {
     } else {
       EXPECT_EQ(form.var_status.text(), "完成");
       EXPECT_EQ(host.log.last(), "全部完成");
-      EXPECT_FALSE(engine->pause_event.is_set()) << "the pause stays until resume or the next start";
+      EXPECT_FALSE(engine->pause_event.is_set())
+          << "the pause stays until resume or the next start";
     }
   }
 }
@@ -447,15 +458,15 @@ TEST_F(EngineTest, EmptyOutputFolderMeansDotOutput) {
   run(image_jobs({"a"}));
   QDir::setCurrent(old);
   EXPECT_EQ(QDir(out.file("output")).entryList(QDir::Files).size(), 1);
-  EXPECT_TRUE(lines_matching(host.log, "次完成：\\./output/img_001_01_").size() == 1) << host.log.join("\n");
+  EXPECT_TRUE(lines_matching(host.log, "次完成：\\./output/img_001_01_").size() == 1)
+      << host.log.join("\n");
 }
 
 TEST_F(EngineTest, FormChangesDuringARunApplyFromTheNextRead) {
   Gate gate;
-  srv.on("POST", kImagesPath, [&](const httplib::Request& req, httplib::Response& res) {
-    gate.pass();
-    ArkStandIn::json(200, R"({"data":[{"url":")" + srv.url("/result.png") + R"("}]})")(req, res);
-  });
+  srv.on("POST", kImagesPath,
+         gate.before(
+             ArkStandIn::json(200, R"({"data":[{"url":")" + srv.url("/result.png") + R"("}]})")));
   srv.on("GET", "/result.png", ArkStandIn::bytes(200, kPngBytes, "image/png"));
   host.jobs = [] { return image_jobs({"a", "b"}); };
   engine->_on_start();
@@ -475,7 +486,8 @@ TEST_F(EngineTest, FormChangesDuringARunApplyFromTheNextRead) {
 TEST_F(EngineTest, AbandonEndsARunMidDownloadWithoutAPartialResult) {
   srv.on("POST", kImagesPath,
          ArkStandIn::json(200, R"({"data":[{"url":")" + srv.url("/big.mp4") + R"("}]})"));
-  srv.on("GET", "/big.mp4", srv.stall_mid_body(std::string(300000, 'v'), 10000000, 60, "video/mp4"));
+  srv.on("GET", "/big.mp4",
+         srv.stall_mid_body(std::string(300000, 'v'), 10000000, 60, "video/mp4"));
   host.jobs = [] { return image_jobs({"a", "b", "c"}); };
   engine->_on_start();
   pump_until([&] { return !srv.requests_to("/big.mp4").empty(); });

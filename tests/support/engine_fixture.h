@@ -16,7 +16,10 @@
 
 namespace lumitrel::test {
 
-inline const std::string kPngBytes("\x89PNG\r\n\x1a\n" "result", 14);
+inline const std::string kPngBytes(
+    "\x89PNG\r\n\x1a\n"
+    "result",
+    14);
 inline const char* kImagesPath = "/api/v3/images/generations";
 inline const char* kTasksPath = "/api/v3/contents/generations/tasks";
 
@@ -38,6 +41,13 @@ class Gate {
     open_ = true;
     cv_.notify_all();
   }
+  // An answer that first waits at this gate.
+  ArkStandIn::Handler before(ArkStandIn::Handler inner) {
+    return [this, inner](const httplib::Request& req, httplib::Response& res) {
+      pass();
+      inner(req, res);
+    };
+  }
 
  private:
   std::mutex m_;
@@ -48,7 +58,8 @@ class Gate {
 
 inline std::vector<Job> image_jobs(std::initializer_list<const char*> prompts) {
   std::vector<Job> jobs;
-  for (const char* p : prompts) jobs.push_back({MODE_IMAGE, QString::fromUtf8(p), std::nullopt, std::nullopt});
+  for (const char* p : prompts)
+    jobs.push_back({MODE_IMAGE, QString::fromUtf8(p), std::nullopt, std::nullopt});
   return jobs;
 }
 
@@ -92,8 +103,8 @@ class EngineFixture : public ::testing::Test {
   // Every image request answers with a link to a PNG on the stand-in.
   void serve_images() {
     srv.on("POST", kImagesPath,
-           ArkStandIn::json(200, R"({"model":"m","created":1,"data":[{"url":")" + srv.url("/result.png") +
-                                     R"(","size":"1024x1024"}]})"));
+           ArkStandIn::json(200, R"({"model":"m","created":1,"data":[{"url":")" +
+                                     srv.url("/result.png") + R"(","size":"1024x1024"}]})"));
     srv.on("GET", "/result.png", ArkStandIn::bytes(200, kPngBytes, "image/png"));
   }
 
