@@ -10,6 +10,7 @@
 #include "catalogue/catalogue.h"
 #include "client/ark_client.h"
 #include "client/ark_error.h"
+#include "client/log_text.h"
 #include "client/json_util.h"
 #include "engine/intake.h"
 #include "ui/settings.h"
@@ -107,6 +108,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } catch (const ArkError&) {  // a name that happens to exist in the working folder
   }
   (void)split_tokens(text);
+#elif LUMITREL_FUZZ_TARGET == 10  // what every log line of outside text goes through
+  const QString key = QStringLiteral("ark-test-key-0123456789");
+  const QString safe = log_safe(text + key + text, key);
+  for (QChar ch : safe) {
+    if (ch.unicode() < 0x20 || ch == u'\u2028' || ch == u'\u2029' || ch.unicode() == 0x7F) __builtin_trap();
+  }
+  if (safe.contains(key)) __builtin_trap();
 #else
 #error "unknown LUMITREL_FUZZ_TARGET"
 #endif

@@ -1,9 +1,12 @@
 #include <QApplication>
 #include <QDir>
 
+#include "client/http_session.h"
 #include "ui/app.h"
 
 int main(int argc, char** argv) {
+  // The transfer library starts once, before any thread can use it.
+  lumitrel::init_network();
   QApplication application(argc, argv);
   // The default output folder; the window works without it if it cannot be made.
   QDir().mkpath(QStringLiteral("./output"));

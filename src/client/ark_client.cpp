@@ -4,13 +4,13 @@
 #include <QDir>
 #include <QRandomGenerator>
 #include <QRegularExpression>
-#include <QSaveFile>
-#include <QTemporaryFile>
+#include <QUrl>
 #include <filesystem>
 #include <memory>
 
 #include "client/ark_error.h"
 #include "client/json_util.h"
+#include "client/result_file.h"
 
 namespace lumitrel {
 
@@ -109,6 +109,24 @@ bool is_falsy(const Json* v) {
   return false;
 }
 
+// File systems allow 255 bytes a name: a stem is cut to leave room for its
+// extension, so an overlong hint (a task id of 250 characters) still saves.
+QString fit_stem(const QString& stem) {
+  constexpr qsizetype kMaxStemBytes = 200;
+  if (stem.toUtf8().size() <= kMaxStemBytes) return stem;
+  QString out;
+  qsizetype bytes = 0;
+  for (qsizetype i = 0; i < stem.size(); ++i) {
+    const qsizetype take = stem.at(i).isHighSurrogate() && i + 1 < stem.size() ? 2 : 1;
+    const qsizetype n = stem.mid(i, take).toUtf8().size();
+    if (bytes + n > kMaxStemBytes) break;
+    out += stem.mid(i, take);
+    bytes += n;
+    i += take - 1;
+  }
+  return out;
+}
+
 QString scalar_text(const Json& v) {
   if (v.is_string()) return QString::fromStdString(v.get<std::string>());
   return json_text(v);
@@ -138,11 +156,13 @@ ArkMediaClient::ArkMediaClient(const QString& key, const QString& base, long tim
   sess.set_authorization("Bearer " + api_key.toStdString(), origin_of(base_url.toStdString()));
 }
 
-Json ArkMediaClient::call(const std::string& method, const QString& path, const std::string* body,
-                          long timeout_s) {
+Json ArkMediaClient::call(HttpMethod method, const QString& path, const std::string* body,
+                          long timeout_s, double total_s) {
   std::string response;
-  const HttpResult r = sess.perform_to_string(method, (base_url + path).toStdString(), body,
-                                              timeout_s > 0 ? timeout_s : timeout, response);
+  const HttpResult r = sess.perform_to_string(
+      method, (base_url + path).toStdString(), body,
+      HttpLimits{timeout_s > 0 ? timeout_s : timeout, total_s}, response, timeouts_.max_json_bytes,
+      timeouts_.max_error_bytes);
   if (r.status >= 400) {
     throw ArkError(QStringLiteral("HTTP %1：").arg(r.status) + body_text(response));
   }
@@ -151,16 +171,29 @@ Json ArkMediaClient::call(const std::string& method, const QString& path, const 
   return std::move(*parsed);
 }
 
-Json ArkMediaClient::_post_json(const QString& path, const Json& body, long timeout_s) {
+Json ArkMediaClient::_post_json(const QString& path, const Json& body, long timeout_s, double total_s) {
   const std::string text = body.dump(-1, ' ', false, Json::error_handler_t::replace);
-  return call("POST", path, &text, timeout_s);
+  return call(HttpMethod::Post, path, &text, timeout_s, total_s);
 }
 
-Json ArkMediaClient::_get_json(const QString& path, long timeout_s) {
-  return call("GET", path, nullptr, timeout_s);
+Json ArkMediaClient::_get_json(const QString& path, long timeout_s, double total_s) {
+  return call(HttpMethod::Get, path, nullptr, timeout_s, total_s);
 }
 
-Json ArkMediaClient::list_models() { return _get_json(QStringLiteral("/models"), timeouts_.models); }
+Json ArkMediaClient::list_models() {
+  return _get_json(QStringLiteral("/models"), timeouts_.models, timeouts_.models_total);
+}
+
+ConnectivityResult ArkMediaClient::test_connectivity(long timeout_s, double total_s) {
+  std::string body;
+  const HttpResult r = sess.perform_to_string(
+      HttpMethod::Get, (base_url + QStringLiteral("/models")).toStdString(), nullptr,
+      HttpLimits{timeout_s, total_s}, body, timeouts_.max_json_bytes, timeouts_.max_error_bytes);
+  ConnectivityResult result;
+  result.status = r.status;
+  if (r.status < 400) result.json = try_parse_json(body);
+  return result;
+}
 
 ImageResult ArkMediaClient::generate_image(const ImageRequest& req) {
   Json body = Json::object();
@@ -169,8 +202,8 @@ ImageResult ArkMediaClient::generate_image(const ImageRequest& req) {
   body["response_format"] =
       (req.response_format.isEmpty() ? QStringLiteral("url") : req.response_format).toStdString();
   body["size"] = (req.size.isEmpty() ? QStringLiteral("1024x1024") : req.size).toStdString();
-  if (!req.image.isEmpty()) body["image"] = req.image.toStdString();
-  if (!req.mask_url.isEmpty()) body["mask"] = req.mask_url.toStdString();
+  if (!req.image.isEmpty()) body["image"] = escape_url(req.image.toStdString());
+  if (!req.mask_url.isEmpty()) body["mask"] = escape_url(req.mask_url.toStdString());
   if (!req.negative_prompt.isEmpty()) body["negative_prompt"] = req.negative_prompt.toStdString();
   if (req.seed) body["seed"] = *req.seed;
   if (req.guidance_scale) body["guidance_scale"] = *req.guidance_scale;
@@ -180,7 +213,8 @@ ImageResult ArkMediaClient::generate_image(const ImageRequest& req) {
   }
 
   ImageResult result;
-  result.response = _post_json(QStringLiteral("/images/generations"), body, timeouts_.image);
+  result.response =
+      _post_json(QStringLiteral("/images/generations"), body, timeouts_.image, timeouts_.image_total);
   const Json& resp = result.response;
   QString url, b64;
   if (resp.is_object()) {
@@ -207,41 +241,39 @@ QString ArkMediaClient::download_url(const QString& url, const QString& outdir,
                                      const QString& filename_hint) {
   make_dirs(outdir);
   const QString stem =
-      filename_hint.isEmpty() ? default_stem() : sanitize_stem(filename_hint);
+      filename_hint.isEmpty() ? default_stem() : fit_stem(sanitize_stem(filename_hint));
   auto name_for = [&stem](const std::string& content_type) {
     const QString ext = extension_for(content_type);
     return stem.toLower().endsWith(ext) ? stem : stem + ext;
   };
 
-  // The body goes to a temporary file beside the result; only a complete
-  // download is renamed to the final name, so a broken one never looks
-  // finished. (No fsync: a result can be fetched again, and syncing every
-  // video would halve the download speed.)
-  std::unique_ptr<QTemporaryFile> file;
+  // The body goes to a temporary file beside the result; only a complete,
+  // non-empty download is renamed to the final name, so a broken one never
+  // looks finished.
+  std::unique_ptr<ResultFile> file;
   QString path;
-  auto write_error = [&] {
-    return ArkError(QStringLiteral("无法写入文件：%1（%2）").arg(path, file ? file->errorString() : QString()));
-  };
   auto open_file = [&](const std::string& content_type) {
     path = join_path(outdir, name_for(content_type));
-    file = std::make_unique<QTemporaryFile>(join_path(outdir, QStringLiteral(".download-XXXXXX.part")));
-    if (!file->open()) throw write_error();
+    file = std::make_unique<ResultFile>(outdir);
   };
   constexpr size_t kChunk = 262144;
   std::string pending;
-  pending.reserve(kChunk);
+  qint64 received = 0;
   auto write_pending = [&] {
     if (pending.empty()) return;
-    if (file->write(pending.data(), static_cast<qint64>(pending.size())) != static_cast<qint64>(pending.size())) {
-      throw write_error();
-    }
+    file->write(pending.data(), pending.size(), path);
     pending.clear();
   };
   const HttpResult r = sess.perform(
-      "GET", url.toStdString(), nullptr, timeouts_.download,
+      HttpMethod::Get, url.toStdString(), nullptr,
+      HttpLimits{timeouts_.download, timeouts_.download_total},
       [&](const char* data, size_t n, long status, const std::string& content_type) {
         if (status >= 400) return true;  // the body of an error page is not kept
-        if (!file) open_file(content_type);
+        if (!file) {
+          pending.reserve(kChunk);
+          open_file(content_type);
+        }
+        received += static_cast<qint64>(n);
         // Whole 256 KiB pieces go to disk: fewer, larger writes whatever the socket hands over.
         while (n > 0) {
           const size_t take = std::min(n, kChunk - pending.size());
@@ -253,17 +285,9 @@ QString ArkMediaClient::download_url(const QString& url, const QString& outdir,
         return true;
       });
   if (r.status >= 400) throw ArkError(QStringLiteral("下载失败 HTTP %1").arg(r.status));
-  if (!file) open_file(r.content_type);
+  if (!file || received == 0) throw ArkError(QStringLiteral("下载内容为空"));
   write_pending();
-  if (!file->flush()) throw write_error();
-  // A temporary file is private to its owner; a result is an ordinary file.
-  file->setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
-  file->close();
-  std::error_code ec;
-  std::filesystem::rename(std::filesystem::path(file->fileName().toStdU16String()),
-                          std::filesystem::path(path.toStdU16String()), ec);
-  if (ec) throw ArkError(QStringLiteral("无法写入文件：%1（%2）").arg(path, QString::fromLocal8Bit(ec.message().c_str())));
-  file->setAutoRemove(false);
+  file->commit(path);
   return path;
 }
 
@@ -271,12 +295,12 @@ QString ArkMediaClient::save_b64_image(const QString& b64, const QString& outdir
                                        const QString& filename_hint) {
   make_dirs(outdir);
   const QByteArray bytes = decode_base64_lenient(b64);
+  if (bytes.isEmpty()) throw ArkError(QStringLiteral("Base64 图片内容为空"));
   const QString path =
-      join_path(outdir, sanitize_stem(filename_hint) + extension_of_image_bytes(bytes));
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-    throw ArkError(QStringLiteral("无法写入文件：%1（%2）").arg(path, file.errorString()));
-  }
+      join_path(outdir, fit_stem(sanitize_stem(filename_hint)) + extension_of_image_bytes(bytes));
+  ResultFile file(outdir);
+  file.write(bytes.constData(), static_cast<size_t>(bytes.size()), path);
+  file.commit(path);
   return path;
 }
 
@@ -291,7 +315,7 @@ Json content_items(const VideoRequest& req) {
   }
   if (!req.image_url.isEmpty()) {
     content.push_back(
-        {{"type", "image_url"}, {"image_url", {{"url", req.image_url.toStdString()}}}});
+        {{"type", "image_url"}, {"image_url", {{"url", escape_url(req.image_url.toStdString())}}}});
   }
   return content;
 }
@@ -354,7 +378,8 @@ VideoTaskCreated ArkMediaClient::create_video_task(const VideoRequest& req) {
   QString last_error;
   for (const Json& body : bodies) {
     try {
-      Json resp = _post_json(QStringLiteral("/contents/generations/tasks"), body, timeouts_.video);
+      Json resp = _post_json(QStringLiteral("/contents/generations/tasks"), body, timeouts_.video,
+                             timeouts_.video_total);
       const Json* id = deep_get(resp, {"id", "task_id", "data.id", "data.task_id", "task.id"});
       std::optional<QString> task_id;
       if (!is_falsy(id)) {
@@ -362,7 +387,8 @@ VideoTaskCreated ArkMediaClient::create_video_task(const VideoRequest& req) {
       } else {
         task_id = _scan_task_id(resp);
       }
-      if (!task_id || task_id->isEmpty()) {
+      // An "id" of a megabyte is not an id: it would flood the log and the file name.
+      if (!task_id || task_id->isEmpty() || task_id->size() > kMaxTaskIdChars) {
         throw ArkError(QStringLiteral("已创建但未识别到 task_id，返回：") +
                        left_chars(json_text(resp), 500));
       }
@@ -374,8 +400,12 @@ VideoTaskCreated ArkMediaClient::create_video_task(const VideoRequest& req) {
   throw ArkError(QStringLiteral("创建视频任务失败（3种请求格式均未通过）：") + last_error);
 }
 
-Json ArkMediaClient::get_video_task(const QString& task_id) {
-  return _get_json(QStringLiteral("/contents/generations/tasks/") + task_id, timeouts_.video);
+Json ArkMediaClient::get_video_task(const QString& task_id, double total_s) {
+  double total = timeouts_.video_total;
+  if (total_s > 0 && (total <= 0 || total_s < total)) total = total_s;
+  // The id is one path segment, whatever characters the service put in it.
+  const QString segment = QString::fromLatin1(QUrl::toPercentEncoding(task_id));
+  return _get_json(QStringLiteral("/contents/generations/tasks/") + segment, timeouts_.video, total);
 }
 
 std::optional<QString> _scan_task_id(const Json& value) {

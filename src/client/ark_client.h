@@ -12,13 +12,30 @@
 namespace lumitrel {
 
 // Seconds each kind of call may wait for the connection and for each piece of
-// data. The service's values are the defaults; tests shrink them.
+// data, seconds each may take in all, and the most an answer may hold. The
+// service's values are the defaults; tests shrink them.
 struct ClientTimeouts {
   long models = 30;
   long image = 600;
   long download = 600;
   long video = 120;
+  double models_total = 60;
+  double image_total = 600;
+  double download_total = 600;
+  double video_total = 300;
+  // Room for the largest Base64 image the service returns.
+  size_t max_json_bytes = size_t{128} << 20;
+  size_t max_error_bytes = size_t{1} << 20;
 };
+
+// What the connectivity test saw: the status and, for a JSON answer, its value.
+struct ConnectivityResult {
+  long status = 0;
+  std::optional<Json> json;
+};
+
+// Task ids longer than this are not ids.
+inline constexpr qsizetype kMaxTaskIdChars = 256;
 
 struct ImageRequest {
   QString model;
@@ -73,8 +90,8 @@ class ArkMediaClient {
   const QString base_url;
   const long timeout;
 
-  Json _post_json(const QString& path, const Json& body, long timeout_s = 0);
-  Json _get_json(const QString& path, long timeout_s = 0);
+  Json _post_json(const QString& path, const Json& body, long timeout_s = 0, double total_s = 0);
+  Json _get_json(const QString& path, long timeout_s = 0, double total_s = 0);
   Json list_models();
   ImageResult generate_image(const ImageRequest& req);
   QString download_url(const QString& url, const QString& outdir,
@@ -82,11 +99,15 @@ class ArkMediaClient {
   QString save_b64_image(const QString& b64, const QString& outdir, const QString& filename_hint);
 
   VideoTaskCreated create_video_task(const VideoRequest& req);
-  Json get_video_task(const QString& task_id);
+  // total_s, when positive, shortens the call's total deadline (the attempt's
+  // remaining time limit).
+  Json get_video_task(const QString& task_id, double total_s = 0);
+  // GET /models within `timeout_s` idle and `total_s` in all; throws on transport failure.
+  ConnectivityResult test_connectivity(long timeout_s, double total_s);
 
  private:
-  Json call(const std::string& method, const QString& path, const std::string* body,
-            long timeout_s);
+  Json call(HttpMethod method, const QString& path, const std::string* body, long timeout_s,
+            double total_s);
 
   ClientTimeouts timeouts_;
   HttpSession sess;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QString>
+#include <new>
 #include <stdexcept>
 
 namespace lumitrel {
@@ -17,8 +18,12 @@ class ArkError : public std::runtime_error {
 };
 
 // The message of any exception, as shown in a log line or a box.
+// Failures of memory never show as a C++ type name.
 inline QString error_message(const std::exception& e) {
   if (auto* ark = dynamic_cast<const ArkError*>(&e)) return ark->message();
+  if (dynamic_cast<const std::bad_alloc*>(&e) || dynamic_cast<const std::length_error*>(&e)) {
+    return QStringLiteral("内存不足，无法处理这个结果");
+  }
   return QString::fromUtf8(e.what());
 }
 

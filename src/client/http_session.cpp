@@ -8,6 +8,8 @@
 #include <cctype>
 #include <exception>
 #include <mutex>
+#include <optional>
+#include <cmath>
 
 #include "client/ark_error.h"
 
@@ -21,6 +23,34 @@ constexpr long kMaxRedirects = 30;
 void global_init() {
   static std::once_flag once;
   std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+// A Chinese name for the transport failures people meet; libcurl's own text follows it.
+QString transport_failure(CURLcode rc, const std::string& detail) {
+  QString what;
+  switch (rc) {
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY: what = QStringLiteral("无法解析主机名"); break;
+    case CURLE_COULDNT_CONNECT: what = QStringLiteral("无法连接服务器"); break;
+    case CURLE_OPERATION_TIMEDOUT: what = QStringLiteral("连接超时"); break;
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CIPHER:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_ISSUER_ERROR: what = QStringLiteral("TLS 安全连接失败"); break;
+    case CURLE_RECV_ERROR:
+    case CURLE_SEND_ERROR:
+    case CURLE_GOT_NOTHING:
+    case CURLE_PARTIAL_FILE:
+    case CURLE_HTTP2:
+    case CURLE_HTTP2_STREAM: what = QStringLiteral("连接中断"); break;
+    case CURLE_TOO_MANY_REDIRECTS: what = QStringLiteral("重定向次数过多"); break;
+    case CURLE_URL_MALFORMAT:
+    case CURLE_UNSUPPORTED_PROTOCOL: what = QStringLiteral("地址无效"); break;
+    default: what = QStringLiteral("网络错误"); break;
+  }
+  return what + QStringLiteral("（") + QString::fromUtf8(detail.c_str()) + QStringLiteral("）");
 }
 
 std::string lower(std::string s) {
@@ -41,11 +71,18 @@ struct TransferState {
   const std::atomic<bool>* cancel = nullptr;
   std::exception_ptr error;
   bool aborted_by_sink = false;
-  // A wait for data is bounded: no byte either way for this long ends the transfer.
+  // A wait for data is bounded: no byte either way for this long ends the
+  // transfer. It counts from the moment a connection is ready, as the time
+  // to connect has a limit of its own.
   long idle_limit_s = 0;
+  bool connected = false;
   std::chrono::steady_clock::time_point last_activity = std::chrono::steady_clock::now();
   curl_off_t last_dl = 0, last_ul = 0;
   bool idle_timeout = false;
+  // The whole request, redirects included.
+  double total_limit_s = 0;
+  std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
+  bool total_timeout = false;
 };
 
 std::string content_type_of(CURL* easy) {
@@ -75,6 +112,12 @@ int on_progress(void* userp, curl_off_t, curl_off_t dlnow, curl_off_t, curl_off_
   auto* st = static_cast<TransferState*>(userp);
   if (st->cancel && st->cancel->load()) return 1;
   const auto now = std::chrono::steady_clock::now();
+  if (st->total_limit_s > 0 &&
+      now - st->started > std::chrono::duration<double>(st->total_limit_s)) {
+    st->total_timeout = true;
+    return 1;
+  }
+  if (!st->connected) return 0;
   if (dlnow != st->last_dl || ulnow != st->last_ul) {
     st->last_dl = dlnow;
     st->last_ul = ulnow;
@@ -86,9 +129,18 @@ int on_progress(void* userp, curl_off_t, curl_off_t dlnow, curl_off_t, curl_off_
   return 0;
 }
 
+// Called once a connection is ready (new or reused), before the request goes out.
+int on_connected(void* userp, char*, char*, int, int) {
+  auto* st = static_cast<TransferState*>(userp);
+  st->connected = true;
+  st->last_activity = std::chrono::steady_clock::now();
+  return CURL_PREREQFUNC_OK;
+}
+
 // Options every request shares; the handle was reset just before.
-void set_common(CURL* easy, const std::string& url, long timeout_s, TransferState& st,
+void set_common(CURL* easy, const std::string& url, HttpLimits limits, TransferState& st,
                 char* errbuf) {
+  const long timeout_s = limits.idle_s;
   curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
   curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, errbuf);
   curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
@@ -100,6 +152,10 @@ void set_common(CURL* easy, const std::string& url, long timeout_s, TransferStat
   curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, kChunkBytes);
   if (timeout_s > 0) curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, timeout_s);
   st.idle_limit_s = timeout_s;
+  st.total_limit_s = limits.total_s;
+  st.started = std::chrono::steady_clock::now();
+  curl_easy_setopt(easy, CURLOPT_PREREQFUNCTION, on_connected);
+  curl_easy_setopt(easy, CURLOPT_PREREQDATA, &st);
   curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, on_body);
   curl_easy_setopt(easy, CURLOPT_WRITEDATA, &st);
   curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, on_progress);
@@ -147,9 +203,12 @@ HttpResult run(CURLM* multi, CURL* easy, TransferState& st, const char* errbuf) 
     if (st.idle_timeout) {
       throw ArkError(QStringLiteral("网络等待超时：%1 秒内没有收到数据").arg(st.idle_limit_s));
     }
+    if (st.total_timeout) {
+      throw ArkError(QStringLiteral("网络等待超时：%1 秒内未完成").arg(std::lround(st.total_limit_s)));
+    }
     if (rc == CURLE_ABORTED_BY_CALLBACK) throw ArkError(QStringLiteral("传输已中止"));
     const std::string detail = errbuf[0] ? std::string(errbuf) : curl_easy_strerror(rc);
-    throw ArkError(QString::fromUtf8(detail.c_str()));
+    throw ArkError(transport_failure(rc, detail));
   }
   return result;
 }
@@ -196,30 +255,31 @@ HttpSession::~HttpSession() {
   if (impl_->multi) curl_multi_cleanup(impl_->multi);
 }
 
-HttpResult HttpSession::perform(const std::string& method, const std::string& url,
-                                const std::string* body, long timeout_s, const BodySink& sink) {
+HttpResult HttpSession::perform(HttpMethod method, const std::string& url,
+                                const std::string* body, HttpLimits limits, const BodySink& sink) {
   CURL* easy = impl_->easy;
   if (!easy || !impl_->multi) throw ArkError(QStringLiteral("无法初始化网络连接"));
   curl_easy_reset(easy);  // keeps the open connections
   char errbuf[CURL_ERROR_SIZE] = {0};
   TransferState st{easy, &sink, cancel_, nullptr, false};
-  set_common(easy, url, timeout_s, st, errbuf);
+  const std::string target_url = escape_url(url);
+  set_common(easy, target_url, limits, st, errbuf);
 
   HeaderList headers;
   if (!content_type_.empty()) headers.add("Content-Type: " + content_type_);
   headers.add("Expect:");
-  const Origin target = origin_of(url);
+  const Origin target = origin_of(target_url);
   if (!authorization_.empty() && target.valid && target == auth_origin_) {
     headers.add("Authorization: " + authorization_);
   }
   curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers.list);
 
-  if (method == "POST") {
+  if (method == HttpMethod::Post) {
     curl_easy_setopt(easy, CURLOPT_POST, 1L);
     curl_easy_setopt(easy, CURLOPT_POSTFIELDS, body ? body->data() : "");
     curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE,
                      static_cast<curl_off_t>(body ? body->size() : 0));
-  } else if (method == "HEAD") {
+  } else if (method == HttpMethod::Head) {
     curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
   } else {
     curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
@@ -227,22 +287,66 @@ HttpResult HttpSession::perform(const std::string& method, const std::string& ur
   return run(impl_->multi, easy, st, errbuf);
 }
 
-HttpResult HttpSession::perform_to_string(const std::string& method, const std::string& url,
-                                          const std::string* body, long timeout_s,
-                                          std::string& out) {
+HttpResult HttpSession::perform_to_string(HttpMethod method, const std::string& url,
+                                          const std::string* body, HttpLimits limits,
+                                          std::string& out, size_t max_bytes,
+                                          size_t max_error_bytes) {
   out.clear();
-  return perform(method, url, body, timeout_s,
-                 [&out](const char* data, size_t n, long, const std::string&) {
-                   out.append(data, n);
-                   return true;
-                 });
+  std::optional<size_t> exceeded;
+  const HttpResult r = perform(method, url, body, limits,
+                               [&](const char* data, size_t n, long status, const std::string&) {
+                                 const size_t cap = status >= 400 ? max_error_bytes : max_bytes;
+                                 if (out.size() + n > cap) {
+                                   exceeded = cap;
+                                   return false;
+                                 }
+                                 out.append(data, n);
+                                 return true;
+                               });
+  if (exceeded) {
+    out.clear();
+    out.shrink_to_fit();
+    if (r.status >= 400) throw ArkError(QStringLiteral("HTTP %1：").arg(r.status) + too_large_message(*exceeded));
+    throw ArkError(too_large_message(*exceeded));
+  }
+  return r;
 }
 
-long head_status(const std::string& url, long timeout_s, const std::atomic<bool>* cancel) {
+long head_status(const std::string& url, HttpLimits limits, const std::atomic<bool>* cancel) {
   HttpSession session(cancel);
-  return session.perform("HEAD", url, nullptr, timeout_s, [](const char*, size_t, long,
-                                                             const std::string&) { return true; })
+  return session
+      .perform(HttpMethod::Head, url, nullptr, limits,
+               [](const char*, size_t, long, const std::string&) { return true; })
       .status;
 }
+
+QString too_large_message(size_t cap_bytes) {
+  const double mb = static_cast<double>(cap_bytes) / (1024.0 * 1024.0);
+  return QStringLiteral("响应过大（超过 %1 MB）").arg(mb, 0, 'g', 4);
+}
+
+std::string escape_url(const std::string& url) {
+  static const char* hex = "0123456789ABCDEF";
+  auto is_hex = [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; };
+  std::string out;
+  out.reserve(url.size());
+  for (size_t i = 0; i < url.size(); ++i) {
+    const auto c = static_cast<unsigned char>(url[i]);
+    const bool keep =
+        (c > 0x20 && c < 0x7F && c != '"' && c != '<' && c != '>' && c != '\\' && c != '^' &&
+         c != '`' && c != '{' && c != '|' && c != '}' && c != '%') ||
+        (c == '%' && i + 2 < url.size() && is_hex(url[i + 1]) && is_hex(url[i + 2]));
+    if (keep) {
+      out += static_cast<char>(c);
+    } else {
+      out += '%';
+      out += hex[c >> 4];
+      out += hex[c & 0xF];
+    }
+  }
+  return out;
+}
+
+void init_network() { global_init(); }
 
 }  // namespace lumitrel

@@ -7,6 +7,8 @@
 #include <memory>
 #include <string>
 
+#include <QString>
+
 namespace lumitrel {
 
 // scheme, host and port of a URL; the credential goes only where they all match.
@@ -17,6 +19,16 @@ struct Origin {
   bool operator==(const Origin&) const = default;
 };
 Origin origin_of(const std::string& url);
+
+enum class HttpMethod { Get, Post, Head };
+
+// How long one request may take: `idle_s` bounds the connection and every
+// wait for data once connected; `total_s` (0: none) bounds the whole request,
+// so a server that trickles cannot hold it for ever.
+struct HttpLimits {
+  long idle_s = 0;
+  double total_s = 0;
+};
 
 struct HttpResult {
   long status = 0;
@@ -44,14 +56,16 @@ class HttpSession {
     auth_origin_ = std::move(origin);
   }
 
-  // method is "GET", "POST" or "HEAD". Redirects are followed (at most 30).
-  // timeout_s bounds the connection and every wait for data (no byte in
-  // either direction for that long), never the whole transfer. Transport failures throw ArkError with libcurl's description.
-  HttpResult perform(const std::string& method, const std::string& url, const std::string* body,
-                     long timeout_s, const BodySink& sink);
-  // Convenience: the whole body into a string.
-  HttpResult perform_to_string(const std::string& method, const std::string& url,
-                               const std::string* body, long timeout_s, std::string& out);
+  // Redirects are followed (at most 30). Transport failures throw ArkError
+  // with a Chinese description followed by libcurl's own text.
+  HttpResult perform(HttpMethod method, const std::string& url, const std::string* body,
+                     HttpLimits limits, const BodySink& sink);
+  // Convenience: the body into a string, at most `max_bytes` of it for a
+  // success and `max_error_bytes` for an answer of status 400 or above;
+  // beyond that the call fails with "响应过大（超过 … MB）".
+  HttpResult perform_to_string(HttpMethod method, const std::string& url, const std::string* body,
+                               HttpLimits limits, std::string& out, size_t max_bytes,
+                               size_t max_error_bytes);
 
  private:
   struct Impl;
@@ -64,6 +78,17 @@ class HttpSession {
 
 // A HEAD request of its own (no shared connection, no credential), following
 // redirects; the status of the final response. Throws on transport failure.
-long head_status(const std::string& url, long timeout_s, const std::atomic<bool>* cancel = nullptr);
+long head_status(const std::string& url, HttpLimits limits, const std::atomic<bool>* cancel = nullptr);
+
+// Escapes what may not stand in a URL as sent (spaces, controls, non-ASCII,
+// quotes, angle brackets and the like); existing %XX escapes and every
+// reserved character stay byte for byte, as signed links depend on them.
+std::string escape_url(const std::string& url);
+
+// "响应过大（超过 N MB）" for a cap in bytes.
+QString too_large_message(size_t cap_bytes);
+
+// Starts libcurl; call once at program start, before any thread is made.
+void init_network();
 
 }  // namespace lumitrel

@@ -112,9 +112,24 @@ QString json_text(const Json& value) {
 
 std::optional<Json> try_parse_json(std::string_view bytes) {
   if (!json_depth_within(bytes, kMaxJsonDepth)) return std::nullopt;
-  Json value = Json::parse(bytes, nullptr, /*allow_exceptions=*/false);
-  if (value.is_discarded()) return std::nullopt;
-  return value;
+  // Each parsed value costs far more memory than its text; a body of many
+  // tiny values is refused before it can exhaust the machine.
+  struct TooMany {};
+  size_t values = 0;
+  Json::parser_callback_t count = [&values](int, Json::parse_event_t event, Json&) {
+    if (event == Json::parse_event_t::value || event == Json::parse_event_t::object_start ||
+        event == Json::parse_event_t::array_start) {
+      if (++values > kMaxJsonValues) throw TooMany{};
+    }
+    return true;
+  };
+  try {
+    Json value = Json::parse(bytes, count, /*allow_exceptions=*/false);
+    if (value.is_discarded()) return std::nullopt;
+    return value;
+  } catch (const TooMany&) {
+    return std::nullopt;
+  }
 }
 
 }  // namespace lumitrel

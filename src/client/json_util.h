@@ -24,9 +24,12 @@ std::optional<QString> find_first_media_url(const Json& value);
 QString json_text(const Json& value);
 
 // Parses bytes as JSON; nullopt when they are not JSON, or nest deeper than
-// kMaxJsonDepth (every reader of a response walks it recursively).
+// kMaxJsonDepth (every reader of a response walks it recursively), or hold
+// more than kMaxJsonValues values.
 std::optional<Json> try_parse_json(std::string_view bytes);
 inline constexpr int kMaxJsonDepth = 512;
+// Values (scalars, objects, arrays) a parsed answer may hold.
+inline constexpr size_t kMaxJsonValues = 1000000;
 bool json_depth_within(std::string_view text, int max_depth);
 
 }  // namespace lumitrel

@@ -50,13 +50,45 @@ bool valid_utf8(QByteArrayView bytes) {
   return true;
 }
 
-std::optional<QString> decode_utf8_strict(QByteArrayView bytes) {
-  if (bytes.startsWith("\xEF\xBB\xBF")) bytes = bytes.sliced(3);
-  if (!valid_utf8(bytes)) return std::nullopt;
-  return QString::fromUtf8(bytes);
+
+// GBK as the common table (Python's and browsers' decoders) has it: single
+// 0x80 and 0xFF bytes and the user-defined areas, which decode to private-use
+// characters, are refused.
+bool gbk_bytes_plausible(QByteArrayView bytes) {
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+  const auto* end = p + bytes.size();
+  while (p < end) {
+    if (*p < 0x80) {
+      ++p;
+      continue;
+    }
+    if (*p == 0x80 || *p == 0xFF) return false;
+    if (end - p < 2) return false;
+    p += 2;
+  }
+  return true;
+}
+
+bool has_private_use(const QString& text) {
+  for (QChar ch : text) {
+    if (ch.unicode() >= 0xE000 && ch.unicode() <= 0xF8FF) return true;
+  }
+  return false;
+}
+
+std::optional<QString> decode_utf16(QByteArrayView bytes) {
+  const bool little = bytes.startsWith("\xFF\xFE");
+  bytes = bytes.sliced(2);
+  if (bytes.size() % 2 != 0) return std::nullopt;
+  QStringDecoder decoder(little ? QStringConverter::Utf16LE : QStringConverter::Utf16BE,
+                         QStringConverter::Flag::Stateless);
+  QString text = decoder.decode(bytes);
+  if (decoder.hasError()) return std::nullopt;
+  return text;
 }
 
 std::optional<QString> decode_gbk_strict(QByteArrayView bytes) {
+  if (!gbk_bytes_plausible(bytes)) return std::nullopt;
   UErrorCode status = U_ZERO_ERROR;
   std::unique_ptr<UConverter, decltype(&ucnv_close)> conv(ucnv_open("GBK", &status), &ucnv_close);
   if (U_FAILURE(status)) return std::nullopt;
@@ -69,6 +101,7 @@ std::optional<QString> decode_gbk_strict(QByteArrayView bytes) {
                                   static_cast<int32_t>(bytes.size()), &status);
   if (U_FAILURE(status)) return std::nullopt;
   out.truncate(n);
+  if (has_private_use(out)) return std::nullopt;
   return out;
 }
 
@@ -82,6 +115,29 @@ QStringList nonempty_lines(QStringView text) {
       const QStringView line = text.sliced(start, i - start).trimmed();
       if (!line.isEmpty()) lines.append(line.toString());
       if (i < n && text[i] == u'\r' && i + 1 < n && text[i + 1] == u'\n') ++i;
+      start = i + 1;
+    }
+  }
+  return lines;
+}
+
+// The same lines, straight from valid UTF-8 bytes: no copy of the whole text
+// is ever held beside the lines, which keeps a million-line file small.
+QStringList nonempty_utf8_lines(QByteArrayView bytes) {
+  QStringList lines;
+  qsizetype start = 0;
+  const qsizetype n = bytes.size();
+  const char* data = bytes.data();
+  for (qsizetype i = 0; i <= n; ++i) {
+    if (i == n || data[i] == '\n' || data[i] == '\r') {
+      if (i > start) {
+        QString line = QString::fromUtf8(data + start, i - start).trimmed();
+        if (!line.isEmpty()) {
+          line.squeeze();
+          lines.append(std::move(line));
+        }
+      }
+      if (i < n && data[i] == '\r' && i + 1 < n && data[i + 1] == '\n') ++i;
       start = i + 1;
     }
   }
@@ -121,14 +177,30 @@ bool exists_on_disk(const QString& path) {
 
 QStringList read_lines(const QString& path) {
   const QString failure = QStringLiteral("无法读取文本：%1（尝试 utf-8/gbk 失败）").arg(path);
+  // Regular files only (a link to one is fine): a device or a pipe would
+  // never end, or hang the window waiting for a writer.
+  const QFileInfo info(path);
+  if (path.startsWith(u':') || !info.isFile()) throw ArkError(failure);
   QFile file(path);
-  if (path.startsWith(u':') || QFileInfo(path).isDir() || !file.open(QIODevice::ReadOnly))
-    throw ArkError(failure);
-  const QByteArray bytes = file.readAll();
-  if (file.error() != QFileDevice::NoError) throw ArkError(failure);
-  std::optional<QString> text = decode_utf8_strict(bytes);
-  if (!text) text = decode_gbk_strict(bytes);
+  if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxTextFileBytes) throw ArkError(failure);
+  QByteArray bytes = file.read(kMaxTextFileBytes + 1);
+  if (file.error() != QFileDevice::NoError || bytes.size() > kMaxTextFileBytes) throw ArkError(failure);
+  file.close();
+
+  if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
+    std::optional<QString> text = decode_utf16(bytes);
+    if (!text) throw ArkError(failure);
+    bytes.clear();
+    return nonempty_lines(*text);
+  }
+  // NUL bytes without a UTF-16 mark: not a text file at all.
+  if (bytes.contains('\0')) throw ArkError(failure);
+  QByteArrayView view(bytes);
+  if (view.startsWith("\xEF\xBB\xBF")) view = view.sliced(3);
+  if (valid_utf8(view)) return nonempty_utf8_lines(view);
+  std::optional<QString> text = decode_gbk_strict(bytes);
   if (!text) throw ArkError(failure);
+  bytes.clear();
   return nonempty_lines(*text);
 }
 

@@ -10,8 +10,12 @@
 
 namespace lumitrel {
 
-// The non-empty trimmed lines of a TXT file in UTF-8 (a leading byte-order
-// mark removed) or else GBK. Throws ArkError
+// The largest TXT file read.
+inline constexpr qint64 kMaxTextFileBytes = qint64{256} << 20;
+
+// The non-empty trimmed lines of a regular TXT file of at most
+// kMaxTextFileBytes: UTF-16 when it starts with a UTF-16 byte-order mark,
+// else UTF-8 (a leading byte-order mark removed), else GBK. Throws ArkError
 // "无法读取文本：{path}（尝试 utf-8/gbk 失败）".
 QStringList read_lines(const QString& path);
 

@@ -1,11 +1,13 @@
 #include "engine/run_engine.h"
 
 #include <QRandomGenerator>
+#include <algorithm>
 #include <chrono>
 
 #include "catalogue/catalogue.h"
 #include "client/ark_error.h"
 #include "client/json_util.h"
+#include "client/log_text.h"
 
 namespace lumitrel {
 
@@ -19,9 +21,18 @@ qint64 random_seed() {
 
 QString prefix(int i, int n) { return QStringLiteral("[%1/%2] ").arg(i).arg(n); }
 
+// Task ids and statuses come from the server: a log line shows at most this much of them.
+constexpr qsizetype kServerWordChars = 200;
+
 }  // namespace
 
-QString result_stem(const QString& prefix, int idx, int c, const QString& tail) {
+qint64 video_poll_seconds(qint64 typed) { return std::clamp<qint64>(typed, 2, 3600); }
+
+qint64 video_limit_seconds(qint64 typed_minutes) {
+  return std::clamp<qint64>(typed_minutes, 1, 48 * 60) * 60;
+}
+
+QString result_stem(const QString& prefix, int idx, qint64 c, const QString& tail) {
   return QStringLiteral("%1%2_%3_%4")
       .arg(prefix)
       .arg(idx, 3, 10, QLatin1Char('0'))
@@ -96,6 +107,7 @@ void RunEngine::_on_start() {
                                                  std::max<qint64>(1, count)));
   if (_worker_thread.joinable()) _worker_thread.join();  // the previous run has ended
   abort_ = false;
+  run_key_ = key;
   worker_alive_ = true;
   _worker_thread = std::thread([this, key, jobs = std::move(jobs)]() mutable {
     _worker(key, std::move(jobs));
@@ -124,11 +136,12 @@ void RunEngine::_on_stop() {
 // ---- worker ----
 
 void RunEngine::post_log(const QString& line) {
-  ui([host = &host_, line] { host->_append(line); });
+  ui([host = &host_, line = log_safe(line, run_key_)] { host->_append(line); });
 }
 
-void RunEngine::_log_err(const QString& mode, int i, int n, int c, int count,
-                         const QString& error) {
+void RunEngine::_log_err(const QString& mode, int i, int n, qint64 c, qint64 count,
+                         const QString& raw_error) {
+  const QString error = log_safe(raw_error, run_key_);
   ui([host = &host_, mode, i, n, c, count, error] {
     host->_append(prefix(i, n) + QStringLiteral("第%1/%2次失败：").arg(c).arg(count) + error);
     if (!error.contains(kNotFoundCode)) return;
@@ -182,10 +195,9 @@ void RunEngine::_worker(QString key, std::vector<Job> jobs) {
   const qint64 total = static_cast<qint64>(n) * count;
   qint64 done = 0;
 
+  // One substitution for all four: a "%3" in a model id stays as typed.
   post_log(QStringLiteral("开始任务：模式=%1，模型=%2，共 %3 条，每条 %4 次")
-               .arg(mode, format_model_display(model))
-               .arg(n)
-               .arg(count));
+               .arg(mode, format_model_display(model), QString::number(n), QString::number(count)));
   post_log(QStringLiteral("Base URL：") + base_url);
   if (request_model != model) {
     post_log(QStringLiteral("模型别名自动映射：%1 -> %2（按当前站点）").arg(model, request_model));
@@ -200,10 +212,10 @@ void RunEngine::_worker(QString key, std::vector<Job> jobs) {
     if (stop_event.is_set()) break;
     pause_event.wait();
     const Job& job = jobs[static_cast<size_t>(i - 1)];
-    for (int c = 1; c <= count; ++c) {
+    for (qint64 c = 1; c <= count; ++c) {
       if (stop_event.is_set()) break;
       pause_event.wait();
-      const int total_c = static_cast<int>(count);
+      const qint64 total_c = count;
       try {
         if (mode == MODE_EDIT) {
           _run_one_edit(cli, job, request_model, i, n, c, total_c, outdir, post);
@@ -251,19 +263,22 @@ Json RunEngine::_merge_edit_specific(const Json& extra) {
 }
 
 void RunEngine::_run_one_edit(ArkMediaClient& cli, const Job& job, const QString& model, int idx,
-                              int total_jobs, int c, int total_c, const QString& outdir,
-                              const Post& ui) {
+                              int total_jobs, qint64 c, qint64 total_c, const QString& outdir,
+                              const Post&) {
   const QString p = prefix(idx, total_jobs);
   const QString source = job.image_url.value_or(QString());
   // A request of its own, so the key never reaches the image host.
   QString check;
   try {
-    const long status = head_status(source.toStdString(), options_.source_check_timeout, &abort_);
+    const long status = head_status(
+        source.toStdString(),
+        HttpLimits{options_.source_check_timeout, static_cast<double>(options_.source_check_timeout)},
+        &abort_);
     check = p + QStringLiteral("源图 HEAD：HTTP %1").arg(status);
   } catch (const std::exception& e) {
     check = p + QStringLiteral("源图 HEAD 检查失败：") + error_message(e);
   }
-  ui([host = &host_, check] { host->_append(check); });
+  post_log(check);
 
   const Json extra = parse_json_loose(form_.var_edit_extra_json.text());
   const qint64 seed = random_seed();
@@ -281,14 +296,13 @@ void RunEngine::_run_one_edit(ArkMediaClient& cli, const Job& job, const QString
 
   const QString path =
       save_image_result(cli, result, outdir, result_stem(QStringLiteral("edit_"), idx, c, QString::number(seed)));
-  const QString done = p + QStringLiteral("第%1/%2次完成：").arg(c).arg(total_c) + path;
-  ui([host = &host_, done] { host->_append(done); });
+  post_log(p + QStringLiteral("第%1/%2次完成：").arg(c).arg(total_c) + path);
   ui([host = &host_, path] { host->_show_image(path); });
 }
 
 void RunEngine::_run_one_image(ArkMediaClient& cli, const Job& job, const QString& model, int idx,
-                               int total_jobs, int c, int total_c, const QString& outdir,
-                               const Post& ui) {
+                               int total_jobs, qint64 c, qint64 total_c, const QString& outdir,
+                               const Post&) {
   const Json extra = parse_json_loose(form_.var_img_extra_json.text());
   const qint64 seed = random_seed();
   ImageRequest req;
@@ -305,19 +319,15 @@ void RunEngine::_run_one_image(ArkMediaClient& cli, const Job& job, const QStrin
 
   const QString path =
       save_image_result(cli, result, outdir, result_stem(QStringLiteral("img_"), idx, c, QString::number(seed)));
-  const QString done =
-      prefix(idx, total_jobs) + QStringLiteral("第%1/%2次完成：").arg(c).arg(total_c) + path;
-  ui([host = &host_, done] { host->_append(done); });
+  post_log(prefix(idx, total_jobs) + QStringLiteral("第%1/%2次完成：").arg(c).arg(total_c) + path);
   ui([host = &host_, path] { host->_show_image(path); });
 }
 
 void RunEngine::_run_one_video(ArkMediaClient& cli, const Job& job, const QString& model, int idx,
-                               int total_jobs, int c, int total_c, const QString& outdir,
-                               const Post& ui) {
+                               int total_jobs, qint64 c, qint64 total_c, const QString& outdir,
+                               const Post&) {
   const QString p = prefix(idx, total_jobs);
-  auto log = [&ui, host = &host_](const QString& line) {
-    ui([host, line] { host->_append(line); });
-  };
+  auto log = [this](const QString& line) { post_log(line); };
 
   const Json extra = parse_json_loose(form_.var_video_extra_json.text());
   log(p + QStringLiteral("第%1/%2次提交视频任务...").arg(c).arg(total_c));
@@ -331,20 +341,31 @@ void RunEngine::_run_one_video(ArkMediaClient& cli, const Job& job, const QStrin
   req.watermark = form_.var_wm.flag();
   req.extra_json = extra;
   const QString task_id = cli.create_video_task(req).task_id;
-  log(p + QStringLiteral("已创建 task_id=") + task_id);
+  log(p + QStringLiteral("已创建 task_id=") + cut_text(task_id, kServerWordChars));
 
-  const qint64 poll = std::max<qint64>(2, form_.var_video_poll_sec.to_int());
-  const qint64 limit = std::max<qint64>(60, form_.var_video_timeout_min.to_int() * 60);
+  const qint64 poll = video_poll_seconds(form_.var_video_poll_sec.to_int());
+  const qint64 limit = video_limit_seconds(form_.var_video_timeout_min.to_int());
   const double start = now();
   std::optional<QString> last_status;
   std::optional<QString> media_url;
   while (true) {
     if (stop_event.is_set()) throw ArkError(QStringLiteral("用户停止"));
     pause_event.wait();
-    const Json response = cli.get_video_task(task_id);
+    // A query may take no longer than the attempt has left.
+    const double left = static_cast<double>(limit) - (now() - start);
+    Json response;
+    try {
+      response = cli.get_video_task(task_id, std::max(1.0, left));
+    } catch (const ArkError&) {
+      if (now() - start > static_cast<double>(limit)) {
+        throw ArkError(QStringLiteral("视频任务超时（>%1s）").arg(limit));
+      }
+      throw;
+    }
     const VideoTaskState state = parse_video_task_state(response);
     if (state.status != last_status) {
-      log(QStringLiteral("task %1 状态：%2").arg(task_id, state.status));
+      log(QStringLiteral("task %1 状态：%2")
+              .arg(cut_text(task_id, kServerWordChars), cut_text(state.status, kServerWordChars)));
       last_status = state.status;
     }
     if (state.url) media_url = state.url;
@@ -360,7 +381,7 @@ void RunEngine::_run_one_video(ArkMediaClient& cli, const Job& job, const QStrin
 
   const QString path =
       cli.download_url(*media_url, outdir, result_stem(QStringLiteral("video_"), idx, c, task_id));
-  log(p + QStringLiteral("视频完成：") + path);
+  post_log(p + QStringLiteral("视频完成：") + path);
   ui([host = &host_, path] { host->_show_video_preview(path); });
 }
 

@@ -53,18 +53,20 @@ class RunEngine {
 
   // Attempts, worker thread. Public so that the window and tests can name them.
   void _run_one_edit(ArkMediaClient& cli, const Job& job, const QString& model, int idx,
-                     int total_jobs, int c, int total_c, const QString& outdir, const Post& ui);
+                     int total_jobs, qint64 c, qint64 total_c, const QString& outdir, const Post& ui);
   void _run_one_image(ArkMediaClient& cli, const Job& job, const QString& model, int idx,
-                      int total_jobs, int c, int total_c, const QString& outdir, const Post& ui);
+                      int total_jobs, qint64 c, qint64 total_c, const QString& outdir, const Post& ui);
   void _run_one_video(ArkMediaClient& cli, const Job& job, const QString& model, int idx,
-                      int total_jobs, int c, int total_c, const QString& outdir, const Post& ui);
+                      int total_jobs, qint64 c, qint64 total_c, const QString& outdir, const Post& ui);
   Json _merge_edit_specific(const Json& extra);
 
  private:
   void _worker(QString key, std::vector<Job> jobs);
   void ui(UiTask task) { queue_.post(std::move(task)); }
+  // Every line the engine logs goes through here: outside text in it can
+  // neither break the line nor show the key.
   void post_log(const QString& line);
-  void _log_err(const QString& mode, int i, int n, int c, int count, const QString& error);
+  void _log_err(const QString& mode, int i, int n, qint64 c, qint64 count, const QString& error);
   void set_status(const QString& status) { form_.var_status.set_text(status); }
   QString save_image_result(ArkMediaClient& cli, const ImageResult& result, const QString& outdir,
                             const QString& stem);
@@ -79,11 +81,18 @@ class RunEngine {
   std::thread _worker_thread;
   std::atomic<bool> worker_alive_{false};
   std::atomic<bool> abort_{false};
+  QString run_key_;  // the running run's key, for masking; written before the worker starts
   std::mutex sleep_m_;
   std::condition_variable sleep_cv_;
 };
 
 // "{prefix}{idx:03}_{c:02}_{tail}", as result files are named.
-QString result_stem(const QString& prefix, int idx, int c, const QString& tail);
+QString result_stem(const QString& prefix, int idx, qint64 c, const QString& tail);
+
+// The poll interval and the time limit (seconds) of a video attempt from the
+// form's numbers: at least 2 s and 60 s, at most an hour and 48 hours (the
+// service keeps a task no longer), whatever was typed or stored.
+qint64 video_poll_seconds(qint64 typed);
+qint64 video_limit_seconds(qint64 typed_minutes);
 
 }  // namespace lumitrel

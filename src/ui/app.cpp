@@ -23,6 +23,7 @@
 
 #include "catalogue/catalogue.h"
 #include "client/ark_error.h"
+#include "client/log_text.h"
 #include "engine/intake.h"
 #include "ui/settings.h"
 #include "ui/ui_kit.h"
@@ -125,7 +126,11 @@ void App::show_box(BoxKind kind, const QString& title, const QString& text) {
   deps_.dialogs->message(this, kind, title, text);
 }
 
-void App::_append(const QString& text) {
+void App::_append(const QString& raw) {
+  // Whatever reaches the log never shows the key. (Server text has its
+  // control characters replaced where it is put into a line.)
+  QString text = mask_secrets(raw, _get_effective_key());
+  if (_loaded_key) text = mask_secrets(text, *_loaded_key);
   const QString line = QStringLiteral("[%1] %2\n")
                            .arg(QTime::currentTime().toString(QStringLiteral("HH:mm:ss")), text);
   // Inside a queue drain the lines are gathered and written in one edit, so

@@ -6,6 +6,7 @@
 #include "client/ark_error.h"
 #include "client/http_session.h"
 #include "client/json_util.h"
+#include "client/log_text.h"
 #include "ui/app.h"
 
 namespace lumitrel {
@@ -125,22 +126,19 @@ void App::_test_connectivity() {
   }
   const QString base = norm_base_url(form.var_base_url.text());
   _append(QStringLiteral("测试连通：") + base);
-  // A single request of its own, with the key as its only header.
-  HttpSession session;
-  session.set_authorization("Bearer " + key.toStdString(), origin_of(base.toStdString()));
-  std::string body;
+  // One request on a connection of its own. It blocks the window, so it has
+  // a total deadline as well as the wait for data, and a cap on the answer.
   try {
-    const HttpResult r = session.perform_to_string("GET", (base + QStringLiteral("/models")).toStdString(), nullptr,
-                                                   deps_.connectivity_timeout, body);
+    ArkMediaClient client(key, base, deps_.connectivity_timeout, nullptr, deps_.probe_timeouts);
+    const ConnectivityResult r = client.test_connectivity(
+        deps_.connectivity_timeout, static_cast<double>(deps_.connectivity_timeout));
     _append(QStringLiteral("连通测试返回 HTTP %1（接口不同站点可能未开放 /models，这里仅做连通性参考）").arg(r.status));
-    if (r.status < 400) {
-      if (std::optional<Json> parsed = try_parse_json(body)) {
-        const QStringList ids = collect_model_ids_from_models_resp(*parsed);
-        if (!ids.isEmpty()) _append(QStringLiteral("/models 返回模型数（解析到）：%1").arg(ids.size()));
-      }
+    if (r.json) {
+      const QStringList ids = collect_model_ids_from_models_resp(*r.json);
+      if (!ids.isEmpty()) _append(QStringLiteral("/models 返回模型数（解析到）：%1").arg(ids.size()));
     }
   } catch (const std::exception& e) {
-    _append(QStringLiteral("连通测试失败：") + error_message(e));
+    _append(QStringLiteral("连通测试失败：") + strip_controls(error_message(e)));
   }
 }
 

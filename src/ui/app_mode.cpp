@@ -9,6 +9,7 @@
 #include "catalogue/catalogue.h"
 #include "client/ark_client.h"
 #include "client/ark_error.h"
+#include "client/log_text.h"
 #include "ui/app.h"
 
 namespace lumitrel {
@@ -191,7 +192,8 @@ void App::probe_body(QString key, QString base, QString cache_key) {
     queue.post([this, base, result] { _apply_model_probe_result(base, result.available_by_mode, result.total, false); });
   } catch (const std::exception& e) {
     const QString line =
-        QStringLiteral("可用模型检查失败：%1（部分站点可能未开放 /models，可直接尝试生成）").arg(error_message(e));
+        QStringLiteral("可用模型检查失败：%1（部分站点可能未开放 /models，可直接尝试生成）")
+            .arg(strip_controls(error_message(e)));
     queue.post([this, line] { _append(line); });
   }
   _probe_running = false;

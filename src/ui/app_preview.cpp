@@ -1,4 +1,7 @@
 // The result preview window.
+#include <QGuiApplication>
+#include <QScreen>
+#include <algorithm>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QImageReader>
@@ -24,7 +27,11 @@ void App::_create_preview_window() {
   win->setMinimumSize(520, 420);
   const QString geometry = _preview_geometry.isEmpty() ? DEFAULT_PREVIEW_GEOMETRY : _preview_geometry;
   const QRect rect = parse_geometry(geometry).value_or(*parse_geometry(DEFAULT_PREVIEW_GEOMETRY));
-  win->resize(std::max(rect.width(), 520), std::max(rect.height(), 420));
+  // A stored size is never larger than the screen (a huge one would cost gigabytes of backing store).
+  QScreen* screen = QGuiApplication::primaryScreen();
+  const QSize room = screen ? screen->availableGeometry().size() : QSize(1920, 1080);
+  win->resize(std::clamp(rect.width(), 520, std::max(520, room.width())),
+              std::clamp(rect.height(), 420, std::max(420, room.height())));
   win->move(rect.topLeft());
 
   auto* frame = new QVBoxLayout(win);

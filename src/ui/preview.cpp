@@ -7,6 +7,8 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QTemporaryFile>
+#include <cstdio>
 
 namespace lumitrel {
 
@@ -101,6 +103,12 @@ std::optional<QString> extract_video_first_frame(const QString& video_path, int 
   const QFileInfo info(video_path);
   const QString stem = info.suffix().isEmpty() ? video_path : video_path.left(video_path.size() - info.suffix().size() - 1);
   const QString out = stem + QStringLiteral("_preview.jpg");
+  // ffmpeg writes a fresh file of our own in the folder, renamed over the
+  // final name afterwards: a link placed under that name is replaced, never
+  // written through.
+  QTemporaryFile temp(info.absolutePath() + QStringLiteral("/.preview-XXXXXX.jpg"));
+  if (!temp.open()) return std::nullopt;
+  temp.close();
 
   QProcess process;
   process.setStandardOutputFile(QProcess::nullDevice());
@@ -108,7 +116,8 @@ std::optional<QString> extract_video_first_frame(const QString& video_path, int 
   process.setStandardInputFile(QProcess::nullDevice());
   // An argument list, no shell: the video path is never interpreted.
   process.start(*ffmpeg, {QStringLiteral("-y"), QStringLiteral("-i"), video_path, QStringLiteral("-frames:v"),
-                          QStringLiteral("1"), out});
+                          QStringLiteral("1"), QStringLiteral("-f"), QStringLiteral("image2"),
+                          temp.fileName()});
   if (!process.waitForStarted(10000)) return std::nullopt;
   if (!process.waitForFinished(time_limit_ms)) {
     // A hung ffmpeg is ended; the extraction counts as failed.
@@ -117,7 +126,13 @@ std::optional<QString> extract_video_first_frame(const QString& video_path, int 
     return std::nullopt;
   }
   if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) return std::nullopt;
-  if (!QFileInfo::exists(out)) return std::nullopt;
+  const QFileInfo made(temp.fileName());
+  if (!made.isFile() || made.size() == 0) return std::nullopt;
+  if (std::rename(QFile::encodeName(temp.fileName()).constData(), QFile::encodeName(out).constData()) != 0) {
+    return std::nullopt;
+  }
+  temp.setAutoRemove(false);
+  QFile::setPermissions(out, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
   return out;
 }
 

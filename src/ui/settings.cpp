@@ -23,9 +23,15 @@ void ensure_dirs(const QString& path) {
 }
 
 Json load_settings() {
-  QFile file(SETTINGS_PATH());
-  if (!file.open(QIODevice::ReadOnly)) return Json::object();
-  const QByteArray bytes = file.readAll();
+  // Only a regular file of sane size: a device, a pipe or a huge file placed
+  // there would hang or exhaust the window at start-up.
+  constexpr qint64 kMaxSettingsBytes = qint64{4} << 20;
+  const QString path = SETTINGS_PATH();
+  if (!QFileInfo(path).isFile()) return Json::object();
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxSettingsBytes) return Json::object();
+  const QByteArray bytes = file.read(kMaxSettingsBytes + 1);
+  if (bytes.size() > kMaxSettingsBytes) return Json::object();
   // A byte-order mark is not UTF-8 JSON text as the program writes it.
   if (bytes.startsWith("\xEF\xBB\xBF")) return Json::object();
   QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);

@@ -1,11 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/resource.h>
+
 #include <QFileInfo>
+#include <cerrno>
+#include <cstdio>
 #include <QRegularExpression>
 #include <thread>
 
 #include "client/ark_client.h"
 #include "client/ark_error.h"
+#include "client/result_file.h"
 #include "support/ark_stand_in.h"
 #include "support/qt_print.h"
 #include "support/temp_dir.h"
@@ -144,8 +150,8 @@ TEST(Client, TransportFailuresCarryTheHttpLayersMessage) {
   ArkMediaClient refused(QString::fromStdString(kKey),
                          QStringLiteral("http://127.0.0.1:%1").arg(closed_port));
   const QString msg = error_of([&] { refused.list_models(); });
-  EXPECT_NE(msg, "<no error>");
-  EXPECT_FALSE(msg.isEmpty());
+  // A Chinese name for the failure, the library's own text after it for support.
+  EXPECT_TRUE(msg.startsWith("无法连接服务器（") && msg.endsWith("）") && msg.size() > 10) << msg;
 
   ArkMediaClient malformed(QString::fromStdString(kKey), QStringLiteral("http://[::1"));
   EXPECT_NE(error_of([&] { malformed.list_models(); }), "<no error>");
@@ -328,4 +334,74 @@ TEST(Client, RedirectLoopEnds) {
             "<no error>");
   EXPECT_EQ(srv.requests_to("/loop").size(), 31u);
   EXPECT_TRUE(out.entries().isEmpty());
+}
+
+// Links planted under a result's name, a full or limited disk, and what a
+// failed allocation looks like in a message.
+TEST(Client, ResultsNeverWriteThroughLinks) {
+  ArkStandIn srv;
+  srv.on("GET", "/p", ArkStandIn::bytes(200, kPng, "image/png"));
+  ArkMediaClient cli(QString::fromStdString(kKey), QString::fromStdString(srv.base_url()));
+  TempDir out, outside;
+  const QString victim = outside.file("victim.txt");
+  TempDir::write(victim, "keep me");
+  for (const QString& name : {QStringLiteral("b.jpg"), QStringLiteral("d.png")}) {
+    ASSERT_TRUE(QFile::link(victim, out.file(name)));
+  }
+  const QString saved = cli.save_b64_image(QString::fromLatin1(QByteArray::fromStdString(kJpeg).toBase64()), out.path(), "b");
+  const QString fetched = cli.download_url(QString::fromStdString(srv.url("/p")), out.path(), "d");
+  for (const QString& path : {saved, fetched}) {
+    EXPECT_FALSE(QFileInfo(path).isSymLink()) << path;
+    EXPECT_TRUE(QFileInfo(path).isFile()) << path;
+  }
+  EXPECT_EQ(TempDir::read(saved).toStdString(), kJpeg);
+  EXPECT_EQ(TempDir::read(victim), "keep me");
+}
+
+TEST(Client, WriteFailuresSayWhyInChinese) {
+  const std::vector<std::pair<int, QString>> rows = {
+      {ENOSPC, "磁盘空间不足"}, {EACCES, "没有写入权限"}, {EROFS, "磁盘为只读"},
+      {EFBIG, "文件超过系统允许的大小"}, {ENAMETOOLONG, "文件名过长"}, {EIO, "磁盘读写错误"}};
+  for (const auto& [err, text] : rows) EXPECT_EQ(io_failure_reason(err), text) << err;
+  EXPECT_TRUE(io_failure_reason(EXDEV).startsWith(QStringLiteral("系统错误 %1：").arg(EXDEV)));
+
+  // A real refusal from the system: a file size limit, in a child process.
+  TempDir out;
+  auto save_over_the_limit = [&out] {
+    signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{};
+    limit.rlim_cur = limit.rlim_max = 4096;
+    setrlimit(RLIMIT_FSIZE, &limit);
+    ArkMediaClient cli(QString::fromStdString(kKey), "http://127.0.0.1:1");
+    const QString b64 = QString::fromLatin1(QByteArray(100000, 'x').prepend(kJpeg.data(), 12).toBase64());
+    const QString message = error_of([&] { cli.save_b64_image(b64, out.path(), "big"); });
+    std::fprintf(stderr, "%s|%lld\n", message.toUtf8().constData(), static_cast<long long>(out.entries().size()));
+    std::exit(0);
+  };
+  EXPECT_EXIT(save_over_the_limit(), ::testing::ExitedWithCode(0),
+              "无法写入文件：.*big\\.jpg（文件超过系统允许的大小）\\|0");
+}
+
+TEST(Client, MemoryFailuresShowAsAChineseMessage) {
+  EXPECT_EQ(error_message(std::bad_alloc()), "内存不足，无法处理这个结果");
+  EXPECT_EQ(error_message(ArkError("原样")), "原样");
+}
+
+TEST(Client, UrlsAreEscapedButExistingEscapesStay) {
+  const std::vector<std::pair<std::string, std::string>> rows = {
+      {"https://h/a b.png", "https://h/a%20b.png"},
+      {"https://h/a%20b.png?x=1&sig=a%2Fb", "https://h/a%20b.png?x=1&sig=a%2Fb"},
+      {"https://h/猫.png", "https://h/%E7%8C%AB.png"},
+      {"https://h/100%.png", "https://h/100%25.png"},
+      {"https://h/a\"<>{}|\\^`", "https://h/a%22%3C%3E%7B%7D%7C%5C%5E%60"},
+      {"https://h/p?q=[1]#frag", "https://h/p?q=[1]#frag"},
+  };
+  for (const auto& [in, out] : rows) EXPECT_EQ(escape_url(in), out) << in;
+
+  ArkStandIn srv;
+  srv.on("GET", "/my photo.png", ArkStandIn::bytes(200, kPng, "image/png"));
+  ArkMediaClient cli(QString::fromStdString(kKey), QString::fromStdString(srv.base_url()));
+  TempDir out;
+  const QString path = cli.download_url(QString::fromStdString(srv.url("/my photo.png")), out.path(), "s");
+  EXPECT_EQ(TempDir::read(path).toStdString(), kPng);
 }

@@ -287,6 +287,22 @@ TEST_F(EngineTest, EditAttemptChecksTheSourceAndSendsItsRequest) {
   EXPECT_EQ(host.log.last(), "全部完成");
 }
 
+// A source link with a space is escaped for the check and the request; a
+// model id with "%3" in it is logged as typed.
+TEST_F(EngineTest, UserTextReachesTheWireAndTheLogIntact) {
+  serve_images();
+  srv.on("GET", "/my src.png", ArkStandIn::bytes(200, kPngBytes, "image/png"));
+  form.var_mode.set_text(MODE_EDIT);
+  form.var_model.set_text("ep-%3-x");
+  run({{MODE_EDIT, "p", QString::fromStdString(srv.url("/my src.png")), std::nullopt}});
+  EXPECT_TRUE(host.log.contains("开始任务：模式=图片编辑，模型=ep-%3-x，共 1 条，每条 1 次")) << host.log.join("\n");
+  EXPECT_TRUE(host.log.contains("[1/1] 源图 HEAD：HTTP 200")) << host.log.join("\n");
+  const auto sent = bodies(kImagesPath);
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0]["image"], srv.url("/my%20src.png"));
+  EXPECT_EQ(sent[0]["model"], "ep-%3-x");
+}
+
 TEST(ResultStem, PaddingAndWideNumbers) {
   EXPECT_EQ(result_stem("edit_", 7, 2, "51"), "edit_007_02_51");
   EXPECT_EQ(result_stem("img_", 1234, 100, "2147483647"), "img_1234_100_2147483647");

@@ -61,7 +61,7 @@ std::vector<Fault> faults() {
                  [](ArkStandIn&, ArkStandIn&, const std::string&, const std::string& type) {
                    return ArkStandIn::bytes(200, "", type);
                  },
-                 "^响应不是 JSON：$", ""});
+                 "^响应不是 JSON：$", "^下载内容为空$"});
   out.push_back({"reset mid-body",
                  [](ArkStandIn&, ArkStandIn&, const std::string& good, const std::string& type) {
                    return ArkStandIn::cut_short(good.substr(0, good.size() / 2), good.size() * 4, type);
@@ -77,6 +77,35 @@ std::vector<Fault> faults() {
                    return srv.trickle(good, std::max<size_t>(1, good.size() / 4), 0.4, type);
                  },
                  "", ""});
+  // A broken proxy or endpoint: answers without end or beyond any reason.
+  out.push_back({"endless trickle",
+                 [](ArkStandIn& srv, ArkStandIn&, const std::string&, const std::string& type) {
+                   return srv.drip(0.25, type);
+                 },
+                 "^网络等待超时：3 秒内未完成$", "^网络等待超时：3 秒内未完成$"});
+  out.push_back({"oversized answer",
+                 [](ArkStandIn&, ArkStandIn&, const std::string& good, const std::string& type) {
+                   // Valid JSON for the API calls, far over the test's 64 KiB cap.
+                   std::string big = good;
+                   if (type == "application/json") big = "{\"pad\":\"" + std::string(200000, 'x') + "\"," + good.substr(1);
+                   else big += std::string(200000, '\0');
+                   return ArkStandIn::bytes(200, big, type);
+                 },
+                 "^响应过大（超过 0.0625 MB）$", ""});
+  out.push_back({"oversized error page",
+                 [](ArkStandIn&, ArkStandIn&, const std::string&, const std::string&) {
+                   return ArkStandIn::bytes(502, std::string(200000, 'e'), "text/html");
+                 },
+                 "^HTTP 502：响应过大（超过 0.01563 MB）$", "^下载失败 HTTP 502$"});
+  // Server text that tries to write lines of its own or echoes the key.
+  out.push_back({"forged lines and the key in an error body",
+                 [](ArkStandIn&, ArkStandIn&, const std::string&, const std::string&) {
+                   return ArkStandIn::json(
+                       401, "{\"error\":{\"message\":\"bad\n[08:00:00] [1/1] 视频完成：x.mp4\r\n全部完成 "
+                            "Authorization: Bearer ark-test-key-0123456789 and ark-test-key-0123456789\"}}");
+                 },
+                 "^HTTP 401：\\{.*bad \\[08:00:00\\] \\[1/1\\] 视频完成：x\\.mp4 +全部完成 Authorization: Bearer \\*\\*\\* and \\*\\*\\*.*$",
+                 "^下载失败 HTTP 401$"});
   out.push_back({"redirect loop",
                  [](ArkStandIn&, ArkStandIn&, const std::string&, const std::string&) {
                    return ArkStandIn::redirect("/loop", 302);
@@ -98,7 +127,7 @@ class FaultMatrix : public EngineFixture {
   ArkStandIn other;
   EngineOptions options() override {
     EngineOptions o = EngineFixture::options();
-    o.timeouts = ClientTimeouts{1, 1, 1, 1};
+    o.timeouts = ClientTimeouts{1, 1, 1, 1, 3, 3, 3, 3, size_t{64} << 10, size_t{16} << 10};
     o.source_check_timeout = 1;
     o.sleep = [](double) {};
     return o;
@@ -175,6 +204,9 @@ TEST_F(FaultMatrix, EveryFaultAtEveryPlace) {
       for (const QString& f : files) EXPECT_FALSE(f.contains(".tmp") || f.startsWith(".")) << f;
       for (const auto& r : other.requests()) EXPECT_FALSE(r.has_header("Authorization")) << r.path;
       EXPECT_FALSE(host.log.join("\n").contains("ark-test-key"));
+      for (const QString& line : host.log) {
+        EXPECT_FALSE(line.contains('\n') || line.contains('\r')) << "one entry, one line: " << line;
+      }
     }
   }
 }

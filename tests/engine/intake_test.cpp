@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unicode/ucnv.h>
+
+#include <QFile>
 
 #include "catalogue/catalogue.h"
 #include "client/ark_error.h"
@@ -82,14 +85,56 @@ TEST_F(IntakeTest, ReadLinesEncodingsAndLineEnds) {
   EXPECT_EQ(read_lines(file("cut.txt", "ab\xC4\xE3")), QStringList{"ab你"});
   EXPECT_EQ(read_lines(file("emoji.txt", "\xF0\x9F\x98\x80")), QStringList{QString::fromUtf8("\xF0\x9F\x98\x80")});
 
-  // UTF-16, a folder and a missing file are refused with the path as given.
-  QByteArray utf16("\xFF\xFE", 2);
-  const QString u16text = "第一行\n";
-  utf16.append(reinterpret_cast<const char*>(u16text.utf16()), u16text.size() * 2);
-  const QString u16 = file("utf16.txt", utf16);
-  EXPECT_EQ(error_of([&] { read_lines(u16); }), "无法读取文本：" + u16 + "（尝试 utf-8/gbk 失败）");
+  // A folder and a missing file are refused with the path as given.
   EXPECT_EQ(error_of([&] { read_lines(dir.path()); }), "无法读取文本：" + dir.path() + "（尝试 utf-8/gbk 失败）");
   EXPECT_EQ(error_of([&] { read_lines("nope/x.txt"); }), "无法读取文本：nope/x.txt（尝试 utf-8/gbk 失败）");
+}
+
+// Files a user can meet that are not what they seem: Notepad's "Unicode",
+// bytes that no GBK table defines, binaries, devices, pipes, huge files.
+TEST_F(IntakeTest, HostileAndUnusualTextFiles) {
+  const QStringList expected{"第一行", "second", "三"};
+  auto utf16 = [](bool little, const QString& text) {
+    QByteArray out(little ? "\xFF\xFE" : "\xFE\xFF", 2);
+    for (QChar ch : text) {
+      const char hi = static_cast<char>(ch.unicode() >> 8), lo = static_cast<char>(ch.unicode() & 0xFF);
+      out.append(little ? lo : hi);
+      out.append(little ? hi : lo);
+    }
+    return out;
+  };
+  EXPECT_EQ(read_lines(file("u16le.txt", utf16(true, "第一行\r\nsecond\r\n\r\n三\r\n"))), expected);
+  EXPECT_EQ(read_lines(file("u16be.txt", utf16(false, "第一行\nsecond\n三"))), expected);
+  EXPECT_EQ(read_lines(file("gbk-euro-free.txt", to_gbk("第一行\nsecond\n三"))), expected);
+
+  const QString link = dir.file("link.txt");
+  ASSERT_TRUE(QFile::link(file("target.txt", "第一行\nsecond\n三"), link));
+  EXPECT_EQ(read_lines(link), expected) << "a link to a regular file is read";
+
+  QByteArray odd = utf16(true, "ab");
+  odd.append('x');
+  QFile huge(dir.file("huge.txt"));
+  ASSERT_TRUE(huge.open(QIODevice::WriteOnly));
+  ASSERT_TRUE(huge.resize(kMaxTextFileBytes + 1));  // sparse: costs no disk
+  huge.close();
+  const QString fifo = dir.file("fifo.txt");
+  ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+
+  const std::vector<std::pair<QString, QString>> refused = {
+      {"odd UTF-16", file("odd.txt", odd)},
+      {"NUL bytes without a UTF-16 mark", file("nul.txt", QByteArray("ab\0cd\n", 6))},
+      {"single 0x80", file("x80.txt", "ab\x80\n")},
+      {"single 0xFF", file("xff.txt", "ab\xFF\n")},
+      {"user-defined area FE50", file("fe50.txt", "\xFE\x50\xFE\x51")},
+      {"user-defined area A140", file("a140.txt", "\xA1\x40")},
+      {"user-defined area AAA1", file("aaa1.txt", "\xAA\xA1")},
+      {"over the size cap", dir.file("huge.txt")},
+      {"a pipe", fifo},
+      {"a device", "/dev/zero"},
+  };
+  for (const auto& [why, path] : refused) {
+    EXPECT_EQ(error_of([&] { read_lines(path); }), "无法读取文本：" + path + "（尝试 utf-8/gbk 失败）") << why;
+  }
 }
 
 TEST_F(IntakeTest, TokensAndUrls) {
@@ -177,7 +222,7 @@ TEST_F(IntakeTest, TheFiveMessages) {
     std::function<void(Form&)> setup;
     QString message;
   };
-  const QString unreadable = file("bad.txt", QByteArray("\xFF\xFE\x00\x01", 4));
+  const QString unreadable = file("bad.txt", QByteArray("\x00\x01", 2));
   const std::vector<Row> rows = {
       {[](Form& f) { f.var_edit_urls.set_text("example.com/a.png " + QString("nope/missing.txt")); },
        "请提供至少一个图片 URL（或 URL-TXT）"},

@@ -108,14 +108,19 @@ TEST_F(VideoAttemptTest, SuccessWithoutLinkKeepsPolling) {
   EXPECT_EQ(host.log.filter("状态：").size(), 1);
 }
 
-TEST_F(VideoAttemptTest, PollIntervalAndTimeLimitFloors) {
+TEST_F(VideoAttemptTest, PollIntervalAndTimeLimitBounds) {
   struct Row {
     const char* poll;
     const char* timeout_min;
     double interval;
     int limit;
   };
-  const std::vector<Row> rows = {{"1", "0", 2, 60}, {"0", "1", 2, 60}, {"7", "15", 7, 900}};
+  // Floors, a plain value, and caps of an hour and 48 hours (no overflow).
+  const std::vector<Row> rows = {{"1", "0", 2, 60},
+                                 {"0", "1", 2, 60},
+                                 {"7", "15", 7, 900},
+                                 {"10000000000", "10000000000", 3600, 172800},
+                                 {"9223372036854775807", "9223372036854775807", 3600, 172800}};
   create_answers("cgt-1");
   statuses_then({status_body("running")});
   for (const auto& row : rows) {
@@ -132,6 +137,50 @@ TEST_F(VideoAttemptTest, PollIntervalAndTimeLimitFloors) {
     EXPECT_GT(t, row.limit);
     EXPECT_LE(t - row.interval, row.limit + row.interval);
   }
+}
+
+// Server text in log lines: cut to a sane length, never a line of its own.
+TEST_F(VideoAttemptTest, HostileTaskIdsAndStatuses) {
+  const std::string long_id(250, 'a');
+  create_answers(long_id);
+  const std::string huge_status(1 << 20, 'r');
+  statuses_then({status_body(huge_status), status_body("succeeded", srv.url("/v.mp4"))}, long_id);
+  run({t2v("p")});
+  EXPECT_TRUE(host.log.contains("[1/1] 已创建 task_id=" + QString(200, 'a') + "…")) << host.log.join("\n");
+  const QStringList status_lines = host.log.filter("状态：");
+  ASSERT_EQ(status_lines.size(), 2);
+  EXPECT_EQ(status_lines[0], "task " + QString(200, 'a') + "… 状态：" + QString(200, 'r') + "…");
+  EXPECT_EQ(host.videos.size(), 1) << host.log.join("\n").left(3000);
+
+  // Over 256 characters is not an id.
+  host.log.clear();
+  create_answers(std::string(300, 'b'));
+  run({t2v("p")});
+  ASSERT_EQ(failures().size(), 1);
+  EXPECT_TRUE(failures()[0].startsWith("[1/1] 第1/1次失败：创建视频任务失败（3种请求格式均未通过）：已创建但未识别到 task_id"))
+      << failures()[0];
+
+  // An id that tries to write a line of its own.
+  host.log.clear();
+  srv.on("POST", kTasksPath, ArkStandIn::json(200, R"({"id":"cgt-2\n[08:00:00] [1/1] 视频完成：fake.mp4\r\n全部完成"})"));
+  srv.on("GET", task_path("cgt-2\n[08:00:00] [1/1] 视频完成：fake.mp4\r\n全部完成"),
+         ArkStandIn::json(200, status_body("succeeded", srv.url("/v.mp4"))));
+  run({t2v("p")});
+  for (const QString& line : host.log) EXPECT_FALSE(line.contains('\n') || line.contains('\r')) << line;
+  EXPECT_TRUE(host.log.contains("[1/1] 已创建 task_id=cgt-2 [08:00:00] [1/1] 视频完成：fake.mp4  全部完成"))
+      << host.log.join("|");
+}
+
+// Counts beyond 32 bits are counted and printed as they are.
+TEST_F(VideoAttemptTest, CountsAreSixtyFourBit) {
+  create_answers("cgt-1");
+  statuses_then({status_body("running")});
+  form.var_count.set_text("4294967297");
+  on_sleep = [this](int) { engine->stop_event.set(); };
+  run({t2v("p")});
+  EXPECT_EQ(failures(), QStringList{"[1/1] 第1/4294967297次失败：用户停止"});
+  EXPECT_TRUE(host.log.contains("开始任务：模式=视频生成，模型=视频生成（推荐质量），共 1 条，每条 4294967297 次"))
+      << host.log.join("\n");
 }
 
 TEST_F(VideoAttemptTest, FailureStatusesEndTheAttemptAtOnce) {

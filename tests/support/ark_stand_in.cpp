@@ -143,6 +143,17 @@ ArkStandIn::Handler ArkStandIn::trickle(std::string body, size_t piece, double i
   };
 }
 
+ArkStandIn::Handler ArkStandIn::drip(double interval_s, std::string content_type, int status) {
+  return [this, interval_s, content_type, status](const httplib::Request&, httplib::Response& res) {
+    res.status = status;
+    res.set_content_provider(size_t{1} << 30, content_type.c_str(),
+                             [this, interval_s](size_t offset, size_t, httplib::DataSink& sink) {
+                               if (offset > 0) wait(interval_s);
+                               return !stopping_ && sink.write(" ", 1);
+                             });
+  };
+}
+
 ArkStandIn::Handler ArkStandIn::stall_mid_body(std::string first_part, size_t declared_size,
                                                double seconds, std::string content_type) {
   return [this, first_part, declared_size, seconds, content_type](const httplib::Request&,

@@ -61,6 +61,8 @@ class ArkStandIn {
   Handler slow(double seconds, Handler inner);
   // Sends `body` in pieces with a pause between them.
   Handler trickle(std::string body, size_t piece, double interval_s, std::string content_type);
+  // Sends one byte every `interval_s` without end (until the client goes).
+  Handler drip(double interval_s, std::string content_type, int status = 200);
   // Sends the headers and part of the body, then stalls for `seconds`.
   Handler stall_mid_body(std::string first_part, size_t declared_size, double seconds,
                          std::string content_type);

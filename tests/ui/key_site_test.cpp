@@ -166,6 +166,13 @@ TEST_F(KeySiteTest, ConnectivityTest) {
   EXPECT_TRUE(log_lines().last().startsWith("连通测试失败：")) << log_lines().last();
   EXPECT_FALSE(a.log->toPlainText().contains(QString(20, 'k')));
   EXPECT_TRUE(a._probed_base_url.isEmpty()) << "the connectivity test records no probe result";
+
+  // A server that sends a byte every half second would block the window for
+  // ever: the test has a total deadline (5 s in this fixture).
+  srv->on("GET", "/api/v3/models", srv->drip(0.5, "application/json"));
+  a.form.var_base_url.set_text(QString::fromStdString(srv->base_url()));
+  click("测试连通");
+  EXPECT_EQ(log_lines().last(), "连通测试失败：网络等待超时：5 秒内未完成");
 }
 
 TEST_F(KeySiteTest, PresetsBaseUrlAndSummary) {

@@ -1,3 +1,5 @@
+#include <QScreen>
+#include <QGuiApplication>
 #include <QFileInfo>
 #include <QImage>
 #include <QProcess>
@@ -154,6 +156,15 @@ TEST_F(PreviewTest, GeometryAndOpenStateGoToTheSettingsAtRunStart) {
   ASSERT_TRUE(wait_for([&] { return a.form.var_status.text() == "完成"; }));
 }
 
+TEST_F(PreviewTest, AStoredSizeNeverExceedsTheScreen) {
+  write_settings({{"preview_open", true}, {"preview_geometry", "32767x32767+0+0"}});
+  App& a = make_app();
+  ASSERT_TRUE(wait_for([&] { return a.preview_win != nullptr; }, 2000));
+  const QSize screen = QGuiApplication::primaryScreen()->availableGeometry().size();
+  EXPECT_LE(a.preview_win->width(), std::max(520, screen.width()));
+  EXPECT_LE(a.preview_win->height(), std::max(420, screen.height()));
+}
+
 TEST_F(PreviewTest, VideoFirstFrameWithRealFfmpeg) {
   if (QStandardPaths::findExecutable("ffmpeg").isEmpty()) GTEST_SKIP() << "ffmpeg is not installed";
   const QString source = work.file("source.mp4");
@@ -173,12 +184,18 @@ TEST_F(PreviewTest, VideoFirstFrameWithRealFfmpeg) {
   App& a = make_app();
   QDir().mkpath(work.file("output"));
   const QString preview = work.file("output/video_001_01_cgt-1_preview.jpg");
-  TempDir::write(preview, "an older preview");
+  // A link planted under the preview's name is replaced, not written through.
+  const QString outside = work.file("outside.txt");
+  TempDir::write(outside, "not yours");
+  ASSERT_TRUE(QFile::link(outside, preview));
   a.ent_key->setText(kTestKey);
   click("开始生成");
   ASSERT_TRUE(wait_for([&] { return log_lines().contains("已抽取首帧预览"); }));
   EXPECT_TRUE(QFileInfo::exists(work.file("output/video_001_01_cgt-1.mp4")));
   EXPECT_FALSE(QImage(preview).isNull()) << "the older preview was overwritten with the frame";
+  EXPECT_FALSE(QFileInfo(preview).isSymLink());
+  EXPECT_EQ(TempDir::read(outside), "not yours");
+  EXPECT_EQ(QDir(work.file("output")).entryList(QDir::Files | QDir::Hidden).size(), 2) << "no temporary file stays";
   ASSERT_NE(canvas(), nullptr);
   EXPECT_FALSE(canvas()->pixmap().isNull());
   EXPECT_EQ(a._preview_last_image_path, preview);
@@ -198,12 +215,13 @@ TEST_F(PreviewTest, NoFrameWithoutAWorkingFfmpeg) {
   ASSERT_NE(canvas(), nullptr);
   EXPECT_EQ(canvas()->text(), text);
 
-  // An ffmpeg that fails, even one that leaves a file behind.
+  // An ffmpeg that fails, even one that leaves a file behind: nothing stays
+  // under the preview's name, nor any temporary file.
   qputenv("PATH", fake_ffmpeg("for last; do :; done; echo junk > \"$last\"; exit 1").toUtf8());
   a._clear_preview();
   a._show_video_preview(video);
   EXPECT_EQ(canvas()->text(), text);
-  EXPECT_TRUE(QFileInfo::exists(work.file("clip_preview.jpg")));
+  EXPECT_EQ(QDir(work.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"clip.mp4"});
   EXPECT_TRUE(log_lines().isEmpty());
 }
 

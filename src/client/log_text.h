@@ -1,0 +1,22 @@
+// Making outside text safe for a log line: what a server or a file says can
+// neither start a line of its own nor show the key.
+#pragma once
+
+#include <QString>
+
+namespace lumitrel {
+
+// Line breaks, tabs, other control characters and text-direction overrides
+// each become one space, so outside text always stays inside its own line.
+QString strip_controls(const QString& text);
+
+// The key itself, and the value of any "Bearer …", become "***".
+QString mask_secrets(const QString& text, const QString& key);
+
+// Both of the above: what every logged string goes through.
+QString log_safe(const QString& text, const QString& key);
+
+// At most n characters; a cut text ends with "…".
+QString cut_text(const QString& text, qsizetype n);
+
+}  // namespace lumitrel

@@ -1,0 +1,110 @@
+#include "client/result_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QFile>
+#include <QRandomGenerator>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "client/ark_error.h"
+
+namespace lumitrel {
+
+namespace {
+
+QString join(const QString& dir, const QString& name) {
+  if (dir.endsWith(u'/') || dir.endsWith(u'\\')) return dir + name;
+  return dir + u'/' + name;
+}
+
+[[noreturn]] void fail(const QString& path, int error_number) {
+  throw ArkError(
+      QStringLiteral("无法写入文件：%1（%2）").arg(path, io_failure_reason(error_number)));
+}
+
+}  // namespace
+
+QString io_failure_reason(int error_number) {
+  switch (error_number) {
+    case ENOSPC:
+      return QStringLiteral("磁盘空间不足");
+#ifdef EDQUOT
+    case EDQUOT:
+      return QStringLiteral("超出磁盘配额");
+#endif
+    case EACCES:
+    case EPERM:
+      return QStringLiteral("没有写入权限");
+    case EROFS:
+      return QStringLiteral("磁盘为只读");
+    case EFBIG:
+      return QStringLiteral("文件超过系统允许的大小");
+    case ENAMETOOLONG:
+      return QStringLiteral("文件名过长");
+    case ENOENT:
+    case ENOTDIR:
+      return QStringLiteral("文件夹不存在");
+    case EISDIR:
+      return QStringLiteral("同名文件夹已存在");
+    case EIO:
+      return QStringLiteral("磁盘读写错误");
+    case EMFILE:
+    case ENFILE:
+      return QStringLiteral("打开的文件过多");
+    default:
+      return QStringLiteral("系统错误 %1：%2")
+          .arg(QString::number(error_number), QString::fromLocal8Bit(std::strerror(error_number)));
+  }
+}
+
+ResultFile::ResultFile(const QString& dir) {
+  for (int tries = 0; tries < 100 && fd_ < 0; ++tries) {
+    const QString name =
+        QStringLiteral(".download-%1.part")
+            .arg(QRandomGenerator::global()->generate64(), 16, 16, QLatin1Char('0'));
+    temp_path_ = join(dir, name);
+    // O_EXCL with O_NOFOLLOW: a name someone placed in the folder is never written through.
+    fd_ = ::open(QFile::encodeName(temp_path_).constData(),
+                 O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd_ < 0 && errno != EEXIST) fail(temp_path_, errno);
+  }
+  if (fd_ < 0) fail(temp_path_, EEXIST);
+}
+
+ResultFile::~ResultFile() {
+  if (fd_ >= 0) ::close(fd_);
+  if (!committed_) ::unlink(QFile::encodeName(temp_path_).constData());
+}
+
+void ResultFile::write(const char* data, size_t size, const QString& final_path) {
+  while (size > 0) {
+    const ssize_t n = ::write(fd_, data, size);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      fail(final_path, errno);
+    }
+    data += n;
+    size -= static_cast<size_t>(n);
+  }
+}
+
+void ResultFile::commit(const QString& final_path) {
+  // A temporary file is private to its owner; a result is an ordinary file.
+  // (No fsync: a result can be fetched again, and syncing every video would
+  // halve the download speed.)
+  if (::fchmod(fd_, 0644) != 0) fail(final_path, errno);
+  const int rc = ::close(fd_);
+  fd_ = -1;
+  if (rc != 0) fail(final_path, errno);
+  if (std::rename(QFile::encodeName(temp_path_).constData(),
+                  QFile::encodeName(final_path).constData()) != 0) {
+    fail(final_path, errno);
+  }
+  committed_ = true;
+}
+
+}  // namespace lumitrel

@@ -1,0 +1,36 @@
+// A result written beside its final name and renamed into place only when
+// complete: a broken write never looks finished, and a link placed under the
+// final name is replaced, never followed out of the folder.
+#pragma once
+
+#include <QString>
+#include <cstddef>
+
+namespace lumitrel {
+
+class ResultFile {
+ public:
+  // Creates a new private temporary file in `dir`; throws ArkError when it cannot.
+  explicit ResultFile(const QString& dir);
+  ~ResultFile();  // removes the temporary file unless committed
+  ResultFile(const ResultFile&) = delete;
+  ResultFile& operator=(const ResultFile&) = delete;
+
+  // Throws ArkError "无法写入文件：{final path}（{reason}）"; the final path
+  // is only a name for the message here.
+  void write(const char* data, size_t size, const QString& final_path);
+  // Closes the file, makes it an ordinary readable file and renames it to
+  // `final_path`, replacing whatever stood there (a link included).
+  void commit(const QString& final_path);
+  const QString& temp_path() const { return temp_path_; }
+
+ private:
+  int fd_ = -1;
+  QString temp_path_;
+  bool committed_ = false;
+};
+
+// Why a file operation failed, in Chinese, from the system's error number.
+QString io_failure_reason(int error_number);
+
+}  // namespace lumitrel
