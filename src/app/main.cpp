@@ -3,11 +3,13 @@
 
 #include "client/http_session.h"
 #include "ui/app.h"
+#include "ui/translation.h"
 
 int main(int argc, char** argv) {
   // The transfer library starts once, before any thread can use it.
   lumitrel::init_network();
   QApplication application(argc, argv);
+  lumitrel::install_qt_chinese(application);
   // The default output folder; the window works without it if it cannot be made.
   QDir().mkpath(QStringLiteral("./output"));
   lumitrel::App window;

@@ -190,6 +190,22 @@ QString model_family_prefix(const QString& model) {
   return id;
 }
 
+QString listed_stand_in(const QString& candidate, const QStringList& listed) {
+  const QString wanted = candidate.trimmed().toLower();
+  const QString family = model_family_prefix(wanted);
+  if (family.isEmpty() || family == wanted) return QString();  // no date: nothing to stand in for
+  QString found;
+  for (const QString& id : listed) {
+    const QString lower = id.trimmed().toLower();
+    if (lower == wanted) return QString();  // listed as it is
+    // Same family and version on another date; the newest date wins.
+    if (lower != family && model_family_prefix(lower) == family && (found.isEmpty() || lower > found.toLower())) {
+      found = id.trimmed();
+    }
+  }
+  return found;
+}
+
 namespace {
 
 void collect_ids(const Json& value, QStringList& out, QSet<QString>& seen) {

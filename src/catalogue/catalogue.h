@@ -69,6 +69,11 @@ QString precheck_model_before_run(const QString& mode, const QString& model);
 QString format_model_display(const QString& model);
 QString parse_model_display(const QString& value);
 QString model_family_prefix(const QString& model);
+// When `candidate` (a dated id in its site form) is not among `listed` (ids
+// of a site's /models, any case) but a listed id is the same family and
+// version on another date (the same id without "-YYMMDD"), that id (the
+// newest such); else empty.
+QString listed_stand_in(const QString& candidate, const QStringList& listed);
 QStringList collect_model_ids_from_models_resp(const Json& resp);
 
 }  // namespace lumitrel

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QString>
+#include <map>
 #include <vector>
 
 #include "engine/job.h"
@@ -20,6 +21,9 @@ class EngineHost {
   virtual std::vector<Job> _collect_jobs() = 0;  // throws ArkError
   virtual void _save_cfg() = 0;                  // throws ArkError
   virtual void show_box(BoxKind kind, const QString& title, const QString& text) = 0;
+  // Dated ids the site lists in place of catalogue ids (site form, lower
+  // case -> listed id), as the last model probe of `base_url` found them.
+  virtual std::map<QString, QString> model_stand_ins(const QString& /*base_url*/) { return {}; }
 
   // UI thread only; the worker reaches them through posted tasks.
   virtual void _append(const QString& line) = 0;

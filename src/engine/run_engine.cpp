@@ -108,6 +108,7 @@ void RunEngine::_on_start() {
   if (_worker_thread.joinable()) _worker_thread.join();  // the previous run has ended
   abort_ = false;
   run_key_ = key;
+  run_stand_ins_ = host_.model_stand_ins(form_.var_base_url.text());
   worker_alive_ = true;
   _worker_thread = std::thread([this, key, jobs = std::move(jobs)]() mutable {
     _worker(key, std::move(jobs));
@@ -201,6 +202,10 @@ void RunEngine::_worker(QString key, std::vector<Job> jobs) {
   post_log(QStringLiteral("Base URL：") + base_url);
   if (request_model != model) {
     post_log(QStringLiteral("模型别名自动映射：%1 -> %2（按当前站点）").arg(model, request_model));
+  }
+  // The site lists this model only under another date: send the id it lists.
+  if (auto it = run_stand_ins_.find(request_model.toLower()); it != run_stand_ins_.end()) {
+    request_model = it->second;
   }
   if (const QString hint = precheck_model_before_run(mode, request_model); !hint.isEmpty()) {
     post_log(hint);

@@ -82,6 +82,7 @@ class RunEngine {
   std::atomic<bool> worker_alive_{false};
   std::atomic<bool> abort_{false};
   QString run_key_;  // the running run's key, for masking; written before the worker starts
+  std::map<QString, QString> run_stand_ins_;  // likewise: the probe's dated stand-ins
   std::mutex sleep_m_;
   std::condition_variable sleep_cv_;
 };

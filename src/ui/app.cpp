@@ -20,6 +20,7 @@
 #include <QTime>
 #include <QTimer>
 #include <cmath>
+#include <utility>
 
 #include "catalogue/catalogue.h"
 #include "client/ark_error.h"
@@ -373,6 +374,10 @@ void App::_poll_queue() {
     write_log(pending_log_);
     pending_log_.clear();
   }
+  if (!pending_image_.isEmpty()) {
+    const QString newest = std::exchange(pending_image_, QString());
+    _show_image(newest);
+  }
   if (drain_observer) drain_observer(timer.nsecsElapsed(), tasks);
   QTimer::singleShot(100, this, [this] { _poll_queue(); });
 }
@@ -430,7 +435,11 @@ bool is_full_click_trigger(QEvent* event) {
 
 bool App::eventFilter(QObject* watched, QEvent* event) {
   if (watched == ent_key && event->type() == QEvent::FocusIn) _on_key_entry_focus_in();
-  if (watched == ent_base_url && event->type() == QEvent::FocusOut) _on_base_url_focus_out();
+  // The entry's own context menu takes the focus for a moment: that is not leaving the entry.
+  if (watched == ent_base_url && event->type() == QEvent::FocusOut &&
+      static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason) {
+    _on_base_url_focus_out();
+  }
   if (preview_win && watched == preview_win) {
     if (event->type() == QEvent::Move || event->type() == QEvent::Resize)
       _on_preview_window_configure();

@@ -37,6 +37,8 @@ class PreviewCanvas;
 
 struct ProbeResult {
   std::map<QString, QStringList> available_by_mode;
+  // site form of a catalogue id (lower case) -> the dated id the site lists in its place
+  std::map<QString, QString> stand_ins;
   qint64 total = 0;
 };
 
@@ -75,6 +77,7 @@ class App : public QMainWindow, public EngineHost {
   std::atomic<bool> _probe_running{false};
   std::map<QString, ProbeResult> _probe_cache;  // guarded by probe_cache_m_
   std::map<QString, QStringList> _probed_available_by_mode;
+  std::map<QString, QString> _probed_stand_ins;
   QString _probed_base_url;
 
   // widgets other parts and tests reach
@@ -116,6 +119,7 @@ class App : public QMainWindow, public EngineHost {
   QString _get_effective_key() override;
   std::vector<Job> _collect_jobs() override;
   void _save_cfg() override;
+  std::map<QString, QString> model_stand_ins(const QString& base_url) override;
   void show_box(BoxKind kind, const QString& title, const QString& text) override;
   void _append(const QString& text) override;
   void _set_progress(qint64 done, qint64 total) override;
@@ -168,8 +172,7 @@ class App : public QMainWindow, public EngineHost {
   void _safe_set_model_value(const QString& id);
   void _maybe_switch_to_available_model(const QString& mode);
   void _probe_models_async(const QString& reason = QStringLiteral("手动"));
-  void _apply_model_probe_result(const QString& base, const std::map<QString, QStringList>& available_by_mode,
-                                 qint64 total_ids, bool from_cache = false);
+  void _apply_model_probe_result(const QString& base, const ProbeResult& result, bool from_cache = false);
   bool probe_cached(const QString& cache_key) const;
 
   // ---- preview ----
@@ -199,6 +202,8 @@ class App : public QMainWindow, public EngineHost {
   void write_log(const QString& lines);
   bool draining_ = false;
   QString pending_log_;
+  // Inside a drain only the newest image result is decoded, once, at its end.
+  QString pending_image_;
 };
 
 }  // namespace lumitrel

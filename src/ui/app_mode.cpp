@@ -11,6 +11,7 @@
 #include "client/ark_error.h"
 #include "client/log_text.h"
 #include "ui/app.h"
+#include "ui/widgets.h"
 
 namespace lumitrel {
 
@@ -63,10 +64,9 @@ void App::_set_mode_hint(const QString& mode) {
 void App::_set_model_display_values(const QStringList& ids) {
   QStringList names;
   for (const QString& id : ids) names << format_model_display(id);
-  const QString shown = cb_model->currentText();
   cb_model->clear();
   cb_model->addItems(names);
-  cb_model->setEditText(shown);  // the value is the form's, not the first item's
+  show_combo_value(cb_model, form.var_model_display.text());  // the form's value, not the first item
 }
 
 QStringList App::_get_mode_candidate_models(const QString& mode) const {
@@ -158,7 +158,7 @@ void App::_probe_models_async(const QString& reason) {
   }
   if (cached) {
     _append(QStringLiteral("使用缓存的可用模型结果（%1）").arg(reason));
-    _apply_model_probe_result(base, cached->available_by_mode, cached->total, true);
+    _apply_model_probe_result(base, *cached, true);
     return;
   }
   _probe_running = true;
@@ -182,14 +182,18 @@ void App::probe_body(QString key, QString base, QString cache_key) {
       for (const QString& candidate : candidates) {
         const QString site_form = normalize_model_for_site(mode, candidate, base).toLower();
         const QString family = model_family_prefix(site_form);
-        if (listed.count(site_form) || (!family.isEmpty() && families.count(family))) ok << candidate;
+        const QString stand_in = listed_stand_in(site_form, ids);
+        if (!stand_in.isEmpty()) result.stand_ins[site_form] = stand_in;
+        if (listed.count(site_form) || !stand_in.isEmpty() || (!family.isEmpty() && families.count(family))) {
+          ok << candidate;
+        }
       }
     }
     {
       std::lock_guard lock(probe_cache_m_);
       _probe_cache[cache_key] = result;
     }
-    queue.post([this, base, result] { _apply_model_probe_result(base, result.available_by_mode, result.total, false); });
+    queue.post([this, base, result] { _apply_model_probe_result(base, result, false); });
   } catch (const std::exception& e) {
     const QString line =
         QStringLiteral("可用模型检查失败：%1（部分站点可能未开放 /models，可直接尝试生成）")
@@ -199,10 +203,12 @@ void App::probe_body(QString key, QString base, QString cache_key) {
   _probe_running = false;
 }
 
-void App::_apply_model_probe_result(const QString& base, const std::map<QString, QStringList>& available_by_mode,
-                                    qint64 total_ids, bool from_cache) {
+void App::_apply_model_probe_result(const QString& base, const ProbeResult& result, bool from_cache) {
+  const std::map<QString, QStringList>& available_by_mode = result.available_by_mode;
+  const qint64 total_ids = result.total;
   _probed_base_url = base;
   _probed_available_by_mode = available_by_mode;
+  _probed_stand_ins = result.stand_ins;
   _append(QStringLiteral("可用模型检查%1：共识别到 %2 个模型标识")
               .arg(from_cache ? QStringLiteral("缓存") : QStringLiteral("完成"))
               .arg(total_ids));
@@ -224,7 +230,17 @@ void App::_apply_model_probe_result(const QString& base, const std::map<QString,
                 .arg(_get_mode_candidate_models(mode).size())
                 .arg(shown.join(QStringLiteral("，")), ok.size() > 3 ? QStringLiteral("…") : QString()));
   }
+  if (!from_cache) {
+    for (const auto& [site_form, listed] : result.stand_ins) {
+      _append(QStringLiteral("提示：站点未列出 %1，将使用其列出的同版本模型 %2").arg(site_form, listed));
+    }
+  }
   _refresh_mode_ui();
+}
+
+std::map<QString, QString> App::model_stand_ins(const QString& base_url) {
+  if (_probed_base_url != norm_base_url(base_url)) return {};
+  return _probed_stand_ins;
 }
 
 }  // namespace lumitrel

@@ -23,6 +23,8 @@ void App::_create_preview_window() {
   auto* win = new QWidget(this, Qt::Window);
   win->setObjectName(QStringLiteral("preview_win"));
   win->setAttribute(Qt::WA_DeleteOnClose, false);
+  // Shown and raised, never activated: typing in the main window goes on.
+  win->setAttribute(Qt::WA_ShowWithoutActivating, true);
   win->setWindowTitle(QStringLiteral("预览窗口"));
   win->setMinimumSize(520, 420);
   const QString geometry = _preview_geometry.isEmpty() ? DEFAULT_PREVIEW_GEOMETRY : _preview_geometry;
@@ -68,7 +70,6 @@ void App::_open_preview_window() {
   if (preview_win->isMinimized()) preview_win->showNormal();
   preview_win->show();
   preview_win->raise();
-  preview_win->activateWindow();
 }
 
 void App::_close_preview_window() {
@@ -113,6 +114,12 @@ void App::_draw_preview_text(const QString& text) {
 }
 
 void App::_show_image(const QString& path) {
+  // A burst of results in one drain costs one decode: the newest replaces
+  // the others before anything could be painted.
+  if (draining_) {
+    pending_image_ = path;
+    return;
+  }
   _preview_last_image_path = path;
   _preview_last_text = QFileInfo(path).fileName();
   if (form.var_auto_preview.flag() && !preview_win) {
@@ -138,6 +145,7 @@ void App::_show_image(const QString& path) {
 }
 
 void App::_show_video_preview(const QString& path) {
+  pending_image_.clear();  // the video is newer than any image of this drain
   const std::optional<QString> frame = extract_video_first_frame(path);
   if (frame && QFileInfo::exists(*frame)) {
     _show_image(*frame);

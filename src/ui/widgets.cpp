@@ -1,6 +1,8 @@
 #include "ui/widgets.h"
 
 #include <QFontMetrics>
+#include <QKeyEvent>
+#include <QSignalBlocker>
 #include <QStyle>
 #include <cmath>
 
@@ -40,6 +42,39 @@ void NumberBox::stepBy(int steps) {
   setText(decimals_ > 0 ? QString::number(v, 'f', decimals_) : QString::number(std::llround(v)));
 }
 
+namespace {
+
+// Keys and the wheel on a closed read-only box would step to the next item
+// and report it as the user's choice; only an opened list chooses.
+class ChoiceGuard : public QObject {
+ public:
+  using QObject::QObject;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Wheel) return true;
+    if (event->type() == QEvent::KeyPress) {
+      auto* key = static_cast<QKeyEvent*>(event);
+      const bool alt = key->modifiers() & Qt::AltModifier;
+      switch (key->key()) {
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+          return !alt;  // Alt+Down opens the list
+        case Qt::Key_PageUp:
+        case Qt::Key_PageDown:
+        case Qt::Key_Home:
+        case Qt::Key_End:
+          return true;
+        default:
+          break;
+      }
+    }
+    return QObject::eventFilter(watched, event);
+  }
+};
+
+}  // namespace
+
 QComboBox* make_read_only_combo(const QStringList& items, int width_chars, QWidget* parent) {
   auto* box = new QComboBox(parent);
   box->setEditable(true);
@@ -47,7 +82,22 @@ QComboBox* make_read_only_combo(const QStringList& items, int width_chars, QWidg
   box->setInsertPolicy(QComboBox::NoInsert);
   box->addItems(items);
   if (width_chars > 0) set_width_chars(box, width_chars);
+  auto* guard = new ChoiceGuard(box);
+  box->installEventFilter(guard);
+  box->lineEdit()->installEventFilter(guard);
   return box;
+}
+
+void show_combo_value(QComboBox* box, const QString& text) {
+  // The current item is the value's own item (or none), so the list
+  // highlights it and Qt never takes a focus change or a cancelled list for
+  // a choice of the item that merely matches the text.
+  const int index = box->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive);
+  if (box->currentIndex() != index) {
+    const QSignalBlocker quiet(box);
+    box->setCurrentIndex(index);
+  }
+  if (box->currentText() != text) box->setEditText(text);
 }
 
 NumberBox* bound_number(double minimum, double maximum, double step, int width_chars,
@@ -90,15 +140,13 @@ void bind(QCheckBox* box, FormValue& value) {
 }
 
 void bind(QComboBox* box, FormValue& value) {
-  box->setEditText(value.text());
+  show_combo_value(box, value.text());
   // Only a pick from the list changes the value; the line itself is read-only.
   QObject::connect(box, &QComboBox::activated, box, [box, &value](int index) {
     value.set_text(box->itemText(index));
-    box->setEditText(box->itemText(index));
+    show_combo_value(box, box->itemText(index));
   });
-  value.subscribe([box, &value] {
-    if (box->currentText() != value.text()) box->setEditText(value.text());
-  });
+  value.subscribe([box, &value] { show_combo_value(box, value.text()); });
 }
 
 void bind(NumberBox* box, FormValue& value) {

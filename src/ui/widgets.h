@@ -40,6 +40,10 @@ class NumberBox : public QAbstractSpinBox {
 QComboBox* make_read_only_combo(const QStringList& items, int width_chars,
                                 QWidget* parent = nullptr);
 
+// Shows `text` in a read-only combo box: its own item becomes the current
+// one, and a value outside the list is still shown as it is.
+void show_combo_value(QComboBox* box, const QString& text);
+
 // A number box or check box bound to a form value, with its object name.
 NumberBox* bound_number(double minimum, double maximum, double step, int width_chars,
                         FormValue& value, const QString& name, QWidget* parent);

@@ -112,7 +112,11 @@ TEST_F(ModeProbeTest, ProbeOnTheChinaSite) {
   EXPECT_EQ(lines[at + 3], "- 视频生成：已匹配 2/6 个常用模型；优先可用：视频生成（推荐质量），视频生成（快速）");
   EXPECT_EQ(model_items(), QStringList{"图片生成（兼容稳妥）"});
   EXPECT_EQ(a.form.var_model.text(), "seedream-4-0-250828") << "a known model the site lacks is replaced";
-  EXPECT_EQ(lines.size(), at + 4) << "no line of its own for the replacement";
+  // The recommended video model is listed only under a newer date: that id stands in, said once.
+  ASSERT_GT(lines.size(), at + 4);
+  EXPECT_EQ(lines[at + 4],
+            "提示：站点未列出 doubao-seedance-1-5-pro-250528，将使用其列出的同版本模型 doubao-seedance-1-5-pro-251215");
+  EXPECT_EQ(lines.size(), at + 5) << "no line of its own for the replacement";
   choose_mode("图片编辑");
   EXPECT_EQ(a.cb_model->count(), 1) << "no match offers every candidate";
 
@@ -128,6 +132,39 @@ TEST_F(ModeProbeTest, ProbeOnTheChinaSite) {
   EXPECT_TRUE(log_lines().last().startsWith("- 视频生成："));
   EXPECT_TRUE(log_lines().contains("可用模型检查缓存：共识别到 5 个模型标识"));
   EXPECT_EQ(model_items(), QStringList{"图片生成（兼容稳妥）"});
+  EXPECT_EQ(log_lines().filter("提示：站点未列出").size(), 1) << "said once, not again from the cache";
+}
+
+// The id a site lists in place of a dated catalogue id is the one sent.
+TEST_F(ModeProbeTest, AListedDatedIdIsSentInPlaceOfTheCatalogues) {
+  write_settings({{"mode", "视频生成"}});
+  answer_models({"seedance-1-5-pro-251215", "seedance-1-5-pro-250101", "seedance-1-0-pro-250528"}, "/api/v3/models");
+  srv->on("POST", "/api/v3/contents/generations/tasks", ArkStandIn::json(200, R"({"id":"cgt-1"})"));
+  srv->on("GET", "/api/v3/contents/generations/tasks/cgt-1",
+          ArkStandIn::json(200, R"({"id":"cgt-1","status":"succeeded","content":{"video_url":")" + srv->url("/v.mp4") + R"("}})"));
+  srv->on("GET", "/v.mp4", ArkStandIn::bytes(200, "mp4", "video/mp4"));
+  App& a = make_app();
+  a.ent_key->setText(kTestKey);
+  EXPECT_EQ(a.form.var_model.text(), "seedance-1-5-pro-250528");
+  probe_and_wait();
+  EXPECT_TRUE(log_lines().contains(
+      "提示：站点未列出 seedance-1-5-pro-250528，将使用其列出的同版本模型 seedance-1-5-pro-251215"));
+  EXPECT_EQ(a.form.var_model.text(), "seedance-1-5-pro-250528") << "the choice stays the catalogue's";
+  a.txt_video_prompt->setPlainText("一只猫");
+  click("开始生成");
+  ASSERT_TRUE(wait_for([&] { return a.form.var_status.text() == "完成"; }, 10000));
+  const auto created = srv->requests_to("/api/v3/contents/generations/tasks");
+  ASSERT_EQ(created.size(), 1u);
+  EXPECT_EQ(Json::parse(created[0].body)["model"], "seedance-1-5-pro-251215");
+
+  // Without a probe result of this site nothing changes.
+  a.form.var_base_url.set_text(QString::fromStdString(srv->origin() + "/other/api/v3"));
+  srv->on("POST", "/other/api/v3/contents/generations/tasks", ArkStandIn::json(400, R"({"error":{}})"));
+  click("开始生成");
+  ASSERT_TRUE(wait_for([&] { return a.form.var_status.text() == "完成"; }, 10000));
+  const auto other = srv->requests_to("/other/api/v3/contents/generations/tasks");
+  ASSERT_FALSE(other.empty());
+  EXPECT_EQ(Json::parse(other[0].body)["model"], "seedance-1-5-pro-250528");
 }
 
 TEST_F(ModeProbeTest, SummaryEllipsis) {
