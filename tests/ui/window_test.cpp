@@ -1,0 +1,180 @@
+// The window as a user drives it: choices only when the user chooses, the
+// preview never taking the keyboard, the Base URL entry's own menu, Qt's texts
+// in Chinese, and a burst of results decoded once.
+#include <QAbstractItemView>
+#include <QBuffer>
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QImage>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <thread>
+
+#include "support/app_fixture.h"
+#include "ui/preview.h"
+#include "ui/translation.h"
+
+using namespace lumitrel;
+using namespace lumitrel::test;
+
+namespace {
+
+class WindowTest : public AppFixture {
+ protected:
+  // Gives a widget the keyboard as a click would.
+  void focus(QWidget* w) {
+    QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(5, 5));
+    w->setFocus(Qt::MouseFocusReason);
+    QApplication::processEvents();
+  }
+  // Key presses carrying each character, as an input method delivers Chinese text.
+  static void type(QWidget* w, const QString& text) {
+    for (QChar ch : text) QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+  }
+};
+
+std::string real_png(int w, int h) {
+  QImage image(w, h, QImage::Format_RGB32);
+  image.fill(Qt::darkCyan);
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, "PNG");
+  return bytes.toStdString();
+}
+
+}  // namespace
+
+TEST_F(WindowTest, ReadOnlyBoxesActOnlyOnTheUsersChoice) {
+  write_settings({{"mode", "图片编辑"}, {"edit_neg_template", "商品图"}, {"show_advanced", true},
+                  {"base_url", INTL_BASE_URL.toStdString() + "/"}, {"base_url_preset", "国际站（高级）"}});
+  App& a = make_app();
+  auto* template_box = child<QComboBox>("cb_edit_neg_tpl");
+  EXPECT_EQ(template_box->currentText(), "商品图");
+  EXPECT_EQ(template_box->currentIndex(), template_box->findText("商品图")) << "the list highlights the value";
+
+  // My own negative prompt, then Tab past the template box: nothing is filled.
+  auto* neg = child<QLineEdit>("ent_edit_neg");
+  focus(neg);
+  neg->selectAll();
+  type(neg, "我的负面提示");
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  EXPECT_EQ(a.form.var_edit_neg.text(), "我的负面提示");
+  EXPECT_TRUE(log_lines().filter("已填入负面模板").isEmpty()) << log_lines().join("\n").toStdString();
+
+  // Opening the preset list and cancelling it changes nothing.
+  auto* presets = child<QComboBox>("cb_base_preset");
+  focus(presets);
+  QTest::keyClick(presets, Qt::Key_Down, Qt::AltModifier);
+  ASSERT_TRUE(wait_for([&] { return presets->view()->isVisible(); }, 2000));
+  EXPECT_EQ(presets->view()->currentIndex().row(), presets->findText("国际站（高级）"));
+  QTest::keyClick(presets->view(), Qt::Key_Escape);
+  ASSERT_TRUE(wait_for([&] { return !presets->view()->isVisible(); }, 2000));
+  focus(neg);
+  EXPECT_EQ(a.form.var_base_url.text(), INTL_BASE_URL + "/");
+  EXPECT_TRUE(log_lines().filter("已切换站点预设").isEmpty()) << log_lines().join("\n").toStdString();
+
+  // Up, Down and the wheel on a closed box choose nothing.
+  auto* mode = child<QComboBox>("cb_mode");
+  focus(mode);
+  QTest::keyClick(mode, Qt::Key_Down);
+  QTest::keyClick(mode, Qt::Key_Up);
+  QTest::keyClick(mode, Qt::Key_Up);
+  QWheelEvent wheel(QPointF(5, 5), mode->mapToGlobal(QPointF(5, 5)), {}, QPoint(0, -120), Qt::NoButton, {},
+                    Qt::NoScrollPhase, false);
+  QApplication::sendEvent(mode, &wheel);
+  EXPECT_EQ(a.form.var_mode.text(), "图片编辑");
+  EXPECT_EQ(mode->currentText(), "图片编辑");
+
+  // A real choice still works: open the list, pick an item with the keyboard.
+  QTest::keyClick(mode, Qt::Key_Down, Qt::AltModifier);
+  ASSERT_TRUE(wait_for([&] { return mode->view()->isVisible(); }, 2000));
+  QTest::keyClick(mode->view(), Qt::Key_Down);
+  QTest::keyClick(mode->view(), Qt::Key_Return);
+  ASSERT_TRUE(wait_for([&] { return a.form.var_mode.text() == "图片生成"; }, 2000));
+}
+
+// The offscreen platform activates every window it shows, so this drives the
+// case it can tell apart: the preview, already open, is opened again while
+// the user types (a result arriving, or the button).
+TEST_F(WindowTest, ThePreviewNeverTakesTheKeyboard) {
+  write_settings({{"mode", "图片生成"}, {"preview_open", true}});
+  App& a = make_app();
+  ASSERT_TRUE(wait_for([&] { return a.findChild<QWidget*>("preview_win") != nullptr; }, 2000));
+  QApplication::setActiveWindow(&a);
+  auto* prompts = child<QPlainTextEdit>("txt_img_prompt");
+  focus(prompts);
+  prompts->clear();
+  type(QApplication::focusWidget(), "一只");
+  click("打开预览");
+  QApplication::processEvents();
+  type(QApplication::focusWidget(), "猫");
+  EXPECT_EQ(prompts->toPlainText(), "一只猫");
+  EXPECT_EQ(QApplication::activeWindow(), &a);
+}
+
+TEST_F(WindowTest, TheBaseUrlEntrysOwnMenuIsNotLeavingIt) {
+  write_settings({{"show_advanced", true}});
+  App& a = make_app();
+  a.ent_key->setText(kTestKey);
+  auto* base = child<QLineEdit>("ent_base_url");
+  focus(base);
+  // The menu opens in a loop of its own; close it once it shows.
+  QTimer::singleShot(200, [] {
+    if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+  });
+  QContextMenuEvent menu(QContextMenuEvent::Keyboard, QPoint(5, 5), base->mapToGlobal(QPoint(5, 5)));
+  QApplication::sendEvent(base, &menu);
+  QTest::qWait(300);
+  EXPECT_TRUE(log_lines().filter("开始检查当前站点可用模型").isEmpty()) << log_lines().join("\n").toStdString();
+  EXPECT_TRUE(srv->requests_to("/api/v3/models").empty());
+  // Really leaving it still counts.
+  focus(child<QLineEdit>("ent_outdir"));
+  EXPECT_TRUE(wait_for([&] { return !log_lines().filter("开始检查当前站点可用模型（Base URL 变更）").isEmpty(); }, 2000));
+}
+
+TEST_F(WindowTest, QtsOwnTextsAreChinese) {
+  ASSERT_TRUE(install_qt_chinese(*QCoreApplication::instance()))
+      << "Qt's Chinese translation (qt6-translations-l10n) is not installed";
+  QMessageBox box(QMessageBox::Information, "t", "x", QMessageBox::Ok | QMessageBox::Cancel);
+  EXPECT_EQ(box.button(QMessageBox::Ok)->text(), "确定");
+  EXPECT_EQ(box.button(QMessageBox::Cancel)->text(), "取消");
+  QLineEdit edit;
+  std::unique_ptr<QMenu> menu(edit.createStandardContextMenu());
+  QStringList texts;
+  for (QAction* action : menu->actions()) texts << action->text();
+  EXPECT_TRUE(texts.join("|").contains("复制")) << texts.join("|").toStdString();
+}
+
+TEST_F(WindowTest, ABurstOfResultsDecodesOnlyTheNewest) {
+  write_settings({{"mode", "图片生成"}, {"preview_open", true}, {"auto_preview", true}});
+  // Eleven results that are not images, then a real one: decoding any of
+  // the first eleven would log "预览失败".
+  srv->on("POST", "/api/v3/images/generations",
+          ArkStandIn::json(200, R"({"data":[{"url":")" + srv->url("/result.png") + R"("}]})"));
+  std::vector<ArkStandIn::Handler> answers(11, ArkStandIn::bytes(200, "not an image", "image/png"));
+  answers.push_back(ArkStandIn::bytes(200, real_png(64, 48), "image/png"));
+  srv->on_sequence("GET", "/result.png", answers);
+  App& a = make_app();
+  ASSERT_TRUE(wait_for([&] { return a.findChild<QWidget*>("preview_win") != nullptr; }, 2000));
+  a.ent_key->setText(kTestKey);
+  QStringList prompts;
+  for (int i = 1; i <= 12; ++i) prompts << QStringLiteral("第%1张").arg(i);
+  a.txt_img_prompt->setPlainText(prompts.join("\n"));
+  click("开始生成");
+  // The window is busy while the twelve results arrive: they land in one drain.
+  std::this_thread::sleep_for(std::chrono::seconds(3));
+  ASSERT_TRUE(wait_for([&] { return a.form.var_status.text() == "完成"; }, 10000));
+  QApplication::processEvents();
+  EXPECT_EQ(log_lines().filter("次完成：").size(), 12);
+  EXPECT_TRUE(log_lines().filter("预览失败").isEmpty()) << log_lines().join("\n").toStdString();
+  auto* canvas = a.findChild<PreviewCanvas*>("preview_canvas");
+  ASSERT_NE(canvas, nullptr);
+  EXPECT_EQ(canvas->pixmap().size(), QSize(64, 48)) << "the newest result is shown";
+}
