@@ -355,10 +355,11 @@ void App::_build_log_panel(QVBoxLayout* parent) {
   log->setObjectName(QStringLiteral("log"));
   log->setLineWrapMode(QPlainTextEdit::WidgetWidth);
   log->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-  log->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  // A scroll bar when the log overflows, so earlier lines can be read back.
+  log->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   log->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   log->setFrameShape(QFrame::NoFrame);
-  log->setFixedHeight(QFontMetrics(log->font()).lineSpacing() * 5 + 2 * 6 + 4);
+  log->setFixedHeight(text_line_height(log->font()) * 5 + 2 * 6 + 4);
   v->addWidget(log);
 }
 

@@ -190,6 +190,7 @@ class App : public QMainWindow, public EngineHost {
 
  private:
   void shutdown();
+  void grow_to_fit();
   void probe_body(QString key, QString base, QString cache_key);
   QString preview_geometry_text() const;
 

@@ -1,6 +1,11 @@
 // The API key and the site panel.
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QLayout>
+#include <QScreen>
+#include <QScrollArea>
+#include <QTabWidget>
+#include <QTimer>
 
 #include "catalogue/catalogue.h"
 #include "client/ark_error.h"
@@ -82,16 +87,38 @@ void App::_refresh_site_summary() {
 
 void App::_apply_advanced_panel_state(bool initial) {
   const bool show = form.var_show_advanced.flag();
+  // The 6 px gap is an empty row above the panel: the group box keeps its
+  // own margins, so its frame never runs through its first row.
   if (show) {
-    basic_grid_->addWidget(advanced_card, 5, 0, 1, 8);
-    basic_grid_->setRowMinimumHeight(5, 0);
-    advanced_card->setContentsMargins(0, 6, 0, 0);
+    basic_grid_->setRowMinimumHeight(5, 6);
+    basic_grid_->addWidget(advanced_card, 6, 0, 1, 8);
     advanced_card->show();
+    // The window grows to keep the inputs whole when the screen has room;
+    // otherwise the input area scrolls.
+    QTimer::singleShot(0, this, [this] { grow_to_fit(); });
   } else {
+    basic_grid_->setRowMinimumHeight(5, 0);
     basic_grid_->removeWidget(advanced_card);
     advanced_card->hide();
   }
   if (!initial) _append(show ? QStringLiteral("已展开高级设置") : QStringLiteral("已收起高级设置"));
+}
+
+void App::grow_to_fit() {
+  QWidget* central = centralWidget();
+  if (!central || isMaximized() || isFullScreen()) return;
+  central->layout()->activate();
+  // What the tallest input page lacks in its scroll area is what the window grows by.
+  int lacking = 0;
+  for (QScrollArea* scroll : nb->findChildren<QScrollArea*>()) {
+    if (!scroll->widget()) continue;
+    const int viewport = scroll->maximumViewportSize().height();
+    lacking = std::max(lacking, scroll->widget()->minimumSizeHint().height() - viewport);
+  }
+  if (lacking <= 0) return;
+  int need = height() + lacking;
+  if (QScreen* s = screen()) need = std::min(need, s->availableGeometry().height() - 40);
+  if (height() < need) resize(width(), need);
 }
 
 void App::_toggle_advanced_panel() {

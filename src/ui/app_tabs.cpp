@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -23,8 +24,25 @@ QPlainTextEdit* prompt_area(QWidget* parent, const QString& name, int lines) {
   area->setObjectName(name);
   area->setLineWrapMode(QPlainTextEdit::WidgetWidth);
   area->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-  area->setFixedHeight(QFontMetrics(area->font()).lineSpacing() * lines + 16);
+  area->setFixedHeight(text_line_height(area->font()) * lines + 16);
   return area;
+}
+
+// A tab page whose contents scroll when the window is short, so nothing of
+// fixed height is ever squeezed; the page itself stays the notebook's page.
+QWidget* scrolling_content(QWidget* page) {
+  auto* layout = new QVBoxLayout(page);
+  layout->setContentsMargins(0, 0, 0, 0);
+  auto* scroll = new QScrollArea(page);
+  scroll->setObjectName(page->objectName() + QStringLiteral("_scroll"));
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setWidgetResizable(true);
+  scroll->viewport()->setAutoFillBackground(false);
+  auto* content = new QWidget(scroll);
+  content->setAutoFillBackground(false);
+  scroll->setWidget(content);
+  layout->addWidget(scroll);
+  return content;
 }
 
 QGridLayout* grid_of(QWidget* tab) {
@@ -55,15 +73,15 @@ void App::_build_input_tabs(QVBoxLayout* parent) {
   tab_edit = new QWidget(nb);
   tab_edit->setObjectName(QStringLiteral("tab_edit"));
   nb->addTab(tab_edit, QStringLiteral("图片编辑（SeedEdit）"));
-  _build_tab_edit(tab_edit);
+  _build_tab_edit(scrolling_content(tab_edit));
   tab_img = new QWidget(nb);
   tab_img->setObjectName(QStringLiteral("tab_img"));
   nb->addTab(tab_img, QStringLiteral("图片生成（Seedream）"));
-  _build_tab_img(tab_img);
+  _build_tab_img(scrolling_content(tab_img));
   tab_video = new QWidget(nb);
   tab_video->setObjectName(QStringLiteral("tab_video"));
   nb->addTab(tab_video, QStringLiteral("视频生成（Seedance）"));
-  _build_tab_video(tab_video);
+  _build_tab_video(scrolling_content(tab_video));
 
   // Queued, as a notebook reports the change after the handler that selected the tab.
   connect(

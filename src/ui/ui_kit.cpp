@@ -6,6 +6,9 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QTextLayout>
+#include <algorithm>
+#include <cmath>
 
 namespace lumitrel {
 
@@ -18,6 +21,14 @@ QString ui_style_sheet() {
       "QLabel[uiStyle=\"Status\"] { color: #1f6feb; }"
       "QPlainTextEdit#log { background: #fbfbfb; border: none; padding: 6px; }"
       "QPlainTextEdit#txt_edit_prompt { background: #fbfbfb; border: 1px solid #b8b8b8; padding: 4px 6px; }");
+}
+
+int text_line_height(const QFont& font) {
+  QTextLayout layout(QStringLiteral("中文 Ag"), font);
+  layout.beginLayout();
+  const QTextLine line = layout.createLine();
+  layout.endLayout();
+  return std::max(QFontMetrics(font).lineSpacing(), static_cast<int>(std::ceil(line.height())));
 }
 
 QFont card_title_font() {

@@ -13,6 +13,10 @@ class QWidget;
 
 namespace lumitrel {
 
+// The height of one laid-out line of Chinese text in `font`: CJK glyphs come
+// from a fallback font whose lines are taller than the Latin font's.
+int text_line_height(const QFont& font);
+
 enum class ButtonStyle { Default, Primary, Small };
 
 // The style sheet of the window: button paddings, hint grey, status blue, log background.

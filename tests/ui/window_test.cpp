@@ -2,6 +2,9 @@
 // preview never taking the keyboard, the Base URL entry's own menu, Qt's texts
 // in Chinese, and a burst of results decoded once.
 #include <QAbstractItemView>
+#include <QAbstractSpinBox>
+#include <QGroupBox>
+#include <QLabel>
 #include <QBuffer>
 #include <QComboBox>
 #include <QContextMenuEvent>
@@ -17,6 +20,7 @@
 #include "support/app_fixture.h"
 #include "ui/preview.h"
 #include "ui/translation.h"
+#include "ui/ui_kit.h"
 
 using namespace lumitrel;
 using namespace lumitrel::test;
@@ -177,4 +181,43 @@ TEST_F(WindowTest, ABurstOfResultsDecodesOnlyTheNewest) {
   auto* canvas = a.findChild<PreviewCanvas*>("preview_canvas");
   ASSERT_NE(canvas, nullptr);
   EXPECT_EQ(canvas->pixmap().size(), QSize(64, 48)) << "the newest result is shown";
+}
+
+// At the window's own size with the advanced panel open (a stored setting),
+// and at its minimum size: no widget gets less than it needs, and the
+// tallest text areas show their lines of Chinese text.
+TEST_F(WindowTest, EverythingFitsAndNothingIsSqueezed) {
+  write_settings({{"show_advanced", true}});
+  App& a = make_app();
+  const int cjk_line = text_line_height(a.log->font());
+  for (const QSize size : {QSize(1040, 860), a.minimumSize()}) {
+    a.resize(size);
+    for (const QString& mode : MODES) {
+      a.form.var_mode.set_text(mode);
+      a._refresh_mode_ui();
+      QApplication::processEvents();
+      QWidget* page = a.nb->currentWidget();
+      for (QWidget* w : page->findChildren<QWidget*>()) {
+        const bool leaf = qobject_cast<QLineEdit*>(w) || qobject_cast<QPlainTextEdit*>(w) ||
+                          qobject_cast<QComboBox*>(w) || qobject_cast<QPushButton*>(w) ||
+                          qobject_cast<QAbstractSpinBox*>(w) || qobject_cast<QLabel*>(w);
+        // A combo box's or number box's own line is sized by its box.
+        const bool inner = qobject_cast<QComboBox*>(w->parentWidget()) || qobject_cast<QAbstractSpinBox*>(w->parentWidget());
+        if (!leaf || inner || !w->isVisible()) continue;
+        const QSize need = w->minimumSizeHint().expandedTo(w->minimumSize());
+        EXPECT_GE(w->height(), need.height()) << mode.toStdString() << " " << w->metaObject()->className() << " "
+                                              << w->objectName().toStdString() << " at " << size.height();
+        EXPECT_GE(w->width(), std::min(need.width(), 40)) << w->objectName().toStdString();
+      }
+    }
+  }
+  // Heights come from a Chinese line: the edit area shows 4, the log 5.
+  EXPECT_GE(a.txt_edit_prompt->height(), 4 * cjk_line);
+  EXPECT_GE(a.log->height(), 5 * cjk_line);
+  EXPECT_EQ(a.log->verticalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
+
+  // The advanced panel's first row sits below its title, inside the frame.
+  QWidget* preset = child<QComboBox>("cb_base_preset");
+  const int top = preset->mapTo(a.advanced_card, QPoint(0, 0)).y();
+  EXPECT_GE(top, QFontMetrics(a.advanced_card->font()).height()) << "the frame runs through the first row";
 }
