@@ -28,6 +28,10 @@ class EngineHost {
   // UI thread only; the worker reaches them through posted tasks.
   virtual void _append(const QString& line) = 0;
   virtual void _set_progress(qint64 done, qint64 total) = 0;
+  // Progress with the estimated seconds left (several attempts in flight).
+  virtual void set_progress_with_time_left(qint64 done, qint64 total, qint64 /*seconds_left*/) {
+    _set_progress(done, total);
+  }
   virtual void _show_image(const QString& path) = 0;
   virtual void _show_video_preview(const QString& path) = 0;
 };

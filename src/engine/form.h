@@ -19,6 +19,7 @@ struct Form {
   FormValue var_mode_hint{K::Text, QStringLiteral("模式提示")};
   FormValue var_outdir{K::Text, QStringLiteral("输出目录")};
   FormValue var_count{K::Int, QStringLiteral("每条生成")};
+  FormValue var_concurrency{K::Int, QStringLiteral("并发数")};
   FormValue var_wm{K::Flag, QStringLiteral("添加水印")};
   FormValue var_status{K::Text, QStringLiteral("状态")};
   FormValue var_progress_text{K::Text, QStringLiteral("进度")};

@@ -3,6 +3,7 @@
 #include <QRandomGenerator>
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 
 #include "catalogue/catalogue.h"
 #include "client/ark_error.h"
@@ -24,7 +25,85 @@ QString prefix(int i, int n) { return QStringLiteral("[%1/%2] ").arg(i).arg(n); 
 // Task ids and statuses come from the server: a log line shows at most this much of them.
 constexpr qsizetype kServerWordChars = 200;
 
+// The service's 429 codes for rate and capacity limits: waiting helps.
+const QStringList kRateLimitCodes{
+    QStringLiteral("ModelAccountIpmRateLimitExceeded"), QStringLiteral("ModelAccountRpmRateLimitExceeded"),
+    QStringLiteral("ModelAccountTpmRateLimitExceeded"), QStringLiteral("RateLimitExceeded.EndpointRPMExceeded"),
+    QStringLiteral("RateLimitExceeded.EndpointTPMExceeded"), QStringLiteral("APIAccountRpmRateLimitExceeded"),
+    QStringLiteral("AccountRateLimitExceeded"), QStringLiteral("ServerOverloaded"),
+    QStringLiteral("InflightBatchsizeExceeded"), QStringLiteral("QuotaExceeded")};
+
+QString rate_limit_code(const QString& message) {
+  if (!message.contains(QStringLiteral("HTTP 429："))) return QString();
+  for (const QString& code : kRateLimitCodes) {
+    if (message.contains(code)) return code;
+  }
+  return QString();
+}
+
+// The longest an attempt waits out rate limits in all, and one wait at most.
+constexpr double kRateLimitBudgetS = 300;
+constexpr double kRateLimitMaxWaitS = 30;
+
 }  // namespace
+
+struct RunEngine::RunPlan {
+  QString mode, outdir, base_url, model;
+  std::vector<Job> jobs;
+  int n = 0;
+  qint64 count = 1;
+  qint64 total = 0;
+};
+
+// Additive decrease and increase: each rate 429 takes one lane out of use,
+// every `lanes` successful requests give one back.
+struct RunEngine::RateControl {
+  std::mutex m;
+  std::condition_variable cv;
+  qint64 lanes = 1;
+  qint64 allowed = 1;
+  qint64 in_flight = 0;
+  qint64 successes = 0;
+  void on_success() {
+    {
+      std::lock_guard lock(m);
+      if (allowed >= lanes || ++successes < lanes) return;
+      successes = 0;
+      ++allowed;
+    }
+    cv.notify_all();
+  }
+  void on_limit() {
+    std::lock_guard lock(m);
+    successes = 0;
+    allowed = std::max<qint64>(1, allowed - 1);
+  }
+};
+
+template <class Call>
+auto RunEngine::with_rate_limit(const QString& prefix, Call&& call) -> decltype(call()) {
+  if (!rate_) return call();
+  double waited = 0;
+  int tries = 0;
+  while (true) {
+    try {
+      auto result = call();
+      rate_->on_success();
+      return result;
+    } catch (const ArkError& e) {
+      const QString code = rate_limit_code(e.message());
+      if (code.isEmpty()) throw;
+      rate_->on_limit();
+      double wait = std::min(kRateLimitMaxWaitS, 0.5 * std::pow(2.0, tries++));
+      wait *= 0.8 + 0.4 * QRandomGenerator::global()->generateDouble();  // lanes do not retry in step
+      if (waited + wait > kRateLimitBudgetS || stop_event.is_set() || abort_) throw;
+      post_log(prefix + QStringLiteral("遇到限流（%1），%2 秒后重试").arg(code, QString::number(wait, 'f', 1)));
+      sleep_for(wait);
+      waited += wait;
+      if (stop_event.is_set() || abort_) throw;
+    }
+  }
+}
 
 qint64 video_poll_seconds(qint64 typed) { return std::clamp<qint64>(typed, 2, 3600); }
 
@@ -173,7 +252,6 @@ void RunEngine::_worker(QString key, std::vector<Job> jobs) {
     std::atomic<bool>& alive;
     ~AliveGuard() { alive = false; }
   } guard{worker_alive_};
-  const Post post = [this](UiTask task) { ui(std::move(task)); };
 
   QString mode, outdir, base_url, model, request_model;
   qint64 count = 1;
@@ -211,29 +289,39 @@ void RunEngine::_worker(QString key, std::vector<Job> jobs) {
     post_log(hint);
   }
 
-  ArkMediaClient cli(key, base_url, options_.client_timeout, &abort_, options_.timeouts);
+  RunPlan plan;
+  plan.mode = mode;
+  plan.outdir = outdir;
+  plan.base_url = base_url;
+  plan.model = request_model;
+  plan.jobs = std::move(jobs);
+  plan.n = n;
+  plan.count = count;
+  plan.total = total;
 
-  for (int i = 1; i <= n; ++i) {
-    if (stop_event.is_set()) break;
-    pause_event.wait();
-    const Job& job = jobs[static_cast<size_t>(i - 1)];
-    for (qint64 c = 1; c <= count; ++c) {
+  qint64 lanes = 1;
+  try {
+    lanes = std::clamp<qint64>(form_.var_concurrency.to_int(), 1, kMaxConcurrency);
+  } catch (const ArkError&) {
+    lanes = 1;  // an empty box in a form that never had one
+  }
+  if (mode == MODE_VIDEO) lanes = std::min(lanes, kMaxVideoConcurrency);
+  lanes = std::min(lanes, std::max<qint64>(1, total));
+
+  if (lanes > 1) {
+    run_in_lanes(key, plan, lanes);
+  } else {
+    ArkMediaClient cli(key, base_url, options_.client_timeout, &abort_, options_.timeouts);
+    for (int i = 1; i <= n; ++i) {
       if (stop_event.is_set()) break;
       pause_event.wait();
-      const qint64 total_c = count;
-      try {
-        if (mode == MODE_EDIT) {
-          _run_one_edit(cli, job, request_model, i, n, c, total_c, outdir, post);
-        } else if (mode == MODE_IMAGE) {
-          _run_one_image(cli, job, request_model, i, n, c, total_c, outdir, post);
-        } else {
-          _run_one_video(cli, job, request_model, i, n, c, total_c, outdir, post);
-        }
-      } catch (const std::exception& e) {
-        _log_err(mode, i, n, c, total_c, error_message(e));
+      for (qint64 c = 1; c <= count; ++c) {
+        if (stop_event.is_set()) break;
+        pause_event.wait();
+        run_attempt(cli, plan, i, c);
+        ++done;
+        ui([host = &host_, done, total] { host->_set_progress(done, total); });
       }
-      ++done;
-      ui([host = &host_, done, total] { host->_set_progress(done, total); });
     }
   }
 
@@ -244,6 +332,74 @@ void RunEngine::_worker(QString key, std::vector<Job> jobs) {
     ui([this] { set_status(QStringLiteral("完成")); });
     post_log(QStringLiteral("全部完成"));
   }
+}
+
+void RunEngine::run_attempt(ArkMediaClient& cli, const RunPlan& plan, int i, qint64 c) {
+  const Post post = [this](UiTask task) { ui(std::move(task)); };
+  const Job& job = plan.jobs[static_cast<size_t>(i - 1)];
+  try {
+    if (plan.mode == MODE_EDIT) {
+      _run_one_edit(cli, job, plan.model, i, plan.n, c, plan.count, plan.outdir, post);
+    } else if (plan.mode == MODE_IMAGE) {
+      _run_one_image(cli, job, plan.model, i, plan.n, c, plan.count, plan.outdir, post);
+    } else {
+      _run_one_video(cli, job, plan.model, i, plan.n, c, plan.count, plan.outdir, post);
+    }
+  } catch (const std::exception& e) {
+    _log_err(plan.mode, i, plan.n, c, plan.count, error_message(e));
+  }
+}
+
+// Several attempts in flight: one lane a thread, each with its own
+// connection. Attempts are taken in job × repetition order; a paused or
+// stopped run starts none, and the in-flight ones meet their own pause and
+// stop points as a single attempt does.
+void RunEngine::run_in_lanes(const QString& key, const RunPlan& plan, qint64 lanes) {
+  RateControl control;
+  control.lanes = control.allowed = lanes;
+  rate_ = &control;
+  qint64 next = 0, done = 0;
+  const double started = now();
+  auto lane = [&] {
+    ArkMediaClient cli(key, plan.base_url, options_.client_timeout, &abort_, options_.timeouts);
+    while (true) {
+      pause_event.wait();
+      qint64 k = 0;
+      {
+        std::unique_lock lock(control.m);
+        // Woken by a finished attempt or a regained lane; a stop is seen within 100 ms.
+        while (!(abort_ || stop_event.is_set() || next >= plan.total || control.in_flight < control.allowed)) {
+          control.cv.wait_for(lock, std::chrono::milliseconds(100));
+        }
+        if (abort_ || stop_event.is_set() || next >= plan.total) return;
+        k = next++;
+        ++control.in_flight;
+      }
+      run_attempt(cli, plan, static_cast<int>(k / plan.count) + 1, k % plan.count + 1);
+      qint64 finished = 0;
+      {
+        std::lock_guard lock(control.m);
+        --control.in_flight;
+        finished = ++done;
+      }
+      control.cv.notify_all();
+      const double elapsed = now() - started;
+      const qint64 left = finished < plan.total
+                              ? std::llround(elapsed / static_cast<double>(finished) *
+                                             static_cast<double>(plan.total - finished))
+                              : 0;
+      ui([host = &host_, finished, total = plan.total, left] {
+        host->set_progress_with_time_left(finished, total, left);
+      });
+    }
+  };
+  std::vector<std::thread> threads;
+  threads.reserve(static_cast<size_t>(lanes));
+  for (qint64 l = 0; l < lanes; ++l) threads.emplace_back(lane);
+  for (auto& t : threads) t.join();
+  rate_ = nullptr;
+  // The estimate goes when the run ends.
+  ui([host = &host_, done, total = plan.total] { host->_set_progress(done, total); });
 }
 
 // ---- attempts ----
@@ -297,7 +453,7 @@ void RunEngine::_run_one_edit(ArkMediaClient& cli, const Job& job, const QString
   req.seed = seed;
   req.watermark = form_.var_wm.flag();
   req.extra_json = _merge_edit_specific(extra);
-  const ImageResult result = cli.generate_image(req);
+  const ImageResult result = with_rate_limit(p, [&] { return cli.generate_image(req); });
 
   const QString path =
       save_image_result(cli, result, outdir, result_stem(QStringLiteral("edit_"), idx, c, QString::number(seed)));
@@ -320,7 +476,8 @@ void RunEngine::_run_one_image(ArkMediaClient& cli, const Job& job, const QStrin
   req.guidance_scale = form_.var_img_gs.to_real();
   req.watermark = form_.var_wm.flag();
   req.extra_json = extra;
-  const ImageResult result = cli.generate_image(req);
+  const ImageResult result =
+      with_rate_limit(prefix(idx, total_jobs), [&] { return cli.generate_image(req); });
 
   const QString path =
       save_image_result(cli, result, outdir, result_stem(QStringLiteral("img_"), idx, c, QString::number(seed)));
@@ -345,7 +502,8 @@ void RunEngine::_run_one_video(ArkMediaClient& cli, const Job& job, const QStrin
   req.resolution = form_.var_video_res.text().trimmed();
   req.watermark = form_.var_wm.flag();
   req.extra_json = extra;
-  const QString task_id = cli.create_video_task(req).task_id;
+  // A 429 on creation created no task: waiting and sending again is safe.
+  const QString task_id = with_rate_limit(p, [&] { return cli.create_video_task(req); }).task_id;
   log(p + QStringLiteral("已创建 task_id=") + cut_text(task_id, kServerWordChars));
 
   const qint64 poll = video_poll_seconds(form_.var_video_poll_sec.to_int());
@@ -360,7 +518,7 @@ void RunEngine::_run_one_video(ArkMediaClient& cli, const Job& job, const QStrin
     const double left = static_cast<double>(limit) - (now() - start);
     Json response;
     try {
-      response = cli.get_video_task(task_id, std::max(1.0, left));
+      response = with_rate_limit(p, [&] { return cli.get_video_task(task_id, std::max(1.0, left)); });
     } catch (const ArkError&) {
       if (now() - start > static_cast<double>(limit)) {
         throw ArkError(QStringLiteral("视频任务超时（>%1s）").arg(limit));

@@ -18,6 +18,11 @@
 
 namespace lumitrel {
 
+// The most attempts a run keeps in flight, and for video runs (the service
+// runs at most ten tasks per account and model; more wait in its queue).
+inline constexpr qint64 kMaxConcurrency = 32;
+inline constexpr qint64 kMaxVideoConcurrency = 10;
+
 struct EngineOptions {
   long client_timeout = 120;
   ClientTimeouts timeouts;
@@ -62,6 +67,15 @@ class RunEngine {
 
  private:
   void _worker(QString key, std::vector<Job> jobs);
+  struct RunPlan;
+  void run_attempt(ArkMediaClient& cli, const RunPlan& plan, int i, qint64 c);
+  void run_in_lanes(const QString& key, const RunPlan& plan, qint64 lanes);
+  // At several attempts in flight, a rate or capacity 429 is waited out
+  // (exponential back-off, at most 5 minutes an attempt) instead of failing.
+  template <class Call>
+  auto with_rate_limit(const QString& prefix, Call&& call) -> decltype(call());
+  struct RateControl;
+  RateControl* rate_ = nullptr;  // set while a run has several lanes
   void ui(UiTask task) { queue_.post(std::move(task)); }
   // Every line the engine logs goes through here: outside text in it can
   // neither break the line nor show the key.

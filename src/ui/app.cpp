@@ -157,6 +157,26 @@ void App::_set_progress(qint64 done, qint64 total) {
   form.var_progress_text.set_text(QStringLiteral("%1 / %2").arg(done).arg(total));
 }
 
+namespace {
+
+// "3 分 20 秒", "45 秒", "1 小时 5 分".
+QString duration_text(qint64 seconds) {
+  seconds = std::max<qint64>(0, seconds);
+  if (seconds < 60) return QStringLiteral("%1 秒").arg(seconds);
+  if (seconds < 3600) return QStringLiteral("%1 分 %2 秒").arg(seconds / 60).arg(seconds % 60);
+  return QStringLiteral("%1 小时 %2 分").arg(seconds / 3600).arg(seconds % 3600 / 60);
+}
+
+}  // namespace
+
+void App::set_progress_with_time_left(qint64 done, qint64 total, qint64 seconds_left) {
+  _set_progress(done, total);
+  if (done > 0 && done < total) {
+    form.var_progress_text.set_text(form.var_progress_text.text() + QStringLiteral(" · 剩余约 ") +
+                                    duration_text(seconds_left));
+  }
+}
+
 // ---------------------------------------------------------------- window
 
 void App::_build_ui() {
@@ -215,7 +235,25 @@ void App::_build_basic_card(QVBoxLayout* parent) {
   g->addWidget(padded(new QLabel(QStringLiteral("每条生成："), card), 10, 4, 0, 0), 0, 5,
                Qt::AlignRight);
   auto* count = bound_number(1, 99, 1, 6, form.var_count, QStringLiteral("spn_count"), card);
-  g->addWidget(padded(count, 0, 0, 2, 2), 0, 6, Qt::AlignLeft);
+  auto* concurrency =
+      bound_number(1, static_cast<double>(kMaxConcurrency), 1, 3, form.var_concurrency, QStringLiteral("spn_concurrency"), card);
+  const QString concurrency_tip = QStringLiteral(
+      "同时进行的生成数（1–32）。1 = 逐条执行，与以往完全相同。\n"
+      "视频生成最多按 10 计：Seedance 1.0 pro / 1.0 pro fast / 1.5 pro 每个账号每个模型最多 10 个运行中任务"
+      "（1.0 lite 为 5 个，2.0 个人账号为 3 个），超出的任务会在服务端排队。\n"
+      "Seedream / SeedEdit 每个模型每分钟最多 500 张图片。遇到限流（429）会自动等待后重试，并暂时减少并发。");
+  concurrency->setToolTip(concurrency_tip);
+  auto* count_row = new QWidget(card);
+  auto* count_layout = new QHBoxLayout(count_row);
+  count_layout->setContentsMargins(0, 2, 0, 2);
+  count_layout->setSpacing(0);
+  count_layout->addWidget(count);
+  auto* concurrency_label = new QLabel(QStringLiteral("并发数："), count_row);
+  concurrency_label->setToolTip(concurrency_tip);
+  count_layout->addSpacing(8);
+  count_layout->addWidget(concurrency_label);
+  count_layout->addWidget(concurrency);
+  g->addWidget(count_row, 0, 6, Qt::AlignLeft);
   auto* auto_preview = bound_check(QStringLiteral("自动打开预览"), form.var_auto_preview,
                                    QStringLiteral("chk_auto_preview"), card);
   g->addWidget(padded(auto_preview, 8, 0, 0, 0), 0, 7, Qt::AlignLeft);

@@ -123,6 +123,7 @@ class App : public QMainWindow, public EngineHost {
   void show_box(BoxKind kind, const QString& title, const QString& text) override;
   void _append(const QString& text) override;
   void _set_progress(qint64 done, qint64 total) override;
+  void set_progress_with_time_left(qint64 done, qint64 total, qint64 seconds_left) override;
   void _show_image(const QString& path) override;
   void _show_video_preview(const QString& path) override;
 

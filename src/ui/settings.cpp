@@ -5,10 +5,12 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStringDecoder>
+#include <algorithm>
 #include <cmath>
 
 #include "client/ark_error.h"
 #include "client/json_util.h"
+#include "engine/run_engine.h"
 
 namespace lumitrel {
 
@@ -151,6 +153,7 @@ LoadedSettings apply_settings(const Json& map_in, Form& form) {
 
   load_text(form, &Form::var_outdir, map, "outdir", QDir::cleanPath(QDir::currentPath() + QStringLiteral("/output")));
   load_int(form, &Form::var_count, map, "count", 1);
+  load_int(form, &Form::var_concurrency, map, "concurrency", 1);
   load_flag(form, &Form::var_wm, map, "watermark", false);
   load_flag(form, &Form::var_preview_open, map, "preview_open", true);
   load_flag(form, &Form::var_auto_preview, map, "auto_preview", true);
@@ -241,6 +244,10 @@ Json settings_map(const Form& form, const WindowState& window) {
   m["video_poll_sec"] = form.var_video_poll_sec.to_int();
   m["video_timeout_min"] = form.var_video_timeout_min.to_int();
   m["video_extra_json"] = trimmed(form.var_video_extra_json);
+  // Added after every earlier key; files without it load as 1.
+  m["concurrency"] = form.var_concurrency.text().trimmed().isEmpty()
+                         ? qint64{1}
+                         : std::clamp<qint64>(form.var_concurrency.to_int(), 1, kMaxConcurrency);
   return m;
 }
 

@@ -209,7 +209,7 @@ TEST_F(SettingsTest, LegacyKeysFillTheEditTabAndAreDropped) {
   EXPECT_EQ(f.txt_edit_prompt.text(), "旧提示");
   save_settings(settings_map(f, WindowState{}));
   const Json saved = Json::parse(file_bytes().toStdString());
-  ASSERT_EQ(saved.size(), 35u);
+  ASSERT_EQ(saved.size(), 36u);
   for (const char* old_key : {"url_input", "mask_url", "neg", "strength", "prompt_default", "unknown"}) {
     EXPECT_FALSE(saved.contains(old_key)) << old_key;
   }
@@ -277,7 +277,7 @@ TEST_F(SettingsTest, MissingFoldersAreCreated) {
   apply_settings(Json::object(), f);
   save_settings(settings_map(f, WindowState{true, false, DEFAULT_PREVIEW_GEOMETRY}));
   const Json saved = Json::parse(file_bytes().toStdString());
-  EXPECT_EQ(saved.size(), 35u);
+  EXPECT_EQ(saved.size(), 36u);
   EXPECT_EQ(saved.begin().key(), "base_url_preset");
   EXPECT_EQ(saved["preview_open"], true);
   EXPECT_FALSE(file_bytes().endsWith("\n"));

@@ -1,0 +1,170 @@
+// Several attempts in flight: lanes with their own connections, the start
+// order, rate limits waited out, and stop with several tasks polling.
+#include <QRegularExpression>
+#include <atomic>
+#include <set>
+
+#include "support/engine_fixture.h"
+
+using namespace lumitrel;
+using namespace lumitrel::test;
+
+namespace {
+
+std::string rate_limited() {
+  return R"({"error":{"code":"ModelAccountIpmRateLimitExceeded","message":"Request id: 1","param":"","type":"TooManyRequests"}})";
+}
+
+// Sleeps take no time and are recorded, from any lane.
+class ConcurrencyTest : public EngineFixture {
+ protected:
+  std::mutex m;
+  std::vector<double> sleeps;
+  std::function<void(size_t)> on_sleep;
+  EngineOptions options() override {
+    EngineOptions o = EngineFixture::options();
+    o.sleep = [this](double s) {
+      size_t n;
+      {
+        std::lock_guard lock(m);
+        sleeps.push_back(s);
+        n = sleeps.size();
+      }
+      if (on_sleep) on_sleep(n);
+    };
+    return o;
+  }
+  QStringList failures() const { return host.log.filter("次失败："); }
+  // A gate owned by the stand-in's handler, so that server threads still
+  // inside it never outlive it.
+  std::shared_ptr<Gate> gated(const std::string& method, const std::string& path, ArkStandIn::Handler inner) {
+    auto gate = std::make_shared<Gate>();
+    srv.on(method, path, [gate, inner](const httplib::Request& req, httplib::Response& res) {
+      gate->pass();
+      inner(req, res);
+    });
+    return gate;
+  }
+};
+
+}  // namespace
+
+TEST_F(ConcurrencyTest, LanesRunTogetherInOrderEachOnItsOwnConnection) {
+  auto gate = gated("POST", kImagesPath, ArkStandIn::json(200, R"({"data":[{"url":")" + srv.url("/result.png") + R"("}]})"));
+  srv.on("GET", "/result.png", ArkStandIn::bytes(200, kPngBytes, "image/png"));
+  form.var_mode.set_text(MODE_IMAGE);
+  form.var_concurrency.set_text("4");
+  form.var_count.set_text("2");
+  host.jobs = [] { return image_jobs({"p1", "p2", "p3", "p4", "p5"}); };
+  engine->_on_start();
+
+  gate->wait_arrivals(4);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  const auto first = bodies(kImagesPath);
+  ASSERT_EQ(first.size(), 4u) << "four in flight, no fifth before one ends";
+  std::multiset<std::string> started;
+  for (const auto& b : first) started.insert(b["prompt"].get<std::string>());
+  EXPECT_EQ(started, (std::multiset<std::string>{"p1", "p1", "p2", "p2"})) << "job × repetition order";
+  gate->open();
+  finish_run(*engine, queue);
+
+  EXPECT_EQ(bodies(kImagesPath).size(), 10u);
+  EXPECT_TRUE(failures().isEmpty()) << host.log.join("\n");
+  EXPECT_EQ(host.log.last(), "全部完成");
+  EXPECT_EQ(form.var_status.text(), "完成");
+  EXPECT_EQ(host.progress.back(), std::make_pair(qint64{10}, qint64{10}));
+  QStringList names = out.entries();
+  for (QString& name : names) name = name.section('_', 0, 2);
+  names.sort();
+  EXPECT_EQ(names, (QStringList{"img_001_01", "img_001_02", "img_002_01", "img_002_02", "img_003_01", "img_003_02",
+                                "img_004_01", "img_004_02", "img_005_01", "img_005_02"}));
+  EXPECT_EQ(srv.connection_count(), 4u) << "each lane keeps its own connection";
+  for (const QString& line : host.log.filter("次完成：")) {
+    EXPECT_TRUE(QRegularExpression("^\\[[1-5]/5\\] 第[12]/2次完成：").match(line).hasMatch()) << line;
+  }
+}
+
+TEST_F(ConcurrencyTest, RateLimitsAreWaitedOutWithGrowingWaits) {
+  const auto ok = ArkStandIn::json(200, R"({"data":[{"url":")" + srv.url("/result.png") + R"("}]})");
+  const auto limited = ArkStandIn::json(429, rate_limited());
+  srv.on_sequence("POST", kImagesPath, {limited, limited, limited, limited, ok});
+  srv.on("GET", "/result.png", ArkStandIn::bytes(200, kPngBytes, "image/png"));
+  form.var_mode.set_text(MODE_IMAGE);
+  form.var_concurrency.set_text("3");
+  run(image_jobs({"a", "b", "c", "d", "e", "f"}));
+
+  EXPECT_TRUE(failures().isEmpty()) << host.log.join("\n");
+  EXPECT_EQ(out.entries().size(), 6);
+  const QStringList waits = host.log.filter("遇到限流（ModelAccountIpmRateLimitExceeded）");
+  EXPECT_EQ(waits.size(), 4) << "each wait is logged once";
+  for (const QString& w : waits) {
+    EXPECT_TRUE(QRegularExpression("^\\[[1-6]/6\\] 遇到限流（ModelAccountIpmRateLimitExceeded），[0-9.]+ 秒后重试$")
+                    .match(w)
+                    .hasMatch())
+        << w;
+  }
+  for (double s : sleeps) EXPECT_TRUE(s >= 0.4 && s <= 2.0 * 1.2) << s;
+  EXPECT_EQ(host.log.last(), "全部完成");
+}
+
+TEST_F(ConcurrencyTest, AnAttemptGivesUpAfterFiveMinutesOfWaiting) {
+  srv.on("POST", kImagesPath, ArkStandIn::json(429, rate_limited()));
+  form.var_mode.set_text(MODE_IMAGE);
+  form.var_concurrency.set_text("2");
+  run(image_jobs({"a", "b"}));
+  const QStringList f = failures();
+  ASSERT_EQ(f.size(), 2) << host.log.join("\n");
+  for (const QString& line : f) EXPECT_TRUE(line.contains("第1/1次失败：HTTP 429：")) << line;
+  double total = 0;
+  for (double s : sleeps) {
+    EXPECT_LE(s, 30.0 * 1.2);
+    total += s;
+  }
+  EXPECT_LE(total, 2 * 300.0);
+  EXPECT_GE(total, 2 * 150.0) << "minutes of waiting, not seconds";
+
+  // One at a time, a 429 fails the attempt at once, as it always has.
+  host.log.clear();
+  sleeps.clear();
+  form.var_concurrency.set_text("1");
+  run(image_jobs({"a"}));
+  EXPECT_EQ(failures().size(), 1);
+  EXPECT_TRUE(host.log.filter("遇到限流").isEmpty());
+  EXPECT_TRUE(sleeps.empty());
+}
+
+TEST_F(ConcurrencyTest, StopEndsEveryPollLoopAndStartsNothingNew) {
+  srv.on("POST", kTasksPath, ArkStandIn::json(200, R"({"id":"cgt-1"})"));
+  srv.on("GET", std::string(kTasksPath) + "/cgt-1", ArkStandIn::json(200, R"({"id":"cgt-1","status":"running"})"));
+  form.var_mode.set_text(MODE_VIDEO);
+  form.var_model.set_text("seedance-1-5-pro-250528");
+  form.var_concurrency.set_text("3");
+  // Once three lanes have slept in their poll loops, the user stops.
+  std::atomic<int> polled{0};
+  on_sleep = [this, &polled](size_t) {
+    if (++polled == 6) engine->stop_event.set();
+  };
+  std::vector<Job> jobs;
+  for (const char* p : {"a", "b", "c", "d", "e"}) jobs.push_back({MODE_VIDEO, p, std::nullopt, std::nullopt});
+  run(jobs);
+  EXPECT_EQ(srv.requests_to(kTasksPath).size(), 3u) << "no new attempt after the stop";
+  EXPECT_EQ(failures().size(), 3) << host.log.join("\n");
+  for (const QString& line : failures()) EXPECT_TRUE(line.endsWith("第1/1次失败：用户停止")) << line;
+  EXPECT_EQ(form.var_status.text(), "已停止");
+  EXPECT_EQ(host.log.last(), "任务已停止");
+}
+
+TEST_F(ConcurrencyTest, AbandonWithSeveralInFlightLeavesNothingBehind) {
+  srv.on("POST", kImagesPath, ArkStandIn::json(200, R"({"data":[{"url":")" + srv.url("/slow.png") + R"("}]})"));
+  auto gate = gated("GET", "/slow.png", ArkStandIn::bytes(200, kPngBytes, "image/png"));
+  form.var_mode.set_text(MODE_IMAGE);
+  form.var_concurrency.set_text("4");
+  host.jobs = [] { return image_jobs({"a", "b", "c", "d", "e", "f"}); };
+  engine->_on_start();
+  gate->wait_arrivals(4);
+  const auto t0 = std::chrono::steady_clock::now();
+  engine->abandon();
+  EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(1));
+  gate->open();
+  EXPECT_TRUE(out.entries().isEmpty()) << out.entries().join(",");
+}
