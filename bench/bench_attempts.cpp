@@ -51,14 +51,7 @@ int main(int argc, char** argv) {
   QuietHost host(n);
   RunEngine engine(host, form, queue);
   const double cpu0 = bench::cpu_seconds();
-  const double t0 = bench::now_s();
-  engine._on_start();
-  while (engine.running()) {
-    queue.drain();
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  queue.drain();
-  const double wall = bench::now_s() - t0;
+  const double wall = bench::run_to_end(engine, queue);
   const double cpu = bench::cpu_seconds() - cpu0;
   std::printf("attempts=%d failures=%d seconds=%.3f per_second=%.1f cpu_ms_per_attempt=%.3f\n", n, host.failures, wall,
               n / wall, cpu * 1000 / n);

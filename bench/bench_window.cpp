@@ -1,10 +1,12 @@
-// The window during a run of instant attempts, with a long log: the longest
-// lateness of a 10 ms timer on the UI thread and the longest queue drain.
-// Usage: bench_window BASE_URL N OUTDIR
+// The window during a run of instant attempts, with the program's defaults
+// (preview open, auto-preview on): the longest lateness of a 10 ms timer on
+// the UI thread, timed from the press of "开始生成", and the longest queue
+// drain. Usage: bench_window BASE_URL N OUTDIR [LOG_LINES] [CONCURRENCY]
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <cstdio>
@@ -44,11 +46,12 @@ int main(int argc, char** argv) {
   qputenv("HOME", home.path().toUtf8());
   QApplication qapp(argc, argv);
   const int n = std::atoi(argv[2]);
-  save_settings({{"base_url", argv[1]}, {"mode", "图片生成"}, {"outdir", argv[3]}, {"preview_open", false},
-                 {"auto_preview", false}});
+  const int log_lines = argc > 4 ? std::atoi(argv[4]) : 30000;
+  const int concurrency = argc > 5 ? std::atoi(argv[5]) : 1;
+  save_settings({{"base_url", argv[1]}, {"mode", "图片生成"}, {"outdir", argv[3]}, {"concurrency", concurrency}});
   App app(App::Deps{std::make_shared<NoDialogs>(), std::make_shared<NoStore>(), EngineOptions{}, 15, {}});
   app.show();
-  for (int i = 0; i < 30000; ++i) app._append(QStringLiteral("预先写入的日志行 %1：用于衡量长日志下的刷新开销").arg(i));
+  for (int i = 0; i < log_lines; ++i) app._append(QStringLiteral("预先写入的日志行 %1：用于衡量长日志下的刷新开销").arg(i));
   QStringList prompts;
   for (int i = 0; i < n; ++i) prompts << QStringLiteral("prompt %1").arg(i);
   app.form.txt_img_prompt.set_text(prompts.join(u'\n'));
@@ -70,10 +73,18 @@ int main(int argc, char** argv) {
     if (since_tick.isValid()) max_late_ms = std::max(max_late_ms, since_tick.elapsed() - 10);
     since_tick.restart();
   });
-  const double t0 = bench::now_s();
-  QTimer::singleShot(200, &app, [&] {
+  QPushButton* start = nullptr;
+  for (QPushButton* b : app.findChildren<QPushButton*>()) {
+    if (b->text() == QStringLiteral("开始生成")) start = b;
+  }
+  if (!start) return 3;
+  double t0 = 0;
+  QTimer::singleShot(500, &app, [&] {
+    // The first tick after the press counts too: its lateness is the press's own cost.
+    t0 = bench::now_s();
+    since_tick.start();
     tick.start(10);
-    app._on_start();
+    start->click();
   });
   QTimer done;
   QObject::connect(&done, &QTimer::timeout, [&] {

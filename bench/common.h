@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <thread>
 
 namespace bench {
 
@@ -40,6 +41,21 @@ inline long current_rss_kib() {
 inline double now_s() {
   using namespace std::chrono;
   return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+// Starts a run and lets the UI queue drain until it has ended, as the window
+// would; the seconds it took. (A template, so that benchmarks without the
+// engine need not link it.)
+template <class Engine, class Queue>
+double run_to_end(Engine& engine, Queue& queue) {
+  const double t0 = now_s();
+  engine._on_start();
+  while (engine.running()) {
+    queue.drain();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  queue.drain();
+  return now_s() - t0;
 }
 
 }  // namespace bench

@@ -1,20 +1,29 @@
 // An instant Ark stand-in for the overhead benchmarks: a tiny JSON answer and
-// a 256 KiB result. Prints its port; GET /stats gives the connections seen.
+// a 256 KiB result, or the bytes of the JPEG file given as the first argument.
+// Prints its port; GET /stats gives the connections seen.
 #include <httplib.h>
 
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <mutex>
 #include <set>
 #include <string>
 
-int main() {
+int main(int argc, char** argv) {
   httplib::Server server;
   server.set_keep_alive_max_count(1000000);
   server.set_keep_alive_timeout(60);
   server.set_tcp_nodelay(true);
   std::mutex m;
   std::set<int> ports;
-  const std::string result(256 * 1024, 'r');
+  std::string result(256 * 1024, 'r');
+  std::string type = "image/png";
+  if (argc > 1) {
+    std::ifstream in(argv[1], std::ios::binary);
+    result.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    type = "image/jpeg";
+  }
   server.set_pre_routing_handler([&](const httplib::Request& req, httplib::Response&) {
     std::lock_guard lock(m);
     if (req.path != "/stats") ports.insert(req.remote_port);
@@ -26,7 +35,7 @@ int main() {
   server.Post("/api/v3/images/generations", [&](const httplib::Request&, httplib::Response& res) {
     res.set_content(answer, "application/json");
   });
-  server.Get("/r.bin", [&](const httplib::Request&, httplib::Response& res) { res.set_content(result, "image/png"); });
+  server.Get("/r.bin", [&](const httplib::Request&, httplib::Response& res) { res.set_content(result, type); });
   server.Get("/stats", [&](const httplib::Request&, httplib::Response& res) {
     std::lock_guard lock(m);
     res.set_content(std::to_string(ports.size()), "text/plain");

@@ -64,12 +64,15 @@ struct RunEngine::RateControl {
   qint64 allowed = 1;
   qint64 in_flight = 0;
   qint64 successes = 0;
+  qint64 epoch = 0;  // counts successful requests: a limit that has lifted
   void on_success() {
     {
       std::lock_guard lock(m);
-      if (allowed >= lanes || ++successes < lanes) return;
-      successes = 0;
-      ++allowed;
+      ++epoch;
+      if (allowed < lanes && ++successes >= lanes) {
+        successes = 0;
+        ++allowed;
+      }
     }
     cv.notify_all();
   }
@@ -98,8 +101,20 @@ auto RunEngine::with_rate_limit(const QString& prefix, Call&& call) -> decltype(
       wait *= 0.8 + 0.4 * QRandomGenerator::global()->generateDouble();  // lanes do not retry in step
       if (waited + wait > kRateLimitBudgetS || stop_event.is_set() || abort_) throw;
       post_log(prefix + QStringLiteral("遇到限流（%1），%2 秒后重试").arg(code, QString::number(wait, 'f', 1)));
-      sleep_for(wait);
       waited += wait;
+      if (options_.sleep) {
+        sleep_for(wait);
+      } else {
+        // Limits are counted per minute: once another lane gets through, the
+        // limit has lifted, and waiting on would only add to the batch.
+        std::unique_lock lock(rate_->m);
+        const qint64 seen = rate_->epoch;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(wait);
+        while (rate_->epoch == seen && !abort_ && !stop_event.is_set() &&
+               std::chrono::steady_clock::now() < until) {
+          rate_->cv.wait_for(lock, std::chrono::milliseconds(100));
+        }
+      }
       if (stop_event.is_set() || abort_) throw;
     }
   }

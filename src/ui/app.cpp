@@ -151,12 +151,6 @@ void App::write_log(const QString& lines) {
   log->ensureCursorVisible();
 }
 
-void App::_set_progress(qint64 done, qint64 total) {
-  total = std::max<qint64>(1, total);
-  form.var_progress.set_real(static_cast<double>(done) / static_cast<double>(total) * 100.0);
-  form.var_progress_text.set_text(QStringLiteral("%1 / %2").arg(done).arg(total));
-}
-
 namespace {
 
 // "3 分 20 秒", "45 秒", "1 小时 5 分".
@@ -169,12 +163,29 @@ QString duration_text(qint64 seconds) {
 
 }  // namespace
 
-void App::set_progress_with_time_left(qint64 done, qint64 total, qint64 seconds_left) {
-  _set_progress(done, total);
-  if (done > 0 && done < total) {
-    form.var_progress_text.set_text(form.var_progress_text.text() + QStringLiteral(" · 剩余约 ") +
-                                    duration_text(seconds_left));
+void App::_set_progress(qint64 done, qint64 total) {
+  if (draining_) {
+    pending_progress_ = PendingProgress{done, total, -1};
+    return;
   }
+  show_progress(done, total, -1);
+}
+
+void App::show_progress(qint64 done, qint64 total, qint64 seconds_left) {
+  total = std::max<qint64>(1, total);
+  form.var_progress.set_real(static_cast<double>(done) / static_cast<double>(total) * 100.0);
+  QString text = QStringLiteral("%1 / %2").arg(done).arg(total);
+  if (seconds_left >= 0 && done > 0 && done < total) text += QStringLiteral(" · 剩余约 ") + duration_text(seconds_left);
+  form.var_progress_text.set_text(text);
+}
+
+
+void App::set_progress_with_time_left(qint64 done, qint64 total, qint64 seconds_left) {
+  if (draining_) {
+    pending_progress_ = PendingProgress{done, total, std::max<qint64>(0, seconds_left)};
+    return;
+  }
+  show_progress(done, total, std::max<qint64>(0, seconds_left));
 }
 
 // ---------------------------------------------------------------- window
@@ -412,6 +423,10 @@ void App::_poll_queue() {
   if (!pending_log_.isEmpty()) {
     write_log(pending_log_);
     pending_log_.clear();
+  }
+  if (pending_progress_) {
+    const PendingProgress p = *std::exchange(pending_progress_, std::nullopt);
+    show_progress(p.done, p.total, p.seconds_left);
   }
   if (!pending_image_.isEmpty()) {
     const QString newest = std::exchange(pending_image_, QString());

@@ -206,6 +206,12 @@ class App : public QMainWindow, public EngineHost {
   QString pending_log_;
   // Inside a drain only the newest image result is decoded, once, at its end.
   QString pending_image_;
+  // Likewise only the last progress of a drain is shown: a progress bar repaints at once.
+  struct PendingProgress {
+    qint64 done, total, seconds_left;  // seconds_left < 0: none shown
+  };
+  std::optional<PendingProgress> pending_progress_;
+  void show_progress(qint64 done, qint64 total, qint64 seconds_left);
 };
 
 }  // namespace lumitrel

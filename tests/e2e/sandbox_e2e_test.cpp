@@ -1,4 +1,6 @@
 // The real window against the sandbox program running as a separate process.
+#include <QAbstractSpinBox>
+#include <QLabel>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
@@ -96,6 +98,34 @@ TEST_F(SandboxE2E, AllThreeModes) {
   EXPECT_EQ(a.form.var_status.text(), "完成");
   EXPECT_EQ(log_lines().filter("失败").size(), 0) << log_lines().join("\n").toStdString();
   EXPECT_FALSE(a.log->toPlainText().contains(kTestKey));
+}
+
+TEST_F(SandboxE2E, AllThreeModesAtFourInFlight) {
+  save_settings({{"base_url", base.toStdString()}, {"preview_open", true}, {"auto_preview", true}, {"count", 2}});
+  App& a = make_app();
+  a.ent_key->setText(kTestKey);
+  auto* lanes = child<QAbstractSpinBox>("spn_concurrency");
+  lanes->setFocus(Qt::MouseFocusReason);
+  lanes->selectAll();
+  QTest::keyClicks(lanes, "4");
+  EXPECT_EQ(a.form.var_concurrency.text(), "4");
+
+  a.form.var_edit_urls.set_text(files + "sample.jpeg " + files + "sample.jpeg " + files + "sample.jpeg");
+  run_mode("图片编辑");
+  EXPECT_EQ(load_settings()["concurrency"], 4) << "saved with the run";
+  EXPECT_EQ(outputs("edit_*.jpg").size(), 6) << log_lines().join("\n").toStdString();
+
+  a.form.txt_img_prompt.set_text("红色杯子\n蓝色杯子\n绿色杯子\n黄色杯子");
+  run_mode("图片生成");
+  EXPECT_EQ(outputs("img_*.jpg").size(), 8);
+
+  a.form.txt_video_prompt.set_text("镜头推进\n镜头拉远\n环绕");
+  a.form.var_video_input_mode.set_text("文生视频");
+  run_mode("视频生成");
+  EXPECT_EQ(outputs("video_*.mp4").size(), 6);
+  EXPECT_EQ(log_lines().filter("次失败").size(), 0) << log_lines().join("\n").toStdString();
+  EXPECT_EQ(child<QLabel>("lbl_progress")->text(), "6 / 6") << "no time left once the run has ended";
+  EXPECT_EQ(log_lines().last(), "全部完成");
 }
 
 TEST_F(SandboxE2E, TriggerWordsShowHowFailuresLook) {

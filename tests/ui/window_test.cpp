@@ -14,6 +14,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTimer>
 #include <thread>
 
@@ -220,4 +221,26 @@ TEST_F(WindowTest, EverythingFitsAndNothingIsSqueezed) {
   QWidget* preset = child<QComboBox>("cb_base_preset");
   const int top = preset->mapTo(a.advanced_card, QPoint(0, 0)).y();
   EXPECT_GE(top, QFontMetrics(a.advanced_card->font()).height()) << "the frame runs through the first row";
+}
+
+// Several in flight: once an attempt has ended the progress text tells the
+// time left; the estimate goes when the run ends.
+TEST_F(WindowTest, TimeLeftWhileSeveralAttemptsRun) {
+  write_settings({{"mode", "图片生成"}, {"concurrency", 2}});
+  srv->on("POST", "/api/v3/images/generations",
+          srv->slow(0.4, ArkStandIn::json(200, R"({"data":[{"url":")" + srv->url("/result.png") + R"("}]})")));
+  srv->on("GET", "/result.png", ArkStandIn::bytes(200, real_png(8, 8), "image/png"));
+  App& a = make_app();
+  EXPECT_EQ(child<QAbstractSpinBox>("spn_concurrency")->text(), "2");
+  EXPECT_FALSE(child<QAbstractSpinBox>("spn_concurrency")->toolTip().isEmpty());
+  a.ent_key->setText(kTestKey);
+  a.txt_img_prompt->setPlainText("a\nb\nc\nd\ne\nf");
+  click("开始生成");
+  auto* progress = child<QLabel>("lbl_progress");
+  ASSERT_TRUE(wait_for([&] { return progress->text().contains(" · 剩余约 "); }, 10000)) << progress->text().toStdString();
+  EXPECT_TRUE(QRegularExpression("^[1-5] / 6 · 剩余约 [0-9]+ 秒$").match(progress->text()).hasMatch())
+      << progress->text().toStdString();
+  ASSERT_TRUE(wait_for([&] { return a.form.var_status.text() == "完成"; }, 20000));
+  QApplication::processEvents();
+  EXPECT_EQ(progress->text(), "6 / 6");
 }

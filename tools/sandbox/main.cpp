@@ -28,6 +28,8 @@
 #include <map>
 #include <mutex>
 #include <nlohmann/json.hpp>
+#include <deque>
+#include <set>
 #include <thread>
 
 #include "catalogue/catalogue.h"
@@ -39,6 +41,7 @@ namespace {
 struct Task {
   std::string id, model, prompt;
   double created = 0;  // seconds on a steady clock
+  double started = -1;  // when it left the queue; -1 while it waits for a slot
   bool fail = false;
   bool slow = false;
 };
@@ -63,9 +66,20 @@ void error(httplib::Response& res, int status, const std::string& code, const st
   res.set_content(body.dump(), "application/json");
 }
 
+// The service's limits, as the sandbox imitates them (0: no limit).
+struct Limits {
+  double latency_s = 0;  // service time of an image request
+  int max_running = 0;   // running tasks; more wait as "queued"
+  int ipm = 0;           // image requests in a sliding minute
+};
+
 class Sandbox {
  public:
-  Sandbox(double task_seconds, QByteArray mp4) : task_seconds_(task_seconds), mp4_(std::move(mp4)) {
+  Sandbox(double task_seconds, QByteArray mp4, Limits limits = {})
+      : task_seconds_(task_seconds), mp4_(std::move(mp4)), limits_(limits) {
+    // Enough threads that every client connection of a busy run is served.
+    api_.new_task_queue = [] { return new httplib::ThreadPool(64); };
+    files_.new_task_queue = [] { return new httplib::ThreadPool(64); };
     for (const auto& [mode, models] : lumitrel::MODE_MODEL_CANDIDATES) {
       for (const QString& m : models) known_models_.push_back(m.toStdString());
     }
@@ -93,6 +107,36 @@ class Sandbox {
 
  private:
   std::string files_origin() const { return "http://127.0.0.1:" + std::to_string(files_port_); }
+
+  // Queued tasks take the slots that finished tasks left, oldest first. Caller holds m_.
+  void start_queued_tasks() {
+    if (limits_.max_running <= 0) return;
+    const double now = now_s();
+    int running = 0;
+    for (const auto& [id, t] : tasks_) {
+      if (t.started >= 0 && now - t.started < task_seconds_ * (t.slow ? 4 : 1)) ++running;
+    }
+    while (running < limits_.max_running) {
+      Task* oldest = nullptr;
+      for (auto& [id, t] : tasks_) {
+        if (t.started < 0 && (!oldest || t.created < oldest->created)) oldest = &t;
+      }
+      if (!oldest) break;
+      oldest->started = now;
+      ++running;
+    }
+  }
+
+  // True when this image request is one too many for the sliding minute.
+  bool over_image_limit() {
+    if (limits_.ipm <= 0) return false;
+    std::lock_guard lock(m_);
+    const double now = now_s();
+    while (!image_times_.empty() && now - image_times_.front() >= 60.0) image_times_.pop_front();
+    if (static_cast<int>(image_times_.size()) >= limits_.ipm) return true;
+    image_times_.push_back(now);
+    return false;
+  }
 
   // Every API request carries a key of at least 20 characters.
   bool authorised(const httplib::Request& req, httplib::Response& res) {
@@ -180,8 +224,14 @@ class Sandbox {
   }
 
   void routes() {
-    api_.set_logger([](const httplib::Request& req, const httplib::Response& res) {
-      std::printf("%s %s %d\n", req.method.c_str(), req.path.c_str(), res.status);
+    api_.set_logger([this](const httplib::Request& req, const httplib::Response& res) {
+      size_t connections = 0;
+      {
+        std::lock_guard lock(m_);
+        client_ports_.insert(req.remote_port);
+        connections = client_ports_.size();
+      }
+      std::printf("%s %s %d（连接数 %zu）\n", req.method.c_str(), req.path.c_str(), res.status, connections);
       std::fflush(stdout);
     });
     files_.set_logger([](const httplib::Request& req, const httplib::Response& res) {
@@ -213,6 +263,12 @@ class Sandbox {
         return;
       }
       if (refused_by_trigger(prompt, res)) return;
+      if (over_image_limit()) {
+        error(res, 429, "ModelAccountIpmRateLimitExceeded",
+              "Request rate limit for images per minute (IPM) has been exceeded.", "TooManyRequests");
+        return;
+      }
+      if (limits_.latency_s > 0) std::this_thread::sleep_for(std::chrono::duration<double>(limits_.latency_s));
       if (prompt.find("#slow") != std::string::npos) std::this_thread::sleep_for(std::chrono::seconds(8));
       if (prompt.find("#fail") != std::string::npos) {
         error(res, 500, "InternalServiceError", "The service encountered an unexpected internal error.",
@@ -272,9 +328,11 @@ class Sandbox {
       t.created = now_s();
       t.fail = prompt.find("#fail") != std::string::npos;
       t.slow = prompt.find("#slow") != std::string::npos;
+      if (limits_.max_running <= 0) t.started = t.created;
       {
         std::lock_guard lock(m_);
         tasks_[t.id] = t;
+        start_queued_tasks();
       }
       res.set_content(Json{{"id", t.id}}.dump(), "application/json");
     });
@@ -284,6 +342,7 @@ class Sandbox {
       Task t;
       {
         std::lock_guard lock(m_);
+        start_queued_tasks();
         auto it = tasks_.find(req.matches[1]);
         if (it == tasks_.end()) {
           error(res, 404, "ResourceNotFound", "The specified task does not exist.", "NotFound");
@@ -292,7 +351,11 @@ class Sandbox {
         t = it->second;
       }
       const double span = task_seconds_ * (t.slow ? 4 : 1);
-      const double age = now_s() - t.created;
+      if (t.started < 0) {  // no free slot yet: the service keeps it queued
+        res.set_content(Json{{"id", t.id}, {"model", t.model}, {"status", "queued"}}.dump(), "application/json");
+        return;
+      }
+      const double age = now_s() - t.started;
       const auto created_at = QDateTime::currentSecsSinceEpoch() - static_cast<qint64>(age);
       Json out = {{"id", t.id}, {"model", t.model}, {"created_at", created_at}, {"updated_at", QDateTime::currentSecsSinceEpoch()}};
       if (age < span / 3) {
@@ -344,6 +407,9 @@ class Sandbox {
   std::vector<std::thread> threads_;
   std::mutex m_;
   std::map<std::string, Task> tasks_;
+  Limits limits_;
+  std::deque<double> image_times_;
+  std::set<int> client_ports_;
   std::map<std::string, QByteArray> files_store_;
 };
 
@@ -384,7 +450,15 @@ int main(int argc, char** argv) {
                                 QStringLiteral("port"), QStringLiteral("18081"));
   QCommandLineOption task_seconds(QStringLiteral("task-seconds"), QStringLiteral("How long a video task takes."),
                                   QStringLiteral("seconds"), QStringLiteral("6"));
-  parser.addOptions({port, files_port, task_seconds});
+  QCommandLineOption latency(QStringLiteral("latency"), QStringLiteral("Service time of an image request."),
+                             QStringLiteral("seconds"), QStringLiteral("0"));
+  QCommandLineOption max_running(QStringLiteral("max-running"),
+                                 QStringLiteral("Running video tasks at most; more stay \"queued\" (0: no limit)."),
+                                 QStringLiteral("n"), QStringLiteral("0"));
+  QCommandLineOption ipm(QStringLiteral("ipm"),
+                         QStringLiteral("Image requests per sliding minute; more get 429 (0: no limit)."),
+                         QStringLiteral("n"), QStringLiteral("0"));
+  parser.addOptions({port, files_port, task_seconds, latency, max_running, ipm});
   parser.process(app);
 
   // Ctrl+C and SIGTERM are taken by a thread of their own, so the servers stop cleanly.
@@ -394,7 +468,11 @@ int main(int argc, char** argv) {
   sigaddset(&signals, SIGTERM);
   pthread_sigmask(SIG_BLOCK, &signals, nullptr);
 
-  Sandbox sandbox(std::max(0.0, parser.value(task_seconds).toDouble()), make_video());
+  Limits limits;
+  limits.latency_s = std::max(0.0, parser.value(latency).toDouble());
+  limits.max_running = std::max(0, parser.value(max_running).toInt());
+  limits.ipm = std::max(0, parser.value(ipm).toInt());
+  Sandbox sandbox(std::max(0.0, parser.value(task_seconds).toDouble()), make_video(), limits);
   if (!sandbox.start(parser.value(port).toInt(), parser.value(files_port).toInt())) {
     std::fprintf(stderr, "无法监听端口（已被占用？），可用 --port 0 --files-port 0 任选空闲端口\n");
     return 1;

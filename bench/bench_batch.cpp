@@ -1,0 +1,67 @@
+// One whole batch against lumitrel-sandbox, as the window runs it: wall time
+// and failures. Usage: bench_batch BASE_URL MODE ATTEMPTS CONCURRENCY OUTDIR [POLL_SECONDS]
+// MODE is "image" or "video" (text to video).
+#include <QCoreApplication>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <thread>
+
+#include "common.h"
+#include "engine/run_engine.h"
+
+using namespace lumitrel;
+
+namespace {
+
+class BatchHost : public EngineHost {
+ public:
+  BatchHost(QString mode, int jobs) : mode_(std::move(mode)), jobs_(jobs) {}
+  QString _get_effective_key() override { return QStringLiteral("bench-key-000000000000"); }
+  std::vector<Job> _collect_jobs() override {
+    std::vector<Job> jobs;
+    for (int i = 0; i < jobs_; ++i) jobs.push_back(Job{mode_, QStringLiteral("第%1条").arg(i + 1), std::nullopt, std::nullopt});
+    return jobs;
+  }
+  void _save_cfg() override {}
+  void show_box(BoxKind, const QString&, const QString& text) override { std::fprintf(stderr, "%s\n", qPrintable(text)); }
+  void _append(const QString& line) override {
+    if (line.contains(QStringLiteral("次失败"))) ++failures;
+    if (line.contains(QStringLiteral("遇到限流"))) ++waits;
+  }
+  void _set_progress(qint64, qint64) override {}
+  void _show_image(const QString&) override {}
+  void _show_video_preview(const QString&) override {}
+  int failures = 0, waits = 0;
+
+ private:
+  QString mode_;
+  int jobs_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 6) return 2;
+  QCoreApplication app(argc, argv);
+  const bool video = std::strcmp(argv[2], "video") == 0;
+  const int n = std::atoi(argv[3]);
+  Form form;
+  form.var_mode.set_text(video ? MODE_VIDEO : MODE_IMAGE);
+  form.var_model.set_text(video ? QStringLiteral("seedance-1-5-pro-250528") : QStringLiteral("seedream-4-5-251128"));
+  form.var_base_url.set_text(QString::fromUtf8(argv[1]));
+  form.var_concurrency.set_text(QString::fromUtf8(argv[4]));
+  form.var_outdir.set_text(QString::fromUtf8(argv[5]));
+  form.var_count.set_text(QStringLiteral("1"));
+  form.var_img_gs.set_text(QStringLiteral("3.5"));
+  form.var_img_size.set_text(QStringLiteral("512x512"));
+  form.var_video_input_mode.set_text(VIDEO_INPUT_TEXT);
+  form.var_video_poll_sec.set_text(QString::fromUtf8(argc > 6 ? argv[6] : "2"));
+  form.var_video_timeout_min.set_text(QStringLiteral("15"));
+  UiQueue queue;
+  BatchHost host(form.var_mode.text(), n);
+  RunEngine engine(host, form, queue);
+  const double seconds = bench::run_to_end(engine, queue);
+  std::printf("attempts=%d failures=%d waits=%d seconds=%.2f\n", n, host.failures, host.waits, seconds);
+  return 0;
+}
