@@ -1,0 +1,98 @@
+// Renders the main window and the preview window during a run against
+// lumitrel-sandbox into one picture, for README.
+// Usage: lumitrel-screenshot SANDBOX_PROGRAM OUTPUT.png
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <cstdio>
+
+#include "ui/app.h"
+#include "ui/settings.h"
+#include "ui/translation.h"
+
+using namespace lumitrel;
+
+namespace {
+
+class NoDialogs : public Dialogs {
+ public:
+  void message(QWidget*, BoxKind, const QString&, const QString& text) override {
+    std::fprintf(stderr, "box: %s\n", qPrintable(text));
+  }
+  QString choose_folder(QWidget*, const QString&) override { return {}; }
+  QString choose_text_file(QWidget*) override { return {}; }
+  bool open_folder(const QString&) override { return true; }
+};
+
+class NoStore : public CredentialStore {
+ public:
+  bool available() override { return false; }
+  QString missing_message() const override { return {}; }
+  std::optional<QString> read(const QString&, const QString&) override { return std::nullopt; }
+  void write(const QString&, const QString&, const QString&) override {}
+};
+
+void wait_ms(int ms) {
+  QElapsedTimer t;
+  t.start();
+  while (t.elapsed() < ms) QApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 3) return 2;
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QTemporaryDir home;
+  qputenv("HOME", home.path().toUtf8());
+  QApplication qapp(argc, argv);
+  install_qt_chinese(qapp);
+
+  QProcess sandbox;
+  sandbox.start(QString::fromLocal8Bit(argv[1]), {"--port", "0", "--files-port", "0", "--latency", "1.5"});
+  if (!sandbox.waitForStarted(5000)) return 3;
+  QString base;
+  for (int i = 0; i < 50 && base.isEmpty(); ++i) {
+    sandbox.waitForReadyRead(200);
+    const auto m = QRegularExpression("Base URL：(\\S+)").match(QString::fromUtf8(sandbox.readAllStandardOutput()));
+    if (m.hasMatch()) base = m.captured(1);
+  }
+  if (base.isEmpty()) return 4;
+
+  save_settings({{"base_url", base.toStdString()}, {"base_url_preset", "自定义"}, {"mode", "图片生成"},
+                 {"outdir", (home.path() + "/output").toStdString()}, {"count", 3}, {"concurrency", 3},
+                 {"img_prompt_fallback", "白色陶瓷杯，木桌，晨光\n红色运动鞋，纯色背景\n玻璃香水瓶，柔和灯光"}});
+  App app(App::Deps{std::make_shared<NoDialogs>(), std::make_shared<NoStore>(), EngineOptions{}, 15, {}});
+  app.show();
+  app.findChild<QLineEdit*>("ent_key")->setText(QStringLiteral("sandbox-key-0000000000"));
+  wait_ms(600);
+  for (QPushButton* b : app.findChildren<QPushButton*>()) {
+    if (b->text() == QStringLiteral("开始生成")) b->click();
+  }
+  wait_ms(3400);  // some results in, more in flight
+
+  const QPixmap main_shot = app.grab();
+  QWidget* preview = app.findChild<QWidget*>("preview_win");
+  const QPixmap preview_shot = preview ? preview->grab() : QPixmap();
+  QPixmap out(main_shot.width() + (preview_shot.isNull() ? 0 : preview_shot.width() + 16),
+              std::max(main_shot.height(), preview_shot.height()));
+  out.fill(QColor(0x5a, 0x5a, 0x5a));
+  QPainter p(&out);
+  p.drawPixmap(0, 0, main_shot);
+  if (!preview_shot.isNull()) p.drawPixmap(main_shot.width() + 16, 0, preview_shot);
+  p.end();
+  const bool ok = out.save(QString::fromLocal8Bit(argv[2]));
+  app.close();
+  sandbox.terminate();
+  sandbox.waitForFinished(5000);
+  std::printf("%s %s\n", ok ? "wrote" : "could not write", argv[2]);
+  return ok ? 0 : 1;
+}
