@@ -13,31 +13,10 @@
 
 #include "common.h"
 #include "ui/app.h"
+#include "ui/headless_services.h"
 #include "ui/settings.h"
 
 using namespace lumitrel;
-
-namespace {
-
-class NoDialogs : public Dialogs {
- public:
-  void message(QWidget*, BoxKind, const QString&, const QString& text) override {
-    std::fprintf(stderr, "box: %s\n", qPrintable(text));
-  }
-  QString choose_folder(QWidget*, const QString&) override { return {}; }
-  QString choose_text_file(QWidget*) override { return {}; }
-  bool open_folder(const QString&) override { return true; }
-};
-
-class NoStore : public CredentialStore {
- public:
-  bool available() override { return false; }
-  QString missing_message() const override { return {}; }
-  std::optional<QString> read(const QString&, const QString&) override { return std::nullopt; }
-  void write(const QString&, const QString&, const QString&) override {}
-};
-
-}  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 4) return 2;
@@ -49,7 +28,7 @@ int main(int argc, char** argv) {
   const int log_lines = argc > 4 ? std::atoi(argv[4]) : 30000;
   const int concurrency = argc > 5 ? std::atoi(argv[5]) : 1;
   save_settings({{"base_url", argv[1]}, {"mode", "图片生成"}, {"outdir", argv[3]}, {"concurrency", concurrency}});
-  App app(App::Deps{std::make_shared<NoDialogs>(), std::make_shared<NoStore>(), EngineOptions{}, 15, {}});
+  App app(App::Deps{std::make_shared<HeadlessDialogs>(), std::make_shared<NoCredentialStore>(), EngineOptions{}, 15, {}});
   app.show();
   for (int i = 0; i < log_lines; ++i) app._append(QStringLiteral("预先写入的日志行 %1：用于衡量长日志下的刷新开销").arg(i));
   QStringList prompts;

@@ -15,30 +15,13 @@
 #include <cstdio>
 
 #include "ui/app.h"
+#include "ui/headless_services.h"
 #include "ui/settings.h"
 #include "ui/translation.h"
 
 using namespace lumitrel;
 
 namespace {
-
-class NoDialogs : public Dialogs {
- public:
-  void message(QWidget*, BoxKind, const QString&, const QString& text) override {
-    std::fprintf(stderr, "box: %s\n", qPrintable(text));
-  }
-  QString choose_folder(QWidget*, const QString&) override { return {}; }
-  QString choose_text_file(QWidget*) override { return {}; }
-  bool open_folder(const QString&) override { return true; }
-};
-
-class NoStore : public CredentialStore {
- public:
-  bool available() override { return false; }
-  QString missing_message() const override { return {}; }
-  std::optional<QString> read(const QString&, const QString&) override { return std::nullopt; }
-  void write(const QString&, const QString&, const QString&) override {}
-};
 
 void wait_ms(int ms) {
   QElapsedTimer t;
@@ -70,7 +53,7 @@ int main(int argc, char** argv) {
   save_settings({{"base_url", base.toStdString()}, {"base_url_preset", "自定义"}, {"mode", "图片生成"},
                  {"outdir", (home.path() + "/output").toStdString()}, {"count", 3}, {"concurrency", 3},
                  {"img_prompt_fallback", "白色陶瓷杯，木桌，晨光\n红色运动鞋，纯色背景\n玻璃香水瓶，柔和灯光"}});
-  App app(App::Deps{std::make_shared<NoDialogs>(), std::make_shared<NoStore>(), EngineOptions{}, 15, {}});
+  App app(App::Deps{std::make_shared<HeadlessDialogs>(), std::make_shared<NoCredentialStore>(), EngineOptions{}, 15, {}});
   app.show();
   app.findChild<QLineEdit*>("ent_key")->setText(QStringLiteral("sandbox-key-0000000000"));
   wait_ms(600);
