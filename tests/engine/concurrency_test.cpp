@@ -23,6 +23,7 @@ class ConcurrencyTest : public EngineFixture {
   std::function<void(size_t)> on_sleep;
   EngineOptions options() override {
     EngineOptions o = EngineFixture::options();
+    o.timeouts = ClientTimeouts{2, 2, 2, 2};
     o.sleep = [this](double s) {
       size_t n;
       {
@@ -167,4 +168,52 @@ TEST_F(ConcurrencyTest, AbandonWithSeveralInFlightLeavesNothingBehind) {
   EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(1));
   gate->open();
   EXPECT_TRUE(out.entries().isEmpty()) << out.entries().join(",");
+}
+
+TEST_F(ConcurrencyTest, PauseHoldsEveryPollLoopAndStartsNothing) {
+  srv.on("POST", kTasksPath, ArkStandIn::json(200, R"({"id":"cgt-1"})"));
+  srv.on_sequence("GET", std::string(kTasksPath) + "/cgt-1",
+                  {ArkStandIn::json(200, R"({"id":"cgt-1","status":"running"})"),
+                   ArkStandIn::json(200, R"({"id":"cgt-1","status":"running"})"),
+                   ArkStandIn::json(200, R"({"id":"cgt-1","status":"succeeded","content":{"video_url":")" +
+                                              srv.url("/v.mp4") + R"("}})")});
+  srv.on("GET", "/v.mp4", ArkStandIn::bytes(200, "mp4", "video/mp4"));
+  form.var_mode.set_text(MODE_VIDEO);
+  form.var_model.set_text("seedance-1-5-pro-250528");
+  form.var_concurrency.set_text("2");
+  std::atomic<bool> paused{false};
+  on_sleep = [this, &paused](size_t) {
+    if (!paused.exchange(true)) engine->pause_event.clear();  // the user pauses during the first wait
+  };
+  std::vector<Job> jobs;
+  for (const char* p : {"a", "b", "c", "d"}) jobs.push_back({MODE_VIDEO, p, std::nullopt, std::nullopt});
+  host.jobs = [jobs] { return jobs; };
+  engine->_on_start();
+  pump_until([&] { return paused.load(); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  const size_t polls = srv.requests_to(std::string(kTasksPath) + "/cgt-1").size();
+  std::this_thread::sleep_for(std::chrono::milliseconds(400));
+  EXPECT_EQ(srv.requests_to(std::string(kTasksPath) + "/cgt-1").size(), polls) << "every poll loop holds";
+  EXPECT_LE(srv.requests_to(kTasksPath).size(), 2u) << "nothing new starts while paused";
+  engine->pause_event.set();
+  finish_run(*engine, queue);
+  EXPECT_EQ(srv.requests_to(kTasksPath).size(), 4u);
+  EXPECT_TRUE(failures().isEmpty()) << host.log.join("\n");
+  EXPECT_EQ(host.log.last(), "全部完成");
+}
+
+TEST_F(ConcurrencyTest, ACreationIsNeverSentAgainAfterATimeout) {
+  // Each of the three request formats is tried once, as with one lane; a
+  // time-out is not a rate limit, so nothing is sent again.
+  srv.on("POST", kTasksPath, srv.slow(4, ArkStandIn::json(200, R"({"id":"cgt-1"})")));
+  form.var_mode.set_text(MODE_VIDEO);
+  form.var_model.set_text("seedance-1-5-pro-250528");
+  form.var_concurrency.set_text("2");
+  std::vector<Job> jobs;
+  for (const char* p : {"a", "b"}) jobs.push_back({MODE_VIDEO, p, std::nullopt, std::nullopt});
+  run(jobs);
+  EXPECT_EQ(srv.requests_to(kTasksPath).size(), 6u);
+  ASSERT_EQ(failures().size(), 2) << host.log.join("\n");
+  for (const QString& f : failures()) EXPECT_TRUE(f.contains("网络等待超时")) << f;
+  EXPECT_TRUE(host.log.filter("遇到限流").isEmpty());
 }

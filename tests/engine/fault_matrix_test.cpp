@@ -125,6 +125,7 @@ std::vector<Fault> faults() {
 class FaultMatrix : public EngineFixture {
  protected:
   ArkStandIn other;
+  void check_every_fault(int lanes);
   EngineOptions options() override {
     EngineOptions o = EngineFixture::options();
     o.timeouts = ClientTimeouts{1, 1, 1, 1, 3, 3, 3, 3, size_t{64} << 10, size_t{16} << 10};
@@ -136,7 +137,11 @@ class FaultMatrix : public EngineFixture {
 
 }  // namespace
 
-TEST_F(FaultMatrix, EveryFaultAtEveryPlace) {
+// One lane: the fault hits the first attempt and the second meets a healthy
+// service. Several lanes: every request meets the fault, so every attempt
+// shows it, whichever lane runs it.
+void FaultMatrix::check_every_fault(int lanes) {
+  form.var_concurrency.set_text(QString::number(lanes));
   srv.on("GET", "/loop", ArkStandIn::redirect("/loop", 302));
   const std::string png(kPngBytes);
   const std::string image_ok = R"({"data":[{"url":")" + srv.url("/result.png") + R"("}]})";
@@ -158,24 +163,28 @@ TEST_F(FaultMatrix, EveryFaultAtEveryPlace) {
       srv.on("POST", kImagesPath, ArkStandIn::json(200, image_ok));
       srv.on("POST", kTasksPath, ArkStandIn::json(200, task_ok));
       srv.on("GET", std::string(kTasksPath) + "/cgt-1", ArkStandIn::json(200, poll_ok));
-      // The fault hits the first attempt; the second attempt meets a healthy service.
+      const bool one = lanes == 1;
       switch (op) {
         case Op::Image:
         case Op::Edit:
           srv.on_sequence("POST", kImagesPath,
-                          {fault.make(srv, other, image_ok, "application/json"), ArkStandIn::json(200, image_ok)});
+                          {fault.make(srv, other, image_ok, "application/json"),
+                           one ? ArkStandIn::json(200, image_ok) : fault.make(srv, other, image_ok, "application/json")});
           break;
         case Op::VideoCreate: {
           auto f = fault.make(srv, other, task_ok, "application/json");
-          srv.on_sequence("POST", kTasksPath, {f, f, f, ArkStandIn::json(200, task_ok)});
+          srv.on_sequence("POST", kTasksPath, {f, f, f, one ? ArkStandIn::json(200, task_ok) : f});
           break;
         }
         case Op::VideoPoll:
           srv.on_sequence("GET", std::string(kTasksPath) + "/cgt-1",
-                          {fault.make(srv, other, poll_ok, "application/json"), ArkStandIn::json(200, poll_ok)});
+                          {fault.make(srv, other, poll_ok, "application/json"),
+                           one ? ArkStandIn::json(200, poll_ok) : fault.make(srv, other, poll_ok, "application/json")});
           break;
         case Op::Download:
-          srv.on_sequence("GET", "/result.png", {fault.make(srv, other, png, "image/png"), ArkStandIn::bytes(200, png, "image/png")});
+          srv.on_sequence("GET", "/result.png",
+                          {fault.make(srv, other, png, "image/png"),
+                           one ? ArkStandIn::bytes(200, png, "image/png") : fault.make(srv, other, png, "image/png")});
           break;
       }
       const std::optional<QString> src = op == Op::Edit ? std::optional<QString>(QString::fromStdString(srv.url("/src.png")))
@@ -187,20 +196,24 @@ TEST_F(FaultMatrix, EveryFaultAtEveryPlace) {
       if (expected.isEmpty()) {
         EXPECT_TRUE(failures.isEmpty()) << failures.join("\n").toStdString();
       } else {
-        ASSERT_EQ(failures.size(), 1) << host.log.join("\n").toStdString();
-        EXPECT_TRUE(failures[0].startsWith("[1/2] 第1/1次失败：")) << failures[0];
-        QString message = failures[0].mid(QString("[1/2] 第1/1次失败：").size());
-        if (op == Op::VideoCreate) {
-          ASSERT_TRUE(message.startsWith("创建视频任务失败（3种请求格式均未通过）：")) << message;
-          message = message.mid(QString("创建视频任务失败（3种请求格式均未通过）：").size());
+        ASSERT_EQ(failures.size(), one ? 1 : 2) << host.log.join("\n").toStdString();
+        for (const QString& failure : failures) {
+          EXPECT_TRUE(one ? failure.startsWith("[1/2] 第1/1次失败：")
+                          : QRegularExpression("^\\[[12]/2\\] 第1/1次失败：").match(failure).hasMatch())
+              << failure;
+          QString message = failure.mid(QString("[1/2] 第1/1次失败：").size());
+          if (op == Op::VideoCreate) {
+            ASSERT_TRUE(message.startsWith("创建视频任务失败（3种请求格式均未通过）：")) << message;
+            message = message.mid(QString("创建视频任务失败（3种请求格式均未通过）：").size());
+          }
+          EXPECT_TRUE(QRegularExpression(expected).match(message).hasMatch()) << message << " vs " << expected;
         }
-        EXPECT_TRUE(QRegularExpression(expected).match(message).hasMatch()) << message << " vs " << expected;
       }
       EXPECT_EQ(host.log.last(), "全部完成");
       EXPECT_EQ(host.progress_text(), "2 / 2");
-      // The second attempt always lands; a failed one leaves nothing behind.
+      // A failed attempt leaves nothing behind.
       const QStringList files = out_dir.entries();
-      EXPECT_EQ(files.size(), expected.isEmpty() ? 2 : 1) << files.join(",").toStdString();
+      EXPECT_EQ(files.size(), expected.isEmpty() ? 2 : one ? 1 : 0) << files.join(",").toStdString();
       for (const QString& f : files) EXPECT_FALSE(f.contains(".tmp") || f.startsWith(".")) << f;
       for (const auto& r : other.requests()) EXPECT_FALSE(r.has_header("Authorization")) << r.path;
       EXPECT_FALSE(host.log.join("\n").contains("ark-test-key"));
@@ -210,3 +223,7 @@ TEST_F(FaultMatrix, EveryFaultAtEveryPlace) {
     }
   }
 }
+
+TEST_F(FaultMatrix, EveryFaultAtEveryPlace) { check_every_fault(1); }
+
+TEST_F(FaultMatrix, EveryFaultAtEveryPlaceWithFourLanes) { check_every_fault(4); }
