@@ -164,7 +164,7 @@ Json ArkMediaClient::call(HttpMethod method, const QString& path, const std::str
       HttpLimits{timeout_s > 0 ? timeout_s : timeout, total_s}, response, timeouts_.max_json_bytes,
       timeouts_.max_error_bytes);
   if (r.status >= 400) {
-    throw ArkError(QStringLiteral("HTTP %1：").arg(r.status) + body_text(response));
+    throw ArkError(QStringLiteral("HTTP %1：").arg(r.status) + body_text(response)).with_retry_after(r.retry_after);
   }
   std::optional<Json> parsed = try_parse_json(response);
   if (!parsed) throw ArkError(QStringLiteral("响应不是 JSON：") + body_text(response));
@@ -376,6 +376,7 @@ std::vector<Json> video_bodies(const VideoRequest& req) {
 VideoTaskCreated ArkMediaClient::create_video_task(const VideoRequest& req) {
   const std::vector<Json> bodies = video_bodies(req);
   QString last_error;
+  double retry_after = -1;
   for (const Json& body : bodies) {
     try {
       Json resp = _post_json(QStringLiteral("/contents/generations/tasks"), body, timeouts_.video,
@@ -395,9 +396,11 @@ VideoTaskCreated ArkMediaClient::create_video_task(const VideoRequest& req) {
       return {std::move(resp), *task_id};
     } catch (const std::exception& e) {
       last_error = error_message(e);
+      auto* ark = dynamic_cast<const ArkError*>(&e);
+      retry_after = ark ? ark->retry_after() : -1;
     }
   }
-  throw ArkError(QStringLiteral("创建视频任务失败（3种请求格式均未通过）：") + last_error);
+  throw ArkError(QStringLiteral("创建视频任务失败（3种请求格式均未通过）：") + last_error).with_retry_after(retry_after);
 }
 
 Json ArkMediaClient::get_video_task(const QString& task_id, double total_s) {

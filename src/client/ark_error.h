@@ -12,9 +12,16 @@ class ArkError : public std::runtime_error {
   explicit ArkError(const QString& message)
       : std::runtime_error(message.toStdString()), message_(message) {}
   const QString& message() const noexcept { return message_; }
+  // Seconds the service asked to wait (its Retry-After header), or -1.
+  double retry_after() const noexcept { return retry_after_; }
+  ArkError& with_retry_after(double seconds) {
+    retry_after_ = seconds;
+    return *this;
+  }
 
  private:
   QString message_;
+  double retry_after_ = -1;
 };
 
 // The message of any exception, as shown in a log line or a box.

@@ -199,6 +199,12 @@ HttpResult run(CURLM* multi, CURL* easy, TransferState& st, const char* errbuf) 
   HttpResult result;
   curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &result.status);
   result.content_type = content_type_of(easy);
+  curl_header* retry = nullptr;
+  if (curl_easy_header(easy, "Retry-After", 0, CURLH_HEADER, -1, &retry) == CURLHE_OK && retry && retry->value) {
+    char* end = nullptr;
+    const double seconds = std::strtod(retry->value, &end);
+    if (end != retry->value && *end == '\0' && seconds >= 0 && seconds <= 3600) result.retry_after = seconds;
+  }
   if (rc != CURLE_OK && !(rc == CURLE_WRITE_ERROR && st.aborted_by_sink)) {
     if (st.idle_timeout) {
       throw ArkError(QStringLiteral("网络等待超时：%1 秒内没有收到数据").arg(st.idle_limit_s));

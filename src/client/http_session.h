@@ -33,6 +33,7 @@ struct HttpLimits {
 struct HttpResult {
   long status = 0;
   std::string content_type;  // of the final response, lower-cased
+  double retry_after = -1;   // its Retry-After in seconds, when it gives one
 };
 
 // Receives the body of the final response as it arrives; status and content

@@ -99,6 +99,7 @@ auto RunEngine::with_rate_limit(const QString& prefix, Call&& call) -> decltype(
       rate_->on_limit();
       double wait = std::min(kRateLimitMaxWaitS, 0.5 * std::pow(2.0, tries++));
       wait *= 0.8 + 0.4 * QRandomGenerator::global()->generateDouble();  // lanes do not retry in step
+      if (e.retry_after() >= 0) wait = e.retry_after();                   // the service's own word wins
       if (waited + wait > kRateLimitBudgetS || stop_event.is_set() || abort_) throw;
       post_log(prefix + QStringLiteral("遇到限流（%1），%2 秒后重试").arg(code, QString::number(wait, 'f', 1)));
       waited += wait;

@@ -217,3 +217,20 @@ TEST_F(ConcurrencyTest, ACreationIsNeverSentAgainAfterATimeout) {
   for (const QString& f : failures()) EXPECT_TRUE(f.contains("网络等待超时")) << f;
   EXPECT_TRUE(host.log.filter("遇到限流").isEmpty());
 }
+
+TEST_F(ConcurrencyTest, TheServicesRetryAfterWins) {
+  srv.on_sequence("POST", kImagesPath,
+                  {[](const httplib::Request&, httplib::Response& res) {
+                     res.status = 429;
+                     res.set_header("Retry-After", "7");
+                     res.set_content(rate_limited(), "application/json");
+                   },
+                   ArkStandIn::json(200, R"({"data":[{"url":")" + srv.url("/result.png") + R"("}]})")});
+  srv.on("GET", "/result.png", ArkStandIn::bytes(200, kPngBytes, "image/png"));
+  form.var_mode.set_text(MODE_IMAGE);
+  form.var_concurrency.set_text("2");
+  run(image_jobs({"a", "b"}));
+  EXPECT_TRUE(failures().isEmpty()) << host.log.join("\n");
+  EXPECT_EQ(sleeps, std::vector<double>{7.0});
+  EXPECT_EQ(host.log.filter("遇到限流（ModelAccountIpmRateLimitExceeded），7.0 秒后重试").size(), 1);
+}
