@@ -118,6 +118,7 @@ TEST_F(SettingsTest, EverythingDefaultsWhenTheFileIsUnusable) {
     EXPECT_EQ(f.var_base_preset.text(), "中国站（推荐）");
     EXPECT_EQ(f.var_outdir.text(), QDir::currentPath() + "/output");
     EXPECT_EQ(f.var_count.to_int(), 1);
+    EXPECT_EQ(f.var_concurrency.to_int(), 1) << "files without the key load as one at a time";
     EXPECT_FALSE(f.var_wm.flag());
     EXPECT_TRUE(f.var_preview_open.flag());
     EXPECT_TRUE(f.var_auto_preview.flag());
@@ -248,6 +249,14 @@ TEST_F(SettingsTest, ConversionsAndWrongKinds) {
   write_file(R"({"count": 0})");
   load(f);
   EXPECT_EQ(f.var_count.to_int(), 0) << "a stored count outside the box's range is kept";
+
+  // "concurrency": whole numbers load as stored and are saved within 1..32.
+  for (const auto& [stored, saved] : std::vector<std::pair<const char*, int>>{{"8", 8}, {"0", 1}, {"500", 32}, {"2.7", 2}}) {
+    write_file(QByteArray(R"({"concurrency": )") + stored + "}");
+    Form g;
+    load(g);
+    EXPECT_EQ(settings_map(g, WindowState{false, false, "780x620+120+120"})["concurrency"], saved) << stored;
+  }
 }
 
 TEST_F(SettingsTest, BadNumbersRefuseTheSaveAndKeepTheFile) {
