@@ -33,7 +33,8 @@ QString strip_controls(const QString& text) {
 QString mask_secrets(const QString& text, const QString& key) {
   QString out = text;
   const QString k = key.trimmed();
-  if (k.size() >= 4) out.replace(k, QStringLiteral("***"));
+  // Short text is not a key (and masking it would garble ordinary words).
+  if (k.size() >= 8) out.replace(k, QStringLiteral("***"));
   static const QRegularExpression bearer(
       QStringLiteral("(Bearer\\s+)(?!\\*\\*\\*)[^\\s\"',;}\\]]+"),
       QRegularExpression::CaseInsensitiveOption);
