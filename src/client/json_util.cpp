@@ -110,26 +110,38 @@ QString json_text(const Json& value) {
   return QString::fromStdString(value.dump(-1, ' ', false, Json::error_handler_t::replace));
 }
 
+// About how many values a JSON text holds (every "{", "[" and "," outside
+// strings), counted without parsing: a parser callback would cost far more.
+size_t json_value_estimate(std::string_view text) {
+  size_t values = 1;
+  bool in_string = false;
+  bool escaped = false;
+  for (char c : text) {
+    if (in_string) {
+      if (escaped) {
+        escaped = false;
+      } else if (c == '\\') {
+        escaped = true;
+      } else if (c == '"') {
+        in_string = false;
+      }
+    } else if (c == '"') {
+      in_string = true;
+    } else if (c == '{' || c == '[' || c == ',') {
+      ++values;
+    }
+  }
+  return values;
+}
+
 std::optional<Json> try_parse_json(std::string_view bytes) {
   if (!json_depth_within(bytes, kMaxJsonDepth)) return std::nullopt;
   // Each parsed value costs far more memory than its text; a body of many
   // tiny values is refused before it can exhaust the machine.
-  struct TooMany {};
-  size_t values = 0;
-  Json::parser_callback_t count = [&values](int, Json::parse_event_t event, Json&) {
-    if (event == Json::parse_event_t::value || event == Json::parse_event_t::object_start ||
-        event == Json::parse_event_t::array_start) {
-      if (++values > kMaxJsonValues) throw TooMany{};
-    }
-    return true;
-  };
-  try {
-    Json value = Json::parse(bytes, count, /*allow_exceptions=*/false);
-    if (value.is_discarded()) return std::nullopt;
-    return value;
-  } catch (const TooMany&) {
-    return std::nullopt;
-  }
+  if (json_value_estimate(bytes) > kMaxJsonValues) return std::nullopt;
+  Json value = Json::parse(bytes, nullptr, /*allow_exceptions=*/false);
+  if (value.is_discarded()) return std::nullopt;
+  return value;
 }
 
 }  // namespace lumitrel

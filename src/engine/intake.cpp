@@ -183,7 +183,9 @@ QStringList read_lines(const QString& path) {
   if (path.startsWith(u':') || !info.isFile()) throw ArkError(failure);
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxTextFileBytes) throw ArkError(failure);
-  QByteArray bytes = file.read(kMaxTextFileBytes + 1);
+  // One byte past the size seen: a file that grew meanwhile is caught without
+  // reserving the whole cap for every small file.
+  QByteArray bytes = file.read(file.size() + 1);
   if (file.error() != QFileDevice::NoError || bytes.size() > kMaxTextFileBytes) throw ArkError(failure);
   file.close();
 

@@ -32,7 +32,7 @@ Json load_settings() {
   if (!QFileInfo(path).isFile()) return Json::object();
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxSettingsBytes) return Json::object();
-  const QByteArray bytes = file.read(kMaxSettingsBytes + 1);
+  const QByteArray bytes = file.read(file.size() + 1);
   if (bytes.size() > kMaxSettingsBytes) return Json::object();
   // A byte-order mark is not UTF-8 JSON text as the program writes it.
   if (bytes.startsWith("\xEF\xBB\xBF")) return Json::object();

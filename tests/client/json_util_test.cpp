@@ -81,3 +81,19 @@ TEST(JsonDepth, DeepNestingIsRefusedNotRecursedInto) {
     EXPECT_TRUE(e.message().startsWith("高级 JSON 解析失败：")) << e.message();
   }
 }
+
+// Many tiny values cost far more memory parsed than as text: over the limit
+// the answer is not taken, and the check itself stays linear.
+TEST(JsonUtil, AnswersWithTooManyValuesAreRefused) {
+  std::string many = "[";
+  for (size_t i = 0; i < lumitrel::kMaxJsonValues; ++i) many += "{},";
+  many += "{}]";
+  EXPECT_EQ(lumitrel::try_parse_json(many), std::nullopt);
+  std::string fine = "{\"a\":\"[,,,{\",\"b\":[";
+  for (int i = 0; i < 1000; ++i) fine += "1,";
+  fine += "2]}";
+  const auto parsed = lumitrel::try_parse_json(fine);
+  ASSERT_TRUE(parsed.has_value());
+  EXPECT_EQ((*parsed)["b"].size(), 1001u);
+  EXPECT_EQ((*parsed)["a"], "[,,,{") << "commas and brackets inside strings do not count";
+}
