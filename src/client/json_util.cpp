@@ -1,5 +1,7 @@
 #include "client/json_util.h"
 
+#include <cstdint>
+
 #include "client/ark_error.h"
 
 namespace lumitrel {
@@ -15,8 +17,14 @@ QString left_chars(const QString& text, qsizetype n) {
   return text.left(units);
 }
 
-bool json_depth_within(std::string_view text, int max_depth) {
+namespace {
+
+// One pass over a JSON text outside its strings: false as soon as it nests
+// deeper than max_depth or holds more than max_values values (every "{", "["
+// and "," counts one), so neither a parser nor its memory ever sees it.
+bool json_shape_within(std::string_view text, int max_depth, size_t max_values) {
   int depth = 0;
+  size_t values = 1;
   bool in_string = false;
   bool escaped = false;
   for (char c : text) {
@@ -31,12 +39,20 @@ bool json_depth_within(std::string_view text, int max_depth) {
     } else if (c == '"') {
       in_string = true;
     } else if (c == '[' || c == '{') {
-      if (++depth > max_depth) return false;
+      if (++depth > max_depth || ++values > max_values) return false;
     } else if (c == ']' || c == '}') {
       --depth;
+    } else if (c == ',') {
+      if (++values > max_values) return false;
     }
   }
   return true;
+}
+
+}  // namespace
+
+bool json_depth_within(std::string_view text, int max_depth) {
+  return json_shape_within(text, max_depth, SIZE_MAX);
 }
 
 Json parse_json_loose(const QString& text) {
@@ -110,35 +126,10 @@ QString json_text(const Json& value) {
   return QString::fromStdString(value.dump(-1, ' ', false, Json::error_handler_t::replace));
 }
 
-// About how many values a JSON text holds (every "{", "[" and "," outside
-// strings), counted without parsing: a parser callback would cost far more.
-size_t json_value_estimate(std::string_view text) {
-  size_t values = 1;
-  bool in_string = false;
-  bool escaped = false;
-  for (char c : text) {
-    if (in_string) {
-      if (escaped) {
-        escaped = false;
-      } else if (c == '\\') {
-        escaped = true;
-      } else if (c == '"') {
-        in_string = false;
-      }
-    } else if (c == '"') {
-      in_string = true;
-    } else if (c == '{' || c == '[' || c == ',') {
-      ++values;
-    }
-  }
-  return values;
-}
-
 std::optional<Json> try_parse_json(std::string_view bytes) {
-  if (!json_depth_within(bytes, kMaxJsonDepth)) return std::nullopt;
   // Each parsed value costs far more memory than its text; a body of many
   // tiny values is refused before it can exhaust the machine.
-  if (json_value_estimate(bytes) > kMaxJsonValues) return std::nullopt;
+  if (!json_shape_within(bytes, kMaxJsonDepth, kMaxJsonValues)) return std::nullopt;
   Json value = Json::parse(bytes, nullptr, /*allow_exceptions=*/false);
   if (value.is_discarded()) return std::nullopt;
   return value;
