@@ -1,5 +1,7 @@
 #include "engine/run_engine.h"
 
+#include <QDateTime>
+#include <QFileInfo>
 #include <QRandomGenerator>
 #include <algorithm>
 #include <chrono>
@@ -47,12 +49,63 @@ constexpr double kRateLimitMaxWaitS = 30;
 
 }  // namespace
 
-struct RunEngine::RunPlan {
-  QString mode, outdir, base_url, model;
+// What a run is asked to do: the jobs of the form, or listed attempts (a
+// retry or a recovery) with the mode, model and site they were made with.
+struct RunEngine::RunRequest {
+  QString kind = QStringLiteral("batch");  // "batch", "retry" or "recover"
   std::vector<Job> jobs;
+  struct Item {
+    int job = 0;
+    qint64 rep = 0;
+    AttemptInputs inputs;
+    QString task_id;   // a created task: fetched, never created again
+    QString base_url;  // the site of that task
+  };
+  std::vector<Item> items;
+  QString mode, model, base_url, retry_of;
+  int jobs_total = 0;
+  qint64 count = 0;
+};
+
+struct RunEngine::RunPlan {
+  QString mode, outdir, base_url, model, run_id, kind;
+  std::vector<Job> jobs;
+  std::vector<RunRequest::Item> items;  // listed attempts; empty: every job × repetition
+  Json settings;  // the form's settings of the mode at the start, for the journal
   int n = 0;
   qint64 count = 1;
   qint64 total = 0;
+  std::unique_ptr<JournalWriter> journal;
+  mutable std::atomic<qint64> succeeded{0}, failed{0};
+};
+
+// One attempt: where it stands in the run, what it sends, what came of it.
+struct RunEngine::Attempt {
+  ArkMediaClient& cli;
+  const RunPlan& plan;
+  int idx = 0;
+  qint64 c = 0;
+  bool recorded = false;  // inputs come from the journal, not the form
+  AttemptInputs in = {};
+  QString task_id = {}, task_status = {}, file = {};
+
+  // A setting of the attempt: the form's value when it is read, or the recorded one.
+  QString text(QString AttemptInputs::*field, const FormValue& value) {
+    if (!recorded) in.*field = value.text().trimmed();
+    return in.*field;
+  }
+  double number(double AttemptInputs::*field, const FormValue& value) {
+    if (!recorded) in.*field = value.to_real();
+    return in.*field;
+  }
+  bool watermark(const FormValue& value) {
+    if (!recorded) in.watermark = value.flag();
+    return in.watermark;
+  }
+  QString extra(const FormValue& value) {
+    if (!recorded) in.extra_json = value.text();
+    return in.extra_json;
+  }
 };
 
 // Additive decrease and increase: each rate 429 takes one lane out of use,
@@ -168,6 +221,10 @@ void RunEngine::abandon() {
 
 // ---- run commands ----
 
+namespace {
+bool key_too_short(const QString& key) { return key.toUcs4().size() < 20; }
+}  // namespace
+
 void RunEngine::_on_start() {
   if (worker_alive_.load()) {
     host_.show_box(BoxKind::Warning, QStringLiteral("提示"),
@@ -175,39 +232,163 @@ void RunEngine::_on_start() {
     return;
   }
   const QString key = host_._get_effective_key();
-  if (key.toUcs4().size() < 20) {
+  if (key_too_short(key)) {
     host_.show_box(BoxKind::Error, QStringLiteral("错误"),
                    QStringLiteral("请先输入或保存有效 Ark API Key"));
     return;
   }
-  std::vector<Job> jobs;
+  RunRequest request;
   try {
-    jobs = host_._collect_jobs();
-    if (jobs.empty()) throw ArkError(QStringLiteral("没有可执行任务"));
+    request.jobs = host_._collect_jobs();
+    if (request.jobs.empty()) throw ArkError(QStringLiteral("没有可执行任务"));
     host_._save_cfg();
   } catch (const std::exception& e) {
     host_.show_box(BoxKind::Error, QStringLiteral("参数错误"), error_message(e));
     return;
   }
+  start_run(std::move(request));
+}
+
+void RunEngine::start_run(RunRequest request) {
+  const QString key = host_._get_effective_key();
   stop_event.clear();
   pause_event.set();
   set_status(QStringLiteral("运行中"));
-  qint64 count = 1;
-  try {
-    count = form_.var_count.to_int();
-  } catch (const ArkError&) {
-    // The settings save has already refused letters; keep the bar sane regardless.
+  qint64 total = static_cast<qint64>(request.items.size());
+  if (request.kind == QStringLiteral("batch")) {
+    qint64 count = 1;
+    try {
+      count = form_.var_count.to_int();
+    } catch (const ArkError&) {
+      // The settings save has already refused letters; keep the bar sane regardless.
+    }
+    total = static_cast<qint64>(request.jobs.size()) * std::max<qint64>(1, count);
   }
-  host_._set_progress(0, std::max<qint64>(1, static_cast<qint64>(jobs.size()) *
-                                                 std::max<qint64>(1, count)));
+  host_._set_progress(0, std::max<qint64>(1, total));
   if (_worker_thread.joinable()) _worker_thread.join();  // the previous run has ended
   abort_ = false;
   run_key_ = key;
   run_stand_ins_ = host_.model_stand_ins(form_.var_base_url.text());
   worker_alive_ = true;
-  _worker_thread = std::thread([this, key, jobs = std::move(jobs)]() mutable {
-    _worker(key, std::move(jobs));
+  _worker_thread = std::thread([this, key, request = std::move(request)]() mutable {
+    _worker(key, std::move(request));
   });
+}
+
+namespace {
+QString journal_folder(const Form& form) {
+  const QString outdir = form.var_outdir.text().trimmed();
+  return outdir.isEmpty() ? QStringLiteral("./output") : outdir;
+}
+}  // namespace
+
+void RunEngine::start_recovery() {
+  if (worker_alive_.load()) {
+    host_.show_box(BoxKind::Warning, QStringLiteral("提示"),
+                   QStringLiteral("已有任务在运行，请先停止或等待完成"));
+    return;
+  }
+  if (key_too_short(host_._get_effective_key())) {
+    host_.show_box(BoxKind::Error, QStringLiteral("错误"),
+                   QStringLiteral("请先输入或保存有效 Ark API Key"));
+    return;
+  }
+  JournalSummary summary;
+  try {
+    summary = read_journal(journal_folder(form_));
+  } catch (const std::exception& e) {
+    host_.show_box(BoxKind::Error, QStringLiteral("错误"), error_message(e));
+    return;
+  }
+  for (const PendingTask& t : summary.lost) {
+    host_._append(log_safe(QStringLiteral("视频任务已超过 24 小时，结果已无法取回：task_id=%1（%2）")
+                               .arg(cut_text(t.task_id, kServerWordChars), journal_time(t.created)),
+                           QString()));
+  }
+  if (summary.recoverable.empty()) {
+    host_.show_box(BoxKind::Info, QStringLiteral("提示"), QStringLiteral("没有需要找回的视频任务"));
+    return;
+  }
+  RunRequest request;
+  request.kind = QStringLiteral("recover");
+  request.mode = MODE_VIDEO;
+  for (const PendingTask& t : summary.recoverable) {
+    RunRequest::Item item;
+    item.job = t.job;
+    item.rep = t.rep;
+    item.task_id = t.task_id;
+    item.base_url = t.base_url;
+    request.items.push_back(std::move(item));
+    request.jobs_total = std::max(request.jobs_total, t.jobs);
+    request.count = std::max(request.count, t.count);
+    if (request.model.isEmpty()) request.model = t.model;
+    if (request.base_url.isEmpty()) request.base_url = t.base_url;
+  }
+  start_run(std::move(request));
+}
+
+void RunEngine::start_retry() {
+  if (worker_alive_.load()) {
+    host_.show_box(BoxKind::Warning, QStringLiteral("提示"),
+                   QStringLiteral("已有任务在运行，请先停止或等待完成"));
+    return;
+  }
+  if (key_too_short(host_._get_effective_key())) {
+    host_.show_box(BoxKind::Error, QStringLiteral("错误"),
+                   QStringLiteral("请先输入或保存有效 Ark API Key"));
+    return;
+  }
+  JournalSummary summary;
+  try {
+    summary = read_journal(journal_folder(form_));
+  } catch (const std::exception& e) {
+    host_.show_box(BoxKind::Error, QStringLiteral("错误"), error_message(e));
+    return;
+  }
+  if (!summary.last_run || summary.retry.empty()) {
+    host_.show_box(BoxKind::Info, QStringLiteral("提示"), QStringLiteral("上次运行没有需要重试的失败项"));
+    return;
+  }
+  const Json& run = *summary.last_run;
+  auto text = [&](const char* name) {
+    return run.contains(name) && run[name].is_string() ? QString::fromStdString(run[name].get<std::string>())
+                                                      : QString();
+  };
+  RunRequest request;
+  request.kind = QStringLiteral("retry");
+  request.mode = text("mode");
+  request.model = text("model");
+  request.base_url = text("base_url");
+  request.retry_of = text("run");
+  request.jobs_total = run.contains("jobs") && run["jobs"].is_number_integer() ? run["jobs"].get<int>() : 0;
+  request.count = run.contains("count") && run["count"].is_number_integer() ? run["count"].get<qint64>() : 1;
+  if (request.mode != MODE_EDIT && request.mode != MODE_IMAGE && request.mode != MODE_VIDEO) {
+    host_.show_box(BoxKind::Error, QStringLiteral("错误"), QStringLiteral("运行记录中的模式无法识别：") + request.mode);
+    return;
+  }
+  for (RetryItem& r : summary.retry) {
+    RunRequest::Item item;
+    item.job = r.job;
+    item.rep = r.rep;
+    item.inputs = std::move(r.inputs);
+    item.task_id = r.task_id;
+    item.base_url = request.base_url;
+    request.jobs_total = std::max(request.jobs_total, item.job);
+    request.count = std::max(request.count, item.rep);
+    request.items.push_back(std::move(item));
+  }
+  start_run(std::move(request));
+}
+
+void RunEngine::announce_pending_tasks(const QString& folder) {
+  try {
+    const JournalSummary summary = read_journal(folder.trimmed().isEmpty() ? QStringLiteral("./output") : folder);
+    if (!summary.recoverable.empty()) {
+      host_._append(QStringLiteral("发现 %1 个未取回的视频任务").arg(summary.recoverable.size()));
+    }
+  } catch (const std::exception& e) {
+    host_._append(log_safe(error_message(e), QString()));
+  }
 }
 
 void RunEngine::_on_pause() {
@@ -263,46 +444,96 @@ void RunEngine::_log_err(const QString& mode, int i, int n, qint64 c, qint64 cou
   });
 }
 
-void RunEngine::_worker(QString key, std::vector<Job> jobs) {
+void RunEngine::journal_failure_to_log(const RunPlan& plan) {
+  if (!plan.journal) return;
+  if (const QString failure = plan.journal->take_failure(); !failure.isEmpty()) post_log(failure);
+}
+
+namespace {
+// The form's settings of a mode as they stand, never failing: for the run's journal line.
+AttemptInputs form_settings(const Form& form, const QString& mode) {
+  AttemptInputs in;
+  auto real = [](const FormValue& v) {
+    double d = 0;
+    FormValue::parse_real(v.text(), d);
+    return d;
+  };
+  in.watermark = form.var_wm.flag();
+  if (mode == MODE_EDIT) {
+    in.negative_prompt = form.var_edit_neg.text().trimmed();
+    in.size = QStringLiteral("adaptive");
+    in.strength = real(form.var_edit_strength);
+    in.extra_json = form.var_edit_extra_json.text();
+  } else if (mode == MODE_IMAGE) {
+    in.negative_prompt = form.var_img_neg.text().trimmed();
+    in.size = form.var_img_size.text().trimmed();
+    in.guidance_scale = real(form.var_img_gs);
+    in.extra_json = form.var_img_extra_json.text();
+  } else {
+    in.ratio = form.var_video_ratio.text().trimmed();
+    in.resolution = form.var_video_res.text().trimmed();
+    in.duration = form.var_video_duration.text().trimmed();
+    in.extra_json = form.var_video_extra_json.text();
+  }
+  return in;
+}
+}  // namespace
+
+void RunEngine::_worker(QString key, RunRequest request) {
   struct AliveGuard {
     std::atomic<bool>& alive;
     ~AliveGuard() { alive = false; }
   } guard{worker_alive_};
 
+  const bool batch = request.kind == QStringLiteral("batch");
   QString mode, outdir, base_url, model, request_model;
   qint64 count = 1;
   try {
-    mode = form_.var_mode.text();
+    mode = batch ? form_.var_mode.text() : request.mode;
     outdir = form_.var_outdir.text().trimmed();
     if (outdir.isEmpty()) outdir = QStringLiteral("./output");
     make_dirs(outdir);
-    base_url = norm_base_url(form_.var_base_url.text());
-    model = form_.var_model.text().trimmed();
-    request_model = normalize_model_for_site(mode, model, base_url);
-    count = std::max<qint64>(1, form_.var_count.to_int());
+    if (batch) {
+      base_url = norm_base_url(form_.var_base_url.text());
+      model = form_.var_model.text().trimmed();
+      request_model = normalize_model_for_site(mode, model, base_url);
+      count = std::max<qint64>(1, form_.var_count.to_int());
+    } else {
+      // The attempts go where and to what they went the first time.
+      base_url = request.base_url;
+      model = request_model = request.model;
+      count = std::max<qint64>(1, request.count);
+    }
   } catch (const std::exception& e) {
     // Nothing was attempted: say why, and leave the engine ready for the next start.
     post_log(QStringLiteral("任务未能开始：") + error_message(e));
     ui([this] { set_status(QStringLiteral("已停止")); });
     return;
   }
-  const int n = static_cast<int>(jobs.size());
-  const qint64 total = static_cast<qint64>(n) * count;
-  qint64 done = 0;
+  const int n = batch ? static_cast<int>(request.jobs.size()) : std::max(1, request.jobs_total);
+  const qint64 total = batch ? static_cast<qint64>(n) * count : static_cast<qint64>(request.items.size());
 
-  // One substitution for all four: a "%3" in a model id stays as typed.
-  post_log(QStringLiteral("开始任务：模式=%1，模型=%2，共 %3 条，每条 %4 次")
-               .arg(mode, format_model_display(model), QString::number(n), QString::number(count)));
-  post_log(QStringLiteral("Base URL：") + base_url);
-  if (request_model != model) {
-    post_log(QStringLiteral("模型别名自动映射：%1 -> %2（按当前站点）").arg(model, request_model));
-  }
-  // The site lists this model only under another date: send the id it lists.
-  if (auto it = run_stand_ins_.find(request_model.toLower()); it != run_stand_ins_.end()) {
-    request_model = it->second;
-  }
-  if (const QString hint = precheck_model_before_run(mode, request_model); !hint.isEmpty()) {
-    post_log(hint);
+  if (batch) {
+    // One substitution for all four: a "%3" in a model id stays as typed.
+    post_log(QStringLiteral("开始任务：模式=%1，模型=%2，共 %3 条，每条 %4 次")
+                 .arg(mode, format_model_display(model), QString::number(n), QString::number(count)));
+    post_log(QStringLiteral("Base URL：") + base_url);
+    if (request_model != model) {
+      post_log(QStringLiteral("模型别名自动映射：%1 -> %2（按当前站点）").arg(model, request_model));
+    }
+    // The site lists this model only under another date: send the id it lists.
+    if (auto it = run_stand_ins_.find(request_model.toLower()); it != run_stand_ins_.end()) {
+      request_model = it->second;
+    }
+    if (const QString hint = precheck_model_before_run(mode, request_model); !hint.isEmpty()) {
+      post_log(hint);
+    }
+  } else if (request.kind == QStringLiteral("retry")) {
+    post_log(QStringLiteral("开始重试失败项：模式=%1，模型=%2，共 %3 项")
+                 .arg(mode, format_model_display(model), QString::number(total)));
+    post_log(QStringLiteral("Base URL：") + base_url);
+  } else {
+    post_log(QStringLiteral("开始找回视频：共 %1 个任务").arg(total));
   }
 
   RunPlan plan;
@@ -310,7 +541,10 @@ void RunEngine::_worker(QString key, std::vector<Job> jobs) {
   plan.outdir = outdir;
   plan.base_url = base_url;
   plan.model = request_model;
-  plan.jobs = std::move(jobs);
+  plan.kind = request.kind;
+  plan.run_id = new_run_id();
+  plan.jobs = std::move(request.jobs);
+  plan.items = std::move(request.items);
   plan.n = n;
   plan.count = count;
   plan.total = total;
@@ -324,24 +558,60 @@ void RunEngine::_worker(QString key, std::vector<Job> jobs) {
   if (mode == MODE_VIDEO) lanes = std::min(lanes, kMaxVideoConcurrency);
   lanes = std::min(lanes, std::max<qint64>(1, total));
 
+  plan.journal = std::make_unique<JournalWriter>(outdir, key);
+  Json run_line = {{"type", "run"},
+                   {"run", plan.run_id.toStdString()},
+                   {"kind", plan.kind.toStdString()},
+                   {"time", journal_time(QDateTime::currentDateTime()).toStdString()},
+                   {"mode", mode.toStdString()},
+                   {"model", request_model.toStdString()},
+                   {"base_url", base_url.toStdString()},
+                   {"concurrency", lanes},
+                   {"jobs", n},
+                   {"count", count},
+                   {"attempts", total}};
+  if (!request.retry_of.isEmpty()) run_line["retry_of"] = request.retry_of.toStdString();
+  if (batch) run_line["settings"] = form_settings(form_, mode).to_json(mode);
+  plan.journal->append(std::move(run_line), true);
+  journal_failure_to_log(plan);
+
   if (lanes > 1) {
     run_in_lanes(key, plan, lanes);
   } else {
     ArkMediaClient cli(key, base_url, options_.client_timeout, &abort_, options_.timeouts);
-    for (int i = 1; i <= n; ++i) {
+    qint64 done = 0;
+    for (qint64 k = 0; k < total; ++k) {
       if (stop_event.is_set()) break;
       pause_event.wait();
-      for (qint64 c = 1; c <= count; ++c) {
+      // Before a job's first repetition the stop is looked at once more; a
+      // stop during a pause before a later repetition still lets that one run.
+      if (!batch || k % count == 0) {
         if (stop_event.is_set()) break;
         pause_event.wait();
-        run_attempt(cli, plan, i, c);
-        ++done;
-        ui([host = &host_, done, total] { host->_set_progress(done, total); });
       }
+      run_attempt(cli, plan, k);
+      ++done;
+      ui([host = &host_, done, total] { host->_set_progress(done, total); });
     }
   }
 
-  if (stop_event.is_set()) {
+  const bool stopped = stop_event.is_set();
+  plan.journal->append({{"type", "end"},
+                        {"run", plan.run_id.toStdString()},
+                        {"time", journal_time(QDateTime::currentDateTime()).toStdString()},
+                        {"state", abort_ ? "abandoned" : stopped ? "stopped" : "completed"},
+                        {"succeeded", plan.succeeded.load()},
+                        {"failed", plan.failed.load()}});
+  journal_failure_to_log(plan);
+  if (!abort_) {
+    try {
+      write_results_csv(outdir, key);
+    } catch (const std::exception& e) {
+      post_log(QStringLiteral("结果表未能更新：") + error_message(e));
+    }
+  }
+
+  if (stopped) {
     ui([this] { set_status(QStringLiteral("已停止")); });
     post_log(QStringLiteral("任务已停止"));
   } else {
@@ -350,20 +620,79 @@ void RunEngine::_worker(QString key, std::vector<Job> jobs) {
   }
 }
 
-void RunEngine::run_attempt(ArkMediaClient& cli, const RunPlan& plan, int i, qint64 c) {
-  const Post post = [this](UiTask task) { ui(std::move(task)); };
-  const Job& job = plan.jobs[static_cast<size_t>(i - 1)];
+namespace {
+const QString kUserStopped = QStringLiteral("用户停止");
+}  // namespace
+
+void RunEngine::run_attempt(ArkMediaClient& shared_client, const RunPlan& plan, qint64 k) {
+  const RunRequest::Item* item = plan.items.empty() ? nullptr : &plan.items[static_cast<size_t>(k)];
+  const int idx = item ? item->job : static_cast<int>(k / plan.count) + 1;
+  const qint64 c = item ? item->rep : k % plan.count + 1;
+  // A recovered task is asked of the site that made it.
+  std::optional<ArkMediaClient> own_client;
+  if (item && !item->base_url.isEmpty() && item->base_url != plan.base_url) {
+    own_client.emplace(run_key_, item->base_url, options_.client_timeout, &abort_, options_.timeouts);
+  }
+  Attempt a{own_client ? *own_client : shared_client, plan, idx, c};
+  if (item) {
+    a.recorded = true;
+    a.in = item->inputs;
+    a.task_id = item->task_id;
+  } else {
+    const Job& job = plan.jobs[static_cast<size_t>(idx - 1)];
+    a.in.prompt = job.prompt;
+    a.in.source = job.image_url.value_or(QString());
+    a.in.mask = job.mask_url.value_or(QString());
+  }
+  const QString started = journal_time(QDateTime::currentDateTime());
+  Json start = {{"type", "start"},
+                {"run", plan.run_id.toStdString()},
+                {"job", idx},
+                {"rep", c},
+                {"time", started.toStdString()},
+                {"inputs", a.recorded ? a.in.to_json(plan.mode) : Json{{"prompt", a.in.prompt.toStdString()}}}};
+  if (!a.recorded && !a.in.source.isEmpty()) start["inputs"]["source"] = a.in.source.toStdString();
+  if (!a.recorded && !a.in.mask.isEmpty()) start["inputs"]["mask"] = a.in.mask.toStdString();
+  if (!a.task_id.isEmpty()) start["task_id"] = a.task_id.toStdString();
+  plan.journal->append(std::move(start));
+
+  QString state = attempt_state::kSucceeded, error;
   try {
-    if (plan.mode == MODE_EDIT) {
-      _run_one_edit(cli, job, plan.model, i, plan.n, c, plan.count, plan.outdir, post);
+    if (!a.task_id.isEmpty()) {
+      post_log(prefix(idx, plan.n) + QStringLiteral("找回视频任务 task_id=") + cut_text(a.task_id, kServerWordChars));
+      finish_video(a);
+    } else if (plan.mode == MODE_EDIT) {
+      run_edit(a);
     } else if (plan.mode == MODE_IMAGE) {
-      _run_one_image(cli, job, plan.model, i, plan.n, c, plan.count, plan.outdir, post);
+      run_image(a);
     } else {
-      _run_one_video(cli, job, plan.model, i, plan.n, c, plan.count, plan.outdir, post);
+      run_video(a);
     }
   } catch (const std::exception& e) {
-    _log_err(plan.mode, i, plan.n, c, plan.count, error_message(e));
+    error = error_message(e);
+    state = abort_ ? attempt_state::kAbandoned
+                   : error == kUserStopped ? attempt_state::kStopped : attempt_state::kFailed;
+    _log_err(plan.mode, idx, plan.n, c, plan.count, error);
   }
+  ++(state == attempt_state::kSucceeded ? plan.succeeded : plan.failed);
+  Json line = {{"type", "attempt"},
+               {"run", plan.run_id.toStdString()},
+               {"mode", plan.mode.toStdString()},
+               {"model", plan.model.toStdString()},
+               {"job", idx},
+               {"rep", c},
+               {"inputs", a.in.to_json(plan.mode)},
+               {"state", state.toStdString()},
+               {"file", QFileInfo(a.file).fileName().toStdString()},
+               {"error", error.toStdString()},
+               {"start", started.toStdString()},
+               {"end", journal_time(QDateTime::currentDateTime()).toStdString()}};
+  if (!a.task_id.isEmpty()) {
+    line["task_id"] = a.task_id.toStdString();
+    line["task_status"] = a.task_status.toStdString();
+  }
+  plan.journal->append(std::move(line));
+  journal_failure_to_log(plan);
 }
 
 // Several attempts in flight: one lane a thread, each with its own
@@ -391,7 +720,7 @@ void RunEngine::run_in_lanes(const QString& key, const RunPlan& plan, qint64 lan
         k = next++;
         ++control.in_flight;
       }
-      run_attempt(cli, plan, static_cast<int>(k / plan.count) + 1, k % plan.count + 1);
+      run_attempt(cli, plan, k);
       qint64 finished = 0;
       {
         std::lock_guard lock(control.m);
@@ -420,16 +749,20 @@ void RunEngine::run_in_lanes(const QString& key, const RunPlan& plan, qint64 lan
 
 // ---- attempts ----
 
-QString RunEngine::save_image_result(ArkMediaClient& cli, const ImageResult& result,
-                                     const QString& outdir, const QString& stem) {
-  if (result.url) return cli.download_url(*result.url, outdir, stem);
-  if (result.b64) return cli.save_b64_image(*result.b64, outdir, stem);
-  throw ArkError(QStringLiteral("接口成功但未找到图片结果：") +
-                 left_chars(json_text(result.response), 500));
+void RunEngine::save_image_result(Attempt& a, const ImageResult& result, const QString& stem_prefix) {
+  const QString stem = result_stem(stem_prefix, a.idx, a.c, QString::number(a.in.seed.value_or(0)));
+  if (result.url) {
+    a.file = a.cli.download_url(*result.url, a.plan.outdir, stem);
+  } else if (result.b64) {
+    a.file = a.cli.save_b64_image(*result.b64, a.plan.outdir, stem);
+  } else {
+    throw ArkError(QStringLiteral("接口成功但未找到图片结果：") + left_chars(json_text(result.response), 500));
+  }
+  post_log(prefix(a.idx, a.plan.n) + QStringLiteral("第%1/%2次完成：").arg(a.c).arg(a.plan.count) + a.file);
+  ui([host = &host_, path = a.file] { host->_show_image(path); });
 }
 
-Json RunEngine::_merge_edit_specific(const Json& extra) {
-  const double strength = form_.var_edit_strength.to_real();
+Json RunEngine::merge_edit_specific(const Json& extra, double strength) {
   Json merged = Json::object();
   merged["strength"] = strength;
   merged["image_strength"] = strength;
@@ -439,16 +772,13 @@ Json RunEngine::_merge_edit_specific(const Json& extra) {
   return merged;
 }
 
-void RunEngine::_run_one_edit(ArkMediaClient& cli, const Job& job, const QString& model, int idx,
-                              int total_jobs, qint64 c, qint64 total_c, const QString& outdir,
-                              const Post&) {
-  const QString p = prefix(idx, total_jobs);
-  const QString source = job.image_url.value_or(QString());
+void RunEngine::run_edit(Attempt& a) {
+  const QString p = prefix(a.idx, a.plan.n);
   // A request of its own, so the key never reaches the image host.
   QString check;
   try {
     const long status = head_status(
-        source.toStdString(),
+        a.in.source.toStdString(),
         HttpLimits{options_.source_check_timeout, static_cast<double>(options_.source_check_timeout)},
         &abort_);
     check = p + QStringLiteral("源图 HEAD：HTTP %1").arg(status);
@@ -457,94 +787,99 @@ void RunEngine::_run_one_edit(ArkMediaClient& cli, const Job& job, const QString
   }
   post_log(check);
 
-  const Json extra = parse_json_loose(form_.var_edit_extra_json.text());
-  const qint64 seed = random_seed();
+  const Json extra = parse_json_loose(a.extra(form_.var_edit_extra_json));
+  a.in.seed = random_seed();
   ImageRequest req;
-  req.model = model;
-  req.prompt = job.prompt;
-  req.image = source;
-  req.mask_url = job.mask_url.value_or(QString());
-  req.negative_prompt = form_.var_edit_neg.text().trimmed();
-  req.size = QStringLiteral("adaptive");
-  req.seed = seed;
-  req.watermark = form_.var_wm.flag();
-  req.extra_json = _merge_edit_specific(extra);
-  const ImageResult result = with_rate_limit(p, [&] { return cli.generate_image(req); });
-
-  const QString path =
-      save_image_result(cli, result, outdir, result_stem(QStringLiteral("edit_"), idx, c, QString::number(seed)));
-  post_log(p + QStringLiteral("第%1/%2次完成：").arg(c).arg(total_c) + path);
-  ui([host = &host_, path] { host->_show_image(path); });
+  req.model = a.plan.model;
+  req.prompt = a.in.prompt;
+  req.image = a.in.source;
+  req.mask_url = a.in.mask;
+  req.negative_prompt = a.text(&AttemptInputs::negative_prompt, form_.var_edit_neg);
+  req.size = a.in.size = QStringLiteral("adaptive");
+  req.seed = a.in.seed;
+  req.watermark = a.watermark(form_.var_wm);
+  req.extra_json = merge_edit_specific(extra, a.number(&AttemptInputs::strength, form_.var_edit_strength));
+  const ImageResult result = with_rate_limit(p, [&] { return a.cli.generate_image(req); });
+  save_image_result(a, result, QStringLiteral("edit_"));
 }
 
-void RunEngine::_run_one_image(ArkMediaClient& cli, const Job& job, const QString& model, int idx,
-                               int total_jobs, qint64 c, qint64 total_c, const QString& outdir,
-                               const Post&) {
-  const Json extra = parse_json_loose(form_.var_img_extra_json.text());
-  const qint64 seed = random_seed();
+void RunEngine::run_image(Attempt& a) {
+  const Json extra = parse_json_loose(a.extra(form_.var_img_extra_json));
+  a.in.seed = random_seed();
   ImageRequest req;
-  req.model = model;
-  req.prompt = job.prompt;
-  req.negative_prompt = form_.var_img_neg.text().trimmed();
-  const QString size = form_.var_img_size.text().trimmed();
+  req.model = a.plan.model;
+  req.prompt = a.in.prompt;
+  req.negative_prompt = a.text(&AttemptInputs::negative_prompt, form_.var_img_neg);
+  const QString size = a.text(&AttemptInputs::size, form_.var_img_size);
   req.size = size.isEmpty() ? QStringLiteral("1024x1024") : size;
-  req.seed = seed;
-  req.guidance_scale = form_.var_img_gs.to_real();
-  req.watermark = form_.var_wm.flag();
+  req.seed = a.in.seed;
+  req.guidance_scale = a.number(&AttemptInputs::guidance_scale, form_.var_img_gs);
+  req.watermark = a.watermark(form_.var_wm);
   req.extra_json = extra;
   const ImageResult result =
-      with_rate_limit(prefix(idx, total_jobs), [&] { return cli.generate_image(req); });
-
-  const QString path =
-      save_image_result(cli, result, outdir, result_stem(QStringLiteral("img_"), idx, c, QString::number(seed)));
-  post_log(prefix(idx, total_jobs) + QStringLiteral("第%1/%2次完成：").arg(c).arg(total_c) + path);
-  ui([host = &host_, path] { host->_show_image(path); });
+      with_rate_limit(prefix(a.idx, a.plan.n), [&] { return a.cli.generate_image(req); });
+  save_image_result(a, result, QStringLiteral("img_"));
 }
 
-void RunEngine::_run_one_video(ArkMediaClient& cli, const Job& job, const QString& model, int idx,
-                               int total_jobs, qint64 c, qint64 total_c, const QString& outdir,
-                               const Post&) {
-  const QString p = prefix(idx, total_jobs);
-  auto log = [this](const QString& line) { post_log(line); };
-
-  const Json extra = parse_json_loose(form_.var_video_extra_json.text());
-  log(p + QStringLiteral("第%1/%2次提交视频任务...").arg(c).arg(total_c));
+void RunEngine::run_video(Attempt& a) {
+  const QString p = prefix(a.idx, a.plan.n);
+  const Json extra = parse_json_loose(a.extra(form_.var_video_extra_json));
+  post_log(p + QStringLiteral("第%1/%2次提交视频任务...").arg(a.c).arg(a.plan.count));
   VideoRequest req;
-  req.model = model;
-  req.prompt = job.prompt;
-  req.image_url = job.image_url.value_or(QString());
-  req.duration = form_.var_video_duration.text().trimmed();
-  req.aspect_ratio = form_.var_video_ratio.text().trimmed();
-  req.resolution = form_.var_video_res.text().trimmed();
-  req.watermark = form_.var_wm.flag();
+  req.model = a.plan.model;
+  req.prompt = a.in.prompt;
+  req.image_url = a.in.source;
+  req.duration = a.text(&AttemptInputs::duration, form_.var_video_duration);
+  req.aspect_ratio = a.text(&AttemptInputs::ratio, form_.var_video_ratio);
+  req.resolution = a.text(&AttemptInputs::resolution, form_.var_video_res);
+  req.watermark = a.watermark(form_.var_wm);
   req.extra_json = extra;
   // A 429 on creation created no task: waiting and sending again is safe.
-  const QString task_id = with_rate_limit(p, [&] { return cli.create_video_task(req); }).task_id;
-  log(p + QStringLiteral("已创建 task_id=") + cut_text(task_id, kServerWordChars));
+  a.task_id = with_rate_limit(p, [&] { return a.cli.create_video_task(req); }).task_id;
+  // The task is billed from here on: on disk before anything else, so that it can be fetched after a crash.
+  a.plan.journal->append({{"type", "task"},
+                          {"run", a.plan.run_id.toStdString()},
+                          {"job", a.idx},
+                          {"rep", a.c},
+                          {"task_id", a.task_id.toStdString()},
+                          {"time", journal_time(QDateTime::currentDateTime()).toStdString()}},
+                         true);
+  post_log(p + QStringLiteral("已创建 task_id=") + cut_text(a.task_id, kServerWordChars));
+  finish_video(a);
+}
 
+void RunEngine::finish_video(Attempt& a) {
+  const QString p = prefix(a.idx, a.plan.n);
+  const QString& task_id = a.task_id;
   const qint64 poll = video_poll_seconds(form_.var_video_poll_sec.to_int());
   const qint64 limit = video_limit_seconds(form_.var_video_timeout_min.to_int());
   const double start = now();
   std::optional<QString> last_status;
   std::optional<QString> media_url;
   while (true) {
-    if (stop_event.is_set()) throw ArkError(QStringLiteral("用户停止"));
+    if (stop_event.is_set()) throw ArkError(kUserStopped);
     pause_event.wait();
     // A query may take no longer than the attempt has left.
     const double left = static_cast<double>(limit) - (now() - start);
     Json response;
     try {
-      response = with_rate_limit(p, [&] { return cli.get_video_task(task_id, std::max(1.0, left)); });
-    } catch (const ArkError&) {
+      response = with_rate_limit(p, [&] { return a.cli.get_video_task(task_id, std::max(1.0, left)); });
+    } catch (const ArkError& e) {
       if (now() - start > static_cast<double>(limit)) {
         throw ArkError(QStringLiteral("视频任务超时（>%1s）").arg(limit));
+      }
+      // Asked again later, a task the service no longer knows is gone for good.
+      if (a.recorded && e.message().startsWith(QStringLiteral("HTTP 404："))) {
+        a.task_status = QStringLiteral("not_found");
+        throw ArkError(QStringLiteral("视频任务已不存在（已过期或已删除）：") + e.message());
       }
       throw;
     }
     const VideoTaskState state = parse_video_task_state(response);
+    a.task_status = state.status;
     if (state.status != last_status) {
-      log(QStringLiteral("task %1 状态：%2")
-              .arg(cut_text(task_id, kServerWordChars), cut_text(state.status, kServerWordChars)));
+      post_log(QStringLiteral("task %1 状态：%2")
+                   .arg(cut_text(task_id, kServerWordChars), cut_text(state.status, kServerWordChars)));
       last_status = state.status;
     }
     if (state.url) media_url = state.url;
@@ -558,10 +893,9 @@ void RunEngine::_run_one_video(ArkMediaClient& cli, const Job& job, const QStrin
     sleep_for(static_cast<double>(poll));
   }
 
-  const QString path =
-      cli.download_url(*media_url, outdir, result_stem(QStringLiteral("video_"), idx, c, task_id));
-  post_log(p + QStringLiteral("视频完成：") + path);
-  ui([host = &host_, path] { host->_show_video_preview(path); });
+  a.file = a.cli.download_url(*media_url, a.plan.outdir, result_stem(QStringLiteral("video_"), a.idx, a.c, task_id));
+  post_log(p + QStringLiteral("视频完成：") + a.file);
+  ui([host = &host_, path = a.file] { host->_show_video_preview(path); });
 }
 
 }  // namespace lumitrel

@@ -14,6 +14,7 @@
 #include "engine/event_flag.h"
 #include "engine/form.h"
 #include "engine/job.h"
+#include "engine/journal.h"
 #include "engine/ui_queue.h"
 
 namespace lumitrel {
@@ -56,19 +57,31 @@ class RunEngine {
   EventFlag stop_event{false};
   EventFlag pause_event{true};
 
-  // Attempts, worker thread. Public so that the window and tests can name them.
-  void _run_one_edit(ArkMediaClient& cli, const Job& job, const QString& model, int idx,
-                     int total_jobs, qint64 c, qint64 total_c, const QString& outdir, const Post& ui);
-  void _run_one_image(ArkMediaClient& cli, const Job& job, const QString& model, int idx,
-                      int total_jobs, qint64 c, qint64 total_c, const QString& outdir, const Post& ui);
-  void _run_one_video(ArkMediaClient& cli, const Job& job, const QString& model, int idx,
-                      int total_jobs, qint64 c, qint64 total_c, const QString& outdir, const Post& ui);
-  Json _merge_edit_specific(const Json& extra);
+  // "找回视频": fetch the video tasks of the output folder's journal that
+  // were created but never downloaded. UI thread.
+  void start_recovery();
+  // "重试失败项": run again the attempts of the folder's last run that did not
+  // succeed, with their recorded inputs. UI thread.
+  void start_retry();
+
+  // The journal of `folder`, read once: tells the user of video tasks still
+  // to fetch. UI thread.
+  void announce_pending_tasks(const QString& folder);
 
  private:
-  void _worker(QString key, std::vector<Job> jobs);
   struct RunPlan;
-  void run_attempt(ArkMediaClient& cli, const RunPlan& plan, int i, qint64 c);
+  struct Attempt;
+  struct RunRequest;
+  void start_run(RunRequest request);
+  void _worker(QString key, RunRequest request);
+  void run_attempt(ArkMediaClient& cli, const RunPlan& plan, qint64 k);
+  void run_edit(Attempt& a);
+  void run_image(Attempt& a);
+  void run_video(Attempt& a);
+  // Polls a created task to its end and downloads its video.
+  void finish_video(Attempt& a);
+  Json merge_edit_specific(const Json& extra, double strength);
+  void journal_failure_to_log(const RunPlan& plan);
   void run_in_lanes(const QString& key, const RunPlan& plan, qint64 lanes);
   // At several attempts in flight, a rate or capacity 429 is waited out
   // (exponential back-off, at most 5 minutes an attempt) instead of failing.
@@ -82,8 +95,8 @@ class RunEngine {
   void post_log(const QString& line);
   void _log_err(const QString& mode, int i, int n, qint64 c, qint64 count, const QString& error);
   void set_status(const QString& status) { form_.var_status.set_text(status); }
-  QString save_image_result(ArkMediaClient& cli, const ImageResult& result, const QString& outdir,
-                            const QString& stem);
+  // The shared end of both image attempts: the result saved, logged and shown.
+  void save_image_result(Attempt& a, const ImageResult& result, const QString& prefix);
   double now() const;
   void sleep_for(double seconds);
 

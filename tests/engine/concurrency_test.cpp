@@ -74,7 +74,7 @@ TEST_F(ConcurrencyTest, LanesRunTogetherInOrderEachOnItsOwnConnection) {
   EXPECT_EQ(host.log.last(), "全部完成");
   EXPECT_EQ(form.var_status.text(), "完成");
   EXPECT_EQ(host.progress.back(), std::make_pair(qint64{10}, qint64{10}));
-  QStringList names = out.entries();
+  QStringList names = out.results();
   for (QString& name : names) name = name.section('_', 0, 2);
   names.sort();
   EXPECT_EQ(names, (QStringList{"img_001_01", "img_001_02", "img_002_01", "img_002_02", "img_003_01", "img_003_02",
@@ -95,7 +95,7 @@ TEST_F(ConcurrencyTest, RateLimitsAreWaitedOutWithGrowingWaits) {
   run(image_jobs({"a", "b", "c", "d", "e", "f"}));
 
   EXPECT_TRUE(failures().isEmpty()) << host.log.join("\n");
-  EXPECT_EQ(out.entries().size(), 6);
+  EXPECT_EQ(out.results().size(), 6);
   const QStringList waits = host.log.filter("遇到限流（ModelAccountIpmRateLimitExceeded）");
   EXPECT_EQ(waits.size(), 4) << "each wait is logged once";
   for (const QString& w : waits) {
@@ -167,7 +167,7 @@ TEST_F(ConcurrencyTest, AbandonWithSeveralInFlightLeavesNothingBehind) {
   engine->abandon();
   EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(1));
   gate->open();
-  EXPECT_TRUE(out.entries().isEmpty()) << out.entries().join(",");
+  EXPECT_TRUE(out.results().isEmpty()) << out.results().join(",");
 }
 
 TEST_F(ConcurrencyTest, PauseHoldsEveryPollLoopAndStartsNothing) {

@@ -112,7 +112,7 @@ TEST_F(EngineTest, ImageRunInJobThenRepetitionOrder) {
                           ".png";
   }
   expected_files.sort();
-  EXPECT_EQ(out.entries(), expected_files);
+  EXPECT_EQ(out.results(), expected_files);
   EXPECT_EQ(host.images.size(), 6);
 
   EXPECT_EQ(host.log[0], "开始任务：模式=图片生成，模型=图片生成（质量优先），共 2 条，每条 3 次");
@@ -215,7 +215,7 @@ TEST_F(EngineTest, ReplyWithoutResult) {
   ASSERT_TRUE(failed[0].startsWith(prefix)) << failed[0];
   EXPECT_EQ(failed[0].size() - prefix.size(), 500);
   EXPECT_TRUE(failed[0].mid(prefix.size()).startsWith(R"({"data":[{"note":"zzz)"));
-  EXPECT_TRUE(out.entries().isEmpty());
+  EXPECT_TRUE(out.results().isEmpty());
 }
 
 TEST_F(EngineTest, Base64ResultIsSaved) {
@@ -224,10 +224,10 @@ TEST_F(EngineTest, Base64ResultIsSaved) {
          ArkStandIn::json(200,
                           R"({"data":[{"b64_json":")" + jpeg.toBase64().toStdString() + R"("}]})"));
   run(image_jobs({"a"}));
-  ASSERT_EQ(out.entries().size(), 1);
-  EXPECT_TRUE(out.entries()[0].endsWith(".jpg"));
-  EXPECT_EQ(TempDir::read(out.file(out.entries()[0])), jpeg);
-  EXPECT_EQ(host.images, QStringList{out.file(out.entries()[0])});
+  ASSERT_EQ(out.results().size(), 1);
+  EXPECT_TRUE(out.results()[0].endsWith(".jpg"));
+  EXPECT_EQ(TempDir::read(out.file(out.results()[0])), jpeg);
+  EXPECT_EQ(host.images, QStringList{out.file(out.results()[0])});
 }
 
 TEST_F(EngineTest, EditAttemptChecksTheSourceAndSendsItsRequest) {
@@ -283,7 +283,7 @@ TEST_F(EngineTest, EditAttemptChecksTheSourceAndSendsItsRequest) {
   // The check line comes first, then completion and preview, then progress.
   const int check = static_cast<int>(host.log.indexOf("[1/2] 源图 HEAD：HTTP 403"));
   EXPECT_TRUE(host.log[check + 1].startsWith("[1/2] 第1/2次完成：" + out.path() + "/edit_001_01_"));
-  EXPECT_EQ(out.entries().size(), 4);
+  EXPECT_EQ(out.results().size(), 4);
   EXPECT_EQ(host.log.last(), "全部完成");
 }
 
@@ -382,7 +382,7 @@ TEST_F(EngineTest, StopDuringAnAttemptLetsItFinish) {
   gate.open();
   finish_run(*engine, queue);
 
-  EXPECT_EQ(out.entries().size(), 1);
+  EXPECT_EQ(out.results().size(), 1);
   EXPECT_EQ(host.images.size(), 1);
   EXPECT_EQ(host.progress_text(), "1 / 4");
   EXPECT_EQ(form.var_status.text(), "已停止");
@@ -463,7 +463,7 @@ TEST_F(EngineTest, OutputFolderThatCannotBeMade) {
   form.var_outdir.set_text(out.path());
   run(image_jobs({"a"}));
   EXPECT_EQ(host.log.last(), "全部完成");
-  EXPECT_EQ(out.entries().size(), 2);  // the blocker and the result
+  EXPECT_EQ(out.results().size(), 2);  // the blocker and the result
 }
 
 TEST_F(EngineTest, EmptyOutputFolderMeansDotOutput) {
@@ -473,7 +473,7 @@ TEST_F(EngineTest, EmptyOutputFolderMeansDotOutput) {
   form.var_outdir.set_text("  ");
   run(image_jobs({"a"}));
   QDir::setCurrent(old);
-  EXPECT_EQ(QDir(out.file("output")).entryList(QDir::Files).size(), 1);
+  EXPECT_EQ(TempDir::result_files(out.file("output")).size(), 1);
   EXPECT_TRUE(lines_matching(host.log, "次完成：\\./output/img_001_01_").size() == 1)
       << host.log.join("\n");
 }
@@ -512,6 +512,6 @@ TEST_F(EngineTest, AbandonEndsARunMidDownloadWithoutAPartialResult) {
   engine->abandon();
   EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
   EXPECT_FALSE(engine->running());
-  EXPECT_TRUE(out.entries().isEmpty()) << out.entries().join(",").toStdString();
+  EXPECT_TRUE(out.results().isEmpty()) << out.results().join(",").toStdString();
   EXPECT_EQ(srv.requests_to(kImagesPath).size(), 1u);
 }

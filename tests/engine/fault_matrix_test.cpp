@@ -212,7 +212,7 @@ void FaultMatrix::check_every_fault(int lanes) {
       EXPECT_EQ(host.log.last(), "全部完成");
       EXPECT_EQ(host.progress_text(), "2 / 2");
       // A failed attempt leaves nothing behind.
-      const QStringList files = out_dir.entries();
+      const QStringList files = out_dir.results();
       EXPECT_EQ(files.size(), expected.isEmpty() ? 2 : one ? 1 : 0) << files.join(",").toStdString();
       for (const QString& f : files) EXPECT_FALSE(f.contains(".tmp") || f.startsWith(".")) << f;
       for (const auto& r : other.requests()) EXPECT_FALSE(r.has_header("Authorization")) << r.path;

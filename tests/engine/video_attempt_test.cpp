@@ -199,7 +199,7 @@ TEST_F(VideoAttemptTest, FailureStatusesEndTheAttemptAtOnce) {
     ASSERT_TRUE(f[0].startsWith(head)) << f[0];
     EXPECT_EQ(f[0].size() - head.size(), 800);
     EXPECT_EQ(sleeps.size(), 1u) << status;
-    EXPECT_TRUE(out.entries().isEmpty()) << "a failed task's link is not downloaded";
+    EXPECT_TRUE(out.results().isEmpty()) << "a failed task's link is not downloaded";
     EXPECT_EQ(host.log.last(), "全部完成");
   }
 }
@@ -318,7 +318,7 @@ TEST_F(VideoAttemptTest, BrokenDownloadLeavesNothing) {
   statuses_then({status_body("succeeded", srv.url("/cut.mp4"))});
   run({t2v("p")});
   ASSERT_EQ(failures().size(), 1);
-  EXPECT_TRUE(out.entries().isEmpty()) << out.entries().join(",").toStdString();
+  EXPECT_TRUE(out.results().isEmpty()) << out.results().join(",").toStdString();
   EXPECT_TRUE(host.videos.isEmpty());
 }
 
@@ -333,7 +333,7 @@ TEST_F(VideoAttemptTest, TextAndImageJobsEndToEnd) {
                   "cgt-" + std::to_string(k));
   }
   run({t2v("一"), t2v("二"), {MODE_VIDEO, "三", QStringLiteral("https://img/first.png"), std::nullopt}});
-  EXPECT_EQ(out.entries(), (QStringList{"video_001_01_cgt-1.mp4", "video_002_01_cgt-2.mp4", "video_003_01_cgt-3.mp4"}));
+  EXPECT_EQ(out.results(), (QStringList{"video_001_01_cgt-1.mp4", "video_002_01_cgt-2.mp4", "video_003_01_cgt-3.mp4"}));
   EXPECT_EQ(host.videos.size(), 3);
   EXPECT_EQ(host.progress_text(), "3 / 3");
   EXPECT_EQ(form.var_status.text(), "完成");

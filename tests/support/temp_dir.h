@@ -16,6 +16,15 @@ class TempDir {
   QStringList entries() const {
     return QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
   }
+  // The files a run left, without the folder's run journal and results table.
+  QStringList results() const { return result_files(dir_.path()); }
+  static QStringList result_files(const QString& folder) {
+    QStringList names =
+        QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot | QDir::System, QDir::Name);
+    names.removeAll(QStringLiteral("lumitrel-journal.jsonl"));
+    names.removeAll(QStringLiteral("lumitrel-results.csv"));
+    return names;
+  }
   static QByteArray read(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();

@@ -75,7 +75,7 @@ TEST_F(MainWindowTest, ImageRunFromTheWindow) {
   ASSERT_TRUE(wait_for([&] { return a.form.var_status.text() == "完成"; }));
   ASSERT_TRUE(wait_for([&] { return log_lines().contains("全部完成"); }));
 
-  EXPECT_EQ(QDir(work.file("output")).entryList(QDir::Files).size(), 4);
+  EXPECT_EQ(TempDir::result_files(work.file("output")).size(), 4);
   EXPECT_EQ(child<QLabel>("lbl_progress")->text(), "4 / 4");
   EXPECT_EQ(a.pb->value(), 100);
   EXPECT_EQ(child<QLabel>("lbl_status")->text(), "完成");
@@ -283,5 +283,5 @@ TEST_F(MainWindowTest, ClosingDuringARunEndsPromptly) {
   a.close();
   app.reset();
   EXPECT_LT(timer.elapsed(), 1000);
-  EXPECT_TRUE(QDir(work.file("output")).entryList(QDir::Files | QDir::Hidden).isEmpty());
+  EXPECT_TRUE(TempDir::result_files(work.file("output")).isEmpty());
 }

@@ -195,7 +195,7 @@ TEST_F(PreviewTest, VideoFirstFrameWithRealFfmpeg) {
   EXPECT_FALSE(QImage(preview).isNull()) << "the older preview was overwritten with the frame";
   EXPECT_FALSE(QFileInfo(preview).isSymLink());
   EXPECT_EQ(TempDir::read(outside), "not yours");
-  EXPECT_EQ(QDir(work.file("output")).entryList(QDir::Files | QDir::Hidden).size(), 2) << "no temporary file stays";
+  EXPECT_EQ(TempDir::result_files(work.file("output")).size(), 2) << "no temporary file stays";
   ASSERT_NE(canvas(), nullptr);
   EXPECT_FALSE(canvas()->pixmap().isNull());
   EXPECT_EQ(a._preview_last_image_path, preview);

@@ -15,7 +15,7 @@ class ShutdownTest : public AppFixture {
     app->close();
     app.reset();
     EXPECT_LT(t.elapsed(), 1000);
-    const QStringList left = QDir(work.file("output")).entryList(QDir::Files | QDir::Hidden);
+    const QStringList left = TempDir::result_files(work.file("output"));
     EXPECT_TRUE(left.isEmpty()) << left.join(",").toStdString();
   }
 };

@@ -1,0 +1,115 @@
+// The run journal of an output folder: one JSON line per event, appended and
+// never rewritten, so that every result can be traced to what made it, video
+// tasks the service has billed can be fetched after a crash, and the
+// attempts that failed can be run again. Beside it, a CSV of the finished
+// attempts for spreadsheets.
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+#include "catalogue/catalogue.h"
+
+namespace lumitrel {
+
+inline const QString kJournalFileName = QStringLiteral("lumitrel-journal.jsonl");
+inline const QString kResultsFileName = QStringLiteral("lumitrel-results.csv");
+
+// The service keeps a video task's result this long.
+inline constexpr qint64 kTaskKeptSeconds = 24 * 3600;
+
+// Everything an attempt sends besides the key: its job's inputs and the
+// settings of its mode as they stood when it began.
+struct AttemptInputs {
+  QString prompt;
+  QString source;  // the edit source or the video's first frame; empty for none
+  QString mask;
+  QString negative_prompt;
+  QString size;
+  double strength = 0;        // edit
+  double guidance_scale = 0;  // image generation
+  QString ratio, resolution, duration;  // video
+  bool watermark = false;
+  QString extra_json;  // the advanced JSON as typed
+  std::optional<qint64> seed;
+
+  Json to_json(const QString& mode) const;
+  static AttemptInputs from_json(const Json& value);
+};
+
+// Attempt states as the journal names them.
+namespace attempt_state {
+inline const QString kSucceeded = QStringLiteral("succeeded");
+inline const QString kFailed = QStringLiteral("failed");
+inline const QString kStopped = QStringLiteral("stopped");
+inline const QString kAbandoned = QStringLiteral("abandoned");
+}  // namespace attempt_state
+
+// Time as the journal writes it: local, with its offset, to the second.
+QString journal_time(const QDateTime& time);
+QString new_run_id();
+
+// Appends lines to the journal of one folder, from any thread. A journal that
+// cannot be written never stops a run: the failure is kept for one log line
+// and later lines are dropped.
+class JournalWriter {
+ public:
+  // `key` is masked out of every string written.
+  JournalWriter(QString folder, QString key);
+  ~JournalWriter();
+  JournalWriter(const JournalWriter&) = delete;
+  JournalWriter& operator=(const JournalWriter&) = delete;
+
+  // `durable`: on disk before returning (a created video task is billed).
+  void append(Json line, bool durable = false);
+  // The first failure's message, once; empty after that or when none.
+  QString take_failure();
+
+ private:
+  QString folder_, key_;
+  std::mutex m_;
+  int fd_ = -1;
+  bool failed_ = false;
+  QString failure_;
+};
+
+// A video task whose result was never fetched.
+struct PendingTask {
+  QString task_id, run, mode, model, base_url;
+  int job = 0, jobs = 0;
+  qint64 rep = 0, count = 0;
+  QDateTime created;
+};
+
+// An attempt of the last run that did not succeed.
+struct RetryItem {
+  int job = 0;
+  qint64 rep = 0;
+  AttemptInputs inputs;
+  QString task_id;  // set: a created task to fetch, not to create again
+};
+
+struct JournalSummary {
+  std::vector<PendingTask> recoverable;  // created within the last 24 hours
+  std::vector<PendingTask> lost;         // older: the service no longer has them
+  // The last run that sent requests (a recovery is not one), and what of it to run again.
+  std::optional<Json> last_run;
+  std::vector<RetryItem> retry;
+  qint64 skipped_lines = 0;  // torn or of unknown shape
+};
+
+// Reads the folder's journal; a missing one reads as empty. Throws ArkError
+// when the file exists but cannot be read.
+JournalSummary read_journal(const QString& folder, const QDateTime& now = QDateTime::currentDateTime());
+
+// One CSV cell: quoted when it holds a comma, quote or line break.
+QString csv_cell(const QString& text);
+// Writes the CSV of every finished attempt in the folder's journal, replacing
+// the old one atomically. Throws ArkError when it cannot.
+void write_results_csv(const QString& folder, const QString& key);
+
+}  // namespace lumitrel
