@@ -87,6 +87,23 @@ App::App(Deps deps) : deps_(std::move(deps)) {
     QTimer::singleShot(800, this, [this] { _probe_models_async(QStringLiteral("启动")); });
   }
   QTimer::singleShot(120, this, [this] { _poll_queue(); });
+
+  // Video tasks a closed window or a crash left on the service are named at
+  // start, and again for each output folder chosen.
+  announced_outdir_ = form.var_outdir.text().trimmed();
+  engine->announce_pending_tasks(announced_outdir_);
+  outdir_timer_ = new QTimer(this);
+  outdir_timer_->setSingleShot(true);
+  outdir_timer_->setInterval(600);
+  connect(outdir_timer_, &QTimer::timeout, this, [this] {
+    const QString folder = form.var_outdir.text().trimmed();
+    if (folder == announced_outdir_ || engine->running()) return;
+    announced_outdir_ = folder;
+    engine->announce_pending_tasks(folder);
+  });
+  form.var_outdir.subscribe([this] {
+    if (outdir_timer_) outdir_timer_->start();
+  });
 }
 
 App::~App() {
@@ -354,12 +371,18 @@ void App::_build_run_card(QVBoxLayout* parent) {
   buttons->setSpacing(0);
   auto add = [&](const QString& text, ButtonStyle style, int left, int right,
                  std::function<void()> action) {
-    buttons->addWidget(padded(button(text, style, card, std::move(action)), left, right, 0, 0));
+    QPushButton* b = button(text, style, card, std::move(action));
+    buttons->addWidget(padded(b, left, right, 0, 0));
+    return b;
   };
   add(QStringLiteral("开始生成"), ButtonStyle::Primary, 0, 4, [this] { _on_start(); });
   add(QStringLiteral("暂停"), ButtonStyle::Small, 2, 2, [this] { _on_pause(); });
   add(QStringLiteral("继续"), ButtonStyle::Small, 2, 2, [this] { _on_resume(); });
   add(QStringLiteral("停止"), ButtonStyle::Small, 2, 2, [this] { _on_stop(); });
+  add(QStringLiteral("找回视频"), ButtonStyle::Small, 8, 2, [this] { engine->start_recovery(); })
+      ->setObjectName(QStringLiteral("btn_recover_videos"));
+  add(QStringLiteral("重试失败项"), ButtonStyle::Small, 2, 2, [this] { engine->start_retry(); })
+      ->setObjectName(QStringLiteral("btn_retry_failed"));
   add(QStringLiteral("打开预览"), ButtonStyle::Small, 8, 2, [this] { _open_preview_window(); });
   add(QStringLiteral("关闭预览"), ButtonStyle::Small, 2, 2, [this] { _close_preview_window(); });
   add(QStringLiteral("清空预览"), ButtonStyle::Small, 2, 2, [this] { _clear_preview(); });

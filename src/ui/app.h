@@ -29,6 +29,7 @@ class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
 class QTabWidget;
+class QTimer;
 class QVBoxLayout;
 
 namespace lumitrel {
@@ -212,6 +213,8 @@ class App : public QMainWindow, public EngineHost {
   };
   std::optional<PendingProgress> pending_progress_;
   void show_progress(qint64 done, qint64 total, qint64 seconds_left);
+  QTimer* outdir_timer_ = nullptr;
+  QString announced_outdir_;
 };
 
 }  // namespace lumitrel

@@ -1,0 +1,347 @@
+// The run journal and the results table: what a run records, how a damaged
+// journal reads, and the recovery and retry runs built from it.
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <set>
+
+#include "engine/journal.h"
+#include "support/engine_fixture.h"
+
+using namespace lumitrel;
+using namespace lumitrel::test;
+
+namespace {
+
+const std::string kMp4("\0\0\0\x18" "ftypmp42" "video-bytes", 23);
+
+std::vector<Json> journal_lines(const QString& folder) {
+  std::vector<Json> out;
+  QFile f(QDir(folder).filePath(kJournalFileName));
+  if (!f.open(QIODevice::ReadOnly)) return out;
+  for (const QByteArray& line : f.readAll().split('\n')) {
+    if (!line.isEmpty()) out.push_back(Json::parse(line.toStdString()));
+  }
+  return out;
+}
+
+std::vector<Json> of_type(const std::vector<Json>& lines, const std::string& type) {
+  std::vector<Json> out;
+  for (const Json& j : lines) {
+    if (j.value("type", "") == type) out.push_back(j);
+  }
+  return out;
+}
+
+std::string prompt_of(const httplib::Request& req) {
+  const Json body = Json::parse(req.body);
+  if (body.contains("prompt")) return body["prompt"].get<std::string>();
+  for (const auto& item : body["content"]) {
+    if (item.value("type", "") == "text") return item["text"].get<std::string>();
+  }
+  return {};
+}
+
+class JournalTest : public EngineFixture {
+ protected:
+  // Image requests whose prompt holds "坏" fail with the service's 500 while `failing` is set.
+  std::atomic<bool> failing{true};
+  void serve_images_failing_on_bad() {
+    srv.on("POST", kImagesPath, [this](const httplib::Request& req, httplib::Response& res) {
+      if (failing && prompt_of(req).find("坏") != std::string::npos) {
+        ArkStandIn::json(500, R"({"error":{"code":"InternalServiceError","message":"boom"}})")(req, res);
+        return;
+      }
+      ArkStandIn::json(200, R"({"data":[{"url":")" + srv.url("/result.png") + R"("}]})")(req, res);
+    });
+    srv.on("GET", "/result.png", ArkStandIn::bytes(200, kPngBytes, "image/png"));
+  }
+  void use_video() {
+    form.var_mode.set_text(MODE_VIDEO);
+    form.var_model.set_text("seedance-1-5-pro-250528");
+    form.var_video_poll_sec.set_text("2");
+    srv.on("GET", "/v.mp4", ArkStandIn::bytes(200, kMp4, "video/mp4"));
+  }
+  void write_journal(const QByteArray& text) { TempDir::write(out.file(kJournalFileName), text); }
+};
+
+TEST_F(JournalTest, AMixedRunIsRecordedAttemptByAttemptAndTheKeyNever) {
+  serve_images_failing_on_bad();
+  form.var_count.set_text("2");
+  form.var_img_size.set_text("2048x2048");
+  form.var_img_extra_json.set_text(R"({"note":")" + host.key + R"("})");
+  host.jobs = [this] {
+    std::vector<Job> jobs = image_jobs({"好的", "坏的"});
+    jobs[0].prompt += " " + host.key;
+    return jobs;
+  };
+  engine->_on_start();
+  finish_run(*engine, queue);
+
+  const auto lines = journal_lines(out.path());
+  ASSERT_EQ(of_type(lines, "run").size(), 1u);
+  const Json run = of_type(lines, "run")[0];
+  EXPECT_EQ(run["kind"], "batch");
+  EXPECT_EQ(run["mode"], MODE_IMAGE.toStdString());
+  EXPECT_EQ(run["model"], "seedream-4-5-251128");
+  EXPECT_EQ(run["base_url"], srv.base_url());
+  EXPECT_EQ(run["jobs"], 2);
+  EXPECT_EQ(run["count"], 2);
+  EXPECT_EQ(run["settings"]["size"], "2048x2048");
+  EXPECT_EQ(lines.front()["type"], "run");
+  EXPECT_EQ(lines.back()["type"], "end");
+  EXPECT_EQ(lines.back()["state"], "completed");
+  EXPECT_EQ(lines.back()["succeeded"], 2);
+  EXPECT_EQ(lines.back()["failed"], 2);
+
+  const auto attempts = of_type(lines, "attempt");
+  ASSERT_EQ(attempts.size(), 4u);
+  EXPECT_EQ(of_type(lines, "start").size(), 4u);
+  for (size_t i = 0; i < 4; ++i) {
+    const Json& a = attempts[i];
+    EXPECT_EQ(a["job"], static_cast<int>(i / 2 + 1));
+    EXPECT_EQ(a["rep"], static_cast<int>(i % 2 + 1));
+    EXPECT_EQ(a["run"], run["run"]);
+    EXPECT_EQ(a["inputs"]["size"], "2048x2048");
+    EXPECT_TRUE(a["inputs"]["seed"].is_number_integer());
+    EXPECT_FALSE(a["start"].get<std::string>().empty());
+    EXPECT_FALSE(a["end"].get<std::string>().empty());
+  }
+  EXPECT_EQ(attempts[0]["state"], "succeeded");
+  EXPECT_EQ(attempts[0]["inputs"]["prompt"], "好的 ***");
+  EXPECT_EQ(attempts[0]["file"],
+            "img_001_01_" + std::to_string(attempts[0]["inputs"]["seed"].get<qint64>()) + ".png");
+  EXPECT_TRUE(QFile::exists(out.file(QString::fromStdString(attempts[0]["file"].get<std::string>()))));
+  EXPECT_EQ(attempts[2]["state"], "failed");
+  EXPECT_EQ(attempts[2]["file"], "");
+  EXPECT_TRUE(QString::fromStdString(attempts[2]["error"].get<std::string>()).startsWith("HTTP 500："));
+
+  // The key was in a prompt and in the advanced JSON: neither file has it.
+  for (const QString& name : {kJournalFileName, kResultsFileName}) {
+    const QByteArray text = TempDir::read(out.file(name));
+    EXPECT_FALSE(text.isEmpty()) << name.toStdString();
+    EXPECT_FALSE(text.contains(host.key.toUtf8())) << name.toStdString();
+    EXPECT_TRUE(text.contains("***")) << name.toStdString();
+  }
+}
+
+TEST_F(JournalTest, TheResultsTableOpensInASpreadsheetWithChineseTextIntact) {
+  serve_images_failing_on_bad();
+  run(image_jobs({"红色, \"杯子\"\n第二行", "坏"}));
+  const QByteArray csv = TempDir::read(out.file(kResultsFileName));
+  ASSERT_TRUE(csv.startsWith("\xEF\xBB\xBF")) << "a byte-order mark, or Excel reads it as ANSI";
+  const QStringList rows = QString::fromUtf8(csv.mid(3)).split(QStringLiteral("\r\n"));
+  ASSERT_EQ(rows.size(), 4) << csv.toStdString();  // header, two attempts, the empty tail
+  EXPECT_EQ(rows[0], "文件,模式,模型,提示词,源图,种子,状态,错误,时间");
+  const QRegularExpression ok(
+      "^img_001_01_(\\d+)\\.png,图片生成,seedream-4-5-251128,\"红色, \"\"杯子\"\"\n第二行\",,(\\d+),成功,,\\S+$");
+  const auto m = ok.match(rows[1]);
+  ASSERT_TRUE(m.hasMatch()) << rows[1].toStdString();
+  EXPECT_EQ(m.captured(1), m.captured(2)) << "the seed column names the seed in the file name";
+  EXPECT_TRUE(rows[2].startsWith(",图片生成,seedream-4-5-251128,坏,,")) << rows[2].toStdString();
+  EXPECT_TRUE(rows[2].contains(",失败,\"HTTP 500：{\"\"error\"\":")) << rows[2].toStdString();
+  EXPECT_EQ(rows[3], "");
+
+  // A second run adds its rows: the table is every finished attempt of the folder.
+  run(image_jobs({"再来"}));
+  EXPECT_EQ(QString::fromUtf8(TempDir::read(out.file(kResultsFileName))).count(QStringLiteral("\r\n")), 4);
+  EXPECT_EQ(TempDir::result_files(out.path()).size(), 2u) << "no temporary file stays";
+}
+
+TEST_F(JournalTest, TornAndUnknownLinesAreSkippedAndTheNextLineStaysWhole) {
+  const QString now = journal_time(QDateTime::currentDateTime());
+  write_journal(
+      QStringLiteral(
+          R"({"type":"run","run":"R1","kind":"batch","mode":"图片生成","model":"m","base_url":"http://x","jobs":2,"count":1,"settings":{"size":"512x512","negative_prompt":"糊"}})"
+          "\n"
+          R"({"type":"start","run":"R1","job":1,"rep":1,"time":"%1","inputs":{"prompt":"一"}})"
+          "\n"
+          "not json at all\n"
+          R"({"type":"from-the-future","run":"R1"})"
+          "\n"
+          R"([1,2,3])"
+          "\n"
+          R"({"type":"attempt","run":"R1","job":2,"rep":1,"state":"failed","inputs":{"prompt":"二","size":"800x600","seed":5}})"
+          "\n"
+          R"({"type":"attempt","run":"R1","job":1,"rep":1,"sta)")
+          .arg(now)
+          .toUtf8());
+  JournalSummary s = read_journal(out.path());
+  EXPECT_EQ(s.skipped_lines, 4);
+  ASSERT_EQ(s.retry.size(), 2u);
+  // Cut off before its end line: the job's inputs with the run's settings.
+  EXPECT_EQ(s.retry[0].job, 1);
+  EXPECT_EQ(s.retry[0].inputs.prompt, "一");
+  EXPECT_EQ(s.retry[0].inputs.size, "512x512");
+  EXPECT_EQ(s.retry[0].inputs.negative_prompt, "糊");
+  EXPECT_EQ(s.retry[1].job, 2);
+  EXPECT_EQ(s.retry[1].inputs.size, "800x600");
+  EXPECT_FALSE(s.retry[1].inputs.seed.has_value()) << "a retry draws a new seed";
+
+  JournalWriter writer(out.path(), host.key);
+  writer.append({{"type", "attempt"}, {"run", "R1"}, {"job", 1}, {"rep", 1}, {"state", "succeeded"}});
+  EXPECT_EQ(writer.take_failure(), "");
+  s = read_journal(out.path());
+  EXPECT_EQ(s.skipped_lines, 4) << "the torn line stays one bad line; the new one reads";
+  ASSERT_EQ(s.retry.size(), 1u);
+  EXPECT_EQ(s.retry[0].job, 2);
+}
+
+TEST_F(JournalTest, AJournalThatCannotBeWrittenIsLoggedOnceAndNeverStopsTheRun) {
+  serve_images();
+  ASSERT_TRUE(QDir(out.path()).mkdir(kJournalFileName));
+  ASSERT_TRUE(QDir(out.path()).mkdir(kResultsFileName));
+  run(image_jobs({"a", "b", "c"}));
+  EXPECT_EQ(out.results().size(), 3u);
+  EXPECT_EQ(host.log.filter(QStringLiteral("无法写入运行记录")).size(), 1) << host.log.join("\n").toStdString();
+  EXPECT_EQ(host.log.filter(QStringLiteral("结果表未能更新")).size(), 1) << host.log.join("\n").toStdString();
+  EXPECT_EQ(host.log.last(), "全部完成");
+
+  // A link planted under the journal's name is not written through.
+  TempDir elsewhere;
+  TempDir fresh;
+  form.var_outdir.set_text(fresh.path());
+  ASSERT_TRUE(QFile::link(elsewhere.file("target.jsonl"), fresh.file(kJournalFileName)));
+  host.log.clear();
+  run(image_jobs({"d"}));
+  EXPECT_FALSE(QFile::exists(elsewhere.file("target.jsonl")));
+  EXPECT_EQ(host.log.filter(QStringLiteral("无法写入运行记录")).size(), 1);
+  EXPECT_EQ(host.log.last(), "全部完成");
+}
+
+TEST_F(JournalTest, RetryRunsOnlyTheFailuresWithTheirRecordedInputs) {
+  serve_images_failing_on_bad();
+  form.var_img_size.set_text("640x480");
+  form.var_count.set_text("2");
+  run(image_jobs({"好", "坏", "也好"}));
+  ASSERT_EQ(srv.requests_to(kImagesPath).size(), 6u);
+  ASSERT_EQ(out.results().size(), 4u);
+
+  // What the form says now does not change what is retried.
+  failing = false;
+  form.var_img_size.set_text("1024x1024");
+  form.var_count.set_text("5");
+  form.var_mode.set_text(MODE_EDIT);
+  engine->start_retry();
+  finish_run(*engine, queue);
+  const auto requests = bodies(kImagesPath);
+  ASSERT_EQ(requests.size(), 8u) << host.log.join("\n").toStdString();
+  std::set<qint64> first_seeds;
+  for (size_t i = 0; i < 6; ++i) first_seeds.insert(requests[i]["seed"].get<qint64>());
+  for (size_t i = 6; i < 8; ++i) {
+    EXPECT_EQ(requests[i]["prompt"], "坏");
+    EXPECT_EQ(requests[i]["size"], "640x480");
+    EXPECT_FALSE(first_seeds.count(requests[i]["seed"].get<qint64>())) << "a new seed";
+  }
+  EXPECT_TRUE(host.log.contains("开始重试失败项：模式=图片生成，模型=图片生成（质量优先），共 2 项")) << host.log.join("\n").toStdString();
+  EXPECT_EQ(out.results().filter(QRegularExpression("^img_002_0[12]_\\d+\\.png$")).size(), 2) << "under their own index and repetition";
+  EXPECT_EQ(host.log.filter(QRegularExpression("^\\[2/3\\] 第[12]/2次完成：")).size(), 2) << host.log.join("\n").toStdString();
+
+  const auto runs = of_type(journal_lines(out.path()), "run");
+  ASSERT_EQ(runs.size(), 2u);
+  EXPECT_EQ(runs[1]["kind"], "retry");
+  EXPECT_EQ(runs[1]["retry_of"], runs[0]["run"]);
+
+  // Nothing left to retry.
+  engine->start_retry();
+  ASSERT_FALSE(host.boxes.empty());
+  EXPECT_EQ(host.boxes.back().text, "上次运行没有需要重试的失败项");
+  EXPECT_EQ(srv.requests_to(kImagesPath).size(), 8u);
+}
+
+TEST_F(JournalTest, AStoppedVideoRunIsRecoveredUnderTheNamesItWouldHaveHad) {
+  use_video();
+  std::atomic<int> created{0};
+  srv.on("POST", kTasksPath, [&](const httplib::Request& req, httplib::Response& res) {
+    ArkStandIn::json(200, R"({"id":"cgt-)" + std::to_string(++created) + R"("})")(req, res);
+  });
+  std::atomic<bool> done{false};
+  for (const std::string id : {"cgt-1", "cgt-2"}) {
+    srv.on("GET", std::string(kTasksPath) + "/" + id, [&, id](const httplib::Request& req, httplib::Response& res) {
+      Json j = {{"id", id}, {"status", done ? "succeeded" : "running"}};
+      if (done) j["content"] = {{"video_url", srv.url("/v.mp4")}};
+      ArkStandIn::json(200, j.dump())(req, res);
+    });
+  }
+  form.var_concurrency.set_text("2");
+  host.jobs = [] {
+    return std::vector<Job>{{MODE_VIDEO, "一", std::nullopt, std::nullopt},
+                            {MODE_VIDEO, "二", std::nullopt, std::nullopt},
+                            {MODE_VIDEO, "三", std::nullopt, std::nullopt}};
+  };
+  engine->_on_start();
+  pump_until([&] { return host.log.filter("状态：running").size() >= 2; });
+  engine->_on_stop();
+  finish_run(*engine, queue);
+  ASSERT_EQ(created, 2) << host.log.join("\n").toStdString();
+  EXPECT_TRUE(out.results().isEmpty());
+
+  JournalSummary s = read_journal(out.path());
+  ASSERT_EQ(s.recoverable.size(), 2u);
+  EXPECT_EQ(s.recoverable[0].task_id, "cgt-1");
+  EXPECT_EQ(s.recoverable[0].job, 1);
+  EXPECT_EQ(s.recoverable[0].jobs, 3);
+  host.log.clear();
+  engine->announce_pending_tasks(out.path());
+  EXPECT_EQ(host.log, QStringList{"发现 2 个未取回的视频任务"});
+
+  done = true;
+  form.var_mode.set_text(MODE_IMAGE);  // the recovery goes by the journal, not the form
+  engine->start_recovery();
+  finish_run(*engine, queue);
+  EXPECT_EQ(created, 2) << "no task is created again";
+  EXPECT_EQ(out.results(), (QStringList{"video_001_01_cgt-1.mp4", "video_002_01_cgt-2.mp4"}))
+      << host.log.join("\n").toStdString();
+  EXPECT_TRUE(host.log.contains("开始找回视频：共 2 个任务"));
+  EXPECT_TRUE(host.log.contains("[1/3] 找回视频任务 task_id=cgt-1"));
+  EXPECT_EQ(host.log.last(), "全部完成");
+  s = read_journal(out.path());
+  EXPECT_TRUE(s.recoverable.empty());
+  // The recovery is not "the last run": retrying now would only redo job 3, which never began.
+  EXPECT_TRUE(s.retry.empty());
+  const auto attempts = of_type(journal_lines(out.path()), "attempt");
+  ASSERT_EQ(attempts.size(), 4u);
+  for (size_t i = 0; i < 4; ++i) {
+    const std::string id = attempts[i]["task_id"];
+    const std::string job = id == "cgt-1" ? "001" : "002";
+    EXPECT_EQ(attempts[i]["state"], i < 2 ? "stopped" : "succeeded");
+    EXPECT_EQ(attempts[i]["file"], i < 2 ? "" : "video_" + job + "_01_" + id + ".mp4");
+  }
+}
+
+TEST_F(JournalTest, OldAndVanishedTasksAreNotFetched) {
+  use_video();
+  const QString old_time = journal_time(QDateTime::currentDateTime().addSecs(-25 * 3600));
+  const QString recent = journal_time(QDateTime::currentDateTime().addSecs(-3600));
+  write_journal(QStringLiteral(
+                    R"({"type":"run","run":"R1","kind":"batch","mode":"视频生成","model":"m","base_url":"%1","jobs":2,"count":1})"
+                    "\n"
+                    R"({"type":"task","run":"R1","job":1,"rep":1,"task_id":"cgt-old","time":"%2"})"
+                    "\n"
+                    R"({"type":"task","run":"R1","job":2,"rep":1,"task_id":"cgt-gone","time":"%3"})"
+                    "\n")
+                    .arg(QString::fromStdString(srv.base_url()), old_time, recent)
+                    .toUtf8());
+  srv.on("GET", std::string(kTasksPath) + "/cgt-gone",
+         ArkStandIn::json(404, R"({"error":{"code":"ResourceNotFound","message":"The specified task does not exist."}})"));
+  const JournalSummary s = read_journal(out.path());
+  ASSERT_EQ(s.lost.size(), 1u);
+  EXPECT_EQ(s.lost[0].task_id, "cgt-old");
+  EXPECT_EQ(s.retry.size(), 1u) << "the old one is lost, not created again";
+
+  engine->start_recovery();
+  finish_run(*engine, queue);
+  EXPECT_EQ(host.log.filter("视频任务已超过 24 小时，结果已无法取回：task_id=cgt-old").size(), 1);
+  EXPECT_EQ(srv.requests_to(std::string(kTasksPath) + "/cgt-old").size(), 0u);
+  EXPECT_EQ(srv.requests_to(std::string(kTasksPath) + "/cgt-gone").size(), 1u);
+  EXPECT_EQ(host.log.filter("视频任务已不存在").size(), 1) << host.log.join("\n").toStdString();
+
+  // Gone for good: neither fetched again nor created again.
+  host.boxes.clear();
+  engine->start_recovery();
+  ASSERT_EQ(host.boxes.size(), 1u);
+  EXPECT_EQ(host.boxes[0].text, "没有需要找回的视频任务");
+  EXPECT_EQ(read_journal(out.path()).recoverable.size(), 0u);
+}
+
+}  // namespace
