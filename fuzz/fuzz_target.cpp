@@ -13,6 +13,7 @@
 #include "client/log_text.h"
 #include "client/json_util.h"
 #include "engine/intake.h"
+#include "engine/journal.h"
 #include "ui/settings.h"
 
 using namespace lumitrel;
@@ -115,6 +116,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (ch.unicode() < 0x20 || ch == u'\u2028' || ch == u'\u2029' || ch.unicode() == 0x7F) __builtin_trap();
   }
   if (safe.contains(key)) __builtin_trap();
+#elif LUMITREL_FUZZ_TARGET == 11  // the run journal, as a crash or another version may leave it
+  const QString folder = scratch() + QStringLiteral("/journal");
+  static const bool made = QDir().mkpath(folder);
+  (void)made;
+  write_file(folder + QStringLiteral("/lumitrel-journal.jsonl"), in);
+  try {
+    const JournalSummary s = read_journal(folder);
+    for (const RetryItem& r : s.retry) {
+      if (r.job <= 0 || r.rep <= 0 || r.inputs.seed) __builtin_trap();
+    }
+    write_results_csv(folder, QStringLiteral("ark-test-key-0123456789"));
+    QFile csv(folder + QStringLiteral("/lumitrel-results.csv"));
+    if (!csv.open(QIODevice::ReadOnly) || csv.readAll().contains("ark-test-key-0123456789")) __builtin_trap();
+  } catch (const ArkError&) {
+  }
 #else
 #error "unknown LUMITREL_FUZZ_TARGET"
 #endif

@@ -167,3 +167,80 @@ TEST_F(SandboxE2E, ConnectivityTestAgainstTheSandbox) {
   EXPECT_TRUE(log_lines().contains("连通测试返回 HTTP 200（接口不同站点可能未开放 /models，这里仅做连通性参考）"));
   EXPECT_TRUE(log_lines().last().startsWith("/models 返回模型数（解析到）："));
 }
+
+namespace {
+std::vector<Json> journal_attempts(const QString& folder) {
+  std::vector<Json> out;
+  QFile f(QDir(folder).filePath(QStringLiteral("lumitrel-journal.jsonl")));
+  if (!f.open(QIODevice::ReadOnly)) return out;
+  for (const QByteArray& line : f.readAll().split('\n')) {
+    if (line.isEmpty()) continue;
+    Json j = Json::parse(line.toStdString());
+    if (j.value("type", "") == "attempt") out.push_back(j);
+  }
+  return out;
+}
+}  // namespace
+
+TEST_F(SandboxE2E, VideosOfAClosedWindowAreFetchedByTheNextOne) {
+  save_settings({{"base_url", base.toStdString()}, {"preview_open", false}, {"auto_preview", false}});
+  {
+    App& a = make_app();
+    a.ent_key->setText(kTestKey);
+    a.form.var_mode.set_text("视频生成");
+    a._on_mode_changed();
+    a.form.var_video_input_mode.set_text("文生视频");
+    a.form.txt_video_prompt.set_text("#slow 镜头推进\n#slow 镜头拉远");
+    QTest::mouseClick(button_named("开始生成"), Qt::LeftButton);
+    ASSERT_TRUE(wait_for([&] { return log_lines().filter("状态：").size() >= 1; }, 20000))
+        << log_lines().join("\n").toStdString();
+    // The window closes while the task polls; the second is not created yet.
+    app->close();
+    app.reset();
+  }
+  EXPECT_TRUE(outputs("video_*.mp4").isEmpty());
+
+  App& b = make_app();
+  ASSERT_TRUE(log_lines().contains("发现 1 个未取回的视频任务")) << log_lines().join("\n").toStdString();
+  b.ent_key->setText(kTestKey);
+  QTest::mouseClick(child<QPushButton>("btn_recover_videos"), Qt::LeftButton);
+  ASSERT_TRUE(wait_for([&] { return !b.engine->running() && log_lines().contains("全部完成"); }, 30000))
+      << log_lines().join("\n").toStdString();
+  const QStringList videos = outputs("video_*.mp4");
+  ASSERT_EQ(videos.size(), 1) << log_lines().join("\n").toStdString();
+  EXPECT_TRUE(videos[0].startsWith("video_001_01_cgt-")) << "the name it would have had";
+  const auto attempts = journal_attempts(work.file("output"));
+  ASSERT_EQ(attempts.size(), 2u);
+  EXPECT_EQ(attempts[0]["state"], "abandoned");
+  EXPECT_EQ(attempts[1]["state"], "succeeded");
+  EXPECT_EQ(attempts[1]["file"], videos[0].toStdString());
+  EXPECT_EQ(attempts[0]["task_id"], attempts[1]["task_id"]);
+  for (const QString& name : {QStringLiteral("lumitrel-journal.jsonl"), QStringLiteral("lumitrel-results.csv")}) {
+    EXPECT_FALSE(TempDir::read(work.file("output/" + name)).contains(kTestKey.toUtf8()));
+  }
+}
+
+TEST_F(SandboxE2E, RetryRunsOnlyWhatFailed) {
+  const QString prompts = work.file("prompts.txt");
+  TempDir::write(prompts, "红色杯子\n#flaky 蓝色杯子\n绿色杯子\n#flaky 黄色杯子\n");
+  save_settings({{"base_url", base.toStdString()}, {"preview_open", false}, {"auto_preview", false},
+                 {"prompt_txt", prompts.toStdString()}});
+  App& a = make_app();
+  a.ent_key->setText(kTestKey);
+  run_mode("图片生成");
+  EXPECT_EQ(outputs("img_*.jpg").size(), 2);
+  EXPECT_EQ(log_lines().filter("次失败").size(), 2);
+
+  // The retry takes the journal's inputs: the file may have changed since.
+  TempDir::write(prompts, "红色杯子\n蓝色杯子\n绿色杯子\n黄色杯子\n");
+  const int before = static_cast<int>(log_lines().size());
+  QTest::mouseClick(child<QPushButton>("btn_retry_failed"), Qt::LeftButton);
+  ASSERT_TRUE(wait_for([&] { return !a.engine->running() && log_lines().mid(before).contains("全部完成"); }, 30000))
+      << log_lines().join("\n").toStdString();
+  const QStringList retried = log_lines().mid(before);
+  EXPECT_EQ(retried.filter("次完成").size(), 2) << retried.join("\n").toStdString();
+  EXPECT_EQ(retried.filter(QRegularExpression("^\\[[24]/4\\] 第1/1次完成：.*img_00[24]_01_\\d+\\.jpg$")).size(), 2)
+      << retried.join("\n").toStdString();
+  EXPECT_EQ(outputs("img_*.jpg").size(), 4);
+  EXPECT_EQ(outputs("img_001_*.jpg").size(), 1) << "what succeeded is not made again";
+}

@@ -156,6 +156,14 @@ class Sandbox {
     return false;
   }
 
+  // "#flaky": the first request with this prompt fails, later ones succeed, as
+  // a passing fault of the service does.
+  bool flaky_first_time(const std::string& prompt) {
+    if (prompt.find("#flaky") == std::string::npos) return false;
+    std::lock_guard lock(m_);
+    return flaky_seen_.insert(prompt).second;
+  }
+
   // Trigger words: "#sensitive" and "#ratelimit" refuse at once, "#slow" answers slowly.
   bool refused_by_trigger(const std::string& prompt, httplib::Response& res) {
     if (prompt.find("#sensitive") != std::string::npos) {
@@ -270,7 +278,7 @@ class Sandbox {
       }
       if (limits_.latency_s > 0) std::this_thread::sleep_for(std::chrono::duration<double>(limits_.latency_s));
       if (prompt.find("#slow") != std::string::npos) std::this_thread::sleep_for(std::chrono::seconds(8));
-      if (prompt.find("#fail") != std::string::npos) {
+      if (prompt.find("#fail") != std::string::npos || flaky_first_time(prompt)) {
         error(res, 500, "InternalServiceError", "The service encountered an unexpected internal error.",
               "InternalServerError");
         return;
@@ -326,7 +334,7 @@ class Sandbox {
       t.model = model;
       t.prompt = prompt;
       t.created = now_s();
-      t.fail = prompt.find("#fail") != std::string::npos;
+      t.fail = prompt.find("#fail") != std::string::npos || flaky_first_time(prompt);
       t.slow = prompt.find("#slow") != std::string::npos;
       if (limits_.max_running <= 0) t.started = t.created;
       {
@@ -410,6 +418,7 @@ class Sandbox {
   Limits limits_;
   std::deque<double> image_times_;
   std::set<int> client_ports_;
+  std::set<std::string> flaky_seen_;
   std::map<std::string, QByteArray> files_store_;
 };
 
