@@ -14,7 +14,7 @@
 #include "common.h"
 #include "ui/app.h"
 #include "ui/headless_services.h"
-#include "ui/settings.h"
+#include "settings/settings.h"
 
 using namespace lumitrel;
 

@@ -14,7 +14,7 @@
 #include "client/json_util.h"
 #include "engine/intake.h"
 #include "engine/journal.h"
-#include "ui/settings.h"
+#include "settings/settings.h"
 
 using namespace lumitrel;
 

@@ -26,7 +26,7 @@
 #include "client/ark_error.h"
 #include "client/log_text.h"
 #include "engine/intake.h"
-#include "ui/settings.h"
+#include "settings/settings.h"
 #include "ui/ui_kit.h"
 #include "ui/widgets.h"
 

@@ -17,7 +17,7 @@
 #include "engine/form.h"
 #include "engine/run_engine.h"
 #include "engine/ui_queue.h"
-#include "ui/credential_store.h"
+#include "settings/credential_store.h"
 #include "ui/dialogs.h"
 
 class QComboBox;

@@ -11,7 +11,7 @@
 
 #include "ui/app.h"
 #include "ui/preview.h"
-#include "ui/settings.h"
+#include "settings/settings.h"
 #include "ui/ui_kit.h"
 
 namespace lumitrel {

@@ -5,7 +5,7 @@
 
 #include <cstdio>
 
-#include "ui/credential_store.h"
+#include "settings/credential_store.h"
 #include "ui/dialogs.h"
 
 namespace lumitrel {

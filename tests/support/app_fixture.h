@@ -20,7 +20,7 @@
 #include "support/qt_print.h"
 #include "support/temp_dir.h"
 #include "ui/app.h"
-#include "ui/settings.h"
+#include "settings/settings.h"
 
 namespace lumitrel::test {
 

@@ -16,7 +16,7 @@
 
 #include "ui/app.h"
 #include "ui/headless_services.h"
-#include "ui/settings.h"
+#include "settings/settings.h"
 #include "ui/translation.h"
 
 using namespace lumitrel;

@@ -1,4 +1,4 @@
-#include "ui/credential_store.h"
+#include "settings/credential_store.h"
 
 #include <qt6keychain/keychain.h>
 

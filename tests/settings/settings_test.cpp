@@ -10,7 +10,7 @@
 #include "client/ark_error.h"
 #include "support/qt_print.h"
 #include "support/temp_dir.h"
-#include "ui/settings.h"
+#include "settings/settings.h"
 
 using namespace lumitrel;
 using lumitrel::test::TempDir;
