@@ -6,6 +6,7 @@
 #include <map>
 #include <vector>
 
+#include "catalogue/catalogue.h"
 #include "engine/job.h"
 
 namespace lumitrel {
@@ -32,6 +33,8 @@ class EngineHost {
   virtual void set_progress_with_time_left(qint64 done, qint64 total, qint64 /*seconds_left*/) {
     _set_progress(done, total);
   }
+  // Every finished attempt, as its journal line (the key masked).
+  virtual void attempt_finished(const Json& /*line*/) {}
   virtual void _show_image(const QString& path) = 0;
   virtual void _show_video_preview(const QString& path) = 0;
 };

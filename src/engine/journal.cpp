@@ -22,16 +22,6 @@ namespace {
 // A line longer than this is not one the program wrote.
 constexpr size_t kMaxLineBytes = size_t{4} << 20;
 
-void mask_strings(Json& value, const QString& key) {
-  if (value.is_string()) {
-    const QString text = QString::fromStdString(value.get<std::string>());
-    const QString masked = mask_secrets(text, key);
-    if (masked != text) value = masked.toStdString();
-  } else if (value.is_structured()) {
-    for (auto& item : value) mask_strings(item, key);
-  }
-}
-
 QString str(const Json& object, const char* name) {
   if (!object.is_object()) return {};
   auto it = object.find(name);
@@ -106,6 +96,16 @@ bool is_failure_status(const QString& status) {
 
 }  // namespace
 
+void mask_json_strings(Json& value, const QString& key) {
+  if (value.is_string()) {
+    const QString text = QString::fromStdString(value.get<std::string>());
+    const QString masked = mask_secrets(text, key);
+    if (masked != text) value = masked.toStdString();
+  } else if (value.is_structured()) {
+    for (auto& item : value) mask_json_strings(item, key);
+  }
+}
+
 Json AttemptInputs::to_json(const QString& mode) const {
   Json j = Json::object();
   j["prompt"] = prompt.toStdString();
@@ -168,7 +168,7 @@ JournalWriter::~JournalWriter() {
 }
 
 void JournalWriter::append(Json line, bool durable) {
-  mask_strings(line, key_);
+  mask_json_strings(line, key_);
   std::string text = line.dump(-1, ' ', false, Json::error_handler_t::replace);
   text += '\n';
   std::lock_guard lock(m_);

@@ -49,6 +49,9 @@ inline const QString kStopped = QStringLiteral("stopped");
 inline const QString kAbandoned = QStringLiteral("abandoned");
 }  // namespace attempt_state
 
+// Masks the key out of every string of a JSON value.
+void mask_json_strings(Json& value, const QString& key);
+
 // Time as the journal writes it: local, with its offset, to the second.
 QString journal_time(const QDateTime& time);
 QString new_run_id();

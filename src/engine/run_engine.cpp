@@ -180,6 +180,13 @@ qint64 video_limit_seconds(qint64 typed_minutes) {
   return std::clamp<qint64>(typed_minutes, 1, 48 * 60) * 60;
 }
 
+QString duration_text(qint64 seconds) {
+  seconds = std::max<qint64>(0, seconds);
+  if (seconds < 60) return QStringLiteral("%1 秒").arg(seconds);
+  if (seconds < 3600) return QStringLiteral("%1 分 %2 秒").arg(seconds / 60).arg(seconds % 60);
+  return QStringLiteral("%1 小时 %2 分").arg(seconds / 3600).arg(seconds % 3600 / 60);
+}
+
 QString result_stem(const QString& prefix, int idx, qint64 c, const QString& tail) {
   return QStringLiteral("%1%2_%3_%4")
       .arg(prefix)
@@ -691,6 +698,8 @@ void RunEngine::run_attempt(ArkMediaClient& shared_client, const RunPlan& plan, 
     line["task_id"] = a.task_id.toStdString();
     line["task_status"] = a.task_status.toStdString();
   }
+  mask_json_strings(line, run_key_);
+  ui([host = &host_, line] { host->attempt_finished(line); });
   plan.journal->append(std::move(line));
   journal_failure_to_log(plan);
 }

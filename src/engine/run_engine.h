@@ -117,6 +117,9 @@ class RunEngine {
 // "{prefix}{idx:03}_{c:02}_{tail}", as result files are named.
 QString result_stem(const QString& prefix, int idx, qint64 c, const QString& tail);
 
+// A time left as people read it: "45 秒", "3 分 20 秒", "1 小时 5 分".
+QString duration_text(qint64 seconds);
+
 // The poll interval and the time limit (seconds) of a video attempt from the
 // form's numbers: at least 2 s and 60 s, at most an hour and 48 hours (the
 // service keeps a task no longer), whatever was typed or stored.

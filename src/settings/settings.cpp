@@ -24,25 +24,26 @@ void ensure_dirs(const QString& path) {
   if (!QDir().mkpath(dir)) throw ArkError(QStringLiteral("无法创建文件夹：") + dir);
 }
 
-Json load_settings() {
+std::optional<Json> read_settings_file(const QString& path) {
   // Only a regular file of sane size: a device, a pipe or a huge file placed
   // there would hang or exhaust the window at start-up.
   constexpr qint64 kMaxSettingsBytes = qint64{4} << 20;
-  const QString path = SETTINGS_PATH();
-  if (!QFileInfo(path).isFile()) return Json::object();
+  if (!QFileInfo(path).isFile()) return std::nullopt;
   QFile file(path);
-  if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxSettingsBytes) return Json::object();
+  if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxSettingsBytes) return std::nullopt;
   const QByteArray bytes = file.read(file.size() + 1);
-  if (bytes.size() > kMaxSettingsBytes) return Json::object();
+  if (bytes.size() > kMaxSettingsBytes) return std::nullopt;
   // A byte-order mark is not UTF-8 JSON text as the program writes it.
-  if (bytes.startsWith("\xEF\xBB\xBF")) return Json::object();
+  if (bytes.startsWith("\xEF\xBB\xBF")) return std::nullopt;
   QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
   (void)utf8.decode(bytes);
-  if (utf8.hasError()) return Json::object();
+  if (utf8.hasError()) return std::nullopt;
   std::optional<Json> value = try_parse_json(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
-  if (!value || !value->is_object()) return Json::object();
-  return *value;
+  if (!value || !value->is_object()) return std::nullopt;
+  return value;
 }
+
+Json load_settings() { return read_settings_file(SETTINGS_PATH()).value_or(Json::object()); }
 
 void save_settings(const Json& map) {
   const QString path = SETTINGS_PATH();

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QString>
+#include <optional>
 
 #include "catalogue/catalogue.h"
 #include "engine/form.h"
@@ -19,6 +20,9 @@ void ensure_dirs(const QString& path);
 
 // The file's object; any failure gives an empty object.
 Json load_settings();
+// The object of a settings file anywhere; nullopt when it is missing, not a
+// regular file, too large, or not a UTF-8 JSON object.
+std::optional<Json> read_settings_file(const QString& path);
 
 // Replaces the file atomically with `map` (two-space indent, UTF-8 as itself).
 void save_settings(const Json& map);

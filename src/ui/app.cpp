@@ -168,18 +168,6 @@ void App::write_log(const QString& lines) {
   log->ensureCursorVisible();
 }
 
-namespace {
-
-// "3 分 20 秒", "45 秒", "1 小时 5 分".
-QString duration_text(qint64 seconds) {
-  seconds = std::max<qint64>(0, seconds);
-  if (seconds < 60) return QStringLiteral("%1 秒").arg(seconds);
-  if (seconds < 3600) return QStringLiteral("%1 分 %2 秒").arg(seconds / 60).arg(seconds % 60);
-  return QStringLiteral("%1 小时 %2 分").arg(seconds / 3600).arg(seconds % 3600 / 60);
-}
-
-}  // namespace
-
 void App::_set_progress(qint64 done, qint64 total) {
   if (draining_) {
     pending_progress_ = PendingProgress{done, total, -1};

@@ -1,0 +1,220 @@
+#include "batch/batch_options.h"
+
+#include <QFileInfo>
+#include <map>
+
+#include "catalogue/catalogue.h"
+#include "client/ark_error.h"
+#include "client/json_util.h"
+#include "engine/run_engine.h"
+
+namespace lumitrel {
+
+namespace {
+
+// Options that take a value, and where it goes.
+std::optional<QString> BatchOptions::*value_option(const QString& name) {
+  static const std::map<QString, std::optional<QString> BatchOptions::*> table{
+      {QStringLiteral("--mode"), &BatchOptions::mode},
+      {QStringLiteral("--model"), &BatchOptions::model},
+      {QStringLiteral("--site"), &BatchOptions::site},
+      {QStringLiteral("--urls"), &BatchOptions::urls},
+      {QStringLiteral("--prompts"), &BatchOptions::prompts_file},
+      {QStringLiteral("--count"), &BatchOptions::count},
+      {QStringLiteral("--concurrency"), &BatchOptions::concurrency},
+      {QStringLiteral("--out"), &BatchOptions::out},
+      {QStringLiteral("--size"), &BatchOptions::size},
+      {QStringLiteral("--ratio"), &BatchOptions::ratio},
+      {QStringLiteral("--resolution"), &BatchOptions::resolution},
+      {QStringLiteral("--duration"), &BatchOptions::duration},
+      {QStringLiteral("--extra-json"), &BatchOptions::extra_json},
+  };
+  auto it = table.find(name);
+  return it == table.end() ? nullptr : it->second;
+}
+
+qint64 whole_number(const QString& option, const QString& text, qint64 lo, qint64 hi) {
+  bool ok = false;
+  const qint64 n = text.trimmed().toLongLong(&ok);
+  if (!ok || n < lo || n > hi) {
+    throw ArkError(QStringLiteral("%1 必须是 %2 到 %3 之间的整数，而不是：%4").arg(option).arg(lo).arg(hi).arg(text));
+  }
+  return n;
+}
+
+}  // namespace
+
+BatchOptions parse_batch_options(const QStringList& args) {
+  BatchOptions o;
+  for (qsizetype i = 0; i < args.size(); ++i) {
+    QString arg = args[i];
+    std::optional<QString> inline_value;
+    if (arg.startsWith(QStringLiteral("--")) && arg.contains(u'=')) {
+      inline_value = arg.mid(arg.indexOf(u'=') + 1);
+      arg = arg.left(arg.indexOf(u'='));
+    }
+    auto take_value = [&]() -> QString {
+      if (inline_value) return *inline_value;
+      if (i + 1 >= args.size()) throw ArkError(QStringLiteral("选项 %1 缺少取值").arg(arg));
+      return args[++i];
+    };
+    auto flag = [&](bool& target) {
+      if (inline_value) throw ArkError(QStringLiteral("选项 %1 不带取值").arg(arg));
+      target = true;
+    };
+    if (arg == QStringLiteral("--help") || arg == QStringLiteral("-h")) {
+      flag(o.help);
+    } else if (arg == QStringLiteral("--version")) {
+      flag(o.version);
+    } else if (arg == QStringLiteral("--jsonl")) {
+      flag(o.jsonl);
+    } else if (arg == QStringLiteral("--recover")) {
+      flag(o.recover);
+    } else if (arg == QStringLiteral("--retry-failed")) {
+      flag(o.retry_failed);
+    } else if (arg == QStringLiteral("--watermark") || arg == QStringLiteral("--no-watermark")) {
+      bool unused = false;
+      flag(unused);
+      o.watermark = arg == QStringLiteral("--watermark");
+    } else if (arg == QStringLiteral("--settings")) {
+      o.settings_file = take_value();
+    } else if (arg == QStringLiteral("--prompt")) {
+      o.prompts << take_value();
+    } else if (auto field = value_option(arg)) {
+      o.*field = take_value();
+    } else if (arg.startsWith(u'-')) {
+      throw ArkError(QStringLiteral("未知选项：%1").arg(arg));
+    } else {
+      throw ArkError(QStringLiteral("多余的参数：%1（选项都以 -- 开头）").arg(arg));
+    }
+  }
+  if (o.recover && o.retry_failed) throw ArkError(QStringLiteral("--recover 与 --retry-failed 不能同时使用"));
+  return o;
+}
+
+void apply_batch_options(const BatchOptions& o, Form& form) {
+  if (o.mode) {
+    if (!MODES.contains(*o.mode)) {
+      throw ArkError(QStringLiteral("--mode 只能是 图片编辑、图片生成 或 视频生成，而不是：%1").arg(*o.mode));
+    }
+    form.var_mode.set_text(*o.mode);
+  }
+  const QString mode = form.var_mode.text();
+  if (!MODES.contains(mode)) throw ArkError(QStringLiteral("设置文件中的模式无法识别：%1，请用 --mode 指定").arg(mode));
+  if (o.model) {
+    const QString model = parse_model_display(o.model->trimmed());
+    if (model.isEmpty()) throw ArkError(QStringLiteral("--model 不能为空"));
+    form.var_model.set_text(model);
+  } else if (o.mode) {
+    // Another mode's model from the settings file would be sent to the wrong endpoint.
+    const QStringList* candidates = mode_candidates(mode);
+    if (!candidates || !candidates->contains(form.var_model.text().trimmed())) {
+      form.var_model.set_text(*table_find(DEFAULT_MODELS, mode));
+    }
+  }
+  if (o.site) {
+    const QString site = o.site->trimmed();
+    if (site == QStringLiteral("cn")) {
+      form.var_base_url.set_text(DEFAULT_BASE_URL);
+    } else if (site == QStringLiteral("intl")) {
+      form.var_base_url.set_text(INTL_BASE_URL);
+    } else if (site.startsWith(QStringLiteral("http://")) || site.startsWith(QStringLiteral("https://"))) {
+      form.var_base_url.set_text(norm_base_url(site));
+    } else {
+      throw ArkError(QStringLiteral("--site 只能是 cn、intl 或以 http:// / https:// 开头的地址，而不是：%1").arg(site));
+    }
+  }
+  if (o.urls) {
+    if (mode == MODE_EDIT) {
+      form.var_edit_urls.set_text(*o.urls);
+    } else if (mode == MODE_VIDEO) {
+      form.var_video_image_urls.set_text(*o.urls);
+      form.var_video_input_mode.set_text(VIDEO_INPUT_IMAGE);
+    } else {
+      throw ArkError(QStringLiteral("--urls 只用于图片编辑和视频生成（图生视频）"));
+    }
+  } else if (mode == MODE_VIDEO && (o.prompts_file || !o.prompts.isEmpty())) {
+    form.var_video_input_mode.set_text(VIDEO_INPUT_TEXT);
+  }
+  if (o.prompts_file) {
+    const QFileInfo info(*o.prompts_file);
+    if (!info.exists()) throw ArkError(QStringLiteral("--prompts 文件不存在：%1").arg(*o.prompts_file));
+    if (!info.isFile()) throw ArkError(QStringLiteral("--prompts 不是普通文件：%1").arg(*o.prompts_file));
+    form.var_prompt_txt.set_text(*o.prompts_file);
+  } else if (!o.prompts.isEmpty()) {
+    // The prompts typed here, not a TXT the settings file still names.
+    form.var_prompt_txt.set_text(QString());
+  }
+  if (!o.prompts.isEmpty()) {
+    FormValue& area = mode == MODE_EDIT ? form.txt_edit_prompt : mode == MODE_IMAGE ? form.txt_img_prompt
+                                                                                     : form.txt_video_prompt;
+    area.set_text(o.prompts.join(u'\n'));
+  }
+  if (o.count) form.var_count.set_int(whole_number(QStringLiteral("--count"), *o.count, 1, 1000000));
+  if (o.concurrency) {
+    form.var_concurrency.set_int(whole_number(QStringLiteral("--concurrency"), *o.concurrency, 1, kMaxConcurrency));
+  }
+  if (o.out) {
+    if (o.out->trimmed().isEmpty()) throw ArkError(QStringLiteral("--out 不能为空"));
+    form.var_outdir.set_text(*o.out);
+  }
+  if (o.size) form.var_img_size.set_text(*o.size);
+  if (o.ratio) form.var_video_ratio.set_text(*o.ratio);
+  if (o.resolution) form.var_video_res.set_text(*o.resolution);
+  if (o.duration) form.var_video_duration.set_text(*o.duration);
+  if (o.watermark) form.var_wm.set_flag(*o.watermark);
+  if (o.extra_json) {
+    try {
+      (void)parse_json_loose(*o.extra_json);
+    } catch (const ArkError& e) {
+      throw ArkError(QStringLiteral("--extra-json ") + e.message());
+    }
+    FormValue& extra = mode == MODE_EDIT ? form.var_edit_extra_json
+                       : mode == MODE_IMAGE ? form.var_img_extra_json
+                                            : form.var_video_extra_json;
+    extra.set_text(*o.extra_json);
+  }
+}
+
+QString batch_help_text() {
+  return QStringLiteral(
+      "用法：lumitrel-batch [选项]\n"
+      "\n"
+      "不打开窗口，按设置文件（与 Lumitrel 窗口相同）跑一批任务后退出；选项覆盖设置文件中的值。\n"
+      "Key 取自环境变量 ARK_API_KEY，没有时取窗口保存在系统凭据存储中的 Key。\n"
+      "\n"
+      "选项：\n"
+      "  --settings FILE        使用另一个设置文件（默认：~/AppData/Roaming/Corvanta/settings.json）\n"
+      "  --mode MODE            图片编辑 | 图片生成 | 视频生成\n"
+      "  --model ID             模型 ID（或窗口中显示的方案名）\n"
+      "  --site SITE            cn（中国站）| intl（国际站）| 完整的 Base URL\n"
+      "  --urls FILE_OR_TEXT    图片 URL 或 URL TXT（图片编辑的源图；视频生成的首帧图，即图生视频）\n"
+      "  --prompts FILE         提示词 TXT，每行一条\n"
+      "  --prompt TEXT          一条提示词，可重复\n"
+      "  --count N              每条生成次数\n"
+      "  --concurrency N        并发数（1 到 32；视频最多 10）\n"
+      "  --out DIR              输出目录\n"
+      "  --size WxH             图片生成尺寸，例如 2048x2048\n"
+      "  --ratio R              视频比例，例如 16:9\n"
+      "  --resolution R         视频分辨率，例如 720p\n"
+      "  --duration S           视频时长（秒）\n"
+      "  --watermark            添加水印\n"
+      "  --no-watermark         不加水印\n"
+      "  --extra-json JSON      当前模式的高级 JSON，例如 '{\"seed\":1}'\n"
+      "  --jsonl                每完成一次尝试，在标准输出打印一行 JSON（运行记录中的尝试行）；日志改写到标准错误\n"
+      "  --recover              找回输出目录中未取回的视频任务（同窗口的“找回视频”）\n"
+      "  --retry-failed         重跑输出目录上次运行中未成功的尝试（同窗口的“重试失败项”）\n"
+      "  --help                 显示本帮助\n"
+      "  --version              显示版本\n"
+      "\n"
+      "Ctrl+C 一次：不再开始新的尝试，进行中的在停止点结束后退出；两次（或 SIGTERM）：立即放弃，不留半成品文件。\n"
+      "\n"
+      "退出码：0 全部成功；1 有失败的尝试；2 选项或输入有误；130 被 Ctrl+C 停止；143 被 SIGTERM 放弃。\n"
+      "\n"
+      "示例：\n"
+      "  图片编辑：lumitrel-batch --mode 图片编辑 --urls 源图.txt --prompt \"换成白色背景\" --out ./结果\n"
+      "  图片生成：lumitrel-batch --mode 图片生成 --prompts 提示词.txt --count 2 --concurrency 8 --size 2048x2048\n"
+      "  视频生成：lumitrel-batch --mode 视频生成 --prompt \"镜头缓慢推进\" --ratio 16:9 --duration 5 --out ./视频\n");
+}
+
+}  // namespace lumitrel

@@ -1,0 +1,32 @@
+// The command line of lumitrel-batch: what was asked, and how it changes the
+// form that the settings file filled.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+#include "engine/form.h"
+
+namespace lumitrel {
+
+struct BatchOptions {
+  bool help = false, version = false;
+  bool jsonl = false, recover = false, retry_failed = false;
+  QString settings_file;
+  std::optional<QString> mode, model, site, urls, prompts_file, count, concurrency, out, size, ratio,
+      resolution, duration, extra_json;
+  QStringList prompts;  // every --prompt, in order
+  std::optional<bool> watermark;
+};
+
+// Throws ArkError with a one-line message naming the option.
+BatchOptions parse_batch_options(const QStringList& args);
+
+// Applies the options over the form the settings file filled. Throws
+// ArkError naming the option or the file that is wrong.
+void apply_batch_options(const BatchOptions& options, Form& form);
+
+QString batch_help_text();
+
+}  // namespace lumitrel

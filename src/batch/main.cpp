@@ -1,0 +1,242 @@
+// lumitrel-batch: one batch without a window, for cron, scripts and servers
+// with no display. The same settings file, job intake, engine and journal as
+// the window; the key from ARK_API_KEY or the window's credential store.
+#include <signal.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+#include "batch/batch_options.h"
+#include "catalogue/catalogue.h"
+#include "client/ark_error.h"
+#include "client/http_session.h"
+#include "client/ark_client.h"
+#include "client/log_text.h"
+#include "engine/intake.h"
+#include "engine/journal.h"
+#include "engine/run_engine.h"
+#include "settings/credential_store.h"
+#include "settings/settings.h"
+
+using namespace lumitrel;
+
+namespace {
+
+constexpr int kExitOk = 0, kExitFailures = 1, kExitUsage = 2, kExitInterrupted = 130, kExitTerminated = 143;
+
+std::atomic<int> g_interrupts{0};
+std::atomic<bool> g_terminated{false};
+
+extern "C" void on_signal(int sig) {
+  if (sig == SIGTERM) {
+    g_terminated = true;
+  } else {
+    g_interrupts.fetch_add(1);
+  }
+}
+
+void write_out(FILE* stream, const QString& text) {
+  const QByteArray bytes = text.toUtf8();
+  std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stream);
+  std::fflush(stream);
+}
+
+// What the engine tells a window, told to a terminal or a log file instead.
+class BatchHost : public EngineHost {
+ public:
+  BatchHost(QString key, Form& form, FILE* log, bool jsonl)
+      : key_(std::move(key)), form_(form), log_(log), jsonl_(jsonl), terminal_(isatty(fileno(log)) != 0) {
+    clock_.start();
+  }
+
+  QString _get_effective_key() override { return key_; }
+  std::vector<Job> _collect_jobs() override { return collect_jobs(form_); }
+  void _save_cfg() override {}  // the settings file is the window's to write
+  void show_box(BoxKind kind, const QString& title, const QString& text) override {
+    if (kind != BoxKind::Info) refused_ = true;
+    _append(title + QStringLiteral("：") + text);
+  }
+  void _append(const QString& line) override {
+    const QString stamped = QDateTime::currentDateTime().toString(QStringLiteral("[yyyy-MM-dd HH:mm:ss] ")) +
+                            strip_controls(mask_secrets(line, key_));
+    if (terminal_) {
+      write_out(log_, QStringLiteral("\r\x1b[K") + stamped + u'\n');
+      draw_bar();
+    } else {
+      write_out(log_, stamped + u'\n');
+    }
+  }
+  void _set_progress(qint64 done, qint64 total) override {
+    done_ = done;
+    total_ = std::max<qint64>(1, total);
+    if (done == 0) clock_.restart();
+    draw_bar();
+  }
+  void attempt_finished(const Json& line) override {
+    (line.value("state", "") == "succeeded" ? succeeded_ : failed_)++;
+    if (jsonl_) write_out(stdout, QString::fromStdString(line.dump(-1, ' ', false, Json::error_handler_t::replace)) + u'\n');
+    draw_bar();
+  }
+  void _show_image(const QString&) override {}
+  void _show_video_preview(const QString&) override {}
+
+  // The bar goes before the program exits, so the shell prompt starts clean.
+  void end_bar() {
+    if (terminal_ && bar_shown_) write_out(log_, QStringLiteral("\r\x1b[K"));
+    bar_shown_ = false;
+  }
+  bool refused() const { return refused_; }
+  qint64 succeeded() const { return succeeded_; }
+  qint64 failed() const { return failed_; }
+  qint64 done() const { return done_; }
+  qint64 total() const { return total_; }
+
+ private:
+  void draw_bar() {
+    if (!terminal_ || total_ <= 0) return;
+    constexpr int kWidth = 24;
+    const int filled = static_cast<int>(kWidth * std::min<qint64>(done_, total_) / total_);
+    QString text = QStringLiteral("[%1%2] %3/%4")
+                       .arg(QString(filled, u'#'), QString(kWidth - filled, u'-'))
+                       .arg(done_)
+                       .arg(total_);
+    if (failed_ > 0) text += QStringLiteral(" 失败 %1").arg(failed_);
+    const double minutes = static_cast<double>(clock_.elapsed()) / 60000.0;
+    if (done_ > 0 && minutes > 0) {
+      text += QStringLiteral(" · %1 个/分").arg(static_cast<double>(done_) / minutes, 0, 'f', 1);
+      if (done_ < total_) {
+        const double per = static_cast<double>(clock_.elapsed()) / 1000.0 / static_cast<double>(done_);
+        text += QStringLiteral(" · 剩余约 ") + duration_text(std::llround(per * static_cast<double>(total_ - done_)));
+      }
+    }
+    write_out(log_, QStringLiteral("\r\x1b[K") + text);
+    bar_shown_ = true;
+  }
+
+  QString key_;
+  Form& form_;
+  FILE* log_;
+  bool jsonl_, terminal_;
+  bool refused_ = false, bar_shown_ = false;
+  qint64 done_ = 0, total_ = 0, succeeded_ = 0, failed_ = 0;
+  QElapsedTimer clock_;
+};
+
+int usage_error(const QString& message) {
+  write_out(stderr, QStringLiteral("lumitrel-batch：") + message + QStringLiteral("（--help 查看全部选项）\n"));
+  return kExitUsage;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // The transfer library starts once, before any thread can use it.
+  init_network();
+  QCoreApplication app(argc, argv);
+  QCoreApplication::setApplicationName(QStringLiteral("lumitrel-batch"));
+  QCoreApplication::setApplicationVersion(QStringLiteral(LUMITREL_VERSION));
+
+  BatchOptions options;
+  try {
+    options = parse_batch_options(QCoreApplication::arguments().mid(1));
+  } catch (const ArkError& e) {
+    return usage_error(e.message());
+  }
+  if (options.help) {
+    write_out(stdout, batch_help_text());
+    return kExitOk;
+  }
+  if (options.version) {
+    write_out(stdout, QStringLiteral("lumitrel-batch %1\n").arg(QStringLiteral(LUMITREL_VERSION)));
+    return kExitOk;
+  }
+
+  Json settings = Json::object();
+  if (!options.settings_file.isEmpty()) {
+    std::optional<Json> read = read_settings_file(options.settings_file);
+    if (!read) {
+      return usage_error(QStringLiteral("--settings 无法读取设置文件（不存在、不是普通文件或不是 JSON 对象）：") +
+                         options.settings_file);
+    }
+    settings = std::move(*read);
+  } else {
+    settings = load_settings();
+  }
+  Form form;
+  apply_settings(settings, form);
+  try {
+    apply_batch_options(options, form);
+  } catch (const ArkError& e) {
+    return usage_error(e.message());
+  }
+
+  try {
+    const QString outdir = form.var_outdir.text().trimmed();
+    make_dirs(outdir.isEmpty() ? QStringLiteral("./output") : outdir);
+  } catch (const std::exception& e) {
+    return usage_error(QStringLiteral("--out ") + error_message(e));
+  }
+
+  QString key = qEnvironmentVariable("ARK_API_KEY").trimmed();
+  if (key.isEmpty()) {
+    KeychainStore store;
+    if (store.available()) key = store.read(APP_VENDOR, APP_KEY_NAME).value_or(QString()).trimmed();
+  }
+  if (key.isEmpty()) {
+    return usage_error(QStringLiteral("没有 API Key：请设置环境变量 ARK_API_KEY，或先在 Lumitrel 窗口中保存 Key"));
+  }
+
+  struct sigaction action {};
+  action.sa_handler = on_signal;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGINT, &action, nullptr);
+  sigaction(SIGTERM, &action, nullptr);
+
+  FILE* log = options.jsonl ? stderr : stdout;
+  BatchHost host(key, form, log, options.jsonl);
+  UiQueue queue;
+  RunEngine engine(host, form, queue);
+  if (options.recover) {
+    engine.start_recovery();
+  } else if (options.retry_failed) {
+    engine.start_retry();
+  } else {
+    engine._on_start();
+  }
+  if (!engine.running()) {
+    queue.drain();
+    host.end_bar();
+    return host.refused() ? kExitUsage : kExitOk;  // refused, or nothing to fetch or retry
+  }
+
+  int interrupts_seen = 0;
+  bool abandoned = false;
+  while (engine.running()) {
+    const int interrupts = g_interrupts.load();
+    if (!abandoned && (g_terminated || interrupts >= 2)) {
+      host._append(QStringLiteral("立即放弃：中止进行中的传输，不留半成品文件"));
+      engine.abandon();
+      abandoned = true;
+    } else if (interrupts == 1 && interrupts_seen == 0) {
+      engine._on_stop();
+      host._append(QStringLiteral("不再开始新的尝试，等待进行中的尝试结束（再按一次 Ctrl+C 立即放弃）"));
+    }
+    interrupts_seen = interrupts;
+    queue.drain();
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  queue.drain();
+  host.end_bar();
+  write_out(log, QDateTime::currentDateTime().toString(QStringLiteral("[yyyy-MM-dd HH:mm:ss] ")) +
+                     QStringLiteral("结束：成功 %1，失败 %2，共 %3\n").arg(host.succeeded()).arg(host.failed()).arg(host.total()));
+  if (g_terminated) return kExitTerminated;
+  if (g_interrupts.load() > 0) return kExitInterrupted;
+  if (host.failed() > 0 || host.succeeded() < host.total()) return kExitFailures;
+  return kExitOk;
+}

@@ -1,0 +1,259 @@
+// lumitrel-batch as a process against the sandbox process: modes, the JSON
+// lines, exit codes, signals, and what it links.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QThread>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <map>
+#include <nlohmann/json.hpp>
+
+#include "support/qt_print.h"
+#include "support/temp_dir.h"
+
+using namespace lumitrel::test;
+using Json = nlohmann::ordered_json;
+
+namespace {
+
+const QString kKey = QStringLiteral("ark-test-key-0123456789");
+
+struct Result {
+  int code = -1;
+  QString out, err;
+};
+
+class BatchTest : public ::testing::Test {
+ protected:
+  static inline QProcess* sandbox = nullptr;
+  static inline QString base, files;
+  TempDir home, work;
+
+  static void SetUpTestSuite() {
+    sandbox = new QProcess();
+    sandbox->setProgram(QStringLiteral(LUMITREL_SANDBOX));
+    sandbox->setArguments({"--port", "0", "--files-port", "0", "--task-seconds", "0.6"});
+    sandbox->start();
+    ASSERT_TRUE(sandbox->waitForStarted(10000));
+    QString out;
+    const QRegularExpression base_re("Base URL：(http://127\\.0\\.0\\.1:\\d+/api/v3)");
+    const QRegularExpression files_re("结果文件：(http://127\\.0\\.0\\.1:\\d+/files/)");
+    for (int i = 0; i < 200 && !(base_re.match(out).hasMatch() && files_re.match(out).hasMatch()); ++i) {
+      sandbox->waitForReadyRead(100);
+      out += QString::fromUtf8(sandbox->readAllStandardOutput());
+    }
+    base = base_re.match(out).captured(1);
+    files = files_re.match(out).captured(1);
+    ASSERT_FALSE(base.isEmpty()) << out.toStdString();
+  }
+  static void TearDownTestSuite() {
+    sandbox->terminate();
+    sandbox->waitForFinished(10000);
+    delete sandbox;
+    sandbox = nullptr;
+  }
+
+  // A process environment with no display, a home of its own and, unless told, the key.
+  QProcessEnvironment env(bool with_key = true) const {
+    QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "ARK_API_KEY"}) e.remove(name);
+    e.insert("HOME", home.path());
+    // No credential store to fall back on.
+    e.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + home.file("no-bus"));
+    if (with_key) e.insert("ARK_API_KEY", kKey);
+    return e;
+  }
+  void start(QProcess& p, const QStringList& args, bool with_key = true) {
+    p.setProcessEnvironment(env(with_key));
+    p.setWorkingDirectory(work.path());
+    p.start(QStringLiteral(LUMITREL_BATCH), QStringList{"--site", base, "--out", work.file("out")} + args);
+    ASSERT_TRUE(p.waitForStarted(10000));
+  }
+  Result run(const QStringList& args, bool with_key = true, bool site = true) {
+    QProcess p;
+    p.setProcessEnvironment(env(with_key));
+    p.setWorkingDirectory(work.path());
+    p.start(QStringLiteral(LUMITREL_BATCH), (site ? QStringList{"--site", base, "--out", work.file("out")} : QStringList{}) + args);
+    EXPECT_TRUE(p.waitForFinished(120000));
+    Result r{p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput()),
+             QString::fromUtf8(p.readAllStandardError())};
+    for (const QString& text : {r.out, r.err}) {
+      EXPECT_FALSE(text.contains(kKey)) << "the key is never printed";
+    }
+    return r;
+  }
+  QStringList outputs(const QString& pattern) const {
+    return QDir(work.file("out")).entryList({pattern}, QDir::Files, QDir::Name);
+  }
+  QString prompts_file(const QByteArray& text) {
+    const QString path = work.file("prompts.txt");
+    TempDir::write(path, text);
+    return path;
+  }
+};
+
+TEST_F(BatchTest, EachModeRunsToItsFiles) {
+  Result edit = run({"--mode", "图片编辑", "--urls", files + "sample.jpeg", "--prompt", "换成白色背景", "--count", "2"});
+  EXPECT_EQ(edit.code, 0) << edit.out.toStdString() << edit.err.toStdString();
+  EXPECT_EQ(outputs("edit_001_0?_*.jpg").size(), 2);
+  EXPECT_TRUE(edit.out.contains("[1/1] 源图 HEAD：HTTP 200"));
+  const QRegularExpression stamped("^\\[\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\\] ");
+  for (const QString& line : edit.out.split(u'\n', Qt::SkipEmptyParts)) {
+    EXPECT_TRUE(stamped.match(line).hasMatch()) << line.toStdString();
+    for (QChar ch : line) EXPECT_GE(ch.unicode(), 0x20) << "no control characters off a terminal";
+  }
+  EXPECT_TRUE(edit.out.trimmed().endsWith("结束：成功 2，失败 0，共 2")) << edit.out.toStdString();
+
+  Result image = run({"--mode", "图片生成", "--prompts", prompts_file("红色杯子\n蓝色杯子\n绿色杯子\n"), "--concurrency", "3",
+                      "--size", "512x512"});
+  EXPECT_EQ(image.code, 0) << image.out.toStdString();
+  ASSERT_EQ(outputs("img_*.jpg").size(), 3);
+  EXPECT_EQ(QImage(work.file("out/" + outputs("img_*.jpg")[0])).size(), QSize(512, 512));
+
+  Result video = run({"--mode", "视频生成", "--prompt", "镜头推进", "--ratio", "16:9", "--duration", "5"});
+  EXPECT_EQ(video.code, 0) << video.out.toStdString();
+  EXPECT_EQ(outputs("video_001_01_cgt-*.mp4").size(), 1);
+  EXPECT_FALSE(TempDir::read(work.file("out/lumitrel-journal.jsonl")).contains(kKey.toUtf8()));
+}
+
+TEST_F(BatchTest, JsonLinesOnStandardOutputAndFailuresGiveOne) {
+  const QString prompts = prompts_file("好的\n#fail 坏的\n");
+  Result r = run({"--mode", "图片生成", "--prompts", prompts, "--jsonl"});
+  EXPECT_EQ(r.code, 1) << r.err.toStdString();
+  const QStringList lines = r.out.split(u'\n', Qt::SkipEmptyParts);
+  ASSERT_EQ(lines.size(), 2) << r.out.toStdString();
+  std::map<int, Json> by_job;
+  for (const QString& line : lines) {
+    const Json j = Json::parse(line.toStdString());
+    EXPECT_EQ(j["type"], "attempt");
+    by_job[j["job"].get<int>()] = j;
+  }
+  EXPECT_EQ(by_job[1]["state"], "succeeded");
+  EXPECT_EQ(by_job[1]["inputs"]["prompt"], "好的");
+  EXPECT_TRUE(QFile::exists(work.file("out/" + QString::fromStdString(by_job[1]["file"].get<std::string>()))));
+  EXPECT_EQ(by_job[2]["state"], "failed");
+  EXPECT_TRUE(QString::fromStdString(by_job[2]["error"].get<std::string>()).startsWith("HTTP 500："));
+  EXPECT_TRUE(r.err.contains("[2/2] 第1/1次失败：HTTP 500：")) << "the human log goes to standard error";
+
+  // "#flaky" fails once: the retry runs only job 2 and succeeds.
+  prompts_file("好的\n#flaky 坏的\n");
+  Result first = run({"--mode", "图片生成", "--prompts", prompts});
+  EXPECT_EQ(first.code, 1);
+  Result retry = run({"--retry-failed", "--jsonl"});
+  EXPECT_EQ(retry.code, 0) << retry.err.toStdString();
+  const QStringList retried = retry.out.split(u'\n', Qt::SkipEmptyParts);
+  ASSERT_EQ(retried.size(), 1) << retry.out.toStdString();
+  EXPECT_EQ(Json::parse(retried[0].toStdString())["job"], 2);
+  Result nothing = run({"--retry-failed"});
+  EXPECT_EQ(nothing.code, 0);
+  EXPECT_TRUE(nothing.out.contains("上次运行没有需要重试的失败项"));
+}
+
+TEST_F(BatchTest, BadOptionsAndInputsGiveTwoAndOneLine) {
+  TempDir::write(work.file("binary.txt"), QByteArray("\x80\x00\x81\xff\xfe\x00", 6));
+  const struct {
+    QStringList args;
+    bool key;
+    QString says;
+  } rows[] = {
+      {{"--bogus"}, true, "未知选项：--bogus"},
+      {{"--mode"}, true, "选项 --mode 缺少取值"},
+      {{"--mode", "图片放大"}, true, "--mode 只能是"},
+      {{"--count", "zero"}, true, "--count 必须是"},
+      {{"--concurrency", "64"}, true, "--concurrency 必须是 1 到 32"},
+      {{"--site", "ftp://x"}, true, "--site 只能是"},
+      {{"--extra-json", "{oops"}, true, "--extra-json 高级 JSON 解析失败"},
+      {{"--mode", "图片生成", "--prompts", "/nonexistent/prompts.txt"}, true, "--prompts 文件不存在：/nonexistent/prompts.txt"},
+      {{"--mode", "图片生成", "--prompts", "binary.txt"}, true, "无法读取文本：binary.txt"},
+      {{"--mode", "图片编辑", "--urls", "no links here"}, true, "请提供至少一个图片 URL"},
+      {{"--settings", "/nonexistent/settings.json"}, true, "--settings 无法读取设置文件"},
+      {{"--mode", "图片生成", "--prompt", "猫"}, false, "没有 API Key：请设置环境变量 ARK_API_KEY"},
+  };
+  for (const auto& row : rows) {
+    Result r = run(row.args, row.key);
+    EXPECT_EQ(r.code, 2) << row.args.join(' ').toStdString() << "\n" << r.out.toStdString() << r.err.toStdString();
+    const QString said = r.err + r.out;
+    EXPECT_EQ(said.trimmed().count(u'\n'), 0) << "one line: " << said.toStdString();
+    EXPECT_TRUE(said.contains(row.says)) << said.toStdString();
+  }
+  EXPECT_TRUE(outputs("*.jpg").isEmpty());
+}
+
+TEST_F(BatchTest, CtrlCStopsAtStopPointsTwiceAbandonsAndTermAbandons) {
+  // Once: the tasks in flight end at their stop points; nothing new starts.
+  {
+    QProcess p;
+    start(p, {"--mode", "视频生成", "--prompts", prompts_file("#slow 一\n#slow 二\n#slow 三\n#slow 四\n"), "--concurrency", "2"});
+    QString out;
+    for (int i = 0; i < 200 && out.count("已创建 task_id=") < 2; ++i) {
+      p.waitForReadyRead(100);
+      out += QString::fromUtf8(p.readAllStandardOutput());
+    }
+    ASSERT_EQ(out.count("已创建 task_id="), 2) << out.toStdString();
+    ::kill(static_cast<pid_t>(p.processId()), SIGINT);
+    ASSERT_TRUE(p.waitForFinished(60000));
+    out += QString::fromUtf8(p.readAllStandardOutput());
+    EXPECT_EQ(p.exitCode(), 130) << out.toStdString();
+    EXPECT_EQ(out.count("已创建 task_id="), 2) << "no new attempt after Ctrl+C";
+    EXPECT_TRUE(out.contains("不再开始新的尝试")) << out.toStdString();
+    EXPECT_TRUE(out.contains("任务已停止")) << out.toStdString();
+  }
+  // Twice, during image downloads of a slow service: at once, nothing under a final name.
+  for (int signal : {SIGINT, SIGTERM}) {
+    QDir(work.file("out")).removeRecursively();
+    QProcess p;
+    start(p, {"--mode", "图片生成", "--prompts", prompts_file("#slow 一\n#slow 二\n"), "--concurrency", "2"});
+    QString out;
+    for (int i = 0; i < 100 && !out.contains("开始任务"); ++i) {
+      p.waitForReadyRead(100);
+      out += QString::fromUtf8(p.readAllStandardOutput());
+    }
+    ASSERT_TRUE(out.contains("开始任务")) << out.toStdString();
+    QElapsedTimer clock;
+    clock.start();
+    ::kill(static_cast<pid_t>(p.processId()), signal);
+    if (signal == SIGINT) {
+      QThread::msleep(200);
+      ::kill(static_cast<pid_t>(p.processId()), SIGINT);
+    }
+    ASSERT_TRUE(p.waitForFinished(20000));
+    EXPECT_LT(clock.elapsed(), 5000) << "abandoned at once, not after the 8 s answer";
+    EXPECT_EQ(p.exitCode(), signal == SIGINT ? 130 : 143);
+    EXPECT_TRUE(TempDir::result_files(work.file("out")).isEmpty()) << TempDir::result_files(work.file("out")).join(",").toStdString();
+  }
+}
+
+TEST_F(BatchTest, HelpVersionAndNoWindowLibraries) {
+  Result help = run({"--help"}, true, false);
+  EXPECT_EQ(help.code, 0);
+  for (const char* option : {"--settings", "--mode", "--model", "--site", "--urls", "--prompts", "--prompt", "--count",
+                             "--concurrency", "--out", "--size", "--ratio", "--resolution", "--duration", "--watermark",
+                             "--no-watermark", "--extra-json", "--jsonl", "--recover", "--retry-failed", "--version"}) {
+    EXPECT_TRUE(help.out.contains(QStringLiteral("  ") + option + u' ')) << option;
+  }
+  for (const char* mode : {"图片编辑：lumitrel-batch", "图片生成：lumitrel-batch", "视频生成：lumitrel-batch"}) {
+    EXPECT_TRUE(help.out.contains(QString::fromUtf8(mode))) << mode;
+  }
+  Result version = run({"--version"}, true, false);
+  EXPECT_EQ(version.code, 0);
+  EXPECT_TRUE(QRegularExpression("^lumitrel-batch \\d+\\.\\d+\\.\\d+\n$").match(version.out).hasMatch()) << version.out.toStdString();
+
+  const QString ldd = QStandardPaths::findExecutable("ldd");
+  if (ldd.isEmpty()) GTEST_SKIP() << "ldd is not installed";
+  QProcess p;
+  p.start(ldd, {QStringLiteral(LUMITREL_BATCH)});
+  ASSERT_TRUE(p.waitForFinished(10000));
+  const QString libs = QString::fromUtf8(p.readAllStandardOutput());
+  EXPECT_TRUE(libs.contains("libQt6Core")) << libs.toStdString();
+  for (const char* gui : {"libQt6Gui", "libQt6Widgets", "libX11", "libxcb", "libGL", "libEGL", "libwayland"}) {
+    EXPECT_FALSE(libs.contains(gui)) << gui;
+  }
+}
+
+}  // namespace
