@@ -2,6 +2,7 @@
 
 #include <unicode/ucnv.h>
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
@@ -10,6 +11,7 @@
 
 #include "catalogue/catalogue.h"
 #include "client/ark_error.h"
+#include "engine/local_image.h"
 
 namespace lumitrel {
 
@@ -220,13 +222,79 @@ QStringList split_tokens(const QString& raw) {
   return tokens;
 }
 
+namespace {
+
+// A local path among the sources: a folder gives its images, an image file
+// itself; a path that names nothing is refused when it is plainly meant as
+// an image, else left to the link rules.
+bool add_local(QStringList& out, const QString& token) {
+  const QString path = QDir::cleanPath(local_path_of(token));
+  const QFileInfo info(path);
+  if (info.isDir()) {
+    out.append(folder_images(path));
+    return true;
+  }
+  if (info.exists() || info.isSymLink()) {
+    out.append(check_local_image(path).path);
+    return true;
+  }
+  if (has_image_suffix(path)) throw ArkError(QStringLiteral("本地图片不存在：%1").arg(path));
+  return false;
+}
+
+// Tokens as split_tokens gives them, except that a double-quoted piece (a
+// path with spaces, as a drop writes it) stays one token.
+QStringList split_source_tokens(const QString& text) {
+  if (!text.contains(u'"')) return split_tokens(text);
+  QStringList tokens;
+  qsizetype i = 0;
+  while (i < text.size()) {
+    const qsizetype open = text.indexOf(u'"', i);
+    if (open < 0) {
+      tokens.append(split_tokens(text.mid(i)));
+      break;
+    }
+    const qsizetype close = text.indexOf(u'"', open + 1);
+    tokens.append(split_tokens(text.mid(i, open - i)));
+    if (close < 0) {
+      tokens.append(split_tokens(text.mid(open)));
+      break;
+    }
+    const QString quoted = text.mid(open + 1, close - open - 1).trimmed();
+    if (!quoted.isEmpty()) tokens.append(quoted);
+    i = close + 1;
+  }
+  return tokens;
+}
+
+}  // namespace
+
 QStringList parse_url_or_txt(const QString& raw) {
   const QString text = raw.trimmed();
   if (text.isEmpty()) return {};
-  if (exists_on_disk(text)) return read_lines(text);
+  const QString whole = local_path_of(text);
+  if (exists_on_disk(whole)) {
+    const QFileInfo info(whole);
+    if (info.isDir()) return folder_images(QDir::cleanPath(info.absoluteFilePath()));
+    if (read_image_header(whole)) return {check_local_image(QDir::cleanPath(info.absoluteFilePath())).path};
+    // A TXT file: every line as it is, a local path standing for its image or folder.
+    QStringList lines = read_lines(whole);
+    qsizetype first_local = 0;
+    while (first_local < lines.size() && !looks_like_local_path(lines[first_local])) ++first_local;
+    if (first_local == lines.size()) return lines;
+    QStringList sources = lines.mid(0, first_local);
+    for (qsizetype k = first_local; k < lines.size(); ++k) {
+      if (!looks_like_local_path(lines[k]) || !add_local(sources, lines[k])) sources.append(lines[k]);
+    }
+    return sources;
+  }
   QStringList urls;
-  for (const QString& token : split_tokens(text)) {
-    if (is_http_url(token)) urls.append(token);
+  for (const QString& token : split_source_tokens(text)) {
+    if (is_http_url(token)) {
+      urls.append(token);
+    } else if (looks_like_local_path(token)) {
+      add_local(urls, token);
+    }
   }
   return urls;
 }

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <map>
 #include <set>
 
 #include "engine/journal.h"
@@ -278,9 +279,16 @@ TEST_F(JournalTest, AStoppedVideoRunIsRecoveredUnderTheNamesItWouldHaveHad) {
 
   JournalSummary s = read_journal(out.path());
   ASSERT_EQ(s.recoverable.size(), 2u);
-  EXPECT_EQ(s.recoverable[0].task_id, "cgt-1");
-  EXPECT_EQ(s.recoverable[0].job, 1);
-  EXPECT_EQ(s.recoverable[0].jobs, 3);
+  // Two lanes: which job got which task id is up to the race.
+  std::map<int, QString> task_of_job;
+  for (const PendingTask& t : s.recoverable) {
+    task_of_job[t.job] = t.task_id;
+    EXPECT_EQ(t.jobs, 3);
+    EXPECT_EQ(t.rep, 1);
+    EXPECT_EQ(t.mode, MODE_VIDEO);
+  }
+  ASSERT_EQ(task_of_job.size(), 2u);
+  ASSERT_TRUE(task_of_job.count(1) && task_of_job.count(2));
   host.log.clear();
   engine->announce_pending_tasks(out.path());
   EXPECT_EQ(host.log, QStringList{"发现 2 个未取回的视频任务"});
@@ -290,10 +298,10 @@ TEST_F(JournalTest, AStoppedVideoRunIsRecoveredUnderTheNamesItWouldHaveHad) {
   engine->start_recovery();
   finish_run(*engine, queue);
   EXPECT_EQ(created, 2) << "no task is created again";
-  EXPECT_EQ(out.results(), (QStringList{"video_001_01_cgt-1.mp4", "video_002_01_cgt-2.mp4"}))
+  EXPECT_EQ(out.results(), (QStringList{"video_001_01_" + task_of_job[1] + ".mp4", "video_002_01_" + task_of_job[2] + ".mp4"}))
       << host.log.join("\n").toStdString();
   EXPECT_TRUE(host.log.contains("开始找回视频：共 2 个任务"));
-  EXPECT_TRUE(host.log.contains("[1/3] 找回视频任务 task_id=cgt-1"));
+  EXPECT_TRUE(host.log.contains("[1/3] 找回视频任务 task_id=" + task_of_job[1]));
   EXPECT_EQ(host.log.last(), "全部完成");
   s = read_journal(out.path());
   EXPECT_TRUE(s.recoverable.empty());
@@ -302,10 +310,10 @@ TEST_F(JournalTest, AStoppedVideoRunIsRecoveredUnderTheNamesItWouldHaveHad) {
   const auto attempts = of_type(journal_lines(out.path()), "attempt");
   ASSERT_EQ(attempts.size(), 4u);
   for (size_t i = 0; i < 4; ++i) {
-    const std::string id = attempts[i]["task_id"];
-    const std::string job = id == "cgt-1" ? "001" : "002";
+    const int job = attempts[i]["job"];
+    EXPECT_EQ(attempts[i]["task_id"], task_of_job[job].toStdString());
     EXPECT_EQ(attempts[i]["state"], i < 2 ? "stopped" : "succeeded");
-    EXPECT_EQ(attempts[i]["file"], i < 2 ? "" : "video_" + job + "_01_" + id + ".mp4");
+    EXPECT_EQ(attempts[i]["file"], i < 2 ? "" : "video_00" + std::to_string(job) + "_01_" + task_of_job[job].toStdString() + ".mp4");
   }
 }
 
