@@ -44,8 +44,16 @@ QString mask_secrets(const QString& text, const QString& key) {
   return out;
 }
 
+QString hide_inline_images(const QString& text) {
+  if (!text.contains(QStringLiteral(";base64,"))) return text;
+  static const QRegularExpression inline_image(QStringLiteral("(data:[A-Za-z0-9.+/-]*;base64,)[A-Za-z0-9+/=]+"));
+  QString out = text;
+  out.replace(inline_image, QStringLiteral("\\1…"));
+  return out;
+}
+
 QString log_safe(const QString& text, const QString& key) {
-  return mask_secrets(strip_controls(text), key);
+  return hide_inline_images(mask_secrets(strip_controls(text), key));
 }
 
 QString cut_text(const QString& text, qsizetype n) {

@@ -13,7 +13,10 @@ QString strip_controls(const QString& text);
 // The key itself, and the value of any "Bearer …", become "***".
 QString mask_secrets(const QString& text, const QString& key);
 
-// Both of the above: what every logged string goes through.
+// An inline image ("data:image/png;base64,…") keeps its type, not its bytes.
+QString hide_inline_images(const QString& text);
+
+// All of the above: what every logged string goes through.
 QString log_safe(const QString& text, const QString& key);
 
 // At most n characters; a cut text ends with "…".

@@ -276,7 +276,10 @@ QStringList parse_url_or_txt(const QString& raw) {
   if (exists_on_disk(whole)) {
     const QFileInfo info(whole);
     if (info.isDir()) return folder_images(QDir::cleanPath(info.absoluteFilePath()));
-    if (read_image_header(whole)) return {check_local_image(QDir::cleanPath(info.absoluteFilePath())).path};
+    // An image, or a file named like one: checked as a source, never read as a TXT.
+    if (read_image_header(whole) || has_image_suffix(whole)) {
+      return {check_local_image(QDir::cleanPath(info.absoluteFilePath())).path};
+    }
     // A TXT file: every line as it is, a local path standing for its image or folder.
     QStringList lines = read_lines(whole);
     qsizetype first_local = 0;

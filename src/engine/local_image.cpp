@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <QCollator>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -167,6 +166,33 @@ std::optional<ImageHeader> header_of(const ReadOnlyFile& f) {
   return out;
 }
 
+// "2.jpg" before "10.jpg": runs of digits compare by their value, the rest
+// without regard to case.
+int natural_compare(const QString& a, const QString& b) {
+  qsizetype i = 0, j = 0;
+  while (i < a.size() && j < b.size()) {
+    if (a[i].isDigit() && b[j].isDigit()) {
+      qsizetype i_end = i, j_end = j;
+      while (i_end < a.size() && a[i_end].isDigit()) ++i_end;
+      while (j_end < b.size() && b[j_end].isDigit()) ++j_end;
+      // Compare the values as digit strings without leading zeros: no overflow on long runs.
+      QStringView x = QStringView(a).sliced(i, i_end - i), y = QStringView(b).sliced(j, j_end - j);
+      while (x.size() > 1 && x[0] == u'0') x = x.sliced(1);
+      while (y.size() > 1 && y[0] == u'0') y = y.sliced(1);
+      if (x.size() != y.size()) return x.size() < y.size() ? -1 : 1;
+      if (const int c = x.compare(y); c != 0) return c;
+      i = i_end;
+      j = j_end;
+      continue;
+    }
+    const int c = QStringView(a).sliced(i, 1).compare(QStringView(b).sliced(j, 1), Qt::CaseInsensitive);
+    if (c != 0) return c;
+    ++i;
+    ++j;
+  }
+  return (a.size() - i) < (b.size() - j) ? -1 : (a.size() - i) > (b.size() - j) ? 1 : 0;
+}
+
 LocalImage check_open(const ReadOnlyFile& f, const QString& path) {
   const std::optional<ImageHeader> header = header_of(f);
   if (!header) {
@@ -224,11 +250,8 @@ QStringList folder_images(const QString& folder) {
   const QDir dir(folder);
   if (!dir.exists()) throw ArkError(QStringLiteral("文件夹不存在：%1").arg(folder));
   QStringList names = dir.entryList(QDir::Files | QDir::NoDotAndDotDot);
-  QCollator collator;
-  collator.setNumericMode(true);
-  collator.setCaseSensitivity(Qt::CaseInsensitive);
-  std::sort(names.begin(), names.end(), [&](const QString& a, const QString& b) {
-    const int c = collator.compare(a, b);
+  std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
+    const int c = natural_compare(a, b);
     return c != 0 ? c < 0 : a < b;
   });
   QStringList images;

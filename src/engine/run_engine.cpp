@@ -11,6 +11,7 @@
 #include "client/ark_error.h"
 #include "client/json_util.h"
 #include "client/log_text.h"
+#include "engine/local_image.h"
 
 namespace lumitrel {
 
@@ -781,27 +782,43 @@ Json RunEngine::merge_edit_specific(const Json& extra, double strength) {
   return merged;
 }
 
+QString RunEngine::inline_local_image(const QString& path, const QString& line_head) {
+  LocalImage image;
+  QString url = local_image_data_url(path, &image);
+  post_log(line_head + QStringLiteral("%1（%2，%3×%4）")
+                           .arg(QFileInfo(path).fileName(), file_size_text(image.bytes))
+                           .arg(image.header.width)
+                           .arg(image.header.height));
+  return url;
+}
+
 void RunEngine::run_edit(Attempt& a) {
   const QString p = prefix(a.idx, a.plan.n);
-  // A request of its own, so the key never reaches the image host.
-  QString check;
-  try {
-    const long status = head_status(
-        a.in.source.toStdString(),
-        HttpLimits{options_.source_check_timeout, static_cast<double>(options_.source_check_timeout)},
-        &abort_);
-    check = p + QStringLiteral("源图 HEAD：HTTP %1").arg(status);
-  } catch (const std::exception& e) {
-    check = p + QStringLiteral("源图 HEAD 检查失败：") + error_message(e);
+  QString image = a.in.source;
+  if (is_local_source(a.in.source)) {
+    // Read now, not at intake: a folder of photos never sits in memory at once.
+    image = inline_local_image(a.in.source, p + QStringLiteral("本地源图："));
+  } else {
+    // A request of its own, so the key never reaches the image host.
+    QString check;
+    try {
+      const long status = head_status(
+          a.in.source.toStdString(),
+          HttpLimits{options_.source_check_timeout, static_cast<double>(options_.source_check_timeout)},
+          &abort_);
+      check = p + QStringLiteral("源图 HEAD：HTTP %1").arg(status);
+    } catch (const std::exception& e) {
+      check = p + QStringLiteral("源图 HEAD 检查失败：") + error_message(e);
+    }
+    post_log(check);
   }
-  post_log(check);
 
   const Json extra = parse_json_loose(a.extra(form_.var_edit_extra_json));
   a.in.seed = random_seed();
   ImageRequest req;
   req.model = a.plan.model;
   req.prompt = a.in.prompt;
-  req.image = a.in.source;
+  req.image = image;
   req.mask_url = a.in.mask;
   req.negative_prompt = a.text(&AttemptInputs::negative_prompt, form_.var_edit_neg);
   req.size = a.in.size = QStringLiteral("adaptive");
@@ -837,7 +854,8 @@ void RunEngine::run_video(Attempt& a) {
   VideoRequest req;
   req.model = a.plan.model;
   req.prompt = a.in.prompt;
-  req.image_url = a.in.source;
+  req.image_url = is_local_source(a.in.source) ? inline_local_image(a.in.source, p + QStringLiteral("本地首帧图："))
+                                               : a.in.source;
   req.duration = a.text(&AttemptInputs::duration, form_.var_video_duration);
   req.aspect_ratio = a.text(&AttemptInputs::ratio, form_.var_video_ratio);
   req.resolution = a.text(&AttemptInputs::resolution, form_.var_video_res);

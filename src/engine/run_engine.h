@@ -80,6 +80,8 @@ class RunEngine {
   void run_video(Attempt& a);
   // Polls a created task to its end and downloads its video.
   void finish_video(Attempt& a);
+  // A local image as a data URL, its name, size and pixel size logged.
+  QString inline_local_image(const QString& path, const QString& line_head);
   Json merge_edit_specific(const Json& extra, double strength);
   void journal_failure_to_log(const RunPlan& plan);
   void run_in_lanes(const QString& key, const RunPlan& plan, qint64 lanes);

@@ -180,6 +180,12 @@ class Sandbox {
   }
 
   QSize source_size(const std::string& url) {
+    // An inline image: its own bytes give the size.
+    if (url.rfind("data:image/", 0) == 0) {
+      const size_t comma = url.find(";base64,");
+      if (comma == std::string::npos) return {};
+      return QImage::fromData(QByteArray::fromBase64(QByteArray::fromStdString(url.substr(comma + 8)))).size();
+    }
     const QUrl u(QString::fromStdString(url));
     if (u.host() != QStringLiteral("127.0.0.1") || u.port() <= 0) return {};
     httplib::Client client("127.0.0.1", u.port());

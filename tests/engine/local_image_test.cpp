@@ -1,0 +1,232 @@
+// Local images and folders as sources: header reading, intake checks, and
+// the data URLs the attempts send, against the stand-in.
+#include <sys/stat.h>
+
+#include <QBuffer>
+#include <QFile>
+#include <QImage>
+#include <QRegularExpression>
+#include <QUrl>
+
+#include "engine/intake.h"
+#include "engine/journal.h"
+#include "engine/local_image.h"
+#include "support/engine_fixture.h"
+
+using namespace lumitrel;
+using namespace lumitrel::test;
+
+namespace {
+
+// Qt reads GIF but does not write it: a minimal one, made by hand.
+QByteArray gif(int w, int h) {
+  QByteArray b("GIF89a", 6);
+  auto le = [&](int v) { b.append(static_cast<char>(v & 0xFF)).append(static_cast<char>(v >> 8)); };
+  le(w);
+  le(h);
+  b.append("\x80\x00\x00\xff\xff\xff\x00\x00\x00", 9);
+  b.append("\x2c\x00\x00\x00\x00", 5);
+  le(w);
+  le(h);
+  b.append("\x00\x02\x02\x44\x01\x00\x3b", 7);
+  return b;
+}
+
+QByteArray encoded(QSize size, const char* format) {
+  QImage img(size, QImage::Format_RGB32);
+  img.fill(QColor(200, 120, 40));
+  if (QByteArray(format) == "GIF") return gif(size.width(), size.height());
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  EXPECT_TRUE(img.save(&buffer, format)) << format;
+  return bytes;
+}
+
+QString data_url(const QString& format, const QByteArray& bytes) {
+  return "data:image/" + format + ";base64," + QString::fromLatin1(bytes.toBase64());
+}
+
+class LocalImageTest : public EngineFixture {
+ protected:
+  TempDir photos;
+  QString put(const QString& name, const QByteArray& bytes) {
+    const QString path = photos.file(name);
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    TempDir::write(path, bytes);
+    return path;
+  }
+  void use_edit(const QString& sources) {
+    form.var_mode.set_text(MODE_EDIT);
+    form.var_model.set_text("seededit-3-0-i2i-250628");
+    form.var_edit_urls.set_text(sources);
+    form.txt_edit_prompt.set_text("换成白色背景");
+    host.jobs = [this] { return collect_jobs(form); };
+  }
+};
+
+TEST_F(LocalImageTest, HeadersOfEveryFormatAreReadFromTheirBytes) {
+  const struct {
+    const char* qt_format;
+    const char* name;
+    QString format;
+  } rows[] = {{"JPEG", "a.jpg", "jpeg"}, {"PNG", "a.png", "png"},  {"WEBP", "a.webp", "webp"},
+              {"BMP", "a.bmp", "bmp"},   {"TIFF", "a.tif", "tiff"}, {"GIF", "a.gif", "gif"}};
+  for (const auto& row : rows) {
+    const QString path = put(row.name, encoded(QSize(37, 23), row.qt_format));
+    const auto header = read_image_header(path);
+    ASSERT_TRUE(header) << row.name;
+    EXPECT_EQ(header->format, row.format) << row.name;
+    EXPECT_EQ(header->width, 37) << row.name;
+    EXPECT_EQ(header->height, 23) << row.name;
+  }
+  // A lossless WebP and one with an extended header.
+  QImage alpha(19, 7, QImage::Format_ARGB32);
+  alpha.fill(Qt::transparent);
+  QByteArray lossless;
+  QBuffer buffer(&lossless);
+  buffer.open(QIODevice::WriteOnly);
+  ASSERT_TRUE(alpha.save(&buffer, "WEBP", 100));
+  const auto webp = read_image_header(put("alpha.webp", lossless));
+  ASSERT_TRUE(webp);
+  EXPECT_EQ(webp->width, 19);
+  EXPECT_EQ(webp->height, 7);
+
+  // A camera JPEG: a large EXIF segment before the frame header.
+  QByteArray jpeg = encoded(QSize(640, 480), "JPEG");
+  QByteArray exif("\xFF\xE1", 2);
+  const int length = 60000;
+  exif.append(static_cast<char>(length >> 8)).append(static_cast<char>(length & 0xFF));
+  exif.append(QByteArray(length - 2, 'x'));
+  jpeg.insert(2, exif);
+  const auto camera = read_image_header(put("camera.jpg", jpeg));
+  ASSERT_TRUE(camera);
+  EXPECT_EQ(camera->width, 640);
+  EXPECT_EQ(camera->height, 480);
+
+  // Not images, whatever the name says.
+  EXPECT_FALSE(read_image_header(put("notes.jpg", "just some text\n")));
+  EXPECT_FALSE(read_image_header(put("cut.png", encoded(QSize(5, 5), "PNG").left(12))));
+  EXPECT_FALSE(read_image_header(put("empty.gif", "")));
+  EXPECT_FALSE(read_image_header(put("zero.bmp", QByteArray("BM") + QByteArray(40, '\0'))));
+}
+
+TEST_F(LocalImageTest, AFolderIsABatchInNaturalOrderSentInline) {
+  serve_images();
+  const QByteArray webp = encoded(QSize(30, 20), "WEBP");
+  const QByteArray jpeg = encoded(QSize(40, 30), "JPEG");
+  const QByteArray png = encoded(QSize(50, 40), "PNG");
+  put("10.png", png);
+  put("2.jpg", jpeg);
+  put("1.webp", webp);
+  put("notes.txt", "not a photo\n");
+  put("sub/3.png", png);
+  use_edit(photos.path());
+  engine->_on_start();
+  finish_run(*engine, queue);
+
+  ASSERT_TRUE(host.boxes.empty()) << host.boxes[0].text.toStdString();
+  const auto requests = bodies(kImagesPath);
+  ASSERT_EQ(requests.size(), 3u) << host.log.join("\n").toStdString();
+  EXPECT_EQ(QString::fromStdString(requests[0]["image"]), data_url("webp", webp));
+  EXPECT_EQ(QString::fromStdString(requests[1]["image"]), data_url("jpeg", jpeg));
+  EXPECT_EQ(QString::fromStdString(requests[2]["image"]), data_url("png", png));
+  EXPECT_EQ(out.results().size(), 3u);
+  EXPECT_TRUE(host.log.contains("[1/3] 本地源图：1.webp（1 KB，30×20）")) << host.log.join("\n").toStdString();
+  EXPECT_TRUE(host.log.filter("HEAD").isEmpty()) << "no source check for a local file";
+  EXPECT_FALSE(host.log.join("\n").contains("base64,"));
+
+  // The journal and the table name the file, never its bytes.
+  const QByteArray journal = TempDir::read(out.file(kJournalFileName));
+  EXPECT_TRUE(journal.contains(("\"source\":\"" + photos.file("2.jpg") + "\"").toUtf8()));
+  EXPECT_FALSE(journal.contains("base64"));
+  EXPECT_FALSE(TempDir::read(out.file(kResultsFileName)).contains("base64"));
+}
+
+TEST_F(LocalImageTest, AVideoFirstFrameAndAMixedList) {
+  const QByteArray png = encoded(QSize(64, 36), "PNG");
+  const QString frame = put("frame one.png", png);
+  srv.on("POST", kTasksPath, ArkStandIn::json(200, R"({"id":"cgt-1"})"));
+  srv.on("GET", std::string(kTasksPath) + "/cgt-1",
+         ArkStandIn::json(200, R"({"id":"cgt-1","status":"succeeded","content":{"video_url":")" + srv.url("/v.mp4") + "\"}}"));
+  srv.on("GET", "/v.mp4", ArkStandIn::bytes(200, std::string("\0\0\0\x18" "ftypmp42", 12), "video/mp4"));
+  form.var_mode.set_text(MODE_VIDEO);
+  form.var_model.set_text("seedance-1-5-pro-250528");
+  form.var_video_input_mode.set_text(VIDEO_INPUT_IMAGE);
+  form.var_video_image_urls.set_text(QUrl::fromLocalFile(frame).toString());
+  form.txt_video_prompt.set_text("镜头推进");
+  host.jobs = [this] { return collect_jobs(form); };
+  engine->_on_start();
+  finish_run(*engine, queue);
+  const auto tasks = bodies(kTasksPath);
+  ASSERT_EQ(tasks.size(), 1u) << host.log.join("\n").toStdString();
+  EXPECT_EQ(QString::fromStdString(tasks[0]["content"][1]["image_url"]["url"]), data_url("png", png));
+  EXPECT_TRUE(host.log.contains("[1/1] 本地首帧图：frame one.png（1 KB，64×36）")) << host.log.join("\n").toStdString();
+  EXPECT_EQ(out.results(), QStringList{"video_001_01_cgt-1.mp4"});
+
+  // Links and paths mixed, in a list and in a TXT; a quoted path keeps its space.
+  const QString jpg = put("b.jpg", encoded(QSize(8, 8), "JPEG"));
+  EXPECT_EQ(parse_url_or_txt("https://a/1.jpg \"" + frame + "\", " + QUrl::fromLocalFile(jpg).toString() + " not-a-link"),
+            (QStringList{"https://a/1.jpg", frame, jpg}));
+  const QString txt = put("list.txt", ("https://a/1.jpg\n" + jpg + "\nnot-a-url\n" + photos.path() + "/sub\n").toUtf8());
+  put("sub/c.gif", encoded(QSize(3, 3), "GIF"));
+  EXPECT_EQ(parse_url_or_txt(txt), (QStringList{"https://a/1.jpg", jpg, "not-a-url", photos.file("sub/c.gif")}));
+}
+
+TEST_F(LocalImageTest, RefusalsNameTheFileAndSpendNothing) {
+  serve_images();
+  const QString fifo = photos.file("pipe.jpg");
+  ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+  QByteArray big = encoded(QSize(20, 20), "PNG");
+  big.append(QByteArray((qint64{10} << 20) - big.size() + 1, '\0'));
+  TempDir empty_folder;
+  TempDir::write(empty_folder.file("readme.txt"), "no photos here\n");
+  const struct {
+    QString sources;
+    QString says;
+  } rows[] = {
+      {photos.file("missing.jpg"), "本地图片不存在：" + photos.file("missing.jpg")},
+      {fifo, "本地图片不是普通文件：" + fifo},
+      {put("fake.jpg", "<html>not an image</html>"), "不是可用的图片（支持 JPEG、PNG、WebP、BMP、TIFF、GIF）：" + photos.file("fake.jpg")},
+      {put("big.png", big), "本地图片超过 10 MB：" + photos.file("big.png") + "（10.0 MB）"},
+      {put("wide.png", encoded(QSize(6001, 2), "PNG")), "本地图片超过 6000×6000 像素：" + photos.file("wide.png") + "（6001×2）"},
+      {empty_folder.path(), "文件夹中没有图片（支持 JPEG、PNG、WebP、BMP、TIFF、GIF）：" + empty_folder.path()},
+      {"https://a/ok.jpg " + photos.file("missing.jpg"), "本地图片不存在：" + photos.file("missing.jpg")},
+  };
+  for (const auto& row : rows) {
+    host.boxes.clear();
+    use_edit(row.sources);
+    engine->_on_start();
+    finish_run(*engine, queue);
+    ASSERT_EQ(host.boxes.size(), 1u) << row.sources.toStdString();
+    EXPECT_EQ(host.boxes[0].title, "参数错误");
+    EXPECT_EQ(host.boxes[0].text, row.says);
+  }
+  EXPECT_TRUE(srv.requests_to(kImagesPath).empty());
+  EXPECT_TRUE(out.results().isEmpty());
+
+  // A folder with one bad photo among good ones is refused as a whole, naming it.
+  TempDir mixed;
+  TempDir::write(mixed.file("1.png"), encoded(QSize(4, 4), "PNG"));
+  TempDir::write(mixed.file("2.png"), encoded(QSize(6001, 1), "PNG"));
+  host.boxes.clear();
+  use_edit(mixed.path());
+  engine->_on_start();
+  ASSERT_EQ(host.boxes.size(), 1u);
+  EXPECT_TRUE(host.boxes[0].text.startsWith("本地图片超过 6000×6000 像素：" + mixed.file("2.png")));
+
+  // Deleted between intake and its attempt: that attempt fails, naming the file.
+  TempDir later;
+  const QString gone = later.file("gone.png");
+  TempDir::write(gone, encoded(QSize(4, 4), "PNG"));
+  host.boxes.clear();
+  use_edit(gone);
+  const std::vector<Job> jobs = collect_jobs(form);
+  QFile::remove(gone);
+  host.jobs = [jobs] { return jobs; };
+  engine->_on_start();
+  finish_run(*engine, queue);
+  EXPECT_TRUE(host.log.contains("[1/1] 第1/1次失败：本地图片不存在：" + gone)) << host.log.join("\n").toStdString();
+}
+
+}  // namespace
