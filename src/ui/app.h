@@ -148,6 +148,7 @@ class App : public QMainWindow, public EngineHost {
   void _build_tab_video(QWidget* parent);
   void _apply_edit_neg_template(bool append = false);
   void _choose_text_to(FormValue& value);
+  void drop_sources(FormValue& value, const QStringList& paths);
 
   // ---- key and site ----
   void _set_key_placeholder();

@@ -1,5 +1,8 @@
 // The real window against the sandbox program running as a separate process.
 #include <QAbstractSpinBox>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
 #include <QLabel>
 #include <QFileInfo>
 #include <QProcess>
@@ -243,4 +246,71 @@ TEST_F(SandboxE2E, RetryRunsOnlyWhatFailed) {
       << retried.join("\n").toStdString();
   EXPECT_EQ(outputs("img_*.jpg").size(), 4);
   EXPECT_EQ(outputs("img_001_*.jpg").size(), 1) << "what succeeded is not made again";
+}
+
+namespace {
+// A drag from a file manager: enter, then drop, as real events on the widget.
+bool drop_paths(QWidget* target, const QStringList& paths) {
+  QMimeData mime;
+  QList<QUrl> urls;
+  for (const QString& p : paths) urls << QUrl::fromLocalFile(p);
+  mime.setUrls(urls);
+  const QPoint at = target->rect().center();
+  QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(target, &enter);
+  if (!enter.isAccepted()) return false;
+  QDropEvent drop(QPointF(at), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(target, &drop);
+  return drop.isAccepted();
+}
+void save_image(const QString& path, QSize size, const char* format) {
+  QImage img(size, QImage::Format_RGB32);
+  img.fill(QColor(30, 140, 200));
+  ASSERT_TRUE(img.save(path, format)) << path.toStdString();
+}
+}  // namespace
+
+TEST_F(SandboxE2E, AFolderOfPhotosDroppedOntoTheEditTabIsABatch) {
+  TempDir photos;
+  save_image(photos.file("10.png"), QSize(300, 200), "PNG");
+  save_image(photos.file("2.jpg"), QSize(320, 240), "JPEG");
+  TempDir::write(photos.file("说明.txt"), "not a photo\n");
+  save_settings({{"base_url", base.toStdString()}, {"preview_open", false}, {"auto_preview", false}});
+  App& a = make_app();
+  auto* key = child<QLineEdit>("ent_key");
+  key->setFocus(Qt::MouseFocusReason);
+  QTest::keyClicks(key, kTestKey);
+
+  auto* urls = child<QLineEdit>("ent_edit_urls");
+  ASSERT_TRUE(drop_paths(urls, {photos.path()}));
+  EXPECT_EQ(urls->text(), photos.path());
+  QTest::mouseClick(button_named("开始生成"), Qt::LeftButton);
+  ASSERT_TRUE(wait_for([&] { return !a.engine->running() && log_lines().contains("全部完成"); }, 30000))
+      << log_lines().join("\n").toStdString();
+  const QStringList made = outputs("edit_*.jpg");
+  ASSERT_EQ(made.size(), 2) << log_lines().join("\n").toStdString();
+  // Natural order, and the sandbox drew each result at its inline source's size.
+  EXPECT_EQ(QImage(work.file("output/" + made[0])).size(), QSize(320, 240)) << made[0].toStdString();
+  EXPECT_EQ(QImage(work.file("output/" + made[1])).size(), QSize(300, 200)) << made[1].toStdString();
+  EXPECT_TRUE(log_lines().contains("[1/2] 本地源图：2.jpg（" + QString::number((QFileInfo(photos.file("2.jpg")).size() + 1023) / 1024) + " KB，320×240）"))
+      << log_lines().join("\n").toStdString();
+  EXPECT_FALSE(a.log->toPlainText().contains("base64,"));
+
+  // Several files onto the tab itself: quoted where a name has a space.
+  save_image(photos.file("a b.png"), QSize(8, 8), "PNG");
+  ASSERT_TRUE(drop_paths(child<QWidget>("tab_edit"), {photos.file("a b.png"), photos.file("2.jpg")}));
+  EXPECT_EQ(urls->text(), "\"" + photos.file("a b.png") + "\" " + photos.file("2.jpg"));
+
+  // A TXT onto the video tab fills the first-frame TXT path and switches to image-to-video.
+  TempDir::write(photos.file("frames.txt"), (photos.file("2.jpg") + "\n").toUtf8());
+  ASSERT_TRUE(drop_paths(child<QWidget>("tab_video"), {photos.file("frames.txt")}));
+  EXPECT_EQ(child<QLineEdit>("ent_video_image")->text(), photos.file("frames.txt"));
+  EXPECT_EQ(child<QComboBox>("cb_video_input_mode")->currentText(), "图生视频");
+
+  // Text and links from elsewhere are not taken as paths.
+  QMimeData link;
+  link.setUrls({QUrl("https://example.com/a.jpg")});
+  QDragEnterEvent enter(QPoint(2, 2), Qt::CopyAction, &link, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(child<QWidget>("tab_edit"), &enter);
+  EXPECT_FALSE(enter.isAccepted());
 }
