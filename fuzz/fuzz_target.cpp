@@ -14,6 +14,7 @@
 #include "client/json_util.h"
 #include "engine/intake.h"
 #include "engine/journal.h"
+#include "engine/local_image.h"
 #include "settings/settings.h"
 
 using namespace lumitrel;
@@ -129,6 +130,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     write_results_csv(folder, QStringLiteral("ark-test-key-0123456789"));
     QFile csv(folder + QStringLiteral("/lumitrel-results.csv"));
     if (!csv.open(QIODevice::ReadOnly) || csv.readAll().contains("ark-test-key-0123456789")) __builtin_trap();
+  } catch (const ArkError&) {
+  }
+#elif LUMITREL_FUZZ_TARGET == 12  // a local file given as a source image
+  const QString path = scratch() + QStringLiteral("/photo");
+  write_file(path, in);
+  const std::optional<ImageHeader> header = read_image_header(path);
+  if (header && (header->width <= 0 || header->height <= 0 || header->format.isEmpty())) __builtin_trap();
+  try {
+    const QString url = local_image_data_url(path);
+    if (!header || !url.startsWith(QStringLiteral("data:image/") + header->format + QStringLiteral(";base64,"))) __builtin_trap();
   } catch (const ArkError&) {
   }
 #else

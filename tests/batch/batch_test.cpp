@@ -122,6 +122,29 @@ TEST_F(BatchTest, EachModeRunsToItsFiles) {
   EXPECT_FALSE(TempDir::read(work.file("out/lumitrel-journal.jsonl")).contains(kKey.toUtf8()));
 }
 
+TEST_F(BatchTest, AFolderOfPhotosThroughUrls) {
+  QDir().mkpath(work.file("photos"));
+  for (const auto& [name, size] : {std::pair{"1.png", QSize(64, 48)}, std::pair{"02.jpg", QSize(80, 60)}}) {
+    QImage img(size, QImage::Format_RGB32);
+    img.fill(Qt::darkCyan);
+    ASSERT_TRUE(img.save(work.file(QStringLiteral("photos/") + name)));
+  }
+  TempDir::write(work.file("photos/list.txt"), "skipped\n");
+  Result r = run({"--mode", "图片编辑", "--urls", work.file("photos") + "/", "--prompt", "白底"});
+  EXPECT_EQ(r.code, 0) << r.out.toStdString();
+  const QStringList made = outputs("edit_*.jpg");
+  ASSERT_EQ(made.size(), 2);
+  EXPECT_EQ(QImage(work.file("out/" + made[0])).size(), QSize(64, 48));
+  EXPECT_EQ(QImage(work.file("out/" + made[1])).size(), QSize(80, 60));
+  EXPECT_TRUE(r.out.contains("[2/2] 本地源图：02.jpg（")) << r.out.toStdString();
+
+  TempDir::write(work.file("photos/fake.png"), "<html>");
+  Result bad = run({"--mode", "图片编辑", "--urls", work.file("photos/fake.png")});
+  EXPECT_EQ(bad.code, 2);
+  EXPECT_TRUE(bad.out.contains("不是可用的图片（支持 JPEG、PNG、WebP、BMP、TIFF、GIF）：" + work.file("photos/fake.png")))
+      << bad.out.toStdString();
+}
+
 TEST_F(BatchTest, JsonLinesOnStandardOutputAndFailuresGiveOne) {
   const QString prompts = prompts_file("好的\n#fail 坏的\n");
   Result r = run({"--mode", "图片生成", "--prompts", prompts, "--jsonl"});
