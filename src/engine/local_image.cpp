@@ -108,6 +108,7 @@ std::optional<ImageHeader> tiff_header(const ReadOnlyFile& f, bool little) {
   auto u16 = [&](const QByteArray& b, qsizetype i) { return little ? le16(b, i) : be16(b, i); };
   auto u32 = [&](const QByteArray& b, qsizetype i) { return little ? le32(b, i) : be32(b, i); };
   const QByteArray head = f.at(0, 8);
+  if (head.size() < 8) return std::nullopt;
   const qint64 ifd = u32(head, 4);
   const QByteArray count_bytes = f.at(ifd, 2);
   if (count_bytes.size() < 2) return std::nullopt;

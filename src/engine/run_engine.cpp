@@ -290,24 +290,29 @@ QString journal_folder(const Form& form) {
 }
 }  // namespace
 
-void RunEngine::start_recovery() {
+std::optional<JournalSummary> RunEngine::journal_for_run() {
   if (worker_alive_.load()) {
     host_.show_box(BoxKind::Warning, QStringLiteral("提示"),
                    QStringLiteral("已有任务在运行，请先停止或等待完成"));
-    return;
+    return std::nullopt;
   }
   if (key_too_short(host_._get_effective_key())) {
     host_.show_box(BoxKind::Error, QStringLiteral("错误"),
                    QStringLiteral("请先输入或保存有效 Ark API Key"));
-    return;
+    return std::nullopt;
   }
-  JournalSummary summary;
   try {
-    summary = read_journal(journal_folder(form_));
+    return read_journal(journal_folder(form_));
   } catch (const std::exception& e) {
     host_.show_box(BoxKind::Error, QStringLiteral("错误"), error_message(e));
-    return;
+    return std::nullopt;
   }
+}
+
+void RunEngine::start_recovery() {
+  std::optional<JournalSummary> read = journal_for_run();
+  if (!read) return;
+  JournalSummary& summary = *read;
   for (const PendingTask& t : summary.lost) {
     host_._append(log_safe(QStringLiteral("视频任务已超过 24 小时，结果已无法取回：task_id=%1（%2）")
                                .arg(cut_text(t.task_id, kServerWordChars), journal_time(t.created)),
@@ -336,23 +341,9 @@ void RunEngine::start_recovery() {
 }
 
 void RunEngine::start_retry() {
-  if (worker_alive_.load()) {
-    host_.show_box(BoxKind::Warning, QStringLiteral("提示"),
-                   QStringLiteral("已有任务在运行，请先停止或等待完成"));
-    return;
-  }
-  if (key_too_short(host_._get_effective_key())) {
-    host_.show_box(BoxKind::Error, QStringLiteral("错误"),
-                   QStringLiteral("请先输入或保存有效 Ark API Key"));
-    return;
-  }
-  JournalSummary summary;
-  try {
-    summary = read_journal(journal_folder(form_));
-  } catch (const std::exception& e) {
-    host_.show_box(BoxKind::Error, QStringLiteral("错误"), error_message(e));
-    return;
-  }
+  std::optional<JournalSummary> read = journal_for_run();
+  if (!read) return;
+  JournalSummary& summary = *read;
   if (!summary.last_run || summary.retry.empty()) {
     host_.show_box(BoxKind::Info, QStringLiteral("提示"), QStringLiteral("上次运行没有需要重试的失败项"));
     return;

@@ -73,6 +73,9 @@ class RunEngine {
   struct Attempt;
   struct RunRequest;
   void start_run(RunRequest request);
+  // The output folder's journal, unless a run is on, the key is missing or it
+  // cannot be read (each told in a box).
+  std::optional<JournalSummary> journal_for_run();
   void _worker(QString key, RunRequest request);
   void run_attempt(ArkMediaClient& cli, const RunPlan& plan, qint64 k);
   void run_edit(Attempt& a);

@@ -400,9 +400,9 @@ void App::_build_run_card(QVBoxLayout* parent) {
   pb->setTextVisible(false);
   pb->setValue(0);
   form.var_progress.subscribe([this] {
-    double v = 0;
-    FormValue::parse_real(form.var_progress.text(), v);
-    pb->setValue(static_cast<int>(std::lround(v)));
+    double percent = 0;
+    FormValue::parse_real(form.var_progress.text(), percent);
+    pb->setValue(static_cast<int>(std::lround(percent)));
   });
   v->addWidget(pb);
 }

@@ -109,6 +109,9 @@ TEST_F(LocalImageTest, HeadersOfEveryFormatAreReadFromTheirBytes) {
   EXPECT_FALSE(read_image_header(put("cut.png", encoded(QSize(5, 5), "PNG").left(12))));
   EXPECT_FALSE(read_image_header(put("empty.gif", "")));
   EXPECT_FALSE(read_image_header(put("zero.bmp", QByteArray("BM") + QByteArray(40, '\0'))));
+  // Found by fuzzing: a TIFF cut off inside its own header.
+  EXPECT_FALSE(read_image_header(put("cut.tif", QByteArray("II*\0", 4))));
+  EXPECT_FALSE(read_image_header(put("cut2.tif", QByteArray("MM\0*\0\0", 6))));
 }
 
 TEST_F(LocalImageTest, AFolderIsABatchInNaturalOrderSentInline) {
