@@ -93,7 +93,7 @@ QByteArray decode_base64_lenient(const QString& text) {
   }
   const qsizetype rest = data_chars % 4;
   if (rest == 1 || (rest == 2 && pads < 2) || (rest == 3 && pads < 1)) {
-    throw ArkError(QStringLiteral("Base64 解码失败：填充不正确"));
+    throw ArkError(QStringLiteral("Base64 解码失败：填充不正确"), ErrorKind::Parse);
   }
   return out;
 }
@@ -142,7 +142,7 @@ QString sanitize_stem(const QString& stem) {
 }
 
 void make_dirs(const QString& path) {
-  if (!QDir().mkpath(path)) throw ArkError(QStringLiteral("无法创建文件夹：") + path);
+  if (!QDir().mkpath(path)) throw ArkError(QStringLiteral("无法创建文件夹：") + path, ErrorKind::Io);
 }
 
 ArkMediaClient::ArkMediaClient(const QString& key, const QString& base, long timeout_s,
@@ -164,10 +164,11 @@ Json ArkMediaClient::call(HttpMethod method, const QString& path, const std::str
       HttpLimits{timeout_s > 0 ? timeout_s : timeout, total_s}, response, timeouts_.max_json_bytes,
       timeouts_.max_error_bytes);
   if (r.status >= 400) {
-    throw ArkError(QStringLiteral("HTTP %1：").arg(r.status) + body_text(response)).with_retry_after(r.retry_after);
+    throw ArkError(QStringLiteral("HTTP %1：").arg(r.status) + body_text(response), ErrorKind::Http, r.status)
+        .with_retry_after(r.retry_after);
   }
   std::optional<Json> parsed = try_parse_json(response);
-  if (!parsed) throw ArkError(QStringLiteral("响应不是 JSON：") + body_text(response));
+  if (!parsed) throw ArkError(QStringLiteral("响应不是 JSON：") + body_text(response), ErrorKind::Parse);
   return std::move(*parsed);
 }
 
@@ -284,8 +285,8 @@ QString ArkMediaClient::download_url(const QString& url, const QString& outdir,
         }
         return true;
       });
-  if (r.status >= 400) throw ArkError(QStringLiteral("下载失败 HTTP %1").arg(r.status));
-  if (!file || received == 0) throw ArkError(QStringLiteral("下载内容为空"));
+  if (r.status >= 400) throw ArkError(QStringLiteral("下载失败 HTTP %1").arg(r.status), ErrorKind::Http, r.status);
+  if (!file || received == 0) throw ArkError(QStringLiteral("下载内容为空"), ErrorKind::Parse);
   write_pending();
   file->commit(path);
   return path;
@@ -295,7 +296,7 @@ QString ArkMediaClient::save_b64_image(const QString& b64, const QString& outdir
                                        const QString& filename_hint) {
   make_dirs(outdir);
   const QByteArray bytes = decode_base64_lenient(b64);
-  if (bytes.isEmpty()) throw ArkError(QStringLiteral("Base64 图片内容为空"));
+  if (bytes.isEmpty()) throw ArkError(QStringLiteral("Base64 图片内容为空"), ErrorKind::Parse);
   const QString path =
       join_path(outdir, fit_stem(sanitize_stem(filename_hint)) + extension_of_image_bytes(bytes));
   ResultFile file(outdir);
@@ -376,6 +377,8 @@ std::vector<Json> video_bodies(const VideoRequest& req) {
 VideoTaskCreated ArkMediaClient::create_video_task(const VideoRequest& req) {
   const std::vector<Json> bodies = video_bodies(req);
   QString last_error;
+  ErrorKind last_kind = ErrorKind::Other;
+  long last_status = 0;
   double retry_after = -1;
   for (const Json& body : bodies) {
     try {
@@ -390,17 +393,21 @@ VideoTaskCreated ArkMediaClient::create_video_task(const VideoRequest& req) {
       }
       // An "id" of a megabyte is not an id: it would flood the log and the file name.
       if (!task_id || task_id->isEmpty() || task_id->size() > kMaxTaskIdChars) {
-        throw ArkError(QStringLiteral("已创建但未识别到 task_id，返回：") +
-                       left_chars(json_text(resp), 500));
+        throw ArkError(QStringLiteral("已创建但未识别到 task_id，返回：") + left_chars(json_text(resp), 500),
+                       ErrorKind::Parse);
       }
       return {std::move(resp), *task_id};
     } catch (const std::exception& e) {
       last_error = error_message(e);
       auto* ark = dynamic_cast<const ArkError*>(&e);
       retry_after = ark ? ark->retry_after() : -1;
+      last_kind = ark ? ark->kind() : ErrorKind::Other;
+      last_status = ark ? ark->http_status() : 0;
     }
   }
-  throw ArkError(QStringLiteral("创建视频任务失败（3种请求格式均未通过）：") + last_error).with_retry_after(retry_after);
+  // The last format's failure decides what callers do (a 429 is waited out).
+  throw ArkError(QStringLiteral("创建视频任务失败（3种请求格式均未通过）：") + last_error, last_kind, last_status)
+      .with_retry_after(retry_after);
 }
 
 Json ArkMediaClient::get_video_task(const QString& task_id, double total_s) {

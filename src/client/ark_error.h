@@ -7,11 +7,25 @@
 
 namespace lumitrel {
 
+// What went wrong, for callers that act on it; the message is for people.
+enum class ErrorKind {
+  Other,      // a refused input, a rule of the program
+  Timeout,    // no data in time, or the whole call took too long
+  Aborted,    // the run was abandoned mid-transfer
+  Transport,  // no connection, TLS, a reset
+  Http,       // the server answered with an error status (see http_status)
+  Parse,      // an answer that cannot be used: not JSON, too large, no result in it
+  Io,         // a local file or folder
+};
+
 class ArkError : public std::runtime_error {
  public:
-  explicit ArkError(const QString& message)
-      : std::runtime_error(message.toStdString()), message_(message) {}
+  explicit ArkError(const QString& message, ErrorKind kind = ErrorKind::Other, long http_status = 0)
+      : std::runtime_error(message.toStdString()), message_(message), kind_(kind), http_status_(http_status) {}
   const QString& message() const noexcept { return message_; }
+  ErrorKind kind() const noexcept { return kind_; }
+  // The server's status for an Http error, else 0.
+  long http_status() const noexcept { return http_status_; }
   // Seconds the service asked to wait (its Retry-After header), or -1.
   double retry_after() const noexcept { return retry_after_; }
   ArkError& with_retry_after(double seconds) {
@@ -21,6 +35,8 @@ class ArkError : public std::runtime_error {
 
  private:
   QString message_;
+  ErrorKind kind_;
+  long http_status_;
   double retry_after_ = -1;
 };
 

@@ -207,14 +207,14 @@ HttpResult run(CURLM* multi, CURL* easy, TransferState& st, const char* errbuf) 
   }
   if (rc != CURLE_OK && !(rc == CURLE_WRITE_ERROR && st.aborted_by_sink)) {
     if (st.idle_timeout) {
-      throw ArkError(QStringLiteral("网络等待超时：%1 秒内没有收到数据").arg(st.idle_limit_s));
+      throw ArkError(QStringLiteral("网络等待超时：%1 秒内没有收到数据").arg(st.idle_limit_s), ErrorKind::Timeout);
     }
     if (st.total_timeout) {
-      throw ArkError(QStringLiteral("网络等待超时：%1 秒内未完成").arg(std::lround(st.total_limit_s)));
+      throw ArkError(QStringLiteral("网络等待超时：%1 秒内未完成").arg(std::lround(st.total_limit_s)), ErrorKind::Timeout);
     }
-    if (rc == CURLE_ABORTED_BY_CALLBACK) throw ArkError(QStringLiteral("传输已中止"));
+    if (rc == CURLE_ABORTED_BY_CALLBACK) throw ArkError(QStringLiteral("传输已中止"), ErrorKind::Aborted);
     const std::string detail = errbuf[0] ? std::string(errbuf) : curl_easy_strerror(rc);
-    throw ArkError(transport_failure(rc, detail));
+    throw ArkError(transport_failure(rc, detail), ErrorKind::Transport);
   }
   return result;
 }
@@ -264,7 +264,7 @@ HttpSession::~HttpSession() {
 HttpResult HttpSession::perform(HttpMethod method, const std::string& url,
                                 const std::string* body, HttpLimits limits, const BodySink& sink) {
   CURL* easy = impl_->easy;
-  if (!easy || !impl_->multi) throw ArkError(QStringLiteral("无法初始化网络连接"));
+  if (!easy || !impl_->multi) throw ArkError(QStringLiteral("无法初始化网络连接"), ErrorKind::Transport);
   curl_easy_reset(easy);  // keeps the open connections
   char errbuf[CURL_ERROR_SIZE] = {0};
   TransferState st{easy, &sink, cancel_, nullptr, false};
@@ -312,8 +312,10 @@ HttpResult HttpSession::perform_to_string(HttpMethod method, const std::string& 
   if (exceeded) {
     out.clear();
     out.shrink_to_fit();
-    if (r.status >= 400) throw ArkError(QStringLiteral("HTTP %1：").arg(r.status) + too_large_message(*exceeded));
-    throw ArkError(too_large_message(*exceeded));
+    if (r.status >= 400) {
+      throw ArkError(QStringLiteral("HTTP %1：").arg(r.status) + too_large_message(*exceeded), ErrorKind::Http, r.status);
+    }
+    throw ArkError(too_large_message(*exceeded), ErrorKind::Parse);
   }
   return r;
 }

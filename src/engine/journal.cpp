@@ -48,7 +48,7 @@ void for_each_line(const QString& path, F&& line) {
   const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
     if (errno == ENOENT) return;
-    throw ArkError(QStringLiteral("无法读取运行记录：%1（%2）").arg(path, io_failure_reason(errno)));
+    throw ArkError(QStringLiteral("无法读取运行记录：%1（%2）").arg(path, io_failure_reason(errno)), ErrorKind::Io);
   }
   struct Closer {
     int fd;
@@ -56,7 +56,7 @@ void for_each_line(const QString& path, F&& line) {
   } closer{fd};
   struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    throw ArkError(QStringLiteral("无法读取运行记录：%1（不是普通文件）").arg(path));
+    throw ArkError(QStringLiteral("无法读取运行记录：%1（不是普通文件）").arg(path), ErrorKind::Io);
   }
   std::string pending;
   std::vector<char> buffer(size_t{1} << 16);
@@ -65,7 +65,7 @@ void for_each_line(const QString& path, F&& line) {
     const ssize_t got = ::read(fd, buffer.data(), buffer.size());
     if (got < 0) {
       if (errno == EINTR) continue;
-      throw ArkError(QStringLiteral("无法读取运行记录：%1（%2）").arg(path, io_failure_reason(errno)));
+      throw ArkError(QStringLiteral("无法读取运行记录：%1（%2）").arg(path, io_failure_reason(errno)), ErrorKind::Io);
     }
     if (got == 0) break;
     const char* p = buffer.data();

@@ -28,13 +28,13 @@ class ReadOnlyFile {
   explicit ReadOnlyFile(const QString& path) : path_(path) {
     fd_ = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd_ < 0) {
-      if (errno == ENOENT || errno == ENOTDIR) throw ArkError(QStringLiteral("本地图片不存在：%1").arg(path));
-      throw ArkError(QStringLiteral("无法读取本地图片：%1（%2）").arg(path, io_failure_reason(errno)));
+      if (errno == ENOENT || errno == ENOTDIR) throw ArkError(QStringLiteral("本地图片不存在：%1").arg(path), ErrorKind::Io);
+      throw ArkError(QStringLiteral("无法读取本地图片：%1（%2）").arg(path, io_failure_reason(errno)), ErrorKind::Io);
     }
     struct stat st {};
     if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
       ::close(fd_);
-      throw ArkError(QStringLiteral("本地图片不是普通文件：%1").arg(path));
+      throw ArkError(QStringLiteral("本地图片不是普通文件：%1").arg(path), ErrorKind::Io);
     }
     size_ = st.st_size;
   }
@@ -51,7 +51,7 @@ class ReadOnlyFile {
     while (got < bytes.size()) {
       const ssize_t r = ::pread(fd_, bytes.data() + got, static_cast<size_t>(bytes.size() - got), offset + got);
       if (r < 0 && errno == EINTR) continue;
-      if (r < 0) throw ArkError(QStringLiteral("无法读取本地图片：%1（%2）").arg(path_, io_failure_reason(errno)));
+      if (r < 0) throw ArkError(QStringLiteral("无法读取本地图片：%1（%2）").arg(path_, io_failure_reason(errno)), ErrorKind::Io);
       if (r == 0) break;
       got += r;
     }

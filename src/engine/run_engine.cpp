@@ -36,10 +36,10 @@ const QStringList kRateLimitCodes{
     QStringLiteral("AccountRateLimitExceeded"), QStringLiteral("ServerOverloaded"),
     QStringLiteral("InflightBatchsizeExceeded"), QStringLiteral("QuotaExceeded")};
 
-QString rate_limit_code(const QString& message) {
-  if (!message.contains(QStringLiteral("HTTP 429："))) return QString();
+QString rate_limit_code(const ArkError& e) {
+  if (e.http_status() != 429) return QString();
   for (const QString& code : kRateLimitCodes) {
-    if (message.contains(code)) return code;
+    if (e.message().contains(code)) return code;
   }
   return QString();
 }
@@ -148,7 +148,7 @@ auto RunEngine::with_rate_limit(const QString& prefix, Call&& call) -> decltype(
       rate_->on_success();
       return result;
     } catch (const ArkError& e) {
-      const QString code = rate_limit_code(e.message());
+      const QString code = rate_limit_code(e);
       if (code.isEmpty()) throw;
       rate_->on_limit();
       double wait = std::min(kRateLimitMaxWaitS, 0.5 * std::pow(2.0, tries++));
@@ -887,7 +887,7 @@ void RunEngine::finish_video(Attempt& a) {
         throw ArkError(QStringLiteral("视频任务超时（>%1s）").arg(limit));
       }
       // Asked again later, a task the service no longer knows is gone for good.
-      if (a.recorded && e.message().startsWith(QStringLiteral("HTTP 404："))) {
+      if (a.recorded && e.http_status() == 404) {
         a.task_status = QStringLiteral("not_found");
         throw ArkError(QStringLiteral("视频任务已不存在（已过期或已删除）：") + e.message());
       }

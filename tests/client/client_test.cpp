@@ -405,3 +405,53 @@ TEST(Client, UrlsAreEscapedButExistingEscapesStay) {
   const QString path = cli.download_url(QString::fromStdString(srv.url("/my photo.png")), out.path(), "s");
   EXPECT_EQ(TempDir::read(path).toStdString(), kPng);
 }
+
+namespace {
+// The kind and status an error carries, or Other/-1 when the call succeeded.
+template <class F>
+std::pair<ErrorKind, long> kind_of(F&& call) {
+  try {
+    call();
+  } catch (const ArkError& e) {
+    return {e.kind(), e.http_status()};
+  }
+  return {ErrorKind::Other, -1};
+}
+}  // namespace
+
+TEST(Client, ErrorsCarryTheirKindBesideTheirMessage) {
+  ArkStandIn srv;
+  srv.on("GET", "/api/v3/missing", ArkStandIn::json(404, R"({"error":{"code":"ResourceNotFound"}})"));
+  srv.on("GET", "/api/v3/limited", ArkStandIn::json(429, R"({"error":{"code":"ModelAccountIpmRateLimitExceeded"}})"));
+  srv.on("GET", "/api/v3/html", ArkStandIn::bytes(200, "<html>", "text/html"));
+  srv.on("GET", "/api/v3/slow", srv.slow(5, ArkStandIn::json(200, "{}")));
+  srv.on("GET", "/gone.png", ArkStandIn::bytes(410, "", "text/plain"));
+  srv.on("GET", "/stall", srv.stall_mid_body(std::string(100, 'x'), 1000, 30, "video/mp4"));
+  std::atomic<bool> cancel{false};
+  ArkMediaClient cli(QString::fromStdString(kKey), QString::fromStdString(srv.base_url()), 1, &cancel, quick(1));
+  TempDir out;
+  EXPECT_EQ(kind_of([&] { cli._get_json("/missing"); }), std::make_pair(ErrorKind::Http, 404L));
+  EXPECT_EQ(kind_of([&] { cli._get_json("/limited"); }), std::make_pair(ErrorKind::Http, 429L));
+  EXPECT_EQ(kind_of([&] { cli._get_json("/html"); }), std::make_pair(ErrorKind::Parse, 0L));
+  EXPECT_EQ(kind_of([&] { cli._get_json("/slow"); }), std::make_pair(ErrorKind::Timeout, 0L));
+  EXPECT_EQ(kind_of([&] { cli.download_url(QString::fromStdString(srv.url("/gone.png")), out.path(), "g"); }),
+            std::make_pair(ErrorKind::Http, 410L));
+  EXPECT_EQ(kind_of([&] { cli.save_b64_image(QString(), out.path(), "e"); }), std::make_pair(ErrorKind::Parse, 0L));
+  std::thread trigger([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    cancel = true;
+  });
+  EXPECT_EQ(kind_of([&] { cli.download_url(QString::fromStdString(srv.url("/stall")), out.path(), "s"); }),
+            std::make_pair(ErrorKind::Aborted, 0L));
+  trigger.join();
+
+  int closed_port;
+  {
+    ArkStandIn gone;
+    closed_port = gone.port();
+  }
+  ArkMediaClient refused(QString::fromStdString(kKey), QStringLiteral("http://127.0.0.1:%1").arg(closed_port));
+  EXPECT_EQ(kind_of([&] { refused.list_models(); }), std::make_pair(ErrorKind::Transport, 0L));
+  TempDir::write(out.file("a-file"), "x");
+  EXPECT_EQ(kind_of([&] { make_dirs(out.file("a-file/below")); }), std::make_pair(ErrorKind::Io, 0L));
+}
