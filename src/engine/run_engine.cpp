@@ -229,9 +229,7 @@ void RunEngine::abandon() {
 
 // ---- run commands ----
 
-namespace {
 bool key_too_short(const QString& key) { return key.toUcs4().size() < 20; }
-}  // namespace
 
 void RunEngine::_on_start() {
   if (worker_alive_.load()) {

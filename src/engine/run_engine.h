@@ -122,6 +122,9 @@ class RunEngine {
 // "{prefix}{idx:03}_{c:02}_{tail}", as result files are named.
 QString result_stem(const QString& prefix, int idx, qint64 c, const QString& tail);
 
+// Shorter than any key the service issues (20 characters, counted as code points).
+bool key_too_short(const QString& key);
+
 // A time left as people read it: "45 秒", "3 分 20 秒", "1 小时 5 分".
 QString duration_text(qint64 seconds);
 

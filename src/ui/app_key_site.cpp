@@ -147,7 +147,7 @@ void App::_on_base_preset_changed() {
 
 void App::_test_connectivity() {
   const QString key = _get_effective_key();
-  if (key.toUcs4().size() < 20) {
+  if (key_too_short(key)) {
     show_box(BoxKind::Error, QStringLiteral("错误"), QStringLiteral("请先输入或保存有效 API Key"));
     return;
   }

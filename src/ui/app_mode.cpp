@@ -143,7 +143,7 @@ void App::_probe_models_async(const QString& reason) {
     return;
   }
   const QString key = _get_effective_key();
-  if (key.toUcs4().size() < 20) {
+  if (key_too_short(key)) {
     if (reason == QStringLiteral("手动") || reason == QStringLiteral("保存 Key")) {
       _append(QStringLiteral("模型探测已跳过：请先输入/保存有效 API Key"));
     }
