@@ -252,6 +252,30 @@ TEST_F(BatchTest, CtrlCStopsAtStopPointsTwiceAbandonsAndTermAbandons) {
   }
 }
 
+TEST_F(BatchTest, OnATerminalAProgressLineIsRedrawnUnderTheLog) {
+  const QString script = QStandardPaths::findExecutable("script");
+  if (script.isEmpty()) GTEST_SKIP() << "script (bsdutils) is not installed";
+  const QString prompts = prompts_file("一\n二\n#fail 三\n");
+  QStringList command{QStringLiteral(LUMITREL_BATCH), "--site", base, "--out", work.file("out"), "--mode", "图片生成",
+                      "--prompts", prompts};
+  for (QString& part : command) part = "'" + part + "'";
+  QProcess p;
+  p.setProcessEnvironment(env());
+  p.setWorkingDirectory(work.path());
+  // script gives the program a terminal of its own.
+  p.start(script, {"-qefc", command.join(' '), "/dev/null"});
+  ASSERT_TRUE(p.waitForFinished(60000));
+  EXPECT_EQ(p.exitCode(), 1);
+  const QString out = QString::fromUtf8(p.readAllStandardOutput());
+  EXPECT_TRUE(out.contains("\r\x1b[K[") && out.contains("] 3/3 失败 1")) << out.toStdString();
+  EXPECT_TRUE(out.contains("\r\x1b[K[20")) << "log lines are written over the bar";
+  EXPECT_FALSE(out.contains(kKey));
+  // The bar is cleared before the last line, so the shell prompt starts clean.
+  const qsizetype last = out.lastIndexOf("结束：成功 2，失败 1，共 3");
+  ASSERT_GT(last, 26);
+  EXPECT_EQ(out.mid(last - 22 - 4, 4), "\r\x1b[K") << out.mid(last - 60, 60).toStdString();
+}
+
 TEST_F(BatchTest, HelpVersionAndNoWindowLibraries) {
   Result help = run({"--help"}, true, false);
   EXPECT_EQ(help.code, 0);
