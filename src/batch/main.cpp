@@ -202,6 +202,8 @@ int main(int argc, char** argv) {
   BatchHost host(key, form, log, options.jsonl);
   UiQueue queue;
   RunEngine engine(host, form, queue);
+  // As the window does at start: tasks a crash left on the service are named.
+  if (!options.recover) engine.announce_pending_tasks(form.var_outdir.text());
   if (options.recover) {
     engine.start_recovery();
   } else if (options.retry_failed) {

@@ -226,6 +226,13 @@ TEST_F(BatchTest, CtrlCStopsAtStopPointsTwiceAbandonsAndTermAbandons) {
     EXPECT_EQ(out.count("已创建 task_id="), 2) << "no new attempt after Ctrl+C";
     EXPECT_TRUE(out.contains("不再开始新的尝试")) << out.toStdString();
     EXPECT_TRUE(out.contains("任务已停止")) << out.toStdString();
+
+    // The next run names the two billed tasks; --recover fetches them under their names.
+    Result next = run({"--mode", "图片生成", "--prompt", "另一批"});
+    EXPECT_TRUE(next.out.contains("发现 2 个未取回的视频任务")) << next.out.toStdString();
+    Result recover = run({"--recover"});
+    EXPECT_EQ(recover.code, 0) << recover.out.toStdString();
+    EXPECT_EQ(outputs("video_00?_01_cgt-*.mp4").size(), 2) << recover.out.toStdString();
   }
   // Twice, during image downloads of a slow service: at once, nothing under a final name.
   for (int signal : {SIGINT, SIGTERM}) {
