@@ -18,7 +18,18 @@ void FormValue::set_text(const QString& text) {
     if (text_ == text) return;
     text_ = text;
   }
-  for (const auto& listener : listeners_) listener();
+  // By index: a listener may subscribe another one.
+  for (size_t i = 0; i < listeners_.size(); ++i) {
+    if (listeners_[i].receiver) {
+      std::function<void()> call = listeners_[i].call;
+      call();
+    }
+  }
+  std::erase_if(listeners_, [](const Listener& l) { return l.receiver.isNull(); });
+}
+
+void FormValue::subscribe(const QObject* receiver, std::function<void()> listener) {
+  listeners_.push_back({const_cast<QObject*>(receiver), std::move(listener)});
 }
 
 bool FormValue::parse_real(const QString& text, double& out) {

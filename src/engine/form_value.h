@@ -4,6 +4,8 @@
 // number is reported when it is read, with a message fit for the user.
 #pragma once
 
+#include <QObject>
+#include <QPointer>
 #include <QString>
 #include <functional>
 #include <mutex>
@@ -35,8 +37,10 @@ class FormValue {
   bool flag() const;
   void set_flag(bool on) { set_text(on ? QStringLiteral("1") : QStringLiteral("0")); }
 
-  // Called after every change, on the thread that changed it (the UI thread).
-  void subscribe(std::function<void()> listener) { listeners_.push_back(std::move(listener)); }
+  // Called after every change, on the thread that changed it (the UI thread),
+  // until `receiver` is destroyed: a widget's listener dies with the widget,
+  // whatever order a window deletes its parts in.
+  void subscribe(const QObject* receiver, std::function<void()> listener);
 
   // Conversions shared with the settings file.
   static bool parse_int(const QString& text, qint64& out);
@@ -48,7 +52,11 @@ class FormValue {
   const QString label_;
   mutable std::mutex m_;
   QString text_;
-  std::vector<std::function<void()>> listeners_;
+  struct Listener {
+    QPointer<QObject> receiver;
+    std::function<void()> call;
+  };
+  std::vector<Listener> listeners_;
 };
 
 }  // namespace lumitrel

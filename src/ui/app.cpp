@@ -101,7 +101,7 @@ App::App(Deps deps) : deps_(std::move(deps)) {
     announced_outdir_ = folder;
     engine->announce_pending_tasks(folder);
   });
-  form.var_outdir.subscribe([this] {
+  form.var_outdir.subscribe(this, [this] {
     if (outdir_timer_) outdir_timer_->start();
   });
 }
@@ -399,7 +399,7 @@ void App::_build_run_card(QVBoxLayout* parent) {
   pb->setRange(0, 100);
   pb->setTextVisible(false);
   pb->setValue(0);
-  form.var_progress.subscribe([this] {
+  form.var_progress.subscribe(pb, [this] {
     double percent = 0;
     FormValue::parse_real(form.var_progress.text(), percent);
     pb->setValue(static_cast<int>(std::lround(percent)));

@@ -120,7 +120,7 @@ void bind(QLineEdit* edit, FormValue& value) {
   edit->setText(value.text());
   QObject::connect(edit, &QLineEdit::textChanged, edit,
                    [&value](const QString& t) { value.set_text(t); });
-  value.subscribe([edit, &value] {
+  value.subscribe(edit, [edit, &value] {
     const QString t = value.text();
     if (edit->text() != t) edit->setText(t);
   });
@@ -128,13 +128,13 @@ void bind(QLineEdit* edit, FormValue& value) {
 
 void bind(QLabel* label, FormValue& value) {
   label->setText(value.text());
-  value.subscribe([label, &value] { label->setText(value.text()); });
+  value.subscribe(label, [label, &value] { label->setText(value.text()); });
 }
 
 void bind(QCheckBox* box, FormValue& value) {
   box->setChecked(value.flag());
   QObject::connect(box, &QCheckBox::toggled, box, [&value](bool on) { value.set_flag(on); });
-  value.subscribe([box, &value] {
+  value.subscribe(box, [box, &value] {
     if (box->isChecked() != value.flag()) box->setChecked(value.flag());
   });
 }
@@ -146,20 +146,20 @@ void bind(QComboBox* box, FormValue& value) {
     value.set_text(box->itemText(index));
     show_combo_value(box, box->itemText(index));
   });
-  value.subscribe([box, &value] { show_combo_value(box, value.text()); });
+  value.subscribe(box, [box, &value] { show_combo_value(box, value.text()); });
 }
 
 void bind(NumberBox* box, FormValue& value) {
   box->setText(value.text());
   box->on_text = [&value](const QString& t) { value.set_text(t); };
-  value.subscribe([box, &value] { box->setText(value.text()); });
+  value.subscribe(box, [box, &value] { box->setText(value.text()); });
 }
 
 void bind(QPlainTextEdit* area, FormValue& value) {
   area->setPlainText(value.text());
   QObject::connect(area, &QPlainTextEdit::textChanged, area,
                    [area, &value] { value.set_text(area->toPlainText()); });
-  value.subscribe([area, &value] {
+  value.subscribe(area, [area, &value] {
     if (area->toPlainText() != value.text()) area->setPlainText(value.text());
   });
 }

@@ -515,3 +515,24 @@ TEST_F(EngineTest, AbandonEndsARunMidDownloadWithoutAPartialResult) {
   EXPECT_TRUE(out.results().isEmpty()) << out.results().join(",").toStdString();
   EXPECT_EQ(srv.requests_to(kImagesPath).size(), 1u);
 }
+
+TEST(FormValueTest, AListenerDiesWithItsReceiver) {
+  FormValue value{FormValue::Kind::Text, QStringLiteral("x")};
+  int first_calls = 0, second_calls = 0;
+  auto* first = new QObject;
+  QObject second;
+  value.subscribe(first, [&] { ++first_calls; });
+  value.subscribe(&second, [&] {
+    ++second_calls;
+    EXPECT_EQ(value.text(), second_calls == 1 ? "1" : "2");
+  });
+  value.set_text(QStringLiteral("1"));
+  EXPECT_EQ(first_calls, 1);
+  EXPECT_EQ(second_calls, 1);
+  delete first;  // a widget deleted before the form it was bound to
+  value.set_text(QStringLiteral("2"));
+  EXPECT_EQ(first_calls, 1);
+  EXPECT_EQ(second_calls, 2);
+  value.set_text(QStringLiteral("2"));
+  EXPECT_EQ(second_calls, 2) << "no change, no call";
+}

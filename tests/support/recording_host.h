@@ -2,6 +2,7 @@
 // lands in lists that tests read after draining the UI task queue.
 #pragma once
 
+#include <QObject>
 #include <QStringList>
 #include <chrono>
 #include <functional>
@@ -25,7 +26,7 @@ struct Box {
 class RecordingHost : public EngineHost {
  public:
   explicit RecordingHost(Form& form) : form_(form) {
-    form_.var_status.subscribe([this] { statuses << form_.var_status.text(); });
+    form_.var_status.subscribe(&lifetime_, [this] { statuses << form_.var_status.text(); });
   }
 
   QString key = QStringLiteral("ark-test-key-0123456789");
@@ -58,6 +59,7 @@ class RecordingHost : public EngineHost {
 
  private:
   Form& form_;
+  QObject lifetime_;  // the status listener goes with this host
 };
 
 // Plays the UI thread until the worker has ended and every posted task ran.
