@@ -7,6 +7,7 @@
 
 #include "common.h"
 #include "engine/run_engine.h"
+#include "client/http_session.h"
 
 using namespace lumitrel;
 
@@ -36,6 +37,7 @@ class QuietHost : public EngineHost {
 }  // namespace
 
 int main(int argc, char** argv) {
+  lumitrel::init_network();  // once, before any thread can use the transfer library
   if (argc < 4) return 2;
   QCoreApplication app(argc, argv);
   const int n = std::atoi(argv[2]);

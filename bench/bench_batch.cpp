@@ -9,6 +9,7 @@
 
 #include "common.h"
 #include "engine/run_engine.h"
+#include "client/http_session.h"
 
 using namespace lumitrel;
 
@@ -42,6 +43,7 @@ class BatchHost : public EngineHost {
 }  // namespace
 
 int main(int argc, char** argv) {
+  lumitrel::init_network();  // once, before any thread can use the transfer library
   if (argc < 6) return 2;
   QCoreApplication app(argc, argv);
   const bool video = std::strcmp(argv[2], "video") == 0;

@@ -4,8 +4,10 @@
 
 #include "client/ark_client.h"
 #include "common.h"
+#include "client/http_session.h"
 
 int main(int argc, char** argv) {
+  lumitrel::init_network();  // once, before any thread can use the transfer library
   if (argc < 3) return 2;
   lumitrel::ArkMediaClient cli(QStringLiteral("bench-key-000000000000"), QStringLiteral("http://127.0.0.1:1"));
   const double t0 = bench::now_s();

@@ -9,8 +9,10 @@
 
 #include "common.h"
 #include "ui/app.h"
+#include "client/http_session.h"
 
 int main(int argc, char** argv) {
+  lumitrel::init_network();  // once, before any thread can use the transfer library
   QApplication qapp(argc, argv);
   lumitrel::App app;
   app.show();

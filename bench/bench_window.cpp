@@ -15,10 +15,12 @@
 #include "ui/app.h"
 #include "ui/headless_services.h"
 #include "settings/settings.h"
+#include "client/http_session.h"
 
 using namespace lumitrel;
 
 int main(int argc, char** argv) {
+  lumitrel::init_network();  // once, before any thread can use the transfer library
   if (argc < 4) return 2;
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QTemporaryDir home;

@@ -251,7 +251,6 @@ struct HttpSession::Impl {
 };
 
 HttpSession::HttpSession(const std::atomic<bool>* cancel) : impl_(new Impl), cancel_(cancel) {
-  global_init();
   impl_->multi = curl_multi_init();
   impl_->easy = curl_easy_init();
 }

@@ -3,7 +3,10 @@
 
 #include <QApplication>
 
+#include "client/http_session.h"
+
 int main(int argc, char** argv) {
+  lumitrel::init_network();
   qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
   QApplication app(argc, argv);
   ::testing::InitGoogleTest(&argc, argv);

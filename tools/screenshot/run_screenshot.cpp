@@ -18,6 +18,7 @@
 #include "ui/headless_services.h"
 #include "settings/settings.h"
 #include "ui/translation.h"
+#include "client/http_session.h"
 
 using namespace lumitrel;
 
@@ -32,6 +33,7 @@ void wait_ms(int ms) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  lumitrel::init_network();  // once, before any thread can use the transfer library
   if (argc < 3) return 2;
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QTemporaryDir home;
