@@ -5,9 +5,9 @@
 #include <cstdio>
 #include <thread>
 
+#include "client/http_session.h"
 #include "common.h"
 #include "engine/run_engine.h"
-#include "client/http_session.h"
 
 using namespace lumitrel;
 
@@ -18,10 +18,13 @@ class QuietHost : public EngineHost {
   explicit QuietHost(int jobs) : jobs_(jobs) {}
   QString _get_effective_key() override { return QStringLiteral("bench-key-000000000000"); }
   std::vector<Job> _collect_jobs() override {
-    return std::vector<Job>(static_cast<size_t>(jobs_), Job{MODE_IMAGE, QStringLiteral("p"), std::nullopt, std::nullopt});
+    return std::vector<Job>(static_cast<size_t>(jobs_),
+                            Job{MODE_IMAGE, QStringLiteral("p"), std::nullopt, std::nullopt});
   }
   void _save_cfg() override {}
-  void show_box(BoxKind, const QString&, const QString& text) override { std::fprintf(stderr, "%s\n", qPrintable(text)); }
+  void show_box(BoxKind, const QString&, const QString& text) override {
+    std::fprintf(stderr, "%s\n", qPrintable(text));
+  }
   void _append(const QString& line) override {
     if (line.contains(QStringLiteral("失败"))) ++failures;
   }
@@ -55,7 +58,7 @@ int main(int argc, char** argv) {
   const double cpu0 = bench::cpu_seconds();
   const double wall = bench::run_to_end(engine, queue);
   const double cpu = bench::cpu_seconds() - cpu0;
-  std::printf("attempts=%d failures=%d seconds=%.3f per_second=%.1f cpu_ms_per_attempt=%.3f\n", n, host.failures, wall,
-              n / wall, cpu * 1000 / n);
+  std::printf("attempts=%d failures=%d seconds=%.3f per_second=%.1f cpu_ms_per_attempt=%.3f\n", n,
+              host.failures, wall, n / wall, cpu * 1000 / n);
   return host.failures == 0 ? 0 : 1;
 }

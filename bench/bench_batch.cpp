@@ -7,9 +7,9 @@
 #include <cstring>
 #include <thread>
 
+#include "client/http_session.h"
 #include "common.h"
 #include "engine/run_engine.h"
-#include "client/http_session.h"
 
 using namespace lumitrel;
 
@@ -21,11 +21,14 @@ class BatchHost : public EngineHost {
   QString _get_effective_key() override { return QStringLiteral("bench-key-000000000000"); }
   std::vector<Job> _collect_jobs() override {
     std::vector<Job> jobs;
-    for (int i = 0; i < jobs_; ++i) jobs.push_back(Job{mode_, QStringLiteral("第%1条").arg(i + 1), std::nullopt, std::nullopt});
+    for (int i = 0; i < jobs_; ++i)
+      jobs.push_back(Job{mode_, QStringLiteral("第%1条").arg(i + 1), std::nullopt, std::nullopt});
     return jobs;
   }
   void _save_cfg() override {}
-  void show_box(BoxKind, const QString&, const QString& text) override { std::fprintf(stderr, "%s\n", qPrintable(text)); }
+  void show_box(BoxKind, const QString&, const QString& text) override {
+    std::fprintf(stderr, "%s\n", qPrintable(text));
+  }
   void _append(const QString& line) override {
     if (line.contains(QStringLiteral("次失败"))) ++failures;
     if (line.contains(QStringLiteral("遇到限流"))) ++waits;
@@ -50,7 +53,8 @@ int main(int argc, char** argv) {
   const int n = std::atoi(argv[3]);
   Form form;
   form.var_mode.set_text(video ? MODE_VIDEO : MODE_IMAGE);
-  form.var_model.set_text(video ? QStringLiteral("seedance-1-5-pro-250528") : QStringLiteral("seedream-4-5-251128"));
+  form.var_model.set_text(video ? QStringLiteral("seedance-1-5-pro-250528")
+                                : QStringLiteral("seedream-4-5-251128"));
   form.var_base_url.set_text(QString::fromUtf8(argv[1]));
   form.var_concurrency.set_text(QString::fromUtf8(argv[4]));
   form.var_outdir.set_text(QString::fromUtf8(argv[5]));
@@ -64,6 +68,7 @@ int main(int argc, char** argv) {
   BatchHost host(form.var_mode.text(), n);
   RunEngine engine(host, form, queue);
   const double seconds = bench::run_to_end(engine, queue);
-  std::printf("attempts=%d failures=%d waits=%d seconds=%.2f\n", n, host.failures, host.waits, seconds);
+  std::printf("attempts=%d failures=%d waits=%d seconds=%.2f\n", n, host.failures, host.waits,
+              seconds);
   return 0;
 }

@@ -18,6 +18,7 @@ int main(int argc, char** argv) {
   const double t0 = bench::now_s();
   const size_t jobs = lumitrel::collect_jobs(form).size();
   const double seconds = bench::now_s() - t0;
-  std::printf("jobs=%zu seconds=%.3f peak_rss_mib=%ld\n", jobs, seconds, bench::peak_rss_kib() / 1024);
+  std::printf("jobs=%zu seconds=%.3f peak_rss_mib=%ld\n", jobs, seconds,
+              bench::peak_rss_kib() / 1024);
   return 0;
 }

@@ -7,9 +7,9 @@
 #include <QTimer>
 #include <cstdio>
 
+#include "client/http_session.h"
 #include "common.h"
 #include "ui/app.h"
-#include "client/http_session.h"
 
 int main(int argc, char** argv) {
   lumitrel::init_network();  // once, before any thread can use the transfer library

@@ -11,11 +11,11 @@
 #include <QTimer>
 #include <cstdio>
 
+#include "client/http_session.h"
 #include "common.h"
+#include "settings/settings.h"
 #include "ui/app.h"
 #include "ui/headless_services.h"
-#include "settings/settings.h"
-#include "client/http_session.h"
 
 using namespace lumitrel;
 
@@ -29,10 +29,18 @@ int main(int argc, char** argv) {
   const int n = std::atoi(argv[2]);
   const int log_lines = argc > 4 ? std::atoi(argv[4]) : 30000;
   const int concurrency = argc > 5 ? std::atoi(argv[5]) : 1;
-  save_settings({{"base_url", argv[1]}, {"mode", "图片生成"}, {"outdir", argv[3]}, {"concurrency", concurrency}});
-  App app(App::Deps{std::make_shared<HeadlessDialogs>(), std::make_shared<NoCredentialStore>(), EngineOptions{}, 15, {}});
+  save_settings({{"base_url", argv[1]},
+                 {"mode", "图片生成"},
+                 {"outdir", argv[3]},
+                 {"concurrency", concurrency}});
+  App app(App::Deps{std::make_shared<HeadlessDialogs>(),
+                    std::make_shared<NoCredentialStore>(),
+                    EngineOptions{},
+                    15,
+                    {}});
   app.show();
-  for (int i = 0; i < log_lines; ++i) app._append(QStringLiteral("预先写入的日志行 %1：用于衡量长日志下的刷新开销").arg(i));
+  for (int i = 0; i < log_lines; ++i)
+    app._append(QStringLiteral("预先写入的日志行 %1：用于衡量长日志下的刷新开销").arg(i));
   QStringList prompts;
   for (int i = 0; i < n; ++i) prompts << QStringLiteral("prompt %1").arg(i);
   app.form.txt_img_prompt.set_text(prompts.join(u'\n'));
@@ -69,12 +77,17 @@ int main(int argc, char** argv) {
   });
   QTimer done;
   QObject::connect(&done, &QTimer::timeout, [&] {
-    if (app.form.var_status.text() == QStringLiteral("完成") && !app.engine->running() && app.queue.empty()) qapp.quit();
+    if (app.form.var_status.text() == QStringLiteral("完成") && !app.engine->running() &&
+        app.queue.empty())
+      qapp.quit();
   });
   done.start(50);
   qapp.exec();
-  std::printf("attempts=%d seconds=%.2f log_lines=%d max_timer_lateness_ms=%lld max_drain_ms=%.2f max_drain_tasks=%zu\n", n,
-              bench::now_s() - t0, app.log->document()->blockCount(), static_cast<long long>(max_late_ms),
-              static_cast<double>(max_drain_ns) / 1e6, max_drain_tasks);
+  std::printf(
+      "attempts=%d seconds=%.2f log_lines=%d max_timer_lateness_ms=%lld max_drain_ms=%.2f "
+      "max_drain_tasks=%zu\n",
+      n, bench::now_s() - t0, app.log->document()->blockCount(),
+      static_cast<long long>(max_late_ms), static_cast<double>(max_drain_ns) / 1e6,
+      max_drain_tasks);
   return 0;
 }

@@ -30,12 +30,14 @@ int main(int argc, char** argv) {
     return httplib::Server::HandlerResponse::Unhandled;
   });
   int port = server.bind_to_any_port("127.0.0.1");
-  const std::string answer = R"({"model":"m","created":1,"data":[{"url":"http://127.0.0.1:)" + std::to_string(port) +
-                             R"(/r.bin","size":"1x1"}]})";
+  const std::string answer = R"({"model":"m","created":1,"data":[{"url":"http://127.0.0.1:)" +
+                             std::to_string(port) + R"(/r.bin","size":"1x1"}]})";
   server.Post("/api/v3/images/generations", [&](const httplib::Request&, httplib::Response& res) {
     res.set_content(answer, "application/json");
   });
-  server.Get("/r.bin", [&](const httplib::Request&, httplib::Response& res) { res.set_content(result, type); });
+  server.Get("/r.bin", [&](const httplib::Request&, httplib::Response& res) {
+    res.set_content(result, type);
+  });
   server.Get("/stats", [&](const httplib::Request&, httplib::Response& res) {
     std::lock_guard lock(m);
     res.set_content(std::to_string(ports.size()), "text/plain");

@@ -10,8 +10,8 @@
 #include "catalogue/catalogue.h"
 #include "client/ark_client.h"
 #include "client/ark_error.h"
-#include "client/log_text.h"
 #include "client/json_util.h"
+#include "client/log_text.h"
 #include "engine/intake.h"
 #include "engine/journal.h"
 #include "engine/local_image.h"
@@ -54,32 +54,34 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } catch (const ArkError& e) {
     if (e.message().isEmpty()) __builtin_trap();
   }
-#elif LUMITREL_FUZZ_TARGET == 2  // deep_get
+#elif LUMITREL_FUZZ_TARGET == 2   // deep_get
   with_json(data, size, [](const Json& v) {
     deep_get(v, {"id", "task_id", "data.id", "data.task_id", "task.id"});
-    deep_get(v, {"status", "task_status", "state", "data.status", "data.task_status", "data.state", "task.status"});
+    deep_get(v, {"status", "task_status", "state", "data.status", "data.task_status", "data.state",
+                 "task.status"});
     deep_get(v, {"a.b.c.d.e.f", ".", "", ".."});
   });
-#elif LUMITREL_FUZZ_TARGET == 3  // find_first_media_url
+#elif LUMITREL_FUZZ_TARGET == 3   // find_first_media_url
   with_json(data, size, [](const Json& v) {
-    if (auto url = find_first_media_url(v); url && !url->startsWith(QStringLiteral("http"))) __builtin_trap();
+    if (auto url = find_first_media_url(v); url && !url->startsWith(QStringLiteral("http")))
+      __builtin_trap();
   });
-#elif LUMITREL_FUZZ_TARGET == 4  // _scan_task_id
+#elif LUMITREL_FUZZ_TARGET == 4   // _scan_task_id
   with_json(data, size, [](const Json& v) { (void)_scan_task_id(v); });
-#elif LUMITREL_FUZZ_TARGET == 5  // parse_video_task_state
+#elif LUMITREL_FUZZ_TARGET == 5   // parse_video_task_state
   with_json(data, size, [](const Json& v) {
     const VideoTaskState s = parse_video_task_state(v);
     if (s.status.isEmpty()) __builtin_trap();
     if (TASK_FAILURE_STATUSES.contains(s.status) && s.url) __builtin_trap();
     (void)json_text(v);
   });
-#elif LUMITREL_FUZZ_TARGET == 6  // collect_model_ids_from_models_resp
+#elif LUMITREL_FUZZ_TARGET == 6   // collect_model_ids_from_models_resp
   with_json(data, size, [](const Json& v) {
     for (const QString& id : collect_model_ids_from_models_resp(v)) {
       if (id.trimmed() != id || id.isEmpty()) __builtin_trap();
     }
   });
-#elif LUMITREL_FUZZ_TARGET == 7  // load_settings
+#elif LUMITREL_FUZZ_TARGET == 7   // load_settings
   static const bool home_set = [] {
     qputenv("HOME", scratch().toUtf8());
     QDir().mkpath(scratch() + QStringLiteral("/AppData/Roaming/Corvanta"));
@@ -93,7 +95,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     (void)settings_map(form, WindowState{}).dump();
   } catch (const ArkError&) {
   }
-#elif LUMITREL_FUZZ_TARGET == 8  // read_lines
+#elif LUMITREL_FUZZ_TARGET == 8   // read_lines
   const QString path = scratch() + QStringLiteral("/lines.txt");
   write_file(path, in);
   try {
@@ -102,9 +104,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   } catch (const ArkError&) {
   }
-#elif LUMITREL_FUZZ_TARGET == 9  // the file-name stem sanitiser
+#elif LUMITREL_FUZZ_TARGET == 9   // the file-name stem sanitiser
   const QString stem = sanitize_stem(text);
-  if (stem.contains(u'/') || stem.contains(u'\\') || stem.contains(u':') || stem.contains(QChar(0))) __builtin_trap();
+  if (stem.contains(u'/') || stem.contains(u'\\') || stem.contains(u':') || stem.contains(QChar(0)))
+    __builtin_trap();
   try {
     (void)parse_url_or_txt(text.left(200).replace(u'/', u'_'));
   } catch (const ArkError&) {  // a name that happens to exist in the working folder
@@ -114,7 +117,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const QString key = QStringLiteral("ark-test-key-0123456789");
   const QString safe = log_safe(text + key + text, key);
   for (QChar ch : safe) {
-    if (ch.unicode() < 0x20 || ch == u'\u2028' || ch == u'\u2029' || ch.unicode() == 0x7F) __builtin_trap();
+    if (ch.unicode() < 0x20 || ch == u'\u2028' || ch == u'\u2029' || ch.unicode() == 0x7F)
+      __builtin_trap();
   }
   if (safe.contains(key)) __builtin_trap();
 #elif LUMITREL_FUZZ_TARGET == 11  // the run journal, as a crash or another version may leave it
@@ -129,17 +133,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     write_results_csv(folder, QStringLiteral("ark-test-key-0123456789"));
     QFile csv(folder + QStringLiteral("/lumitrel-results.csv"));
-    if (!csv.open(QIODevice::ReadOnly) || csv.readAll().contains("ark-test-key-0123456789")) __builtin_trap();
+    if (!csv.open(QIODevice::ReadOnly) || csv.readAll().contains("ark-test-key-0123456789"))
+      __builtin_trap();
   } catch (const ArkError&) {
   }
 #elif LUMITREL_FUZZ_TARGET == 12  // a local file given as a source image
   const QString path = scratch() + QStringLiteral("/photo");
   write_file(path, in);
   const std::optional<ImageHeader> header = read_image_header(path);
-  if (header && (header->width <= 0 || header->height <= 0 || header->format.isEmpty())) __builtin_trap();
+  if (header && (header->width <= 0 || header->height <= 0 || header->format.isEmpty()))
+    __builtin_trap();
   try {
     const QString url = local_image_data_url(path);
-    if (!header || !url.startsWith(QStringLiteral("data:image/") + header->format + QStringLiteral(";base64,"))) __builtin_trap();
+    if (!header || !url.startsWith(QStringLiteral("data:image/") + header->format +
+                                   QStringLiteral(";base64,")))
+      __builtin_trap();
   } catch (const ArkError&) {
   }
 #else

@@ -37,7 +37,11 @@ qint64 whole_number(const QString& option, const QString& text, qint64 lo, qint6
   bool ok = false;
   const qint64 n = text.trimmed().toLongLong(&ok);
   if (!ok || n < lo || n > hi) {
-    throw ArkError(QStringLiteral("%1 必须是 %2 到 %3 之间的整数，而不是：%4").arg(option).arg(lo).arg(hi).arg(text));
+    throw ArkError(QStringLiteral("%1 必须是 %2 到 %3 之间的整数，而不是：%4")
+                       .arg(option)
+                       .arg(lo)
+                       .arg(hi)
+                       .arg(text));
   }
   return n;
 }
@@ -88,19 +92,22 @@ BatchOptions parse_batch_options(const QStringList& args) {
       throw ArkError(QStringLiteral("多余的参数：%1（选项都以 -- 开头）").arg(arg));
     }
   }
-  if (o.recover && o.retry_failed) throw ArkError(QStringLiteral("--recover 与 --retry-failed 不能同时使用"));
+  if (o.recover && o.retry_failed)
+    throw ArkError(QStringLiteral("--recover 与 --retry-failed 不能同时使用"));
   return o;
 }
 
 void apply_batch_options(const BatchOptions& o, Form& form) {
   if (o.mode) {
     if (!MODES.contains(*o.mode)) {
-      throw ArkError(QStringLiteral("--mode 只能是 图片编辑、图片生成 或 视频生成，而不是：%1").arg(*o.mode));
+      throw ArkError(
+          QStringLiteral("--mode 只能是 图片编辑、图片生成 或 视频生成，而不是：%1").arg(*o.mode));
     }
     form.var_mode.set_text(*o.mode);
   }
   const QString mode = form.var_mode.text();
-  if (!MODES.contains(mode)) throw ArkError(QStringLiteral("设置文件中的模式无法识别：%1，请用 --mode 指定").arg(mode));
+  if (!MODES.contains(mode))
+    throw ArkError(QStringLiteral("设置文件中的模式无法识别：%1，请用 --mode 指定").arg(mode));
   if (o.model) {
     const QString model = parse_model_display(o.model->trimmed());
     if (model.isEmpty()) throw ArkError(QStringLiteral("--model 不能为空"));
@@ -118,10 +125,13 @@ void apply_batch_options(const BatchOptions& o, Form& form) {
       form.var_base_url.set_text(DEFAULT_BASE_URL);
     } else if (site == QStringLiteral("intl")) {
       form.var_base_url.set_text(INTL_BASE_URL);
-    } else if (site.startsWith(QStringLiteral("http://")) || site.startsWith(QStringLiteral("https://"))) {
+    } else if (site.startsWith(QStringLiteral("http://")) ||
+               site.startsWith(QStringLiteral("https://"))) {
       form.var_base_url.set_text(norm_base_url(site));
     } else {
-      throw ArkError(QStringLiteral("--site 只能是 cn、intl 或以 http:// / https:// 开头的地址，而不是：%1").arg(site));
+      throw ArkError(
+          QStringLiteral("--site 只能是 cn、intl 或以 http:// / https:// 开头的地址，而不是：%1")
+              .arg(site));
     }
   }
   if (o.urls) {
@@ -138,21 +148,26 @@ void apply_batch_options(const BatchOptions& o, Form& form) {
   }
   if (o.prompts_file) {
     const QFileInfo info(*o.prompts_file);
-    if (!info.exists()) throw ArkError(QStringLiteral("--prompts 文件不存在：%1").arg(*o.prompts_file));
-    if (!info.isFile()) throw ArkError(QStringLiteral("--prompts 不是普通文件：%1").arg(*o.prompts_file));
+    if (!info.exists())
+      throw ArkError(QStringLiteral("--prompts 文件不存在：%1").arg(*o.prompts_file));
+    if (!info.isFile())
+      throw ArkError(QStringLiteral("--prompts 不是普通文件：%1").arg(*o.prompts_file));
     form.var_prompt_txt.set_text(*o.prompts_file);
   } else if (!o.prompts.isEmpty()) {
     // The prompts typed here, not a TXT the settings file still names.
     form.var_prompt_txt.set_text(QString());
   }
   if (!o.prompts.isEmpty()) {
-    FormValue& area = mode == MODE_EDIT ? form.txt_edit_prompt : mode == MODE_IMAGE ? form.txt_img_prompt
-                                                                                     : form.txt_video_prompt;
+    FormValue& area = mode == MODE_EDIT    ? form.txt_edit_prompt
+                      : mode == MODE_IMAGE ? form.txt_img_prompt
+                                           : form.txt_video_prompt;
     area.set_text(o.prompts.join(u'\n'));
   }
-  if (o.count) form.var_count.set_int(whole_number(QStringLiteral("--count"), *o.count, 1, 1000000));
+  if (o.count)
+    form.var_count.set_int(whole_number(QStringLiteral("--count"), *o.count, 1, 1000000));
   if (o.concurrency) {
-    form.var_concurrency.set_int(whole_number(QStringLiteral("--concurrency"), *o.concurrency, 1, kMaxConcurrency));
+    form.var_concurrency.set_int(
+        whole_number(QStringLiteral("--concurrency"), *o.concurrency, 1, kMaxConcurrency));
   }
   if (o.out) {
     if (o.out->trimmed().isEmpty()) throw ArkError(QStringLiteral("--out 不能为空"));
@@ -169,7 +184,7 @@ void apply_batch_options(const BatchOptions& o, Form& form) {
     } catch (const ArkError& e) {
       throw ArkError(QStringLiteral("--extra-json ") + e.message());
     }
-    FormValue& extra = mode == MODE_EDIT ? form.var_edit_extra_json
+    FormValue& extra = mode == MODE_EDIT    ? form.var_edit_extra_json
                        : mode == MODE_IMAGE ? form.var_img_extra_json
                                             : form.var_video_extra_json;
     extra.set_text(*o.extra_json);
@@ -184,11 +199,13 @@ QString batch_help_text() {
       "Key 取自环境变量 ARK_API_KEY，没有时取窗口保存在系统凭据存储中的 Key。\n"
       "\n"
       "选项：\n"
-      "  --settings FILE        使用另一个设置文件（默认：~/AppData/Roaming/Corvanta/settings.json）\n"
+      "  --settings FILE        "
+      "使用另一个设置文件（默认：~/AppData/Roaming/Corvanta/settings.json）\n"
       "  --mode MODE            图片编辑 | 图片生成 | 视频生成\n"
       "  --model ID             模型 ID（或窗口中显示的方案名）\n"
       "  --site SITE            cn（中国站）| intl（国际站）| 完整的 Base URL\n"
-      "  --urls FILE_OR_TEXT    图片 URL 或 URL TXT（图片编辑的源图；视频生成的首帧图，即图生视频）\n"
+      "  --urls FILE_OR_TEXT    图片 URL 或 URL "
+      "TXT（图片编辑的源图；视频生成的首帧图，即图生视频）\n"
       "  --prompts FILE         提示词 TXT，每行一条\n"
       "  --prompt TEXT          一条提示词，可重复\n"
       "  --count N              每条生成次数\n"
@@ -201,20 +218,26 @@ QString batch_help_text() {
       "  --watermark            添加水印\n"
       "  --no-watermark         不加水印\n"
       "  --extra-json JSON      当前模式的高级 JSON，例如 '{\"seed\":1}'\n"
-      "  --jsonl                每完成一次尝试，在标准输出打印一行 JSON（运行记录中的尝试行）；日志改写到标准错误\n"
+      "  --jsonl                每完成一次尝试，在标准输出打印一行 "
+      "JSON（运行记录中的尝试行）；日志改写到标准错误\n"
       "  --recover              找回输出目录中未取回的视频任务（同窗口的“找回视频”）\n"
       "  --retry-failed         重跑输出目录上次运行中未成功的尝试（同窗口的“重试失败项”）\n"
       "  --help                 显示本帮助\n"
       "  --version              显示版本\n"
       "\n"
-      "Ctrl+C 一次：不再开始新的尝试，进行中的在停止点结束后退出；两次（或 SIGTERM）：立即放弃，不留半成品文件。\n"
+      "Ctrl+C 一次：不再开始新的尝试，进行中的在停止点结束后退出；两次（或 "
+      "SIGTERM）：立即放弃，不留半成品文件。\n"
       "\n"
-      "退出码：0 全部成功；1 有失败的尝试；2 选项或输入有误；130 被 Ctrl+C 停止；143 被 SIGTERM 放弃。\n"
+      "退出码：0 全部成功；1 有失败的尝试；2 选项或输入有误；130 被 Ctrl+C 停止；143 被 SIGTERM "
+      "放弃。\n"
       "\n"
       "示例：\n"
-      "  图片编辑：lumitrel-batch --mode 图片编辑 --urls 源图.txt --prompt \"换成白色背景\" --out ./结果\n"
-      "  图片生成：lumitrel-batch --mode 图片生成 --prompts 提示词.txt --count 2 --concurrency 8 --size 2048x2048\n"
-      "  视频生成：lumitrel-batch --mode 视频生成 --prompt \"镜头缓慢推进\" --ratio 16:9 --duration 5 --out ./视频\n");
+      "  图片编辑：lumitrel-batch --mode 图片编辑 --urls 源图.txt --prompt \"换成白色背景\" --out "
+      "./结果\n"
+      "  图片生成：lumitrel-batch --mode 图片生成 --prompts 提示词.txt --count 2 --concurrency 8 "
+      "--size 2048x2048\n"
+      "  视频生成：lumitrel-batch --mode 视频生成 --prompt \"镜头缓慢推进\" --ratio 16:9 "
+      "--duration 5 --out ./视频\n");
 }
 
 }  // namespace lumitrel

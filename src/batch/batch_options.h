@@ -14,8 +14,8 @@ struct BatchOptions {
   bool help = false, version = false;
   bool jsonl = false, recover = false, retry_failed = false;
   QString settings_file;
-  std::optional<QString> mode, model, site, urls, prompts_file, count, concurrency, out, size, ratio,
-      resolution, duration, extra_json;
+  std::optional<QString> mode, model, site, urls, prompts_file, count, concurrency, out, size,
+      ratio, resolution, duration, extra_json;
   QStringList prompts;  // every --prompt, in order
   std::optional<bool> watermark;
 };

@@ -14,9 +14,9 @@
 
 #include "batch/batch_options.h"
 #include "catalogue/catalogue.h"
+#include "client/ark_client.h"
 #include "client/ark_error.h"
 #include "client/http_session.h"
-#include "client/ark_client.h"
 #include "client/log_text.h"
 #include "engine/intake.h"
 #include "engine/journal.h"
@@ -28,7 +28,8 @@ using namespace lumitrel;
 
 namespace {
 
-constexpr int kExitOk = 0, kExitFailures = 1, kExitUsage = 2, kExitInterrupted = 130, kExitTerminated = 143;
+constexpr int kExitOk = 0, kExitFailures = 1, kExitUsage = 2, kExitInterrupted = 130,
+              kExitTerminated = 143;
 
 std::atomic<int> g_interrupts{0};
 std::atomic<bool> g_terminated{false};
@@ -51,7 +52,11 @@ void write_out(FILE* stream, const QString& text) {
 class BatchHost : public EngineHost {
  public:
   BatchHost(QString key, Form& form, FILE* log, bool jsonl)
-      : key_(std::move(key)), form_(form), log_(log), jsonl_(jsonl), terminal_(isatty(fileno(log)) != 0) {
+      : key_(std::move(key)),
+        form_(form),
+        log_(log),
+        jsonl_(jsonl),
+        terminal_(isatty(fileno(log)) != 0) {
     clock_.start();
   }
 
@@ -63,8 +68,9 @@ class BatchHost : public EngineHost {
     _append(title + QStringLiteral("：") + text);
   }
   void _append(const QString& line) override {
-    const QString stamped = QDateTime::currentDateTime().toString(QStringLiteral("[yyyy-MM-dd HH:mm:ss] ")) +
-                            strip_controls(mask_secrets(line, key_));
+    const QString stamped =
+        QDateTime::currentDateTime().toString(QStringLiteral("[yyyy-MM-dd HH:mm:ss] ")) +
+        strip_controls(mask_secrets(line, key_));
     if (terminal_) {
       write_out(log_, QStringLiteral("\r\x1b[K") + stamped + u'\n');
       draw_bar();
@@ -80,7 +86,10 @@ class BatchHost : public EngineHost {
   }
   void attempt_finished(const Json& line) override {
     (line.value("state", "") == "succeeded" ? succeeded_ : failed_)++;
-    if (jsonl_) write_out(stdout, QString::fromStdString(line.dump(-1, ' ', false, Json::error_handler_t::replace)) + u'\n');
+    if (jsonl_)
+      write_out(stdout,
+                QString::fromStdString(line.dump(-1, ' ', false, Json::error_handler_t::replace)) +
+                    u'\n');
     draw_bar();
   }
   void _show_image(const QString&) override {}
@@ -111,8 +120,10 @@ class BatchHost : public EngineHost {
     if (done_ > 0 && minutes > 0) {
       text += QStringLiteral(" · %1 个/分").arg(static_cast<double>(done_) / minutes, 0, 'f', 1);
       if (done_ < total_) {
-        const double per = static_cast<double>(clock_.elapsed()) / 1000.0 / static_cast<double>(done_);
-        text += QStringLiteral(" · 剩余约 ") + duration_text(std::llround(per * static_cast<double>(total_ - done_)));
+        const double per =
+            static_cast<double>(clock_.elapsed()) / 1000.0 / static_cast<double>(done_);
+        text += QStringLiteral(" · 剩余约 ") +
+                duration_text(std::llround(per * static_cast<double>(total_ - done_)));
       }
     }
     write_out(log_, QStringLiteral("\r\x1b[K") + text);
@@ -129,7 +140,8 @@ class BatchHost : public EngineHost {
 };
 
 int usage_error(const QString& message) {
-  write_out(stderr, QStringLiteral("lumitrel-batch：") + message + QStringLiteral("（--help 查看全部选项）\n"));
+  write_out(stderr, QStringLiteral("lumitrel-batch：") + message +
+                        QStringLiteral("（--help 查看全部选项）\n"));
   return kExitUsage;
 }
 
@@ -161,8 +173,9 @@ int main(int argc, char** argv) {
   if (!options.settings_file.isEmpty()) {
     std::optional<Json> read = read_settings_file(options.settings_file);
     if (!read) {
-      return usage_error(QStringLiteral("--settings 无法读取设置文件（不存在、不是普通文件或不是 JSON 对象）：") +
-                         options.settings_file);
+      return usage_error(
+          QStringLiteral("--settings 无法读取设置文件（不存在、不是普通文件或不是 JSON 对象）：") +
+          options.settings_file);
     }
     settings = std::move(*read);
   } else {
@@ -189,7 +202,8 @@ int main(int argc, char** argv) {
     if (store.available()) key = store.read(APP_VENDOR, APP_KEY_NAME).value_or(QString()).trimmed();
   }
   if (key.isEmpty()) {
-    return usage_error(QStringLiteral("没有 API Key：请设置环境变量 ARK_API_KEY，或先在 Lumitrel 窗口中保存 Key"));
+    return usage_error(
+        QStringLiteral("没有 API Key：请设置环境变量 ARK_API_KEY，或先在 Lumitrel 窗口中保存 Key"));
   }
 
   struct sigaction action {};
@@ -227,7 +241,8 @@ int main(int argc, char** argv) {
       abandoned = true;
     } else if (interrupts == 1 && interrupts_seen == 0) {
       engine._on_stop();
-      host._append(QStringLiteral("不再开始新的尝试，等待进行中的尝试结束（再按一次 Ctrl+C 立即放弃）"));
+      host._append(
+          QStringLiteral("不再开始新的尝试，等待进行中的尝试结束（再按一次 Ctrl+C 立即放弃）"));
     }
     interrupts_seen = interrupts;
     queue.drain();
@@ -236,7 +251,10 @@ int main(int argc, char** argv) {
   queue.drain();
   host.end_bar();
   write_out(log, QDateTime::currentDateTime().toString(QStringLiteral("[yyyy-MM-dd HH:mm:ss] ")) +
-                     QStringLiteral("结束：成功 %1，失败 %2，共 %3\n").arg(host.succeeded()).arg(host.failed()).arg(host.total()));
+                     QStringLiteral("结束：成功 %1，失败 %2，共 %3\n")
+                         .arg(host.succeeded())
+                         .arg(host.failed())
+                         .arg(host.total()));
   if (g_terminated) return kExitTerminated;
   if (g_interrupts.load() > 0) return kExitInterrupted;
   if (host.failed() > 0 || host.succeeded() < host.total()) return kExitFailures;

@@ -59,14 +59,17 @@ const TextTable MODE_HINTS{
 
 const TextTable NEGATIVE_PROMPT_TEMPLATES{
     {DEFAULT_NEG_TEMPLATE,
-     QStringLiteral("模糊, 低清晰度, 噪点, 锯齿, 水印, 文字, logo, 重复物体, 变形, 畸变, 过曝, 欠曝, "
-                    "色彩失真, blurry, low quality, watermark, text, distorted")},
+     QStringLiteral(
+         "模糊, 低清晰度, 噪点, 锯齿, 水印, 文字, logo, 重复物体, 变形, 畸变, 过曝, 欠曝, "
+         "色彩失真, blurry, low quality, watermark, text, distorted")},
     {QStringLiteral("人物/人像"),
-     QStringLiteral("模糊, 低清晰度, 多人, 多只手, 多余手指, 手部畸形, 面部变形, 五官错位, 水印, 文字, "
-                    "噪点, blurry, extra fingers, deformed hands, deformed face, watermark")},
+     QStringLiteral(
+         "模糊, 低清晰度, 多人, 多只手, 多余手指, 手部畸形, 面部变形, 五官错位, 水印, 文字, "
+         "噪点, blurry, extra fingers, deformed hands, deformed face, watermark")},
     {QStringLiteral("商品图"),
-     QStringLiteral("模糊, 低清晰度, 水印, 文字, logo, 重复商品, 边缘残缺, 抠图痕迹, 阴影异常, 比例失真, "
-                    "颜色偏差, blurry, watermark, text, duplicated object, bad edges")},
+     QStringLiteral(
+         "模糊, 低清晰度, 水印, 文字, logo, 重复商品, 边缘残缺, 抠图痕迹, 阴影异常, 比例失真, "
+         "颜色偏差, blurry, watermark, text, duplicated object, bad edges")},
     {QStringLiteral("干净背景"),
      QStringLiteral("杂乱背景, 多余物体, 阴影杂乱, 地面污渍, 水印, 文字, 模糊, 低清晰度, cluttered "
                     "background, extra objects, watermark, text, blurry")},
@@ -75,7 +78,8 @@ const TextTable NEGATIVE_PROMPT_TEMPLATES{
 
 const TextTable IMAGE_MODEL_ALIASES{
     {QStringLiteral("seedream-3-0-250415"), QStringLiteral("seedream-3-0-t2i-250415")},
-    {QStringLiteral("doubao-seedream-3-0-250415"), QStringLiteral("doubao-seedream-3-0-t2i-250415")},
+    {QStringLiteral("doubao-seedream-3-0-250415"),
+     QStringLiteral("doubao-seedream-3-0-t2i-250415")},
     {QStringLiteral("seedream-4-5-250821"), QStringLiteral("seedream-4-5-251128")},
     {QStringLiteral("seedream-4-0-250714"), QStringLiteral("seedream-4-0-250828")},
     {QStringLiteral("doubao-seedream-4-5-250821"), QStringLiteral("doubao-seedream-4-5-251128")},
@@ -132,7 +136,8 @@ QString site_form_for_family(const QString& id, const QString& family, bool cn) 
 
 }  // namespace
 
-QString normalize_model_for_site(const QString& mode, const QString& model, const QString& base_url) {
+QString normalize_model_for_site(const QString& mode, const QString& model,
+                                 const QString& base_url) {
   QString id = model.trimmed();
   if (id.isEmpty()) return id;
   const bool cn = is_cn_site(base_url);
@@ -199,7 +204,8 @@ QString listed_stand_in(const QString& candidate, const QStringList& listed) {
     const QString lower = id.trimmed().toLower();
     if (lower == wanted) return QString();  // listed as it is
     // Same family and version on another date; the newest date wins.
-    if (lower != family && model_family_prefix(lower) == family && (found.isEmpty() || lower > found.toLower())) {
+    if (lower != family && model_family_prefix(lower) == family &&
+        (found.isEmpty() || lower > found.toLower())) {
       found = id.trimmed();
     }
   }
@@ -209,8 +215,8 @@ QString listed_stand_in(const QString& candidate, const QStringList& listed) {
 namespace {
 
 void collect_ids(const Json& value, QStringList& out, QSet<QString>& seen) {
-  static const QStringList id_keys{QStringLiteral("id"),       QStringLiteral("model"),
-                                   QStringLiteral("model_id"), QStringLiteral("endpoint"),
+  static const QStringList id_keys{QStringLiteral("id"),          QStringLiteral("model"),
+                                   QStringLiteral("model_id"),    QStringLiteral("endpoint"),
                                    QStringLiteral("endpoint_id"), QStringLiteral("name")};
   if (value.is_object()) {
     for (const auto& [key, member] : value.items()) {

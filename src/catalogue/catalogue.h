@@ -28,7 +28,8 @@ inline const QString APP_VENDOR = QStringLiteral("Corvanta");
 inline const QString APP_KEY_NAME = QStringLiteral("ARK_API_KEY");
 
 inline const QString DEFAULT_BASE_URL = QStringLiteral("https://ark.cn-beijing.volces.com/api/v3");
-inline const QString INTL_BASE_URL = QStringLiteral("https://ark.ap-southeast.bytepluses.com/api/v3");
+inline const QString INTL_BASE_URL =
+    QStringLiteral("https://ark.ap-southeast.bytepluses.com/api/v3");
 // The China site's domain, which `is_cn_site` looks for.
 inline const QString CN_SITE_DOMAIN = QStringLiteral("volces.com");
 
@@ -64,7 +65,8 @@ const QStringList* mode_candidates(const QString& mode);
 QString norm_base_url(const QString& url);
 QString guess_base_preset_label(const QString& url);
 bool is_cn_site(const QString& url);
-QString normalize_model_for_site(const QString& mode, const QString& model, const QString& base_url);
+QString normalize_model_for_site(const QString& mode, const QString& model,
+                                 const QString& base_url);
 QString precheck_model_before_run(const QString& mode, const QString& model);
 QString format_model_display(const QString& model);
 QString parse_model_display(const QString& value);

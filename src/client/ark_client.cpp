@@ -14,9 +14,9 @@
 
 namespace lumitrel {
 
-const QStringList TASK_SUCCESS_STATUSES{
-    QStringLiteral("succeeded"), QStringLiteral("success"), QStringLiteral("completed"),
-    QStringLiteral("done"), QStringLiteral("finished")};
+const QStringList TASK_SUCCESS_STATUSES{QStringLiteral("succeeded"), QStringLiteral("success"),
+                                        QStringLiteral("completed"), QStringLiteral("done"),
+                                        QStringLiteral("finished")};
 // "expired" is how the service ends a task that waited too long in its queue.
 const QStringList TASK_FAILURE_STATUSES{QStringLiteral("failed"), QStringLiteral("error"),
                                         QStringLiteral("cancelled"), QStringLiteral("canceled"),
@@ -142,7 +142,8 @@ QString sanitize_stem(const QString& stem) {
 }
 
 void make_dirs(const QString& path) {
-  if (!QDir().mkpath(path)) throw ArkError(QStringLiteral("无法创建文件夹：") + path, ErrorKind::Io);
+  if (!QDir().mkpath(path))
+    throw ArkError(QStringLiteral("无法创建文件夹：") + path, ErrorKind::Io);
 }
 
 ArkMediaClient::ArkMediaClient(const QString& key, const QString& base, long timeout_s,
@@ -159,20 +160,23 @@ ArkMediaClient::ArkMediaClient(const QString& key, const QString& base, long tim
 Json ArkMediaClient::call(HttpMethod method, const QString& path, const std::string* body,
                           long timeout_s, double total_s) {
   std::string response;
-  const HttpResult r = sess.perform_to_string(
-      method, (base_url + path).toStdString(), body,
-      HttpLimits{timeout_s > 0 ? timeout_s : timeout, total_s}, response, timeouts_.max_json_bytes,
-      timeouts_.max_error_bytes);
+  const HttpResult r =
+      sess.perform_to_string(method, (base_url + path).toStdString(), body,
+                             HttpLimits{timeout_s > 0 ? timeout_s : timeout, total_s}, response,
+                             timeouts_.max_json_bytes, timeouts_.max_error_bytes);
   if (r.status >= 400) {
-    throw ArkError(QStringLiteral("HTTP %1：").arg(r.status) + body_text(response), ErrorKind::Http, r.status)
+    throw ArkError(QStringLiteral("HTTP %1：").arg(r.status) + body_text(response), ErrorKind::Http,
+                   r.status)
         .with_retry_after(r.retry_after);
   }
   std::optional<Json> parsed = try_parse_json(response);
-  if (!parsed) throw ArkError(QStringLiteral("响应不是 JSON：") + body_text(response), ErrorKind::Parse);
+  if (!parsed)
+    throw ArkError(QStringLiteral("响应不是 JSON：") + body_text(response), ErrorKind::Parse);
   return std::move(*parsed);
 }
 
-Json ArkMediaClient::_post_json(const QString& path, const Json& body, long timeout_s, double total_s) {
+Json ArkMediaClient::_post_json(const QString& path, const Json& body, long timeout_s,
+                                double total_s) {
   const std::string text = body.dump(-1, ' ', false, Json::error_handler_t::replace);
   return call(HttpMethod::Post, path, &text, timeout_s, total_s);
 }
@@ -214,8 +218,8 @@ ImageResult ArkMediaClient::generate_image(const ImageRequest& req) {
   }
 
   ImageResult result;
-  result.response =
-      _post_json(QStringLiteral("/images/generations"), body, timeouts_.image, timeouts_.image_total);
+  result.response = _post_json(QStringLiteral("/images/generations"), body, timeouts_.image,
+                               timeouts_.image_total);
   const Json& resp = result.response;
   QString url, b64;
   if (resp.is_object()) {
@@ -265,27 +269,29 @@ QString ArkMediaClient::download_url(const QString& url, const QString& outdir,
     file->write(pending.data(), pending.size(), path);
     pending.clear();
   };
-  const HttpResult r = sess.perform(
-      HttpMethod::Get, url.toStdString(), nullptr,
-      HttpLimits{timeouts_.download, timeouts_.download_total},
-      [&](const char* data, size_t n, long status, const std::string& content_type) {
-        if (status >= 400) return true;  // the body of an error page is not kept
-        if (!file) {
-          pending.reserve(kChunk);
-          open_file(content_type);
-        }
-        received += static_cast<qint64>(n);
-        // Whole 256 KiB pieces go to disk: fewer, larger writes whatever the socket hands over.
-        while (n > 0) {
-          const size_t take = std::min(n, kChunk - pending.size());
-          pending.append(data, take);
-          data += take;
-          n -= take;
-          if (pending.size() == kChunk) write_pending();
-        }
-        return true;
-      });
-  if (r.status >= 400) throw ArkError(QStringLiteral("下载失败 HTTP %1").arg(r.status), ErrorKind::Http, r.status);
+  const HttpResult r =
+      sess.perform(HttpMethod::Get, url.toStdString(), nullptr,
+                   HttpLimits{timeouts_.download, timeouts_.download_total},
+                   [&](const char* data, size_t n, long status, const std::string& content_type) {
+                     if (status >= 400) return true;  // the body of an error page is not kept
+                     if (!file) {
+                       pending.reserve(kChunk);
+                       open_file(content_type);
+                     }
+                     received += static_cast<qint64>(n);
+                     // Whole 256 KiB pieces go to disk: fewer, larger writes whatever the socket
+                     // hands over.
+                     while (n > 0) {
+                       const size_t take = std::min(n, kChunk - pending.size());
+                       pending.append(data, take);
+                       data += take;
+                       n -= take;
+                       if (pending.size() == kChunk) write_pending();
+                     }
+                     return true;
+                   });
+  if (r.status >= 400)
+    throw ArkError(QStringLiteral("下载失败 HTTP %1").arg(r.status), ErrorKind::Http, r.status);
   if (!file || received == 0) throw ArkError(QStringLiteral("下载内容为空"), ErrorKind::Parse);
   write_pending();
   file->commit(path);
@@ -393,8 +399,9 @@ VideoTaskCreated ArkMediaClient::create_video_task(const VideoRequest& req) {
       }
       // An "id" of a megabyte is not an id: it would flood the log and the file name.
       if (!task_id || task_id->isEmpty() || task_id->size() > kMaxTaskIdChars) {
-        throw ArkError(QStringLiteral("已创建但未识别到 task_id，返回：") + left_chars(json_text(resp), 500),
-                       ErrorKind::Parse);
+        throw ArkError(
+            QStringLiteral("已创建但未识别到 task_id，返回：") + left_chars(json_text(resp), 500),
+            ErrorKind::Parse);
       }
       return {std::move(resp), *task_id};
     } catch (const std::exception& e) {
@@ -406,7 +413,8 @@ VideoTaskCreated ArkMediaClient::create_video_task(const VideoRequest& req) {
     }
   }
   // The last format's failure decides what callers do (a 429 is waited out).
-  throw ArkError(QStringLiteral("创建视频任务失败（3种请求格式均未通过）：") + last_error, last_kind, last_status)
+  throw ArkError(QStringLiteral("创建视频任务失败（3种请求格式均未通过）：") + last_error,
+                 last_kind, last_status)
       .with_retry_after(retry_after);
 }
 
@@ -415,16 +423,18 @@ Json ArkMediaClient::get_video_task(const QString& task_id, double total_s) {
   if (total_s > 0 && (total <= 0 || total_s < total)) total = total_s;
   // The id is one path segment, whatever characters the service put in it.
   const QString segment = QString::fromLatin1(QUrl::toPercentEncoding(task_id));
-  return _get_json(QStringLiteral("/contents/generations/tasks/") + segment, timeouts_.video, total);
+  return _get_json(QStringLiteral("/contents/generations/tasks/") + segment, timeouts_.video,
+                   total);
 }
 
 std::optional<QString> _scan_task_id(const Json& value) {
   if (value.is_object()) {
     for (const auto& [key, member] : value.items()) {
       const QString name = QString::fromStdString(key).toLower();
-      const bool id_name = name == QStringLiteral("id") ||
-                           (name.contains(QStringLiteral("task")) && name.contains(QStringLiteral("id")));
-      if (id_name && (member.is_string() || member.is_number_integer() || member.is_number_unsigned())) {
+      const bool id_name = name == QStringLiteral("id") || (name.contains(QStringLiteral("task")) &&
+                                                            name.contains(QStringLiteral("id")));
+      if (id_name &&
+          (member.is_string() || member.is_number_integer() || member.is_number_unsigned())) {
         return scalar_text(member);
       }
       if (auto found = _scan_task_id(member); found && !found->isEmpty()) return found;

@@ -21,7 +21,10 @@ enum class ErrorKind {
 class ArkError : public std::runtime_error {
  public:
   explicit ArkError(const QString& message, ErrorKind kind = ErrorKind::Other, long http_status = 0)
-      : std::runtime_error(message.toStdString()), message_(message), kind_(kind), http_status_(http_status) {}
+      : std::runtime_error(message.toStdString()),
+        message_(message),
+        kind_(kind),
+        http_status_(http_status) {}
   const QString& message() const noexcept { return message_; }
   ErrorKind kind() const noexcept { return kind_; }
   // The server's status for an Http error, else 0.

@@ -4,12 +4,12 @@
 
 #include <QString>
 #include <algorithm>
-#include <chrono>
 #include <cctype>
+#include <chrono>
+#include <cmath>
 #include <exception>
 #include <mutex>
 #include <optional>
-#include <cmath>
 
 #include "client/ark_error.h"
 
@@ -30,25 +30,41 @@ QString transport_failure(CURLcode rc, const std::string& detail) {
   QString what;
   switch (rc) {
     case CURLE_COULDNT_RESOLVE_HOST:
-    case CURLE_COULDNT_RESOLVE_PROXY: what = QStringLiteral("无法解析主机名"); break;
-    case CURLE_COULDNT_CONNECT: what = QStringLiteral("无法连接服务器"); break;
-    case CURLE_OPERATION_TIMEDOUT: what = QStringLiteral("连接超时"); break;
+    case CURLE_COULDNT_RESOLVE_PROXY:
+      what = QStringLiteral("无法解析主机名");
+      break;
+    case CURLE_COULDNT_CONNECT:
+      what = QStringLiteral("无法连接服务器");
+      break;
+    case CURLE_OPERATION_TIMEDOUT:
+      what = QStringLiteral("连接超时");
+      break;
     case CURLE_SSL_CONNECT_ERROR:
     case CURLE_PEER_FAILED_VERIFICATION:
     case CURLE_SSL_CERTPROBLEM:
     case CURLE_SSL_CIPHER:
     case CURLE_SSL_CACERT_BADFILE:
-    case CURLE_SSL_ISSUER_ERROR: what = QStringLiteral("TLS 安全连接失败"); break;
+    case CURLE_SSL_ISSUER_ERROR:
+      what = QStringLiteral("TLS 安全连接失败");
+      break;
     case CURLE_RECV_ERROR:
     case CURLE_SEND_ERROR:
     case CURLE_GOT_NOTHING:
     case CURLE_PARTIAL_FILE:
     case CURLE_HTTP2:
-    case CURLE_HTTP2_STREAM: what = QStringLiteral("连接中断"); break;
-    case CURLE_TOO_MANY_REDIRECTS: what = QStringLiteral("重定向次数过多"); break;
+    case CURLE_HTTP2_STREAM:
+      what = QStringLiteral("连接中断");
+      break;
+    case CURLE_TOO_MANY_REDIRECTS:
+      what = QStringLiteral("重定向次数过多");
+      break;
     case CURLE_URL_MALFORMAT:
-    case CURLE_UNSUPPORTED_PROTOCOL: what = QStringLiteral("地址无效"); break;
-    default: what = QStringLiteral("网络错误"); break;
+    case CURLE_UNSUPPORTED_PROTOCOL:
+      what = QStringLiteral("地址无效");
+      break;
+    default:
+      what = QStringLiteral("网络错误");
+      break;
   }
   return what + QStringLiteral("（") + QString::fromUtf8(detail.c_str()) + QStringLiteral("）");
 }
@@ -122,7 +138,8 @@ int on_progress(void* userp, curl_off_t, curl_off_t dlnow, curl_off_t, curl_off_
     st->last_dl = dlnow;
     st->last_ul = ulnow;
     st->last_activity = now;
-  } else if (st->idle_limit_s > 0 && now - st->last_activity > std::chrono::seconds(st->idle_limit_s)) {
+  } else if (st->idle_limit_s > 0 &&
+             now - st->last_activity > std::chrono::seconds(st->idle_limit_s)) {
     st->idle_timeout = true;
     return 1;
   }
@@ -200,19 +217,25 @@ HttpResult run(CURLM* multi, CURL* easy, TransferState& st, const char* errbuf) 
   curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &result.status);
   result.content_type = content_type_of(easy);
   curl_header* retry = nullptr;
-  if (curl_easy_header(easy, "Retry-After", 0, CURLH_HEADER, -1, &retry) == CURLHE_OK && retry && retry->value) {
+  if (curl_easy_header(easy, "Retry-After", 0, CURLH_HEADER, -1, &retry) == CURLHE_OK && retry &&
+      retry->value) {
     char* end = nullptr;
     const double seconds = std::strtod(retry->value, &end);
-    if (end != retry->value && *end == '\0' && seconds >= 0 && seconds <= 3600) result.retry_after = seconds;
+    if (end != retry->value && *end == '\0' && seconds >= 0 && seconds <= 3600)
+      result.retry_after = seconds;
   }
   if (rc != CURLE_OK && !(rc == CURLE_WRITE_ERROR && st.aborted_by_sink)) {
     if (st.idle_timeout) {
-      throw ArkError(QStringLiteral("网络等待超时：%1 秒内没有收到数据").arg(st.idle_limit_s), ErrorKind::Timeout);
+      throw ArkError(QStringLiteral("网络等待超时：%1 秒内没有收到数据").arg(st.idle_limit_s),
+                     ErrorKind::Timeout);
     }
     if (st.total_timeout) {
-      throw ArkError(QStringLiteral("网络等待超时：%1 秒内未完成").arg(std::lround(st.total_limit_s)), ErrorKind::Timeout);
+      throw ArkError(
+          QStringLiteral("网络等待超时：%1 秒内未完成").arg(std::lround(st.total_limit_s)),
+          ErrorKind::Timeout);
     }
-    if (rc == CURLE_ABORTED_BY_CALLBACK) throw ArkError(QStringLiteral("传输已中止"), ErrorKind::Aborted);
+    if (rc == CURLE_ABORTED_BY_CALLBACK)
+      throw ArkError(QStringLiteral("传输已中止"), ErrorKind::Aborted);
     const std::string detail = errbuf[0] ? std::string(errbuf) : curl_easy_strerror(rc);
     throw ArkError(transport_failure(rc, detail), ErrorKind::Transport);
   }
@@ -260,10 +283,11 @@ HttpSession::~HttpSession() {
   if (impl_->multi) curl_multi_cleanup(impl_->multi);
 }
 
-HttpResult HttpSession::perform(HttpMethod method, const std::string& url,
-                                const std::string* body, HttpLimits limits, const BodySink& sink) {
+HttpResult HttpSession::perform(HttpMethod method, const std::string& url, const std::string* body,
+                                HttpLimits limits, const BodySink& sink) {
   CURL* easy = impl_->easy;
-  if (!easy || !impl_->multi) throw ArkError(QStringLiteral("无法初始化网络连接"), ErrorKind::Transport);
+  if (!easy || !impl_->multi)
+    throw ArkError(QStringLiteral("无法初始化网络连接"), ErrorKind::Transport);
   curl_easy_reset(easy);  // keeps the open connections
   char errbuf[CURL_ERROR_SIZE] = {0};
   TransferState st{easy, &sink, cancel_, nullptr, false};
@@ -312,7 +336,8 @@ HttpResult HttpSession::perform_to_string(HttpMethod method, const std::string& 
     out.clear();
     out.shrink_to_fit();
     if (r.status >= 400) {
-      throw ArkError(QStringLiteral("HTTP %1：").arg(r.status) + too_large_message(*exceeded), ErrorKind::Http, r.status);
+      throw ArkError(QStringLiteral("HTTP %1：").arg(r.status) + too_large_message(*exceeded),
+                     ErrorKind::Http, r.status);
     }
     throw ArkError(too_large_message(*exceeded), ErrorKind::Parse);
   }
@@ -339,10 +364,9 @@ std::string escape_url(const std::string& url) {
   out.reserve(url.size());
   for (size_t i = 0; i < url.size(); ++i) {
     const auto c = static_cast<unsigned char>(url[i]);
-    const bool keep =
-        (c > 0x20 && c < 0x7F && c != '"' && c != '<' && c != '>' && c != '\\' && c != '^' &&
-         c != '`' && c != '{' && c != '|' && c != '}' && c != '%') ||
-        (c == '%' && i + 2 < url.size() && is_hex(url[i + 1]) && is_hex(url[i + 2]));
+    const bool keep = (c > 0x20 && c < 0x7F && c != '"' && c != '<' && c != '>' && c != '\\' &&
+                       c != '^' && c != '`' && c != '{' && c != '|' && c != '}' && c != '%') ||
+                      (c == '%' && i + 2 < url.size() && is_hex(url[i + 1]) && is_hex(url[i + 2]));
     if (keep) {
       out += static_cast<char>(c);
     } else {
@@ -354,6 +378,8 @@ std::string escape_url(const std::string& url) {
   return out;
 }
 
-void init_network() { global_init(); }
+void init_network() {
+  global_init();
+}
 
 }  // namespace lumitrel

@@ -38,8 +38,8 @@ struct HttpResult {
 
 // Receives the body of the final response as it arrives; status and content
 // type are known from the first call on. Return false to abort the transfer.
-using BodySink =
-    std::function<bool(const char* data, size_t size, long status, const std::string& content_type)>;
+using BodySink = std::function<bool(const char* data, size_t size, long status,
+                                    const std::string& content_type)>;
 
 class HttpSession {
  public:
@@ -79,7 +79,8 @@ class HttpSession {
 
 // A HEAD request of its own (no shared connection, no credential), following
 // redirects; the status of the final response. Throws on transport failure.
-long head_status(const std::string& url, HttpLimits limits, const std::atomic<bool>* cancel = nullptr);
+long head_status(const std::string& url, HttpLimits limits,
+                 const std::atomic<bool>* cancel = nullptr);
 
 // Escapes what may not stand in a URL as sent (spaces, controls, non-ASCII,
 // quotes, angle brackets and the like); existing %XX escapes and every

@@ -46,7 +46,8 @@ QString mask_secrets(const QString& text, const QString& key) {
 
 QString hide_inline_images(const QString& text) {
   if (!text.contains(QStringLiteral(";base64,"))) return text;
-  static const QRegularExpression inline_image(QStringLiteral("(data:[A-Za-z0-9.+/-]*;base64,)[A-Za-z0-9+/=]+"));
+  static const QRegularExpression inline_image(
+      QStringLiteral("(data:[A-Za-z0-9.+/-]*;base64,)[A-Za-z0-9+/=]+"));
   QString out = text;
   out.replace(inline_image, QStringLiteral("\\1…"));
   return out;

@@ -22,7 +22,9 @@ QString join(const QString& dir, const QString& name) {
 }
 
 [[noreturn]] void fail(const QString& path, int error_number) {
-  throw ArkError(QStringLiteral("无法写入文件：%1（%2）").arg(path, io_failure_reason(error_number)), ErrorKind::Io);
+  throw ArkError(
+      QStringLiteral("无法写入文件：%1（%2）").arg(path, io_failure_reason(error_number)),
+      ErrorKind::Io);
 }
 
 }  // namespace

@@ -58,7 +58,9 @@ QString FormValue::real_text(double v) {
   return QString::number(v, 'g', QLocale::FloatingPointShortest);
 }
 
-void FormValue::set_real(double v) { set_text(real_text(v)); }
+void FormValue::set_real(double v) {
+  set_text(real_text(v));
+}
 
 qint64 FormValue::to_int() const {
   const QString t = text();
@@ -72,7 +74,8 @@ double FormValue::to_real() const {
   const QString t = text();
   double v = 0;
   if (t.trimmed().isEmpty()) throw ArkError(QStringLiteral("“%1”不能为空，请填写数字").arg(label_));
-  if (!parse_real(t, v)) throw ArkError(QStringLiteral("“%1”必须是数字，当前为：%2").arg(label_, t));
+  if (!parse_real(t, v))
+    throw ArkError(QStringLiteral("“%1”必须是数字，当前为：%2").arg(label_, t));
   return v;
 }
 

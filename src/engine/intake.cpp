@@ -52,7 +52,6 @@ bool valid_utf8(QByteArrayView bytes) {
   return true;
 }
 
-
 // GBK as the common table (Python's and browsers' decoders) has it: single
 // 0x80 and 0xFF bytes and the user-defined areas, which decode to private-use
 // characters, are refused.
@@ -188,7 +187,8 @@ QStringList read_lines(const QString& path) {
   // One byte past the size seen: a file that grew meanwhile is caught without
   // reserving the whole cap for every small file.
   QByteArray bytes = file.read(file.size() + 1);
-  if (file.error() != QFileDevice::NoError || bytes.size() > kMaxTextFileBytes) throw ArkError(failure);
+  if (file.error() != QFileDevice::NoError || bytes.size() > kMaxTextFileBytes)
+    throw ArkError(failure);
   file.close();
 
   if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
@@ -287,7 +287,8 @@ QStringList parse_url_or_txt(const QString& raw) {
     if (first_local == lines.size()) return lines;
     QStringList sources = lines.mid(0, first_local);
     for (qsizetype k = first_local; k < lines.size(); ++k) {
-      if (!looks_like_local_path(lines[k]) || !add_local(sources, lines[k])) sources.append(lines[k]);
+      if (!looks_like_local_path(lines[k]) || !add_local(sources, lines[k]))
+        sources.append(lines[k]);
     }
     return sources;
   }

@@ -48,7 +48,8 @@ void for_each_line(const QString& path, F&& line) {
   const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
     if (errno == ENOENT) return;
-    throw ArkError(QStringLiteral("无法读取运行记录：%1（%2）").arg(path, io_failure_reason(errno)), ErrorKind::Io);
+    throw ArkError(QStringLiteral("无法读取运行记录：%1（%2）").arg(path, io_failure_reason(errno)),
+                   ErrorKind::Io);
   }
   struct Closer {
     int fd;
@@ -65,7 +66,9 @@ void for_each_line(const QString& path, F&& line) {
     const ssize_t got = ::read(fd, buffer.data(), buffer.size());
     if (got < 0) {
       if (errno == EINTR) continue;
-      throw ArkError(QStringLiteral("无法读取运行记录：%1（%2）").arg(path, io_failure_reason(errno)), ErrorKind::Io);
+      throw ArkError(
+          QStringLiteral("无法读取运行记录：%1（%2）").arg(path, io_failure_reason(errno)),
+          ErrorKind::Io);
     }
     if (got == 0) break;
     const char* p = buffer.data();
@@ -142,9 +145,11 @@ AttemptInputs AttemptInputs::from_json(const Json& v) {
   in.ratio = str(v, "ratio");
   in.resolution = str(v, "resolution");
   in.duration = str(v, "duration");
-  in.watermark = v.is_object() && v.contains("watermark") && v["watermark"].is_boolean() && v["watermark"].get<bool>();
+  in.watermark = v.is_object() && v.contains("watermark") && v["watermark"].is_boolean() &&
+                 v["watermark"].get<bool>();
   in.extra_json = str(v, "extra_json");
-  if (v.is_object() && v.contains("seed") && v["seed"].is_number_integer()) in.seed = v["seed"].get<qint64>();
+  if (v.is_object() && v.contains("seed") && v["seed"].is_number_integer())
+    in.seed = v["seed"].get<qint64>();
   return in;
 }
 
@@ -161,7 +166,8 @@ QString new_run_id() {
 
 // ---- writing ----
 
-JournalWriter::JournalWriter(QString folder, QString key) : folder_(std::move(folder)), key_(std::move(key)) {}
+JournalWriter::JournalWriter(QString folder, QString key)
+    : folder_(std::move(folder)), key_(std::move(key)) {}
 
 JournalWriter::~JournalWriter() {
   if (fd_ >= 0) ::close(fd_);
@@ -176,7 +182,8 @@ void JournalWriter::append(Json line, bool durable) {
   const QString path = QDir(folder_).filePath(kJournalFileName);
   auto fail = [&](int error) {
     failed_ = true;
-    failure_ = QStringLiteral("无法写入运行记录：%1（%2），本次运行不再记录").arg(path, io_failure_reason(error));
+    failure_ = QStringLiteral("无法写入运行记录：%1（%2），本次运行不再记录")
+                   .arg(path, io_failure_reason(error));
   };
   if (fd_ < 0) {
     // Never through a link: the journal is a file of this folder.
@@ -194,7 +201,8 @@ void JournalWriter::append(Json line, bool durable) {
     // A line cut off by a crash must not swallow the next one.
     if (st.st_size > 0) {
       char last = '\n';
-      if (::pread(fd_, &last, 1, st.st_size - 1) == 1 && last != '\n') text.insert(text.begin(), '\n');
+      if (::pread(fd_, &last, 1, st.st_size - 1) == 1 && last != '\n')
+        text.insert(text.begin(), '\n');
     }
   }
   const char* p = text.data();
@@ -244,7 +252,8 @@ JournalSummary read_journal(const QString& folder, const QDateTime& now) {
       return;
     }
     const std::optional<Json> parsed = try_parse_json(text);
-    if (!parsed || !parsed->is_object() || !parsed->contains("type") || !(*parsed)["type"].is_string()) {
+    if (!parsed || !parsed->is_object() || !parsed->contains("type") ||
+        !(*parsed)["type"].is_string()) {
       ++summary.skipped_lines;
       return;
     }
@@ -252,8 +261,8 @@ JournalSummary read_journal(const QString& folder, const QDateTime& now) {
     const QString type = str(j, "type");
     const QString run = str(j, "run");
     if (type == QStringLiteral("run")) {
-      RunInfo info{str(j, "mode"), str(j, "model"), str(j, "base_url"), static_cast<int>(num(j, "jobs")),
-                   num(j, "count", 1)};
+      RunInfo info{str(j, "mode"), str(j, "model"), str(j, "base_url"),
+                   static_cast<int>(num(j, "jobs")), num(j, "count", 1)};
       runs[run] = info;
       if (str(j, "kind") != QStringLiteral("recover")) {
         summary.last_run = j;
@@ -266,12 +275,21 @@ JournalSummary read_journal(const QString& folder, const QDateTime& now) {
     const qint64 rep = num(j, "rep");
     const bool in_last_run = !run.isEmpty() && run == last_run_id && job > 0 && rep > 0;
     if (type == QStringLiteral("start")) {
-      if (in_last_run) last_entries[{job, rep}].inputs = j.contains("inputs") ? j["inputs"] : Json::object();
+      if (in_last_run)
+        last_entries[{job, rep}].inputs = j.contains("inputs") ? j["inputs"] : Json::object();
     } else if (type == QStringLiteral("task")) {
       const QString id = str(j, "task_id");
       if (id.isEmpty()) return;
       const RunInfo& info = runs[run];
-      PendingTask t{id, run, info.mode, info.model, info.base_url, job, info.jobs, rep, info.count,
+      PendingTask t{id,
+                    run,
+                    info.mode,
+                    info.model,
+                    info.base_url,
+                    job,
+                    info.jobs,
+                    rep,
+                    info.count,
                     QDateTime::fromString(str(j, "time"), Qt::ISODate)};
       // A task fetched again keeps the time it was created.
       if (!tasks.count(id)) {
@@ -299,7 +317,9 @@ JournalSummary read_journal(const QString& folder, const QDateTime& now) {
     }
   });
 
-  auto fresh = [&](const PendingTask& t) { return t.created.isValid() && t.created.secsTo(now) < kTaskKeptSeconds; };
+  auto fresh = [&](const PendingTask& t) {
+    return t.created.isValid() && t.created.secsTo(now) < kTaskKeptSeconds;
+  };
   for (const QString& id : task_order) {
     if (settled.count(id)) continue;
     const PendingTask& t = tasks[id];
@@ -310,10 +330,12 @@ JournalSummary read_journal(const QString& folder, const QDateTime& now) {
     RetryItem item;
     item.job = at.first;
     item.rep = at.second;
-    // An attempt cut off before its end line has only its job's inputs: the run's settings fill in the rest.
-    Json inputs = summary.last_run->contains("settings") && (*summary.last_run)["settings"].is_object()
-                      ? (*summary.last_run)["settings"]
-                      : Json::object();
+    // An attempt cut off before its end line has only its job's inputs: the run's settings fill in
+    // the rest.
+    Json inputs =
+        summary.last_run->contains("settings") && (*summary.last_run)["settings"].is_object()
+            ? (*summary.last_run)["settings"]
+            : Json::object();
     if (e.inputs && e.inputs->is_object()) {
       for (const auto& [k, v] : e.inputs->items()) inputs[k] = v;
     }
@@ -326,7 +348,8 @@ JournalSummary read_journal(const QString& folder, const QDateTime& now) {
         if (st == task_status.end() || !is_failure_status(st->second)) continue;
       } else {
         auto t = tasks.find(e.task_id);
-        if (t == tasks.end() || !fresh(t->second)) continue;  // gone from the service: listed as lost
+        if (t == tasks.end() || !fresh(t->second))
+          continue;  // gone from the service: listed as lost
         item.task_id = e.task_id;
       }
     }
@@ -338,7 +361,9 @@ JournalSummary read_journal(const QString& folder, const QDateTime& now) {
 // ---- the CSV ----
 
 QString csv_cell(const QString& text) {
-  if (!text.contains(u',') && !text.contains(u'"') && !text.contains(u'\n') && !text.contains(u'\r')) return text;
+  if (!text.contains(u',') && !text.contains(u'"') && !text.contains(u'\n') &&
+      !text.contains(u'\r'))
+    return text;
   QString quoted = text;
   quoted.replace(QStringLiteral("\""), QStringLiteral("\"\""));
   return u'"' + quoted + u'"';
@@ -358,14 +383,15 @@ void write_results_csv(const QString& folder, const QString& key) {
       buffer.clear();
     }
   };
-  row({QStringLiteral("文件"), QStringLiteral("模式"), QStringLiteral("模型"), QStringLiteral("提示词"),
-       QStringLiteral("源图"), QStringLiteral("种子"), QStringLiteral("状态"), QStringLiteral("错误"),
-       QStringLiteral("时间")});
+  row({QStringLiteral("文件"), QStringLiteral("模式"), QStringLiteral("模型"),
+       QStringLiteral("提示词"), QStringLiteral("源图"), QStringLiteral("种子"),
+       QStringLiteral("状态"), QStringLiteral("错误"), QStringLiteral("时间")});
   std::map<QString, std::pair<QString, QString>> runs;  // run id -> mode, model
-  const std::map<QString, QString> state_names{{attempt_state::kSucceeded, QStringLiteral("成功")},
-                                               {attempt_state::kFailed, QStringLiteral("失败")},
-                                               {attempt_state::kStopped, QStringLiteral("已停止")},
-                                               {attempt_state::kAbandoned, QStringLiteral("已放弃")}};
+  const std::map<QString, QString> state_names{
+      {attempt_state::kSucceeded, QStringLiteral("成功")},
+      {attempt_state::kFailed, QStringLiteral("失败")},
+      {attempt_state::kStopped, QStringLiteral("已停止")},
+      {attempt_state::kAbandoned, QStringLiteral("已放弃")}};
   for_each_line(QDir(folder).filePath(kJournalFileName), [&](std::string_view text, bool broken) {
     if (broken || text.empty()) return;
     const std::optional<Json> j = try_parse_json(text);
@@ -381,9 +407,11 @@ void write_results_csv(const QString& folder, const QString& key) {
     const QString state = str(*j, "state");
     auto name = state_names.find(state);
     row({str(*j, "file"), str(*j, "mode").isEmpty() ? run.first : str(*j, "mode"),
-         str(*j, "model").isEmpty() ? run.second : str(*j, "model"), str(inputs, "prompt"), str(inputs, "source"),
-         inputs.contains("seed") && inputs["seed"].is_number_integer() ? QString::number(inputs["seed"].get<qint64>())
-                                                                        : QString(),
+         str(*j, "model").isEmpty() ? run.second : str(*j, "model"), str(inputs, "prompt"),
+         str(inputs, "source"),
+         inputs.contains("seed") && inputs["seed"].is_number_integer()
+             ? QString::number(inputs["seed"].get<qint64>())
+             : QString(),
          name != state_names.end() ? name->second : state, str(*j, "error"), str(*j, "end")});
   });
   if (!buffer.empty()) out.write(buffer.data(), buffer.size(), final_path);

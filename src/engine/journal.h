@@ -30,8 +30,8 @@ struct AttemptInputs {
   QString mask;
   QString negative_prompt;
   QString size;
-  double strength = 0;        // edit
-  double guidance_scale = 0;  // image generation
+  double strength = 0;                  // edit
+  double guidance_scale = 0;            // image generation
   QString ratio, resolution, duration;  // video
   bool watermark = false;
   QString extra_json;  // the advanced JSON as typed
@@ -107,7 +107,8 @@ struct JournalSummary {
 
 // Reads the folder's journal; a missing one reads as empty. Throws ArkError
 // when the file exists but cannot be read.
-JournalSummary read_journal(const QString& folder, const QDateTime& now = QDateTime::currentDateTime());
+JournalSummary read_journal(const QString& folder,
+                            const QDateTime& now = QDateTime::currentDateTime());
 
 // One CSV cell: quoted when it holds a comma, quote or line break.
 QString csv_cell(const QString& text);

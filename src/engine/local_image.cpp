@@ -18,9 +18,9 @@ namespace lumitrel {
 
 namespace {
 
-const QStringList kImageSuffixes{QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("png"),
-                                 QStringLiteral("webp"), QStringLiteral("bmp"), QStringLiteral("tif"),
-                                 QStringLiteral("tiff"), QStringLiteral("gif")};
+const QStringList kImageSuffixes{
+    QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("png"),  QStringLiteral("webp"),
+    QStringLiteral("bmp"), QStringLiteral("tif"),  QStringLiteral("tiff"), QStringLiteral("gif")};
 
 // A file opened for reading, regular files only.
 class ReadOnlyFile {
@@ -28,8 +28,11 @@ class ReadOnlyFile {
   explicit ReadOnlyFile(const QString& path) : path_(path) {
     fd_ = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd_ < 0) {
-      if (errno == ENOENT || errno == ENOTDIR) throw ArkError(QStringLiteral("本地图片不存在：%1").arg(path), ErrorKind::Io);
-      throw ArkError(QStringLiteral("无法读取本地图片：%1（%2）").arg(path, io_failure_reason(errno)), ErrorKind::Io);
+      if (errno == ENOENT || errno == ENOTDIR)
+        throw ArkError(QStringLiteral("本地图片不存在：%1").arg(path), ErrorKind::Io);
+      throw ArkError(
+          QStringLiteral("无法读取本地图片：%1（%2）").arg(path, io_failure_reason(errno)),
+          ErrorKind::Io);
     }
     struct stat st {};
     if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -49,9 +52,13 @@ class ReadOnlyFile {
     QByteArray bytes(static_cast<qsizetype>(std::min(n, size_ - offset)), Qt::Uninitialized);
     qsizetype got = 0;
     while (got < bytes.size()) {
-      const ssize_t r = ::pread(fd_, bytes.data() + got, static_cast<size_t>(bytes.size() - got), offset + got);
+      const ssize_t r =
+          ::pread(fd_, bytes.data() + got, static_cast<size_t>(bytes.size() - got), offset + got);
       if (r < 0 && errno == EINTR) continue;
-      if (r < 0) throw ArkError(QStringLiteral("无法读取本地图片：%1（%2）").arg(path_, io_failure_reason(errno)), ErrorKind::Io);
+      if (r < 0)
+        throw ArkError(
+            QStringLiteral("无法读取本地图片：%1（%2）").arg(path_, io_failure_reason(errno)),
+            ErrorKind::Io);
       if (r == 0) break;
       got += r;
     }
@@ -71,8 +78,12 @@ quint32 be16(const QByteArray& b, qsizetype i) {
 quint32 le16(const QByteArray& b, qsizetype i) {
   return static_cast<quint8>(b[i]) | (static_cast<quint8>(b[i + 1]) << 8);
 }
-quint32 be32(const QByteArray& b, qsizetype i) { return (be16(b, i) << 16) | be16(b, i + 2); }
-quint32 le32(const QByteArray& b, qsizetype i) { return le16(b, i) | (le16(b, i + 2) << 16); }
+quint32 be32(const QByteArray& b, qsizetype i) {
+  return (be16(b, i) << 16) | be16(b, i + 2);
+}
+quint32 le32(const QByteArray& b, qsizetype i) {
+  return le16(b, i) | (le16(b, i + 2) << 16);
+}
 
 std::optional<ImageHeader> jpeg_header(const ReadOnlyFile& f) {
   qint64 pos = 2;
@@ -89,12 +100,14 @@ std::optional<ImageHeader> jpeg_header(const ReadOnlyFile& f) {
       pos += 2;
       continue;
     }
-    if (marker == 0xD9 || marker == 0xDA) return std::nullopt;  // image data before any frame header
+    if (marker == 0xD9 || marker == 0xDA)
+      return std::nullopt;  // image data before any frame header
     const QByteArray seg = f.at(pos + 2, 7);
     if (seg.size() < 2) return std::nullopt;
     const quint32 length = be16(seg, 0);
     if (length < 2) return std::nullopt;
-    const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+    const bool frame =
+        marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
     if (frame) {
       if (seg.size() < 7) return std::nullopt;
       return ImageHeader{QStringLiteral("jpeg"), be16(seg, 5), be16(seg, 3)};
@@ -129,7 +142,9 @@ std::optional<ImageHeader> tiff_header(const ReadOnlyFile& f, bool little) {
 
 std::optional<ImageHeader> header_of(const ReadOnlyFile& f) {
   const QByteArray h = f.at(0, 32);
-  auto starts = [&](const char* sig, qsizetype n) { return h.size() >= n && memcmp(h.constData(), sig, static_cast<size_t>(n)) == 0; };
+  auto starts = [&](const char* sig, qsizetype n) {
+    return h.size() >= n && memcmp(h.constData(), sig, static_cast<size_t>(n)) == 0;
+  };
   std::optional<ImageHeader> out;
   if (starts("\x89PNG\r\n\x1a\n", 8) && h.size() >= 24 && h.mid(12, 4) == "IHDR") {
     out = ImageHeader{QStringLiteral("png"), be32(h, 16), be32(h, 20)};
@@ -141,19 +156,24 @@ std::optional<ImageHeader> header_of(const ReadOnlyFile& f) {
       out = ImageHeader{QStringLiteral("bmp"), le16(h, 18), le16(h, 20)};
     } else if (dib >= 40) {
       const qint64 height = static_cast<qint32>(le32(h, 22));
-      out = ImageHeader{QStringLiteral("bmp"), static_cast<qint32>(le32(h, 18)), height < 0 ? -height : height};
+      out = ImageHeader{QStringLiteral("bmp"), static_cast<qint32>(le32(h, 18)),
+                        height < 0 ? -height : height};
     }
   } else if (starts("RIFF", 4) && h.size() >= 30 && h.mid(8, 4) == "WEBP") {
     const QByteArray chunk = h.mid(12, 4);
-    if (chunk == "VP8 " && static_cast<quint8>(h[23]) == 0x9D && static_cast<quint8>(h[24]) == 0x01 &&
-        static_cast<quint8>(h[25]) == 0x2A) {
+    if (chunk == "VP8 " && static_cast<quint8>(h[23]) == 0x9D &&
+        static_cast<quint8>(h[24]) == 0x01 && static_cast<quint8>(h[25]) == 0x2A) {
       out = ImageHeader{QStringLiteral("webp"), le16(h, 26) & 0x3FFF, le16(h, 28) & 0x3FFF};
     } else if (chunk == "VP8L" && static_cast<quint8>(h[20]) == 0x2F) {
       const quint32 bits = le32(h, 21);
       out = ImageHeader{QStringLiteral("webp"), (bits & 0x3FFF) + 1, ((bits >> 14) & 0x3FFF) + 1};
     } else if (chunk == "VP8X") {
-      const qint64 w = (static_cast<quint8>(h[24]) | (static_cast<quint8>(h[25]) << 8) | (static_cast<quint8>(h[26]) << 16)) + 1;
-      const qint64 ht = (static_cast<quint8>(h[27]) | (static_cast<quint8>(h[28]) << 8) | (static_cast<quint8>(h[29]) << 16)) + 1;
+      const qint64 w = (static_cast<quint8>(h[24]) | (static_cast<quint8>(h[25]) << 8) |
+                        (static_cast<quint8>(h[26]) << 16)) +
+                       1;
+      const qint64 ht = (static_cast<quint8>(h[27]) | (static_cast<quint8>(h[28]) << 8) |
+                         (static_cast<quint8>(h[29]) << 16)) +
+                        1;
       out = ImageHeader{QStringLiteral("webp"), w, ht};
     }
   } else if (starts("II*\0", 4)) {
@@ -186,7 +206,8 @@ int natural_compare(const QString& a, const QString& b) {
       j = j_end;
       continue;
     }
-    const int c = QStringView(a).sliced(i, 1).compare(QStringView(b).sliced(j, 1), Qt::CaseInsensitive);
+    const int c =
+        QStringView(a).sliced(i, 1).compare(QStringView(b).sliced(j, 1), Qt::CaseInsensitive);
     if (c != 0) return c;
     ++i;
     ++j;
@@ -197,10 +218,12 @@ int natural_compare(const QString& a, const QString& b) {
 LocalImage check_open(const ReadOnlyFile& f, const QString& path) {
   const std::optional<ImageHeader> header = header_of(f);
   if (!header) {
-    throw ArkError(QStringLiteral("不是可用的图片（支持 JPEG、PNG、WebP、BMP、TIFF、GIF）：%1").arg(path));
+    throw ArkError(
+        QStringLiteral("不是可用的图片（支持 JPEG、PNG、WebP、BMP、TIFF、GIF）：%1").arg(path));
   }
   if (f.size() > kMaxLocalImageBytes) {
-    throw ArkError(QStringLiteral("本地图片超过 10 MB：%1（%2）").arg(path, file_size_text(f.size())));
+    throw ArkError(
+        QStringLiteral("本地图片超过 10 MB：%1（%2）").arg(path, file_size_text(f.size())));
   }
   if (header->width > kMaxLocalImageSide || header->height > kMaxLocalImageSide) {
     throw ArkError(QStringLiteral("本地图片超过 6000×6000 像素：%1（%2×%3）")
@@ -214,7 +237,8 @@ LocalImage check_open(const ReadOnlyFile& f, const QString& path) {
 }  // namespace
 
 bool is_local_source(const QString& source) {
-  return !source.isEmpty() && QDir::isAbsolutePath(source) && !source.contains(QStringLiteral("://"));
+  return !source.isEmpty() && QDir::isAbsolutePath(source) &&
+         !source.contains(QStringLiteral("://"));
 }
 
 QString local_path_of(const QString& token) {
@@ -269,7 +293,8 @@ QStringList folder_images(const QString& folder) {
     images << path;
   }
   if (images.isEmpty()) {
-    throw ArkError(QStringLiteral("文件夹中没有图片（支持 JPEG、PNG、WebP、BMP、TIFF、GIF）：%1").arg(folder));
+    throw ArkError(
+        QStringLiteral("文件夹中没有图片（支持 JPEG、PNG、WebP、BMP、TIFF、GIF）：%1").arg(folder));
   }
   return images;
 }
@@ -278,13 +303,16 @@ QString local_image_data_url(const QString& path, LocalImage* checked) {
   ReadOnlyFile f(path);
   const LocalImage image = check_open(f, path);
   const QByteArray bytes = f.at(0, image.bytes);
-  if (bytes.size() != image.bytes) throw ArkError(QStringLiteral("本地图片在读取时发生了变化：%1").arg(path));
+  if (bytes.size() != image.bytes)
+    throw ArkError(QStringLiteral("本地图片在读取时发生了变化：%1").arg(path));
   if (checked) *checked = image;
-  return QStringLiteral("data:image/%1;base64,").arg(image.header.format) + QString::fromLatin1(bytes.toBase64());
+  return QStringLiteral("data:image/%1;base64,").arg(image.header.format) +
+         QString::fromLatin1(bytes.toBase64());
 }
 
 QString file_size_text(qint64 bytes) {
-  if (bytes >= (qint64{1} << 20)) return QStringLiteral("%1 MB").arg(static_cast<double>(bytes) / 1048576.0, 0, 'f', 1);
+  if (bytes >= (qint64{1} << 20))
+    return QStringLiteral("%1 MB").arg(static_cast<double>(bytes) / 1048576.0, 0, 'f', 1);
   return QStringLiteral("%1 KB").arg((bytes + 1023) / 1024);
 }
 

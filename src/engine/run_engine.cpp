@@ -23,18 +23,24 @@ qint64 random_seed() {
   return QRandomGenerator::global()->bounded(qint64{1}, qint64{2147483648LL});
 }
 
-QString prefix(int i, int n) { return QStringLiteral("[%1/%2] ").arg(i).arg(n); }
+QString prefix(int i, int n) {
+  return QStringLiteral("[%1/%2] ").arg(i).arg(n);
+}
 
 // Task ids and statuses come from the server: a log line shows at most this much of them.
 constexpr qsizetype kServerWordChars = 200;
 
 // The service's 429 codes for rate and capacity limits: waiting helps.
-const QStringList kRateLimitCodes{
-    QStringLiteral("ModelAccountIpmRateLimitExceeded"), QStringLiteral("ModelAccountRpmRateLimitExceeded"),
-    QStringLiteral("ModelAccountTpmRateLimitExceeded"), QStringLiteral("RateLimitExceeded.EndpointRPMExceeded"),
-    QStringLiteral("RateLimitExceeded.EndpointTPMExceeded"), QStringLiteral("APIAccountRpmRateLimitExceeded"),
-    QStringLiteral("AccountRateLimitExceeded"), QStringLiteral("ServerOverloaded"),
-    QStringLiteral("InflightBatchsizeExceeded"), QStringLiteral("QuotaExceeded")};
+const QStringList kRateLimitCodes{QStringLiteral("ModelAccountIpmRateLimitExceeded"),
+                                  QStringLiteral("ModelAccountRpmRateLimitExceeded"),
+                                  QStringLiteral("ModelAccountTpmRateLimitExceeded"),
+                                  QStringLiteral("RateLimitExceeded.EndpointRPMExceeded"),
+                                  QStringLiteral("RateLimitExceeded.EndpointTPMExceeded"),
+                                  QStringLiteral("APIAccountRpmRateLimitExceeded"),
+                                  QStringLiteral("AccountRateLimitExceeded"),
+                                  QStringLiteral("ServerOverloaded"),
+                                  QStringLiteral("InflightBatchsizeExceeded"),
+                                  QStringLiteral("QuotaExceeded")};
 
 QString rate_limit_code(const ArkError& e) {
   if (e.http_status() != 429) return QString();
@@ -152,10 +158,13 @@ auto RunEngine::with_rate_limit(const QString& prefix, Call&& call) -> decltype(
       if (code.isEmpty()) throw;
       rate_->on_limit();
       double wait = std::min(kRateLimitMaxWaitS, 0.5 * std::pow(2.0, tries++));
-      wait *= 0.8 + 0.4 * QRandomGenerator::global()->generateDouble();  // lanes do not retry in step
-      if (e.retry_after() >= 0) wait = e.retry_after();                   // the service's own word wins
+      wait *=
+          0.8 + 0.4 * QRandomGenerator::global()->generateDouble();  // lanes do not retry in step
+      if (e.retry_after() >= 0) wait = e.retry_after();              // the service's own word wins
       if (waited + wait > kRateLimitBudgetS || stop_event.is_set() || abort_) throw;
-      post_log(prefix + QStringLiteral("遇到限流（%1），%2 秒后重试").arg(code, QString::number(wait, 'f', 1)));
+      post_log(
+          prefix +
+          QStringLiteral("遇到限流（%1），%2 秒后重试").arg(code, QString::number(wait, 'f', 1)));
       waited += wait;
       if (options_.sleep) {
         sleep_for(wait);
@@ -175,7 +184,9 @@ auto RunEngine::with_rate_limit(const QString& prefix, Call&& call) -> decltype(
   }
 }
 
-qint64 video_poll_seconds(qint64 typed) { return std::clamp<qint64>(typed, 2, 3600); }
+qint64 video_poll_seconds(qint64 typed) {
+  return std::clamp<qint64>(typed, 2, 3600);
+}
 
 qint64 video_limit_seconds(qint64 typed_minutes) {
   return std::clamp<qint64>(typed_minutes, 1, 48 * 60) * 60;
@@ -199,7 +210,9 @@ QString result_stem(const QString& prefix, int idx, qint64 c, const QString& tai
 RunEngine::RunEngine(EngineHost& host, Form& form, UiQueue& queue, EngineOptions options)
     : host_(host), form_(form), queue_(queue), options_(std::move(options)) {}
 
-RunEngine::~RunEngine() { abandon(); }
+RunEngine::~RunEngine() {
+  abandon();
+}
 
 double RunEngine::now() const {
   if (options_.clock) return options_.clock();
@@ -213,7 +226,8 @@ void RunEngine::sleep_for(double seconds) {
     return;
   }
   std::unique_lock lock(sleep_m_);
-  sleep_cv_.wait_for(lock, std::chrono::duration<double>(seconds), [this] { return abort_.load(); });
+  sleep_cv_.wait_for(lock, std::chrono::duration<double>(seconds),
+                     [this] { return abort_.load(); });
 }
 
 void RunEngine::abandon() {
@@ -229,7 +243,9 @@ void RunEngine::abandon() {
 
 // ---- run commands ----
 
-bool key_too_short(const QString& key) { return key.toUcs4().size() < 20; }
+bool key_too_short(const QString& key) {
+  return key.toUcs4().size() < 20;
+}
 
 void RunEngine::_on_start() {
   if (worker_alive_.load()) {
@@ -276,9 +292,8 @@ void RunEngine::start_run(RunRequest request) {
   run_key_ = key;
   run_stand_ins_ = host_.model_stand_ins(form_.var_base_url.text());
   worker_alive_ = true;
-  _worker_thread = std::thread([this, key, request = std::move(request)]() mutable {
-    _worker(key, std::move(request));
-  });
+  _worker_thread = std::thread(
+      [this, key, request = std::move(request)]() mutable { _worker(key, std::move(request)); });
 }
 
 namespace {
@@ -312,9 +327,10 @@ void RunEngine::start_recovery() {
   if (!read) return;
   JournalSummary& summary = *read;
   for (const PendingTask& t : summary.lost) {
-    host_._append(log_safe(QStringLiteral("视频任务已超过 24 小时，结果已无法取回：task_id=%1（%2）")
-                               .arg(cut_text(t.task_id, kServerWordChars), journal_time(t.created)),
-                           QString()));
+    host_._append(
+        log_safe(QStringLiteral("视频任务已超过 24 小时，结果已无法取回：task_id=%1（%2）")
+                     .arg(cut_text(t.task_id, kServerWordChars), journal_time(t.created)),
+                 QString()));
   }
   if (summary.recoverable.empty()) {
     host_.show_box(BoxKind::Info, QStringLiteral("提示"), QStringLiteral("没有需要找回的视频任务"));
@@ -343,13 +359,15 @@ void RunEngine::start_retry() {
   if (!read) return;
   JournalSummary& summary = *read;
   if (!summary.last_run || summary.retry.empty()) {
-    host_.show_box(BoxKind::Info, QStringLiteral("提示"), QStringLiteral("上次运行没有需要重试的失败项"));
+    host_.show_box(BoxKind::Info, QStringLiteral("提示"),
+                   QStringLiteral("上次运行没有需要重试的失败项"));
     return;
   }
   const Json& run = *summary.last_run;
   auto text = [&](const char* name) {
-    return run.contains(name) && run[name].is_string() ? QString::fromStdString(run[name].get<std::string>())
-                                                      : QString();
+    return run.contains(name) && run[name].is_string()
+               ? QString::fromStdString(run[name].get<std::string>())
+               : QString();
   };
   RunRequest request;
   request.kind = QStringLiteral("retry");
@@ -357,10 +375,13 @@ void RunEngine::start_retry() {
   request.model = text("model");
   request.base_url = text("base_url");
   request.retry_of = text("run");
-  request.jobs_total = run.contains("jobs") && run["jobs"].is_number_integer() ? run["jobs"].get<int>() : 0;
-  request.count = run.contains("count") && run["count"].is_number_integer() ? run["count"].get<qint64>() : 1;
+  request.jobs_total =
+      run.contains("jobs") && run["jobs"].is_number_integer() ? run["jobs"].get<int>() : 0;
+  request.count =
+      run.contains("count") && run["count"].is_number_integer() ? run["count"].get<qint64>() : 1;
   if (request.mode != MODE_EDIT && request.mode != MODE_IMAGE && request.mode != MODE_VIDEO) {
-    host_.show_box(BoxKind::Error, QStringLiteral("错误"), QStringLiteral("运行记录中的模式无法识别：") + request.mode);
+    host_.show_box(BoxKind::Error, QStringLiteral("错误"),
+                   QStringLiteral("运行记录中的模式无法识别：") + request.mode);
     return;
   }
   for (RetryItem& r : summary.retry) {
@@ -379,7 +400,8 @@ void RunEngine::start_retry() {
 
 void RunEngine::announce_pending_tasks(const QString& folder) {
   try {
-    const JournalSummary summary = read_journal(folder.trimmed().isEmpty() ? QStringLiteral("./output") : folder);
+    const JournalSummary summary =
+        read_journal(folder.trimmed().isEmpty() ? QStringLiteral("./output") : folder);
     if (!summary.recoverable.empty()) {
       host_._append(QStringLiteral("发现 %1 个未取回的视频任务").arg(summary.recoverable.size()));
     }
@@ -431,7 +453,8 @@ void RunEngine::_log_err(const QString& mode, int i, int n, qint64 c, qint64 cou
     } else {
       if (error.contains(QStringLiteral("seedance-2-0"))) {
         host->_append(QStringLiteral(
-            "提示：Seedance 2.0 属于实验入口；当前账号/站点若失败，建议直接切回“视频生成（推荐质量）”。"));
+            "提示：Seedance 2.0 "
+            "属于实验入口；当前账号/站点若失败，建议直接切回“视频生成（推荐质量）”。"));
       }
       host->_append(QStringLiteral(
           "提示：视频模型名/站点可能不匹配。中国站常用 doubao-seedance-1-5-pro / "
@@ -508,15 +531,18 @@ void RunEngine::_worker(QString key, RunRequest request) {
     return;
   }
   const int n = batch ? static_cast<int>(request.jobs.size()) : std::max(1, request.jobs_total);
-  const qint64 total = batch ? static_cast<qint64>(n) * count : static_cast<qint64>(request.items.size());
+  const qint64 total =
+      batch ? static_cast<qint64>(n) * count : static_cast<qint64>(request.items.size());
 
   if (batch) {
     // One substitution for all four: a "%3" in a model id stays as typed.
-    post_log(QStringLiteral("开始任务：模式=%1，模型=%2，共 %3 条，每条 %4 次")
-                 .arg(mode, format_model_display(model), QString::number(n), QString::number(count)));
+    post_log(
+        QStringLiteral("开始任务：模式=%1，模型=%2，共 %3 条，每条 %4 次")
+            .arg(mode, format_model_display(model), QString::number(n), QString::number(count)));
     post_log(QStringLiteral("Base URL：") + base_url);
     if (request_model != model) {
-      post_log(QStringLiteral("模型别名自动映射：%1 -> %2（按当前站点）").arg(model, request_model));
+      post_log(
+          QStringLiteral("模型别名自动映射：%1 -> %2（按当前站点）").arg(model, request_model));
     }
     // The site lists this model only under another date: send the id it lists.
     if (auto it = run_stand_ins_.find(request_model.toLower()); it != run_stand_ins_.end()) {
@@ -596,7 +622,9 @@ void RunEngine::_worker(QString key, RunRequest request) {
   plan.journal->append({{"type", "end"},
                         {"run", plan.run_id.toStdString()},
                         {"time", journal_time(QDateTime::currentDateTime()).toStdString()},
-                        {"state", abort_ ? "abandoned" : stopped ? "stopped" : "completed"},
+                        {"state", abort_    ? "abandoned"
+                                  : stopped ? "stopped"
+                                            : "completed"},
                         {"succeeded", plan.succeeded.load()},
                         {"failed", plan.failed.load()}});
   journal_failure_to_log(plan);
@@ -628,7 +656,8 @@ void RunEngine::run_attempt(ArkMediaClient& shared_client, const RunPlan& plan, 
   // A recovered task is asked of the site that made it.
   std::optional<ArkMediaClient> own_client;
   if (item && !item->base_url.isEmpty() && item->base_url != plan.base_url) {
-    own_client.emplace(run_key_, item->base_url, options_.client_timeout, &abort_, options_.timeouts);
+    own_client.emplace(run_key_, item->base_url, options_.client_timeout, &abort_,
+                       options_.timeouts);
   }
   Attempt a{own_client ? *own_client : shared_client, plan, idx, c};
   if (item) {
@@ -647,7 +676,8 @@ void RunEngine::run_attempt(ArkMediaClient& shared_client, const RunPlan& plan, 
                 {"job", idx},
                 {"rep", c},
                 {"time", started.toStdString()},
-                {"inputs", a.recorded ? a.in.to_json(plan.mode) : Json{{"prompt", a.in.prompt.toStdString()}}}};
+                {"inputs", a.recorded ? a.in.to_json(plan.mode)
+                                      : Json{{"prompt", a.in.prompt.toStdString()}}}};
   if (!a.recorded && !a.in.source.isEmpty()) start["inputs"]["source"] = a.in.source.toStdString();
   if (!a.recorded && !a.in.mask.isEmpty()) start["inputs"]["mask"] = a.in.mask.toStdString();
   if (!a.task_id.isEmpty()) start["task_id"] = a.task_id.toStdString();
@@ -656,7 +686,8 @@ void RunEngine::run_attempt(ArkMediaClient& shared_client, const RunPlan& plan, 
   QString state = attempt_state::kSucceeded, error;
   try {
     if (!a.task_id.isEmpty()) {
-      post_log(prefix(idx, plan.n) + QStringLiteral("找回视频任务 task_id=") + cut_text(a.task_id, kServerWordChars));
+      post_log(prefix(idx, plan.n) + QStringLiteral("找回视频任务 task_id=") +
+               cut_text(a.task_id, kServerWordChars));
       finish_video(a);
     } else if (plan.mode == MODE_EDIT) {
       run_edit(a);
@@ -667,8 +698,9 @@ void RunEngine::run_attempt(ArkMediaClient& shared_client, const RunPlan& plan, 
     }
   } catch (const std::exception& e) {
     error = error_message(e);
-    state = abort_ ? attempt_state::kAbandoned
-                   : error == kUserStopped ? attempt_state::kStopped : attempt_state::kFailed;
+    state = abort_                  ? attempt_state::kAbandoned
+            : error == kUserStopped ? attempt_state::kStopped
+                                    : attempt_state::kFailed;
     _log_err(plan.mode, idx, plan.n, c, plan.count, error);
   }
   ++(state == attempt_state::kSucceeded ? plan.succeeded : plan.failed);
@@ -712,7 +744,8 @@ void RunEngine::run_in_lanes(const QString& key, const RunPlan& plan, qint64 lan
       {
         std::unique_lock lock(control.m);
         // Woken by a finished attempt or a regained lane; a stop is seen within 100 ms.
-        while (!(abort_ || stop_event.is_set() || next >= plan.total || control.in_flight < control.allowed)) {
+        while (!(abort_ || stop_event.is_set() || next >= plan.total ||
+                 control.in_flight < control.allowed)) {
           control.cv.wait_for(lock, std::chrono::milliseconds(100));
         }
         if (abort_ || stop_event.is_set() || next >= plan.total) return;
@@ -748,16 +781,19 @@ void RunEngine::run_in_lanes(const QString& key, const RunPlan& plan, qint64 lan
 
 // ---- attempts ----
 
-void RunEngine::save_image_result(Attempt& a, const ImageResult& result, const QString& stem_prefix) {
+void RunEngine::save_image_result(Attempt& a, const ImageResult& result,
+                                  const QString& stem_prefix) {
   const QString stem = result_stem(stem_prefix, a.idx, a.c, QString::number(a.in.seed.value_or(0)));
   if (result.url) {
     a.file = a.cli.download_url(*result.url, a.plan.outdir, stem);
   } else if (result.b64) {
     a.file = a.cli.save_b64_image(*result.b64, a.plan.outdir, stem);
   } else {
-    throw ArkError(QStringLiteral("接口成功但未找到图片结果：") + left_chars(json_text(result.response), 500));
+    throw ArkError(QStringLiteral("接口成功但未找到图片结果：") +
+                   left_chars(json_text(result.response), 500));
   }
-  post_log(prefix(a.idx, a.plan.n) + QStringLiteral("第%1/%2次完成：").arg(a.c).arg(a.plan.count) + a.file);
+  post_log(prefix(a.idx, a.plan.n) + QStringLiteral("第%1/%2次完成：").arg(a.c).arg(a.plan.count) +
+           a.file);
   ui([host = &host_, path = a.file] { host->_show_image(path); });
 }
 
@@ -791,10 +827,11 @@ void RunEngine::run_edit(Attempt& a) {
     // A request of its own, so the key never reaches the image host.
     QString check;
     try {
-      const long status = head_status(
-          a.in.source.toStdString(),
-          HttpLimits{options_.source_check_timeout, static_cast<double>(options_.source_check_timeout)},
-          &abort_);
+      const long status =
+          head_status(a.in.source.toStdString(),
+                      HttpLimits{options_.source_check_timeout,
+                                 static_cast<double>(options_.source_check_timeout)},
+                      &abort_);
       check = p + QStringLiteral("源图 HEAD：HTTP %1").arg(status);
     } catch (const std::exception& e) {
       check = p + QStringLiteral("源图 HEAD 检查失败：") + error_message(e);
@@ -813,7 +850,8 @@ void RunEngine::run_edit(Attempt& a) {
   req.size = a.in.size = QStringLiteral("adaptive");
   req.seed = a.in.seed;
   req.watermark = a.watermark(form_.var_wm);
-  req.extra_json = merge_edit_specific(extra, a.number(&AttemptInputs::strength, form_.var_edit_strength));
+  req.extra_json =
+      merge_edit_specific(extra, a.number(&AttemptInputs::strength, form_.var_edit_strength));
   const ImageResult result = with_rate_limit(p, [&] { return a.cli.generate_image(req); });
   save_image_result(a, result, QStringLiteral("edit_"));
 }
@@ -843,8 +881,9 @@ void RunEngine::run_video(Attempt& a) {
   VideoRequest req;
   req.model = a.plan.model;
   req.prompt = a.in.prompt;
-  req.image_url = is_local_source(a.in.source) ? inline_local_image(a.in.source, p + QStringLiteral("本地首帧图："))
-                                               : a.in.source;
+  req.image_url = is_local_source(a.in.source)
+                      ? inline_local_image(a.in.source, p + QStringLiteral("本地首帧图："))
+                      : a.in.source;
   req.duration = a.text(&AttemptInputs::duration, form_.var_video_duration);
   req.aspect_ratio = a.text(&AttemptInputs::ratio, form_.var_video_ratio);
   req.resolution = a.text(&AttemptInputs::resolution, form_.var_video_res);
@@ -852,7 +891,8 @@ void RunEngine::run_video(Attempt& a) {
   req.extra_json = extra;
   // A 429 on creation created no task: waiting and sending again is safe.
   a.task_id = with_rate_limit(p, [&] { return a.cli.create_video_task(req); }).task_id;
-  // The task is billed from here on: on disk before anything else, so that it can be fetched after a crash.
+  // The task is billed from here on: on disk before anything else, so that it can be fetched after
+  // a crash.
   a.plan.journal->append({{"type", "task"},
                           {"run", a.plan.run_id.toStdString()},
                           {"job", a.idx},
@@ -879,7 +919,8 @@ void RunEngine::finish_video(Attempt& a) {
     const double left = static_cast<double>(limit) - (now() - start);
     Json response;
     try {
-      response = with_rate_limit(p, [&] { return a.cli.get_video_task(task_id, std::max(1.0, left)); });
+      response =
+          with_rate_limit(p, [&] { return a.cli.get_video_task(task_id, std::max(1.0, left)); });
     } catch (const ArkError& e) {
       if (now() - start > static_cast<double>(limit)) {
         throw ArkError(QStringLiteral("视频任务超时（>%1s）").arg(limit));
@@ -894,8 +935,9 @@ void RunEngine::finish_video(Attempt& a) {
     const VideoTaskState state = parse_video_task_state(response);
     a.task_status = state.status;
     if (state.status != last_status) {
-      post_log(QStringLiteral("task %1 状态：%2")
-                   .arg(cut_text(task_id, kServerWordChars), cut_text(state.status, kServerWordChars)));
+      post_log(
+          QStringLiteral("task %1 状态：%2")
+              .arg(cut_text(task_id, kServerWordChars), cut_text(state.status, kServerWordChars)));
       last_status = state.status;
     }
     if (state.url) media_url = state.url;
@@ -909,7 +951,8 @@ void RunEngine::finish_video(Attempt& a) {
     sleep_for(static_cast<double>(poll));
   }
 
-  a.file = a.cli.download_url(*media_url, a.plan.outdir, result_stem(QStringLiteral("video_"), a.idx, a.c, task_id));
+  a.file = a.cli.download_url(*media_url, a.plan.outdir,
+                              result_stem(QStringLiteral("video_"), a.idx, a.c, task_id));
   post_log(p + QStringLiteral("视频完成：") + a.file);
   ui([host = &host_, path = a.file] { host->_show_video_preview(path); });
 }

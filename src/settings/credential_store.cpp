@@ -47,13 +47,15 @@ bool KeychainStore::available() {
 
 QString KeychainStore::missing_message() const {
 #if defined(Q_OS_WIN)
-  return QStringLiteral("未能连接系统凭据管理器（Windows 凭据管理器），无法保存 Key。请确认该系统服务已启用后重试。");
+  return QStringLiteral(
+      "未能连接系统凭据管理器（Windows 凭据管理器），无法保存 Key。请确认该系统服务已启用后重试。");
 #elif defined(Q_OS_MACOS)
   return QStringLiteral("未能连接系统钥匙串（Keychain），无法保存 Key。请确认钥匙串可用后重试。");
 #else
   return QStringLiteral(
       "未找到系统凭据存储组件（Secret Service 或 KWallet），无法保存 Key。\n"
-      "请安装并运行 gnome-keyring（例如 sudo apt install gnome-keyring）或 KWallet，登录桌面会话后重试。");
+      "请安装并运行 gnome-keyring（例如 sudo apt install gnome-keyring）或 "
+      "KWallet，登录桌面会话后重试。");
 #endif
 }
 

@@ -38,12 +38,15 @@ std::optional<Json> read_settings_file(const QString& path) {
   QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
   (void)utf8.decode(bytes);
   if (utf8.hasError()) return std::nullopt;
-  std::optional<Json> value = try_parse_json(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
+  std::optional<Json> value =
+      try_parse_json(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
   if (!value || !value->is_object()) return std::nullopt;
   return value;
 }
 
-Json load_settings() { return read_settings_file(SETTINGS_PATH()).value_or(Json::object()); }
+Json load_settings() {
+  return read_settings_file(SETTINGS_PATH()).value_or(Json::object());
+}
 
 void save_settings(const Json& map) {
   const QString path = SETTINGS_PATH();
@@ -53,7 +56,8 @@ void save_settings(const Json& map) {
   // leaves the previous settings whole.
   QSaveFile file(path);
   if (!file.open(QIODevice::WriteOnly) ||
-      file.write(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size()) ||
+      file.write(text.data(), static_cast<qint64>(text.size())) !=
+          static_cast<qint64>(text.size()) ||
       !file.commit()) {
     throw ArkError(QStringLiteral("无法写入设置文件：%1（%2）").arg(path, file.errorString()));
   }
@@ -77,7 +81,9 @@ std::optional<QString> as_text(const Json* v) {
   return QString::fromStdString(v->get<std::string>());
 }
 
-QString text_or(const Json* v, const QString& fallback) { return as_text(v).value_or(fallback); }
+QString text_or(const Json* v, const QString& fallback) {
+  return as_text(v).value_or(fallback);
+}
 
 std::optional<qint64> as_int(const Json* v) {
   if (!v) return std::nullopt;
@@ -123,14 +129,16 @@ void load_text(Form& form, FormValue Form::*field, const Json& map, const char* 
                const QString& fallback, const char* legacy = nullptr) {
   (form.*field).set_text(text_or(member(map, key, legacy), fallback));
 }
-void load_int(Form& form, FormValue Form::*field, const Json& map, const char* key, qint64 fallback) {
+void load_int(Form& form, FormValue Form::*field, const Json& map, const char* key,
+              qint64 fallback) {
   (form.*field).set_int(as_int(member(map, key)).value_or(fallback));
 }
-void load_real(Form& form, FormValue Form::*field, const Json& map, const char* key, double fallback,
-               const char* legacy = nullptr) {
+void load_real(Form& form, FormValue Form::*field, const Json& map, const char* key,
+               double fallback, const char* legacy = nullptr) {
   (form.*field).set_real(as_real(member(map, key, legacy)).value_or(fallback));
 }
-void load_flag(Form& form, FormValue Form::*field, const Json& map, const char* key, bool fallback) {
+void load_flag(Form& form, FormValue Form::*field, const Json& map, const char* key,
+               bool fallback) {
   (form.*field).set_flag(as_flag(member(map, key)).value_or(fallback));
 }
 
@@ -143,16 +151,19 @@ LoadedSettings apply_settings(const Json& map_in, Form& form) {
 
   const QString base_url = text_or(member(map, "base_url"), DEFAULT_BASE_URL);
   form.var_base_url.set_text(base_url);
-  form.var_base_preset.set_text(text_or(member(map, "base_url_preset"), guess_base_preset_label(base_url)));
+  form.var_base_preset.set_text(
+      text_or(member(map, "base_url_preset"), guess_base_preset_label(base_url)));
 
   const QString mode = text_or(member(map, "mode"), MODE_EDIT);
   form.var_mode.set_text(mode);
   const QString* mode_default = table_find(DEFAULT_MODELS, mode);
-  const QString model_default = mode_default ? *mode_default : *table_find(DEFAULT_MODELS, MODE_EDIT);
+  const QString model_default =
+      mode_default ? *mode_default : *table_find(DEFAULT_MODELS, MODE_EDIT);
   form.var_model.set_text(parse_model_display(text_or(member(map, "model"), model_default)));
   form.var_model_display.set_text(format_model_display(form.var_model.text()));
 
-  load_text(form, &Form::var_outdir, map, "outdir", QDir::cleanPath(QDir::currentPath() + QStringLiteral("/output")));
+  load_text(form, &Form::var_outdir, map, "outdir",
+            QDir::cleanPath(QDir::currentPath() + QStringLiteral("/output")));
   load_int(form, &Form::var_count, map, "count", 1);
   load_int(form, &Form::var_concurrency, map, "concurrency", 1);
   load_flag(form, &Form::var_wm, map, "watermark", false);

@@ -180,10 +180,10 @@ void App::show_progress(qint64 done, qint64 total, qint64 seconds_left) {
   total = std::max<qint64>(1, total);
   form.var_progress.set_real(static_cast<double>(done) / static_cast<double>(total) * 100.0);
   QString text = QStringLiteral("%1 / %2").arg(done).arg(total);
-  if (seconds_left >= 0 && done > 0 && done < total) text += QStringLiteral(" · 剩余约 ") + duration_text(seconds_left);
+  if (seconds_left >= 0 && done > 0 && done < total)
+    text += QStringLiteral(" · 剩余约 ") + duration_text(seconds_left);
   form.var_progress_text.set_text(text);
 }
-
 
 void App::set_progress_with_time_left(qint64 done, qint64 total, qint64 seconds_left) {
   if (draining_) {
@@ -251,13 +251,15 @@ void App::_build_basic_card(QVBoxLayout* parent) {
   g->addWidget(padded(new QLabel(QStringLiteral("每条生成："), card), 10, 4, 0, 0), 0, 5,
                Qt::AlignRight);
   auto* count = bound_number(1, 99, 1, 6, form.var_count, QStringLiteral("spn_count"), card);
-  auto* concurrency =
-      bound_number(1, static_cast<double>(kMaxConcurrency), 1, 3, form.var_concurrency, QStringLiteral("spn_concurrency"), card);
+  auto* concurrency = bound_number(1, static_cast<double>(kMaxConcurrency), 1, 3,
+                                   form.var_concurrency, QStringLiteral("spn_concurrency"), card);
   const QString concurrency_tip = QStringLiteral(
       "同时进行的生成数（1–32）。1 = 逐条执行，与以往完全相同。\n"
-      "视频生成最多按 10 计：Seedance 1.0 pro / 1.0 pro fast / 1.5 pro 每个账号每个模型最多 10 个运行中任务"
+      "视频生成最多按 10 计：Seedance 1.0 pro / 1.0 pro fast / 1.5 pro 每个账号每个模型最多 10 "
+      "个运行中任务"
       "（1.0 lite 为 5 个，2.0 个人账号为 3 个），超出的任务会在服务端排队。\n"
-      "Seedream / SeedEdit 每个模型每分钟最多 500 张图片。遇到限流（429）会自动等待后重试，并暂时减少并发。");
+      "Seedream / SeedEdit 每个模型每分钟最多 500 "
+      "张图片。遇到限流（429）会自动等待后重试，并暂时减少并发。");
   concurrency->setToolTip(concurrency_tip);
   auto* count_row = new QWidget(card);
   auto* count_layout = new QHBoxLayout(count_row);
@@ -367,10 +369,12 @@ void App::_build_run_card(QVBoxLayout* parent) {
   add(QStringLiteral("暂停"), ButtonStyle::Small, 2, 2, [this] { _on_pause(); });
   add(QStringLiteral("继续"), ButtonStyle::Small, 2, 2, [this] { _on_resume(); });
   add(QStringLiteral("停止"), ButtonStyle::Small, 2, 2, [this] { _on_stop(); });
-  add(QStringLiteral("找回视频"), ButtonStyle::Small, 8, 2, [this] { engine->start_recovery(); })
-      ->setObjectName(QStringLiteral("btn_recover_videos"));
-  add(QStringLiteral("重试失败项"), ButtonStyle::Small, 2, 2, [this] { engine->start_retry(); })
-      ->setObjectName(QStringLiteral("btn_retry_failed"));
+  add(QStringLiteral("找回视频"), ButtonStyle::Small, 8, 2, [this] {
+    engine->start_recovery();
+  })->setObjectName(QStringLiteral("btn_recover_videos"));
+  add(QStringLiteral("重试失败项"), ButtonStyle::Small, 2, 2, [this] {
+    engine->start_retry();
+  })->setObjectName(QStringLiteral("btn_retry_failed"));
   add(QStringLiteral("打开预览"), ButtonStyle::Small, 8, 2, [this] { _open_preview_window(); });
   add(QStringLiteral("关闭预览"), ButtonStyle::Small, 2, 2, [this] { _close_preview_window(); });
   add(QStringLiteral("清空预览"), ButtonStyle::Small, 2, 2, [this] { _clear_preview(); });

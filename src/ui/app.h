@@ -139,8 +139,8 @@ class App : public QMainWindow, public EngineHost {
   void _open_outdir();
   void _bind_combobox_full_click(QComboBox* box);
   // A read-only combo box bound to a form value, named, with the full-click opening.
-  QComboBox* bound_combo(const QStringList& items, int width_chars, FormValue& value, const QString& name,
-                         QWidget* parent);
+  QComboBox* bound_combo(const QStringList& items, int width_chars, FormValue& value,
+                         const QString& name, QWidget* parent);
 
   // ---- input tabs ----
   void _build_tab_edit(QWidget* parent);
@@ -175,7 +175,8 @@ class App : public QMainWindow, public EngineHost {
   void _safe_set_model_value(const QString& id);
   void _maybe_switch_to_available_model(const QString& mode);
   void _probe_models_async(const QString& reason = QStringLiteral("手动"));
-  void _apply_model_probe_result(const QString& base, const ProbeResult& result, bool from_cache = false);
+  void _apply_model_probe_result(const QString& base, const ProbeResult& result,
+                                 bool from_cache = false);
   bool probe_cached(const QString& cache_key) const;
 
   // ---- preview ----

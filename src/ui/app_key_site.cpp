@@ -36,8 +36,10 @@ void App::_on_key_entry_focus_in() {
 
 void App::_save_key() {
   if (_key_placeholder_active) {
-    show_box(BoxKind::Info, QStringLiteral("提示"),
-             QStringLiteral("当前输入框显示的是已保存 Key 的占位星号。如需更换，请点击输入框后再粘贴新 Key。"));
+    show_box(
+        BoxKind::Info, QStringLiteral("提示"),
+        QStringLiteral(
+            "当前输入框显示的是已保存 Key 的占位星号。如需更换，请点击输入框后再粘贴新 Key。"));
     return;
   }
   const QString key = form.var_key.text().trimmed();
@@ -58,7 +60,8 @@ void App::_save_key() {
     show_box(BoxKind::Info, QStringLiteral("成功"),
              QStringLiteral("Key 已保存到系统凭据（下次自动加载，界面不显示明文）"));
   } catch (const std::exception& e) {
-    show_box(BoxKind::Error, QStringLiteral("错误"), QStringLiteral("保存失败：") + error_message(e));
+    show_box(BoxKind::Error, QStringLiteral("错误"),
+             QStringLiteral("保存失败：") + error_message(e));
   }
 }
 
@@ -159,10 +162,13 @@ void App::_test_connectivity() {
     ArkMediaClient client(key, base, deps_.connectivity_timeout, nullptr, deps_.probe_timeouts);
     const ConnectivityResult r = client.test_connectivity(
         deps_.connectivity_timeout, static_cast<double>(deps_.connectivity_timeout));
-    _append(QStringLiteral("连通测试返回 HTTP %1（接口不同站点可能未开放 /models，这里仅做连通性参考）").arg(r.status));
+    _append(
+        QStringLiteral("连通测试返回 HTTP %1（接口不同站点可能未开放 /models，这里仅做连通性参考）")
+            .arg(r.status));
     if (r.json) {
       const QStringList ids = collect_model_ids_from_models_resp(*r.json);
-      if (!ids.isEmpty()) _append(QStringLiteral("/models 返回模型数（解析到）：%1").arg(ids.size()));
+      if (!ids.isEmpty())
+        _append(QStringLiteral("/models 返回模型数（解析到）：%1").arg(ids.size()));
     }
   } catch (const std::exception& e) {
     _append(QStringLiteral("连通测试失败：") + strip_controls(error_message(e)));

@@ -18,7 +18,8 @@ namespace lumitrel {
 namespace {
 
 bool is_common_known_model(const QString& id) {
-  return DEFAULT_EDIT_MODELS.contains(id) || DEFAULT_IMAGE_MODELS.contains(id) || DEFAULT_VIDEO_MODELS.contains(id);
+  return DEFAULT_EDIT_MODELS.contains(id) || DEFAULT_IMAGE_MODELS.contains(id) ||
+         DEFAULT_VIDEO_MODELS.contains(id);
 }
 
 QString probe_cache_key(const QString& base, const QString& key) {
@@ -66,7 +67,8 @@ void App::_set_model_display_values(const QStringList& ids) {
   for (const QString& id : ids) names << format_model_display(id);
   cb_model->clear();
   cb_model->addItems(names);
-  show_combo_value(cb_model, form.var_model_display.text());  // the form's value, not the first item
+  show_combo_value(cb_model,
+                   form.var_model_display.text());  // the form's value, not the first item
 }
 
 QStringList App::_get_mode_candidate_models(const QString& mode) const {
@@ -75,7 +77,9 @@ QStringList App::_get_mode_candidate_models(const QString& mode) const {
 }
 
 QStringList App::_get_mode_probe_available_models(const QString& mode) const {
-  if (_probed_available_by_mode.empty() || _probed_base_url != norm_base_url(form.var_base_url.text())) return {};
+  if (_probed_available_by_mode.empty() ||
+      _probed_base_url != norm_base_url(form.var_base_url.text()))
+    return {};
   auto it = _probed_available_by_mode.find(mode);
   return it == _probed_available_by_mode.end() ? QStringList() : it->second;
 }
@@ -125,7 +129,8 @@ void App::_refresh_mode_ui() {
   _refresh_site_summary();
 
   const bool text_to_video = form.var_video_input_mode.text() == VIDEO_INPUT_TEXT;
-  lbl_video_image->setStyleSheet(text_to_video ? QStringLiteral("color: #999;") : QStringLiteral("color: #000;"));
+  lbl_video_image->setStyleSheet(text_to_video ? QStringLiteral("color: #999;")
+                                               : QStringLiteral("color: #000;"));
   ent_video_image->setEnabled(!text_to_video);
   btn_video_image->setEnabled(!text_to_video);
 }
@@ -184,7 +189,8 @@ void App::probe_body(QString key, QString base, QString cache_key) {
         const QString family = model_family_prefix(site_form);
         const QString stand_in = listed_stand_in(site_form, ids);
         if (!stand_in.isEmpty()) result.stand_ins[site_form] = stand_in;
-        if (listed.count(site_form) || !stand_in.isEmpty() || (!family.isEmpty() && families.count(family))) {
+        if (listed.count(site_form) || !stand_in.isEmpty() ||
+            (!family.isEmpty() && families.count(family))) {
           ok << candidate;
         }
       }
@@ -203,7 +209,8 @@ void App::probe_body(QString key, QString base, QString cache_key) {
   _probe_running = false;
 }
 
-void App::_apply_model_probe_result(const QString& base, const ProbeResult& result, bool from_cache) {
+void App::_apply_model_probe_result(const QString& base, const ProbeResult& result,
+                                    bool from_cache) {
   const std::map<QString, QStringList>& available_by_mode = result.available_by_mode;
   const qint64 total_ids = result.total;
   _probed_base_url = base;
@@ -216,7 +223,9 @@ void App::_apply_model_probe_result(const QString& base, const ProbeResult& resu
     auto it = available_by_mode.find(mode);
     const QStringList ok = it == available_by_mode.end() ? QStringList() : it->second;
     if (ok.isEmpty()) {
-      _append(QStringLiteral("- %1：暂未匹配到常用模型（可能未开通权限，也可能该站点未开放 /models）").arg(mode));
+      _append(
+          QStringLiteral("- %1：暂未匹配到常用模型（可能未开通权限，也可能该站点未开放 /models）")
+              .arg(mode));
       continue;
     }
     QStringList shown;
@@ -228,11 +237,13 @@ void App::_apply_model_probe_result(const QString& base, const ProbeResult& resu
                 .arg(mode)
                 .arg(ok.size())
                 .arg(_get_mode_candidate_models(mode).size())
-                .arg(shown.join(QStringLiteral("，")), ok.size() > 3 ? QStringLiteral("…") : QString()));
+                .arg(shown.join(QStringLiteral("，")),
+                     ok.size() > 3 ? QStringLiteral("…") : QString()));
   }
   if (!from_cache) {
     for (const auto& [site_form, listed] : result.stand_ins) {
-      _append(QStringLiteral("提示：站点未列出 %1，将使用其列出的同版本模型 %2").arg(site_form, listed));
+      _append(QStringLiteral("提示：站点未列出 %1，将使用其列出的同版本模型 %2")
+                  .arg(site_form, listed));
     }
   }
   _refresh_mode_ui();

@@ -1,22 +1,24 @@
 // The result preview window.
-#include <QGuiApplication>
-#include <QScreen>
-#include <algorithm>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QImageReader>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QVBoxLayout>
+#include <algorithm>
 
+#include "settings/settings.h"
 #include "ui/app.h"
 #include "ui/preview.h"
-#include "settings/settings.h"
 #include "ui/ui_kit.h"
 
 namespace lumitrel {
 
-QString App::preview_geometry_text() const { return _preview_geometry; }
+QString App::preview_geometry_text() const {
+  return _preview_geometry;
+}
 
 void App::_create_preview_window() {
   if (preview_win) return;
@@ -27,9 +29,11 @@ void App::_create_preview_window() {
   win->setAttribute(Qt::WA_ShowWithoutActivating, true);
   win->setWindowTitle(QStringLiteral("预览窗口"));
   win->setMinimumSize(520, 420);
-  const QString geometry = _preview_geometry.isEmpty() ? DEFAULT_PREVIEW_GEOMETRY : _preview_geometry;
+  const QString geometry =
+      _preview_geometry.isEmpty() ? DEFAULT_PREVIEW_GEOMETRY : _preview_geometry;
   const QRect rect = parse_geometry(geometry).value_or(*parse_geometry(DEFAULT_PREVIEW_GEOMETRY));
-  // A stored size is never larger than the screen (a huge one would cost gigabytes of backing store).
+  // A stored size is never larger than the screen (a huge one would cost gigabytes of backing
+  // store).
   QScreen* screen = QGuiApplication::primaryScreen();
   const QSize room = screen ? screen->availableGeometry().size() : QSize(1920, 1080);
   win->resize(std::clamp(rect.width(), 520, std::max(520, room.width())),
@@ -45,9 +49,11 @@ void App::_create_preview_window() {
   title->setFont(card_title_font());
   bar->addWidget(title);
   bar->addStretch(1);
-  bar->addWidget(button(QStringLiteral("清空预览"), ButtonStyle::Small, win, [this] { _clear_preview(); }));
+  bar->addWidget(
+      button(QStringLiteral("清空预览"), ButtonStyle::Small, win, [this] { _clear_preview(); }));
   bar->addSpacing(6);
-  bar->addWidget(button(QStringLiteral("关闭预览"), ButtonStyle::Small, win, [this] { _close_preview_window(); }));
+  bar->addWidget(button(QStringLiteral("关闭预览"), ButtonStyle::Small, win,
+                        [this] { _close_preview_window(); }));
   frame->addLayout(bar);
   auto* canvas = new PreviewCanvas(win);
   canvas->on_resize = [this] { _on_preview_canvas_resize(); };
@@ -93,7 +99,8 @@ void App::_clear_preview() {
 }
 
 void App::_on_preview_window_configure() {
-  if (preview_win) _preview_geometry = geometry_text(QRect(preview_win->pos(), preview_win->size()));
+  if (preview_win)
+    _preview_geometry = geometry_text(QRect(preview_win->pos(), preview_win->size()));
 }
 
 void App::_on_preview_canvas_resize() {
@@ -139,7 +146,8 @@ void App::_show_image(const QString& path) {
     return;
   }
   const QSize shown = preview_fit_size(image.size(), box);
-  if (shown != image.size()) image = image.scaled(shown, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+  if (shown != image.size())
+    image = image.scaled(shown, Qt::KeepAspectRatio, Qt::SmoothTransformation);
   _img_tk = QPixmap::fromImage(image);
   preview_canvas->show_pixmap(_img_tk);
 }
@@ -152,7 +160,10 @@ void App::_show_video_preview(const QString& path) {
     _append(QStringLiteral("已抽取首帧预览"));
     return;
   }
-  _draw_preview_text(QStringLiteral("视频已生成（未抽取首帧）\n%1\n\n提示：若放置 ffmpeg 到程序目录，可自动抽取首帧。").arg(path));
+  _draw_preview_text(
+      QStringLiteral(
+          "视频已生成（未抽取首帧）\n%1\n\n提示：若放置 ffmpeg 到程序目录，可自动抽取首帧。")
+          .arg(path));
 }
 
 }  // namespace lumitrel

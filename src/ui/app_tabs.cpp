@@ -86,8 +86,11 @@ void App::_build_input_tabs(QVBoxLayout* parent) {
   _build_tab_video(scrolling_content(tab_video));
 
   // Photos, folders or a URL TXT dropped onto a tab go where its sources go.
-  new PathDropTarget(tab_edit, [this](const QStringList& paths) { drop_sources(form.var_edit_urls, paths); });
-  new PathDropTarget(tab_video, [this](const QStringList& paths) { drop_sources(form.var_video_image_urls, paths); });
+  new PathDropTarget(tab_edit,
+                     [this](const QStringList& paths) { drop_sources(form.var_edit_urls, paths); });
+  new PathDropTarget(tab_video, [this](const QStringList& paths) {
+    drop_sources(form.var_video_image_urls, paths);
+  });
 
   // Queued, as a notebook reports the change after the handler that selected the tab.
   connect(
@@ -105,9 +108,9 @@ void App::_build_tab_edit(QWidget* tab) {
 
   label(QStringLiteral("图片 URL / URL TXT："), 0);
   QLineEdit* urls = entry(tab, form.var_edit_urls, QStringLiteral("ent_edit_urls"));
-  new PathDropTarget(urls, [this](const QStringList& paths) { drop_sources(form.var_edit_urls, paths); });
-  g->addWidget(padded(urls, 0, 0, 2, 2),
-               0, 1, 1, 4);
+  new PathDropTarget(urls,
+                     [this](const QStringList& paths) { drop_sources(form.var_edit_urls, paths); });
+  g->addWidget(padded(urls, 0, 0, 2, 2), 0, 1, 1, 4);
   g->addWidget(padded(button(QStringLiteral("选择 TXT"), ButtonStyle::Small, tab,
                              [this] { _choose_text_to(form.var_edit_urls); }),
                       6, 0, 0, 0),
@@ -235,8 +238,9 @@ void App::_build_tab_video(QWidget* tab) {
   lbl_video_image->setObjectName(QStringLiteral("lbl_video_image"));
   g->addWidget(lbl_video_image, 1, 0, Qt::AlignLeft);
   ent_video_image = entry(tab, form.var_video_image_urls, QStringLiteral("ent_video_image"));
-  new PathDropTarget(ent_video_image,
-                     [this](const QStringList& paths) { drop_sources(form.var_video_image_urls, paths); });
+  new PathDropTarget(ent_video_image, [this](const QStringList& paths) {
+    drop_sources(form.var_video_image_urls, paths);
+  });
   g->addWidget(padded(ent_video_image, 4, 6, 2, 2), 1, 1, 1, 2);
   btn_video_image = button(QStringLiteral("选择 TXT"), ButtonStyle::Default, tab,
                            [this] { _choose_text_to(form.var_video_image_urls); });
@@ -315,10 +319,12 @@ void App::_apply_edit_neg_template(bool append) {
 
 void App::drop_sources(FormValue& value, const QStringList& paths) {
   // One TXT is a list, as "选择 TXT" would pick it; anything else is the sources themselves.
-  const bool txt = paths.size() == 1 && QFileInfo(paths.first()).isFile() &&
-                   QFileInfo(paths.first()).suffix().compare(QStringLiteral("txt"), Qt::CaseInsensitive) == 0;
+  const bool txt =
+      paths.size() == 1 && QFileInfo(paths.first()).isFile() &&
+      QFileInfo(paths.first()).suffix().compare(QStringLiteral("txt"), Qt::CaseInsensitive) == 0;
   value.set_text(txt ? paths.first() : sources_text(paths));
-  if (&value == &form.var_video_image_urls && form.var_video_input_mode.text() != VIDEO_INPUT_IMAGE) {
+  if (&value == &form.var_video_image_urls &&
+      form.var_video_input_mode.text() != VIDEO_INPUT_IMAGE) {
     // First frames were dropped: this is image-to-video.
     form.var_video_input_mode.set_text(VIDEO_INPUT_IMAGE);
     _refresh_mode_ui();

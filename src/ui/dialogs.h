@@ -13,7 +13,8 @@ namespace lumitrel {
 class Dialogs {
  public:
   virtual ~Dialogs() = default;
-  virtual void message(QWidget* parent, BoxKind kind, const QString& title, const QString& text) = 0;
+  virtual void message(QWidget* parent, BoxKind kind, const QString& title,
+                       const QString& text) = 0;
   // Empty when cancelled.
   virtual QString choose_folder(QWidget* parent, const QString& start) = 0;
   virtual QString choose_text_file(QWidget* parent) = 0;

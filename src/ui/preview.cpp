@@ -47,8 +47,10 @@ QRect PreviewCanvas::content_rect() const {
     return QRect(w / 2 - s.width() / 2, h / 2 - s.height() / 2, s.width(), s.height());
   }
   const int wrap = std::max(300, w - 40);
-  const QRect bounds = fontMetrics().boundingRect(QRect(0, 0, wrap, 100000), Qt::AlignHCenter | Qt::TextWordWrap, text_);
-  return QRect(w / 2 - bounds.width() / 2, h / 2 - bounds.height() / 2, bounds.width(), bounds.height());
+  const QRect bounds = fontMetrics().boundingRect(QRect(0, 0, wrap, 100000),
+                                                  Qt::AlignHCenter | Qt::TextWordWrap, text_);
+  return QRect(w / 2 - bounds.width() / 2, h / 2 - bounds.height() / 2, bounds.width(),
+               bounds.height());
 }
 
 void PreviewCanvas::paintEvent(QPaintEvent*) {
@@ -78,7 +80,9 @@ QSize preview_fit_size(QSize image, QSize box) {
   return image.scaled(box, Qt::KeepAspectRatio);
 }
 
-QString get_runtime_dir() { return QCoreApplication::applicationDirPath(); }
+QString get_runtime_dir() {
+  return QCoreApplication::applicationDirPath();
+}
 
 std::optional<QString> find_ffmpeg() {
 #if defined(Q_OS_WIN)
@@ -87,8 +91,8 @@ std::optional<QString> find_ffmpeg() {
   const QString exe = QStringLiteral("ffmpeg");
 #endif
   const QString dir = get_runtime_dir();
-  for (const QString& candidate : {dir + QStringLiteral("/ffmpeg/bin/") + exe, dir + QStringLiteral("/ffmpeg/") + exe,
-                                   dir + u'/' + exe}) {
+  for (const QString& candidate : {dir + QStringLiteral("/ffmpeg/bin/") + exe,
+                                   dir + QStringLiteral("/ffmpeg/") + exe, dir + u'/' + exe}) {
     const QFileInfo info(candidate);
     if (info.isFile() && info.isExecutable()) return candidate;
   }
@@ -101,7 +105,9 @@ std::optional<QString> extract_video_first_frame(const QString& video_path, int 
   const std::optional<QString> ffmpeg = find_ffmpeg();
   if (!ffmpeg) return std::nullopt;
   const QFileInfo info(video_path);
-  const QString stem = info.suffix().isEmpty() ? video_path : video_path.left(video_path.size() - info.suffix().size() - 1);
+  const QString stem = info.suffix().isEmpty()
+                           ? video_path
+                           : video_path.left(video_path.size() - info.suffix().size() - 1);
   const QString out = stem + QStringLiteral("_preview.jpg");
   // ffmpeg writes a fresh file of our own in the folder, renamed over the
   // final name afterwards: a link placed under that name is replaced, never
@@ -115,9 +121,9 @@ std::optional<QString> extract_video_first_frame(const QString& video_path, int 
   process.setStandardErrorFile(QProcess::nullDevice());
   process.setStandardInputFile(QProcess::nullDevice());
   // An argument list, no shell: the video path is never interpreted.
-  process.start(*ffmpeg, {QStringLiteral("-y"), QStringLiteral("-i"), video_path, QStringLiteral("-frames:v"),
-                          QStringLiteral("1"), QStringLiteral("-f"), QStringLiteral("image2"),
-                          temp.fileName()});
+  process.start(*ffmpeg, {QStringLiteral("-y"), QStringLiteral("-i"), video_path,
+                          QStringLiteral("-frames:v"), QStringLiteral("1"), QStringLiteral("-f"),
+                          QStringLiteral("image2"), temp.fileName()});
   if (!process.waitForStarted(10000)) return std::nullopt;
   if (!process.waitForFinished(time_limit_ms)) {
     // A hung ffmpeg is ended; the extraction counts as failed.
@@ -128,16 +134,19 @@ std::optional<QString> extract_video_first_frame(const QString& video_path, int 
   if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) return std::nullopt;
   const QFileInfo made(temp.fileName());
   if (!made.isFile() || made.size() == 0) return std::nullopt;
-  if (std::rename(QFile::encodeName(temp.fileName()).constData(), QFile::encodeName(out).constData()) != 0) {
+  if (std::rename(QFile::encodeName(temp.fileName()).constData(),
+                  QFile::encodeName(out).constData()) != 0) {
     return std::nullopt;
   }
   temp.setAutoRemove(false);
-  QFile::setPermissions(out, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+  QFile::setPermissions(out,
+                        QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
   return out;
 }
 
 std::optional<QRect> parse_geometry(const QString& text) {
-  static const QRegularExpression re(QStringLiteral("^\\s*(\\d+)x(\\d+)([+-]-?\\d+)([+-]-?\\d+)\\s*$"));
+  static const QRegularExpression re(
+      QStringLiteral("^\\s*(\\d+)x(\\d+)([+-]-?\\d+)([+-]-?\\d+)\\s*$"));
   const auto m = re.match(text);
   if (!m.hasMatch()) return std::nullopt;
   auto offset = [](QString s) {
@@ -151,7 +160,9 @@ std::optional<QRect> parse_geometry(const QString& text) {
 }
 
 QString geometry_text(const QRect& r) {
-  auto off = [](int v) { return v < 0 ? QString::number(v) : QStringLiteral("+") + QString::number(v); };
+  auto off = [](int v) {
+    return v < 0 ? QString::number(v) : QStringLiteral("+") + QString::number(v);
+  };
   return QStringLiteral("%1x%2%3%4").arg(r.width()).arg(r.height()).arg(off(r.x()), off(r.y()));
 }
 

@@ -43,7 +43,8 @@ QString get_runtime_dir();
 // The first ffmpeg found beside the program, then on PATH.
 std::optional<QString> find_ffmpeg();
 // Writes the first frame next to the video as "<name>_preview.jpg"; nothing on any failure.
-std::optional<QString> extract_video_first_frame(const QString& video_path, int time_limit_ms = 30000);
+std::optional<QString> extract_video_first_frame(const QString& video_path,
+                                                 int time_limit_ms = 30000);
 
 // "WxH+X+Y" to a rectangle, and back.
 std::optional<QRect> parse_geometry(const QString& text);

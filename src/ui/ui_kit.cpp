@@ -20,7 +20,8 @@ QString ui_style_sheet() {
       "QLabel[uiStyle=\"Hint\"] { color: #666666; }"
       "QLabel[uiStyle=\"Status\"] { color: #1f6feb; }"
       "QPlainTextEdit#log { background: #fbfbfb; border: none; padding: 6px; }"
-      "QPlainTextEdit#txt_edit_prompt { background: #fbfbfb; border: 1px solid #b8b8b8; padding: 4px 6px; }");
+      "QPlainTextEdit#txt_edit_prompt { background: #fbfbfb; border: 1px solid #b8b8b8; padding: "
+      "4px 6px; }");
 }
 
 int text_line_height(const QFont& font) {
@@ -55,14 +56,16 @@ QWidget* card_body(QGroupBox* box) {
   return body;
 }
 
-QWidget* add_card(QBoxLayout* parent, const QString& title, const QString& object_name, int stretch) {
+QWidget* add_card(QBoxLayout* parent, const QString& title, const QString& object_name,
+                  int stretch) {
   auto* box = new QGroupBox(title);
   box->setObjectName(object_name);
   parent->addWidget(box, stretch);
   return card_body(box);
 }
 
-QPushButton* button(const QString& text, ButtonStyle style, QWidget* parent, std::function<void()> action) {
+QPushButton* button(const QString& text, ButtonStyle style, QWidget* parent,
+                    std::function<void()> action) {
   auto* b = new QPushButton(text, parent);
   b->setAutoDefault(false);
   if (style == ButtonStyle::Small) b->setProperty("uiStyle", QStringLiteral("Small"));

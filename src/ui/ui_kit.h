@@ -26,11 +26,13 @@ QString ui_style_sheet();
 QFont card_title_font();
 
 // A titled card with 8 px inner padding added to `parent`; returns the body to fill.
-QWidget* add_card(QBoxLayout* parent, const QString& title, const QString& object_name, int stretch = 0);
+QWidget* add_card(QBoxLayout* parent, const QString& title, const QString& object_name,
+                  int stretch = 0);
 // The body of an existing group box, in the normal font (titles alone are bold).
 QWidget* card_body(QGroupBox* box);
 
-QPushButton* button(const QString& text, ButtonStyle style, QWidget* parent, std::function<void()> action);
+QPushButton* button(const QString& text, ButtonStyle style, QWidget* parent,
+                    std::function<void()> action);
 QLabel* hint_label(QWidget* parent, const QString& object_name, int wrap_px = 0);
 
 // Wraps a widget so that it keeps the given gaps around it inside a grid cell.

@@ -21,10 +21,11 @@ TEST(BatchOptionsTest, OptionsLandWhereTheWindowWouldPutThem) {
     f.var_mode.set_text(MODE_IMAGE);
     f.var_model.set_text("doubao-seedream-4-5-251128");
     f.var_prompt_txt.set_text("/saved/by/the/window.txt");
-    form_after(f, {"--mode=视频生成", "--prompt", "一", "--prompt", "二", "--site", "intl", "--no-watermark",
-                   "--extra-json", R"({"seed":1})"});
+    form_after(f, {"--mode=视频生成", "--prompt", "一", "--prompt", "二", "--site", "intl",
+                   "--no-watermark", "--extra-json", R"({"seed":1})"});
     EXPECT_EQ(f.var_mode.text(), MODE_VIDEO);
-    EXPECT_EQ(f.var_model.text(), *table_find(DEFAULT_MODELS, MODE_VIDEO)) << "not the image model of the settings";
+    EXPECT_EQ(f.var_model.text(), *table_find(DEFAULT_MODELS, MODE_VIDEO))
+        << "not the image model of the settings";
     EXPECT_EQ(f.var_video_input_mode.text(), VIDEO_INPUT_TEXT);
     EXPECT_EQ(f.var_prompt_txt.text(), "") << "typed prompts, not a TXT the settings still name";
     EXPECT_EQ(f.txt_video_prompt.text(), "一\n二");
@@ -35,8 +36,9 @@ TEST(BatchOptionsTest, OptionsLandWhereTheWindowWouldPutThem) {
   {
     Form f;
     f.var_mode.set_text(MODE_VIDEO);
-    form_after(f, {"--urls", "http://a/1.jpg http://a/2.jpg", "--site", "http://127.0.0.1:9/api/v3/", "--count", "3",
-                   "--concurrency", "8", "--model", "doubao-seedance-1-0-pro-250528"});
+    form_after(f,
+               {"--urls", "http://a/1.jpg http://a/2.jpg", "--site", "http://127.0.0.1:9/api/v3/",
+                "--count", "3", "--concurrency", "8", "--model", "doubao-seedance-1-0-pro-250528"});
     EXPECT_EQ(f.var_video_input_mode.text(), VIDEO_INPUT_IMAGE);
     EXPECT_EQ(f.var_video_image_urls.text(), "http://a/1.jpg http://a/2.jpg");
     EXPECT_EQ(f.var_base_url.text(), "http://127.0.0.1:9/api/v3");
@@ -47,7 +49,8 @@ TEST(BatchOptionsTest, OptionsLandWhereTheWindowWouldPutThem) {
   {
     Form f;
     f.var_mode.set_text(MODE_IMAGE);
-    EXPECT_THROW(form_after(f, {"--urls", "http://a/1.jpg"}), ArkError) << "image generation takes no source";
+    EXPECT_THROW(form_after(f, {"--urls", "http://a/1.jpg"}), ArkError)
+        << "image generation takes no source";
     EXPECT_THROW(parse_batch_options({"--recover", "--retry-failed"}), ArkError);
     EXPECT_THROW(parse_batch_options({"--jsonl=1"}), ArkError);
     EXPECT_THROW(parse_batch_options({"stray"}), ArkError);

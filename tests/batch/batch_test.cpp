@@ -5,12 +5,12 @@
 
 #include <QDir>
 #include <QElapsedTimer>
-#include <QImage>
-#include <QThread>
 #include <QFile>
+#include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QThread>
 #include <map>
 #include <nlohmann/json.hpp>
 
@@ -44,7 +44,8 @@ class BatchTest : public ::testing::Test {
     QString out;
     const QRegularExpression base_re("Base URL：(http://127\\.0\\.0\\.1:\\d+/api/v3)");
     const QRegularExpression files_re("结果文件：(http://127\\.0\\.0\\.1:\\d+/files/)");
-    for (int i = 0; i < 200 && !(base_re.match(out).hasMatch() && files_re.match(out).hasMatch()); ++i) {
+    for (int i = 0; i < 200 && !(base_re.match(out).hasMatch() && files_re.match(out).hasMatch());
+         ++i) {
       sandbox->waitForReadyRead(100);
       out += QString::fromUtf8(sandbox->readAllStandardOutput());
     }
@@ -62,7 +63,8 @@ class BatchTest : public ::testing::Test {
   // A process environment with no display, a home of its own and, unless told, the key.
   QProcessEnvironment env(bool with_key = true) const {
     QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "ARK_API_KEY"}) e.remove(name);
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "ARK_API_KEY"})
+      e.remove(name);
     e.insert("HOME", home.path());
     // No credential store to fall back on.
     e.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + home.file("no-bus"));
@@ -72,16 +74,19 @@ class BatchTest : public ::testing::Test {
   void start(QProcess& p, const QStringList& args, bool with_key = true) {
     p.setProcessEnvironment(env(with_key));
     p.setWorkingDirectory(work.path());
-    p.start(QStringLiteral(LUMITREL_BATCH), QStringList{"--site", base, "--out", work.file("out")} + args);
+    p.start(QStringLiteral(LUMITREL_BATCH),
+            QStringList{"--site", base, "--out", work.file("out")} + args);
     ASSERT_TRUE(p.waitForStarted(10000));
   }
   Result run(const QStringList& args, bool with_key = true, bool site = true) {
     QProcess p;
     p.setProcessEnvironment(env(with_key));
     p.setWorkingDirectory(work.path());
-    p.start(QStringLiteral(LUMITREL_BATCH), (site ? QStringList{"--site", base, "--out", work.file("out")} : QStringList{}) + args);
+    p.start(QStringLiteral(LUMITREL_BATCH),
+            (site ? QStringList{"--site", base, "--out", work.file("out")} : QStringList{}) + args);
     EXPECT_TRUE(p.waitForFinished(120000));
-    Result r{p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput()),
+    Result r{p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
+             QString::fromUtf8(p.readAllStandardOutput()),
              QString::fromUtf8(p.readAllStandardError())};
     for (const QString& text : {r.out, r.err}) {
       EXPECT_FALSE(text.contains(kKey)) << "the key is never printed";
@@ -99,7 +104,8 @@ class BatchTest : public ::testing::Test {
 };
 
 TEST_F(BatchTest, EachModeRunsToItsFiles) {
-  Result edit = run({"--mode", "图片编辑", "--urls", files + "sample.jpeg", "--prompt", "换成白色背景", "--count", "2"});
+  Result edit = run({"--mode", "图片编辑", "--urls", files + "sample.jpeg", "--prompt",
+                     "换成白色背景", "--count", "2"});
   EXPECT_EQ(edit.code, 0) << edit.out.toStdString() << edit.err.toStdString();
   EXPECT_EQ(outputs("edit_001_0?_*.jpg").size(), 2);
   EXPECT_TRUE(edit.out.contains("[1/1] 源图 HEAD：HTTP 200"));
@@ -110,13 +116,15 @@ TEST_F(BatchTest, EachModeRunsToItsFiles) {
   }
   EXPECT_TRUE(edit.out.trimmed().endsWith("结束：成功 2，失败 0，共 2")) << edit.out.toStdString();
 
-  Result image = run({"--mode", "图片生成", "--prompts", prompts_file("红色杯子\n蓝色杯子\n绿色杯子\n"), "--concurrency", "3",
-                      "--size", "512x512"});
+  Result image =
+      run({"--mode", "图片生成", "--prompts", prompts_file("红色杯子\n蓝色杯子\n绿色杯子\n"),
+           "--concurrency", "3", "--size", "512x512"});
   EXPECT_EQ(image.code, 0) << image.out.toStdString();
   ASSERT_EQ(outputs("img_*.jpg").size(), 3);
   EXPECT_EQ(QImage(work.file("out/" + outputs("img_*.jpg")[0])).size(), QSize(512, 512));
 
-  Result video = run({"--mode", "视频生成", "--prompt", "镜头推进", "--ratio", "16:9", "--duration", "5"});
+  Result video =
+      run({"--mode", "视频生成", "--prompt", "镜头推进", "--ratio", "16:9", "--duration", "5"});
   EXPECT_EQ(video.code, 0) << video.out.toStdString();
   EXPECT_EQ(outputs("video_001_01_cgt-*.mp4").size(), 1);
   EXPECT_FALSE(TempDir::read(work.file("out/lumitrel-journal.jsonl")).contains(kKey.toUtf8()));
@@ -124,7 +132,8 @@ TEST_F(BatchTest, EachModeRunsToItsFiles) {
 
 TEST_F(BatchTest, AFolderOfPhotosThroughUrls) {
   QDir().mkpath(work.file("photos"));
-  for (const auto& [name, size] : {std::pair{"1.png", QSize(64, 48)}, std::pair{"02.jpg", QSize(80, 60)}}) {
+  for (const auto& [name, size] :
+       {std::pair{"1.png", QSize(64, 48)}, std::pair{"02.jpg", QSize(80, 60)}}) {
     QImage img(size, QImage::Format_RGB32);
     img.fill(Qt::darkCyan);
     ASSERT_TRUE(img.save(work.file(QStringLiteral("photos/") + name)));
@@ -141,7 +150,8 @@ TEST_F(BatchTest, AFolderOfPhotosThroughUrls) {
   TempDir::write(work.file("photos/fake.png"), "<html>");
   Result bad = run({"--mode", "图片编辑", "--urls", work.file("photos/fake.png")});
   EXPECT_EQ(bad.code, 2);
-  EXPECT_TRUE(bad.out.contains("不是可用的图片（支持 JPEG、PNG、WebP、BMP、TIFF、GIF）：" + work.file("photos/fake.png")))
+  EXPECT_TRUE(bad.out.contains("不是可用的图片（支持 JPEG、PNG、WebP、BMP、TIFF、GIF）：" +
+                               work.file("photos/fake.png")))
       << bad.out.toStdString();
 }
 
@@ -159,10 +169,13 @@ TEST_F(BatchTest, JsonLinesOnStandardOutputAndFailuresGiveOne) {
   }
   EXPECT_EQ(by_job[1]["state"], "succeeded");
   EXPECT_EQ(by_job[1]["inputs"]["prompt"], "好的");
-  EXPECT_TRUE(QFile::exists(work.file("out/" + QString::fromStdString(by_job[1]["file"].get<std::string>()))));
+  EXPECT_TRUE(QFile::exists(
+      work.file("out/" + QString::fromStdString(by_job[1]["file"].get<std::string>()))));
   EXPECT_EQ(by_job[2]["state"], "failed");
-  EXPECT_TRUE(QString::fromStdString(by_job[2]["error"].get<std::string>()).startsWith("HTTP 500："));
-  EXPECT_TRUE(r.err.contains("[2/2] 第1/1次失败：HTTP 500：")) << "the human log goes to standard error";
+  EXPECT_TRUE(
+      QString::fromStdString(by_job[2]["error"].get<std::string>()).startsWith("HTTP 500："));
+  EXPECT_TRUE(r.err.contains("[2/2] 第1/1次失败：HTTP 500："))
+      << "the human log goes to standard error";
 
   // "#flaky" fails once: the retry runs only job 2 and succeeds.
   prompts_file("好的\n#flaky 坏的\n");
@@ -192,7 +205,9 @@ TEST_F(BatchTest, BadOptionsAndInputsGiveTwoAndOneLine) {
       {{"--concurrency", "64"}, true, "--concurrency 必须是 1 到 32"},
       {{"--site", "ftp://x"}, true, "--site 只能是"},
       {{"--extra-json", "{oops"}, true, "--extra-json 高级 JSON 解析失败"},
-      {{"--mode", "图片生成", "--prompts", "/nonexistent/prompts.txt"}, true, "--prompts 文件不存在：/nonexistent/prompts.txt"},
+      {{"--mode", "图片生成", "--prompts", "/nonexistent/prompts.txt"},
+       true,
+       "--prompts 文件不存在：/nonexistent/prompts.txt"},
       {{"--mode", "图片生成", "--prompts", "binary.txt"}, true, "无法读取文本：binary.txt"},
       {{"--mode", "图片编辑", "--urls", "no links here"}, true, "请提供至少一个图片 URL"},
       {{"--settings", "/nonexistent/settings.json"}, true, "--settings 无法读取设置文件"},
@@ -200,7 +215,8 @@ TEST_F(BatchTest, BadOptionsAndInputsGiveTwoAndOneLine) {
   };
   for (const auto& row : rows) {
     Result r = run(row.args, row.key);
-    EXPECT_EQ(r.code, 2) << row.args.join(' ').toStdString() << "\n" << r.out.toStdString() << r.err.toStdString();
+    EXPECT_EQ(r.code, 2) << row.args.join(' ').toStdString() << "\n"
+                         << r.out.toStdString() << r.err.toStdString();
     const QString said = r.err + r.out;
     EXPECT_EQ(said.trimmed().count(u'\n'), 0) << "one line: " << said.toStdString();
     EXPECT_TRUE(said.contains(row.says)) << said.toStdString();
@@ -212,7 +228,8 @@ TEST_F(BatchTest, CtrlCStopsAtStopPointsTwiceAbandonsAndTermAbandons) {
   // Once: the tasks in flight end at their stop points; nothing new starts.
   {
     QProcess p;
-    start(p, {"--mode", "视频生成", "--prompts", prompts_file("#slow 一\n#slow 二\n#slow 三\n#slow 四\n"), "--concurrency", "2"});
+    start(p, {"--mode", "视频生成", "--prompts",
+              prompts_file("#slow 一\n#slow 二\n#slow 三\n#slow 四\n"), "--concurrency", "2"});
     QString out;
     for (int i = 0; i < 200 && out.count("已创建 task_id=") < 2; ++i) {
       p.waitForReadyRead(100);
@@ -238,7 +255,8 @@ TEST_F(BatchTest, CtrlCStopsAtStopPointsTwiceAbandonsAndTermAbandons) {
   for (int signal : {SIGINT, SIGTERM}) {
     QDir(work.file("out")).removeRecursively();
     QProcess p;
-    start(p, {"--mode", "图片生成", "--prompts", prompts_file("#slow 一\n#slow 二\n"), "--concurrency", "2"});
+    start(p, {"--mode", "图片生成", "--prompts", prompts_file("#slow 一\n#slow 二\n"),
+              "--concurrency", "2"});
     QString out;
     for (int i = 0; i < 100 && !out.contains("开始任务"); ++i) {
       p.waitForReadyRead(100);
@@ -255,7 +273,8 @@ TEST_F(BatchTest, CtrlCStopsAtStopPointsTwiceAbandonsAndTermAbandons) {
     ASSERT_TRUE(p.waitForFinished(20000));
     EXPECT_LT(clock.elapsed(), 5000) << "abandoned at once, not after the 8 s answer";
     EXPECT_EQ(p.exitCode(), signal == SIGINT ? 130 : 143);
-    EXPECT_TRUE(TempDir::result_files(work.file("out")).isEmpty()) << TempDir::result_files(work.file("out")).join(",").toStdString();
+    EXPECT_TRUE(TempDir::result_files(work.file("out")).isEmpty())
+        << TempDir::result_files(work.file("out")).join(",").toStdString();
   }
 }
 
@@ -263,8 +282,15 @@ TEST_F(BatchTest, OnATerminalAProgressLineIsRedrawnUnderTheLog) {
   const QString script = QStandardPaths::findExecutable("script");
   if (script.isEmpty()) GTEST_SKIP() << "script (bsdutils) is not installed";
   const QString prompts = prompts_file("一\n二\n#fail 三\n");
-  QStringList command{QStringLiteral(LUMITREL_BATCH), "--site", base, "--out", work.file("out"), "--mode", "图片生成",
-                      "--prompts", prompts};
+  QStringList command{QStringLiteral(LUMITREL_BATCH),
+                      "--site",
+                      base,
+                      "--out",
+                      work.file("out"),
+                      "--mode",
+                      "图片生成",
+                      "--prompts",
+                      prompts};
   for (QString& part : command) part = "'" + part + "'";
   QProcess p;
   p.setProcessEnvironment(env());
@@ -286,17 +312,23 @@ TEST_F(BatchTest, OnATerminalAProgressLineIsRedrawnUnderTheLog) {
 TEST_F(BatchTest, HelpVersionAndNoWindowLibraries) {
   Result help = run({"--help"}, true, false);
   EXPECT_EQ(help.code, 0);
-  for (const char* option : {"--settings", "--mode", "--model", "--site", "--urls", "--prompts", "--prompt", "--count",
-                             "--concurrency", "--out", "--size", "--ratio", "--resolution", "--duration", "--watermark",
-                             "--no-watermark", "--extra-json", "--jsonl", "--recover", "--retry-failed", "--version"}) {
+  for (const char* option :
+       {"--settings",     "--mode",       "--model",      "--site",        "--urls",
+        "--prompts",      "--prompt",     "--count",      "--concurrency", "--out",
+        "--size",         "--ratio",      "--resolution", "--duration",    "--watermark",
+        "--no-watermark", "--extra-json", "--jsonl",      "--recover",     "--retry-failed",
+        "--version"}) {
     EXPECT_TRUE(help.out.contains(QStringLiteral("  ") + option + u' ')) << option;
   }
-  for (const char* mode : {"图片编辑：lumitrel-batch", "图片生成：lumitrel-batch", "视频生成：lumitrel-batch"}) {
+  for (const char* mode :
+       {"图片编辑：lumitrel-batch", "图片生成：lumitrel-batch", "视频生成：lumitrel-batch"}) {
     EXPECT_TRUE(help.out.contains(QString::fromUtf8(mode))) << mode;
   }
   Result version = run({"--version"}, true, false);
   EXPECT_EQ(version.code, 0);
-  EXPECT_TRUE(QRegularExpression("^lumitrel-batch \\d+\\.\\d+\\.\\d+\n$").match(version.out).hasMatch()) << version.out.toStdString();
+  EXPECT_TRUE(
+      QRegularExpression("^lumitrel-batch \\d+\\.\\d+\\.\\d+\n$").match(version.out).hasMatch())
+      << version.out.toStdString();
 
   const QString ldd = QStandardPaths::findExecutable("ldd");
   if (ldd.isEmpty()) GTEST_SKIP() << "ldd is not installed";
@@ -305,7 +337,8 @@ TEST_F(BatchTest, HelpVersionAndNoWindowLibraries) {
   ASSERT_TRUE(p.waitForFinished(10000));
   const QString libs = QString::fromUtf8(p.readAllStandardOutput());
   EXPECT_TRUE(libs.contains("libQt6Core")) << libs.toStdString();
-  for (const char* gui : {"libQt6Gui", "libQt6Widgets", "libX11", "libxcb", "libGL", "libEGL", "libwayland"}) {
+  for (const char* gui :
+       {"libQt6Gui", "libQt6Widgets", "libX11", "libxcb", "libGL", "libEGL", "libwayland"}) {
     EXPECT_FALSE(libs.contains(gui)) << gui;
   }
 }

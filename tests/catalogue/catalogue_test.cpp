@@ -57,7 +57,8 @@ TEST(Catalogue, TablesAsWritten) {
     EXPECT_FALSE(text.contains(QRegularExpression(",\\S"))) << label;
   }
   EXPECT_EQ(IMAGE_MODEL_ALIASES.size(), 6u);
-  EXPECT_EQ(*table_find(MODE_HINTS, "图片编辑"), "图片编辑只有 1 个常用模型，默认已替你固定为推荐项。");
+  EXPECT_EQ(*table_find(MODE_HINTS, "图片编辑"),
+            "图片编辑只有 1 个常用模型，默认已替你固定为推荐项。");
 }
 
 TEST(Catalogue, NormBaseUrl) {
@@ -122,7 +123,8 @@ TEST(Catalogue, NormalizeModelForSite) {
       {MODE_VIDEO, "  ", cn, ""},
   };
   for (const auto& r : rows) {
-    EXPECT_EQ(normalize_model_for_site(r.mode, r.model, r.base), r.expected) << r.mode << " " << r.model;
+    EXPECT_EQ(normalize_model_for_site(r.mode, r.model, r.base), r.expected)
+        << r.mode << " " << r.model;
   }
 }
 

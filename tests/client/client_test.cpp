@@ -4,9 +4,9 @@
 #include <sys/resource.h>
 
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <cerrno>
 #include <cstdio>
-#include <QRegularExpression>
 #include <thread>
 
 #include "client/ark_client.h"
@@ -23,8 +23,14 @@ using lumitrel::test::TempDir;
 namespace {
 
 const std::string kKey = "ark-test-key-0123456789";
-const std::string kPng("\x89PNG\r\n\x1a\n" "pngdata", 15);
-const std::string kJpeg("\xFF\xD8\xFF\xE0" "jpegdata", 12);
+const std::string kPng(
+    "\x89PNG\r\n\x1a\n"
+    "pngdata",
+    15);
+const std::string kJpeg(
+    "\xFF\xD8\xFF\xE0"
+    "jpegdata",
+    12);
 
 template <class F>
 QString error_of(F&& f) {
@@ -36,14 +42,17 @@ QString error_of(F&& f) {
   return QStringLiteral("<no error>");
 }
 
-ClientTimeouts quick(long s) { return ClientTimeouts{s, s, s, s}; }
+ClientTimeouts quick(long s) {
+  return ClientTimeouts{s, s, s, s};
+}
 
 }  // namespace
 
 TEST(Client, CanonicalBaseUrlAndTrimmedKeyOnTheWire) {
   ArkStandIn srv;
   srv.on("GET", "/api/v3/models", ArkStandIn::json(200, R"({"data":[]})"));
-  ArkMediaClient cli(QString::fromStdString("  " + kKey + " \n"), QString::fromStdString(srv.origin() + "/"));
+  ArkMediaClient cli(QString::fromStdString("  " + kKey + " \n"),
+                     QString::fromStdString(srv.origin() + "/"));
   EXPECT_EQ(cli.base_url, QString::fromStdString(srv.base_url()));
   EXPECT_EQ(cli.api_key, QString::fromStdString(kKey));
   EXPECT_EQ(cli.timeout, 120);
@@ -84,12 +93,14 @@ TEST(Client, ImageBodyOrderOptionalMembersAndExtra) {
 
   const auto reqs = srv.requests_to("/api/v3/images/generations");
   ASSERT_EQ(reqs.size(), 2u);
-  EXPECT_EQ(Json::parse(reqs[0].body).dump(),
-            R"({"model":"m","prompt":"一只猫","response_format":"url","size":"1024x1024","seed":0,"watermark":false})");
-  EXPECT_EQ(Json::parse(reqs[1].body).dump(),
-            R"({"model":"other","prompt":"p","response_format":"url","size":"2K","image":"https://src/1.png",)"
-            R"("mask":"https://src/m.png","negative_prompt":"blurry","seed":51,"guidance_scale":5.5,)"
-            R"("watermark":true,"strength":0.6})");
+  EXPECT_EQ(
+      Json::parse(reqs[0].body).dump(),
+      R"({"model":"m","prompt":"一只猫","response_format":"url","size":"1024x1024","seed":0,"watermark":false})");
+  EXPECT_EQ(
+      Json::parse(reqs[1].body).dump(),
+      R"({"model":"other","prompt":"p","response_format":"url","size":"2K","image":"https://src/1.png",)"
+      R"("mask":"https://src/m.png","negative_prompt":"blurry","seed":51,"guidance_scale":5.5,)"
+      R"("watermark":true,"strength":0.6})");
 }
 
 TEST(Client, ImageResultsFromTheResponse) {
@@ -98,10 +109,12 @@ TEST(Client, ImageResultsFromTheResponse) {
     std::optional<QString> url, b64;
   };
   const std::vector<Row> rows = {
-      {R"({"data":[{"url":"https://r/1.jpeg","size":"1x1"}]})", QString("https://r/1.jpeg"), std::nullopt},
+      {R"({"data":[{"url":"https://r/1.jpeg","size":"1x1"}]})", QString("https://r/1.jpeg"),
+       std::nullopt},
       {R"({"data":[{"b64_json":"QUJD"}]})", std::nullopt, QString("QUJD")},
       {R"({"data":[{"url":"","b64_json":"QUJD"}]})", std::nullopt, std::nullopt},
-      {R"({"result":{"deep":[{"image_url":"https://deep/x.png"}]}})", QString("https://deep/x.png"), std::nullopt},
+      {R"({"result":{"deep":[{"image_url":"https://deep/x.png"}]}})", QString("https://deep/x.png"),
+       std::nullopt},
       {R"({"data":[]})", std::nullopt, std::nullopt},
       {R"([1,2])", std::nullopt, std::nullopt},
   };
@@ -131,7 +144,8 @@ TEST(Client, ServiceErrorsAndBodiesThatAreNotJson) {
   srv.on("GET", "/api/v3/empty", ArkStandIn::bytes(200, "", "application/json"));
   EXPECT_EQ(error_of([&] { cli._get_json("/empty"); }), "响应不是 JSON：");
   srv.on("POST", "/api/v3/html", ArkStandIn::bytes(200, "<html>busy</html>", "text/html"));
-  EXPECT_EQ(error_of([&] { cli._post_json("/html", Json::object()); }), "响应不是 JSON：<html>busy</html>");
+  EXPECT_EQ(error_of([&] { cli._post_json("/html", Json::object()); }),
+            "响应不是 JSON：<html>busy</html>");
   srv.on("GET", "/api/v3/teapot", ArkStandIn::bytes(500, "", "text/plain"));
   EXPECT_EQ(error_of([&] { cli._get_json("/teapot"); }), "HTTP 500：");
 
@@ -163,20 +177,26 @@ TEST(Client, DownloadPicksTheExtensionFromContentType) {
     QString name;
   };
   const std::vector<Row> rows = {
-      {"image/jpeg; charset=binary", "r.jpg"}, {"IMAGE/PNG", "r.png"},  {"image/webp", "r.webp"},
-      {"video/mp4", "r.mp4"},                  {"video/quicktime", "r.mp4"},
-      {"application/octet-stream", "r.bin"},   {"", "r.bin"},
+      {"image/jpeg; charset=binary", "r.jpg"},
+      {"IMAGE/PNG", "r.png"},
+      {"image/webp", "r.webp"},
+      {"video/mp4", "r.mp4"},
+      {"video/quicktime", "r.mp4"},
+      {"application/octet-stream", "r.bin"},
+      {"", "r.bin"},
   };
   ArkStandIn srv;
   ArkMediaClient cli(QString::fromStdString(kKey), QString::fromStdString(srv.base_url()));
   for (const auto& row : rows) {
     TempDir out;
     srv.on("GET", "/files/r", ArkStandIn::bytes(200, "payload", row.content_type));
-    const QString path = cli.download_url(QString::fromStdString(srv.url("/files/r")), out.path(), "r");
+    const QString path =
+        cli.download_url(QString::fromStdString(srv.url("/files/r")), out.path(), "r");
     EXPECT_EQ(path, out.path() + "/" + row.name) << row.content_type;
     EXPECT_EQ(TempDir::read(path), "payload");
     EXPECT_EQ(out.entries(), QStringList{row.name}) << "nothing but the result is left behind";
-    EXPECT_TRUE(QFileInfo(path).permissions() & QFile::ReadOther) << "an ordinary file, not a private temporary one";
+    EXPECT_TRUE(QFileInfo(path).permissions() & QFile::ReadOther)
+        << "an ordinary file, not a private temporary one";
   }
 }
 
@@ -186,40 +206,54 @@ TEST(Client, DownloadNamesAndFailures) {
   srv.on("GET", "/p", ArkStandIn::bytes(200, kPng, "image/png"));
   TempDir out;
   // An extension already in the stem, in any case, is not added twice.
-  EXPECT_EQ(QFileInfo(cli.download_url(QString::fromStdString(srv.url("/p")), out.path(), "Shot.PNG")).fileName(),
-            "Shot.PNG");
+  EXPECT_EQ(
+      QFileInfo(cli.download_url(QString::fromStdString(srv.url("/p")), out.path(), "Shot.PNG"))
+          .fileName(),
+      "Shot.PNG");
   // Runs of unsafe characters become one "_"; letters of any script stay.
   EXPECT_EQ(QFileInfo(cli.download_url(QString::fromStdString(srv.url("/p")), out.path(),
                                        "猫 / 图:: ½-x.y"))
                 .fileName(),
             "猫_图_½-x.y.png");
   // Without a hint: date, time and a random number.
-  const QString dated = QFileInfo(cli.download_url(QString::fromStdString(srv.url("/p")), out.path())).fileName();
+  const QString dated =
+      QFileInfo(cli.download_url(QString::fromStdString(srv.url("/p")), out.path())).fileName();
   EXPECT_TRUE(QRegularExpression("^\\d{8}_\\d{6}_\\d{4}\\.png$").match(dated).hasMatch()) << dated;
   // Missing folders are created.
   const QString nested = out.file("a/b/c");
-  EXPECT_TRUE(QFileInfo::exists(cli.download_url(QString::fromStdString(srv.url("/p")), nested, "n")));
+  EXPECT_TRUE(
+      QFileInfo::exists(cli.download_url(QString::fromStdString(srv.url("/p")), nested, "n")));
 
   TempDir fail;
   srv.on("GET", "/missing", ArkStandIn::bytes(404, "not here", "text/plain"));
-  EXPECT_EQ(error_of([&] { cli.download_url(QString::fromStdString(srv.url("/missing")), fail.path(), "x"); }),
+  EXPECT_EQ(error_of([&] {
+              cli.download_url(QString::fromStdString(srv.url("/missing")), fail.path(), "x");
+            }),
             "下载失败 HTTP 404");
   srv.on("GET", "/cut", ArkStandIn::cut_short(std::string(1000, 'v'), 50000, "video/mp4"));
-  EXPECT_NE(error_of([&] { cli.download_url(QString::fromStdString(srv.url("/cut")), fail.path(), "video_001_01_t"); }),
+  EXPECT_NE(error_of([&] {
+              cli.download_url(QString::fromStdString(srv.url("/cut")), fail.path(),
+                               "video_001_01_t");
+            }),
             "<no error>");
   EXPECT_TRUE(fail.entries().isEmpty()) << fail.entries().join(",").toStdString();
 
   // A folder that cannot be made: a file stands in its way.
   TempDir blocked;
   TempDir::write(blocked.file("file"), "x");
-  EXPECT_NE(error_of([&] { cli.download_url(QString::fromStdString(srv.url("/p")), blocked.file("file/sub"), "x"); }),
+  EXPECT_NE(error_of([&] {
+              cli.download_url(QString::fromStdString(srv.url("/p")), blocked.file("file/sub"),
+                               "x");
+            }),
             "<no error>");
 }
 
 TEST(Client, SaveBase64NamesByContent) {
   ArkMediaClient cli(QString::fromStdString(kKey), "http://127.0.0.1:1");
   TempDir out;
-  auto b64 = [](const std::string& s) { return QString::fromLatin1(QByteArray::fromStdString(s).toBase64()); };
+  auto b64 = [](const std::string& s) {
+    return QString::fromLatin1(QByteArray::fromStdString(s).toBase64());
+  };
   struct Row {
     std::string bytes;
     QString hint, name;
@@ -260,7 +294,8 @@ TEST(Client, KeyNeverLeavesItsOrigin) {
   cli.download_url(QString::fromStdString(storage.url("/obj/1.png")), out.path(), "b");
   cli.download_url(QString::fromStdString(api.url("/api/v3/redirected")), out.path(), "c");
 
-  for (const auto& r : api.requests()) EXPECT_EQ(r.header("Authorization"), "Bearer " + kKey) << r.path;
+  for (const auto& r : api.requests())
+    EXPECT_EQ(r.header("Authorization"), "Bearer " + kKey) << r.path;
   const auto outside = storage.requests();
   ASSERT_EQ(outside.size(), 2u);
   for (const auto& r : outside) EXPECT_FALSE(r.has_header("Authorization")) << r.path;
@@ -295,13 +330,17 @@ TEST(Client, TimeoutsBoundEachWaitNotTheTransfer) {
   srv.on("GET", "/trickle", srv.trickle(body, 100, 0.4, "video/mp4"));
   srv.on("GET", "/stall", srv.stall_mid_body(std::string(100, 'x'), 1000, 6, "video/mp4"));
   srv.on("GET", "/api/v3/slow", srv.slow(6, ArkStandIn::json(200, "{}")));
-  ArkMediaClient cli(QString::fromStdString(kKey), QString::fromStdString(srv.base_url()), 2, nullptr, quick(2));
+  ArkMediaClient cli(QString::fromStdString(kKey), QString::fromStdString(srv.base_url()), 2,
+                     nullptr, quick(2));
   TempDir out;
-  const QString path = cli.download_url(QString::fromStdString(srv.url("/trickle")), out.path(), "t");
+  const QString path =
+      cli.download_url(QString::fromStdString(srv.url("/trickle")), out.path(), "t");
   EXPECT_EQ(TempDir::read(path).size(), 1000);
 
   TempDir stalled;
-  EXPECT_NE(error_of([&] { cli.download_url(QString::fromStdString(srv.url("/stall")), stalled.path(), "s"); }),
+  EXPECT_NE(error_of([&] {
+              cli.download_url(QString::fromStdString(srv.url("/stall")), stalled.path(), "s");
+            }),
             "<no error>");
   EXPECT_TRUE(stalled.entries().isEmpty());
   EXPECT_NE(error_of([&] { cli._get_json("/slow"); }), "<no error>");
@@ -311,14 +350,16 @@ TEST(Client, CancelAbortsATransferInFlight) {
   ArkStandIn srv;
   srv.on("GET", "/stall", srv.stall_mid_body(std::string(100, 'x'), 1000, 30, "video/mp4"));
   std::atomic<bool> cancel{false};
-  ArkMediaClient cli(QString::fromStdString(kKey), QString::fromStdString(srv.base_url()), 120, &cancel);
+  ArkMediaClient cli(QString::fromStdString(kKey), QString::fromStdString(srv.base_url()), 120,
+                     &cancel);
   TempDir out;
   std::thread trigger([&] {
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     cancel = true;
   });
   const auto started = std::chrono::steady_clock::now();
-  const QString msg = error_of([&] { cli.download_url(QString::fromStdString(srv.url("/stall")), out.path(), "v"); });
+  const QString msg = error_of(
+      [&] { cli.download_url(QString::fromStdString(srv.url("/stall")), out.path(), "v"); });
   trigger.join();
   EXPECT_NE(msg, "<no error>");
   EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
@@ -330,7 +371,9 @@ TEST(Client, RedirectLoopEnds) {
   srv.on("GET", "/loop", ArkStandIn::redirect("/loop"));
   ArkMediaClient cli(QString::fromStdString(kKey), QString::fromStdString(srv.base_url()));
   TempDir out;
-  EXPECT_NE(error_of([&] { cli.download_url(QString::fromStdString(srv.url("/loop")), out.path(), "x"); }),
+  EXPECT_NE(error_of([&] {
+              cli.download_url(QString::fromStdString(srv.url("/loop")), out.path(), "x");
+            }),
             "<no error>");
   EXPECT_EQ(srv.requests_to("/loop").size(), 31u);
   EXPECT_TRUE(out.entries().isEmpty());
@@ -348,7 +391,8 @@ TEST(Client, ResultsNeverWriteThroughLinks) {
   for (const QString& name : {QStringLiteral("b.jpg"), QStringLiteral("d.png")}) {
     ASSERT_TRUE(QFile::link(victim, out.file(name)));
   }
-  const QString saved = cli.save_b64_image(QString::fromLatin1(QByteArray::fromStdString(kJpeg).toBase64()), out.path(), "b");
+  const QString saved = cli.save_b64_image(
+      QString::fromLatin1(QByteArray::fromStdString(kJpeg).toBase64()), out.path(), "b");
   const QString fetched = cli.download_url(QString::fromStdString(srv.url("/p")), out.path(), "d");
   for (const QString& path : {saved, fetched}) {
     EXPECT_FALSE(QFileInfo(path).isSymLink()) << path;
@@ -360,7 +404,7 @@ TEST(Client, ResultsNeverWriteThroughLinks) {
 
 TEST(Client, WriteFailuresSayWhyInChinese) {
   const std::vector<std::pair<int, QString>> rows = {
-      {ENOSPC, "磁盘空间不足"}, {EACCES, "没有写入权限"}, {EROFS, "磁盘为只读"},
+      {ENOSPC, "磁盘空间不足"},          {EACCES, "没有写入权限"},     {EROFS, "磁盘为只读"},
       {EFBIG, "文件超过系统允许的大小"}, {ENAMETOOLONG, "文件名过长"}, {EIO, "磁盘读写错误"}};
   for (const auto& [err, text] : rows) EXPECT_EQ(io_failure_reason(err), text) << err;
   EXPECT_TRUE(io_failure_reason(EXDEV).startsWith(QStringLiteral("系统错误 %1：").arg(EXDEV)));
@@ -373,9 +417,11 @@ TEST(Client, WriteFailuresSayWhyInChinese) {
     limit.rlim_cur = limit.rlim_max = 4096;
     setrlimit(RLIMIT_FSIZE, &limit);
     ArkMediaClient cli(QString::fromStdString(kKey), "http://127.0.0.1:1");
-    const QString b64 = QString::fromLatin1(QByteArray(100000, 'x').prepend(kJpeg.data(), 12).toBase64());
+    const QString b64 =
+        QString::fromLatin1(QByteArray(100000, 'x').prepend(kJpeg.data(), 12).toBase64());
     const QString message = error_of([&] { cli.save_b64_image(b64, out.path(), "big"); });
-    std::fprintf(stderr, "%s|%lld\n", message.toUtf8().constData(), static_cast<long long>(out.entries().size()));
+    std::fprintf(stderr, "%s|%lld\n", message.toUtf8().constData(),
+                 static_cast<long long>(out.entries().size()));
     std::exit(0);
   };
   EXPECT_EXIT(save_over_the_limit(), ::testing::ExitedWithCode(0),
@@ -402,7 +448,8 @@ TEST(Client, UrlsAreEscapedButExistingEscapesStay) {
   srv.on("GET", "/my photo.png", ArkStandIn::bytes(200, kPng, "image/png"));
   ArkMediaClient cli(QString::fromStdString(kKey), QString::fromStdString(srv.base_url()));
   TempDir out;
-  const QString path = cli.download_url(QString::fromStdString(srv.url("/my photo.png")), out.path(), "s");
+  const QString path =
+      cli.download_url(QString::fromStdString(srv.url("/my photo.png")), out.path(), "s");
   EXPECT_EQ(TempDir::read(path).toStdString(), kPng);
 }
 
@@ -421,27 +468,35 @@ std::pair<ErrorKind, long> kind_of(F&& call) {
 
 TEST(Client, ErrorsCarryTheirKindBesideTheirMessage) {
   ArkStandIn srv;
-  srv.on("GET", "/api/v3/missing", ArkStandIn::json(404, R"({"error":{"code":"ResourceNotFound"}})"));
-  srv.on("GET", "/api/v3/limited", ArkStandIn::json(429, R"({"error":{"code":"ModelAccountIpmRateLimitExceeded"}})"));
+  srv.on("GET", "/api/v3/missing",
+         ArkStandIn::json(404, R"({"error":{"code":"ResourceNotFound"}})"));
+  srv.on("GET", "/api/v3/limited",
+         ArkStandIn::json(429, R"({"error":{"code":"ModelAccountIpmRateLimitExceeded"}})"));
   srv.on("GET", "/api/v3/html", ArkStandIn::bytes(200, "<html>", "text/html"));
   srv.on("GET", "/api/v3/slow", srv.slow(5, ArkStandIn::json(200, "{}")));
   srv.on("GET", "/gone.png", ArkStandIn::bytes(410, "", "text/plain"));
   srv.on("GET", "/stall", srv.stall_mid_body(std::string(100, 'x'), 1000, 30, "video/mp4"));
   std::atomic<bool> cancel{false};
-  ArkMediaClient cli(QString::fromStdString(kKey), QString::fromStdString(srv.base_url()), 1, &cancel, quick(1));
+  ArkMediaClient cli(QString::fromStdString(kKey), QString::fromStdString(srv.base_url()), 1,
+                     &cancel, quick(1));
   TempDir out;
   EXPECT_EQ(kind_of([&] { cli._get_json("/missing"); }), std::make_pair(ErrorKind::Http, 404L));
   EXPECT_EQ(kind_of([&] { cli._get_json("/limited"); }), std::make_pair(ErrorKind::Http, 429L));
   EXPECT_EQ(kind_of([&] { cli._get_json("/html"); }), std::make_pair(ErrorKind::Parse, 0L));
   EXPECT_EQ(kind_of([&] { cli._get_json("/slow"); }), std::make_pair(ErrorKind::Timeout, 0L));
-  EXPECT_EQ(kind_of([&] { cli.download_url(QString::fromStdString(srv.url("/gone.png")), out.path(), "g"); }),
+  EXPECT_EQ(kind_of([&] {
+              cli.download_url(QString::fromStdString(srv.url("/gone.png")), out.path(), "g");
+            }),
             std::make_pair(ErrorKind::Http, 410L));
-  EXPECT_EQ(kind_of([&] { cli.save_b64_image(QString(), out.path(), "e"); }), std::make_pair(ErrorKind::Parse, 0L));
+  EXPECT_EQ(kind_of([&] { cli.save_b64_image(QString(), out.path(), "e"); }),
+            std::make_pair(ErrorKind::Parse, 0L));
   std::thread trigger([&] {
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     cancel = true;
   });
-  EXPECT_EQ(kind_of([&] { cli.download_url(QString::fromStdString(srv.url("/stall")), out.path(), "s"); }),
+  EXPECT_EQ(kind_of([&] {
+              cli.download_url(QString::fromStdString(srv.url("/stall")), out.path(), "s");
+            }),
             std::make_pair(ErrorKind::Aborted, 0L));
   trigger.join();
 
@@ -450,8 +505,10 @@ TEST(Client, ErrorsCarryTheirKindBesideTheirMessage) {
     ArkStandIn gone;
     closed_port = gone.port();
   }
-  ArkMediaClient refused(QString::fromStdString(kKey), QStringLiteral("http://127.0.0.1:%1").arg(closed_port));
+  ArkMediaClient refused(QString::fromStdString(kKey),
+                         QStringLiteral("http://127.0.0.1:%1").arg(closed_port));
   EXPECT_EQ(kind_of([&] { refused.list_models(); }), std::make_pair(ErrorKind::Transport, 0L));
   TempDir::write(out.file("a-file"), "x");
-  EXPECT_EQ(kind_of([&] { make_dirs(out.file("a-file/below")); }), std::make_pair(ErrorKind::Io, 0L));
+  EXPECT_EQ(kind_of([&] { make_dirs(out.file("a-file/below")); }),
+            std::make_pair(ErrorKind::Io, 0L));
 }

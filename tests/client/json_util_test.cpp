@@ -31,7 +31,8 @@ TEST(ParseJsonLoose, EmptyObjectAndErrors) {
 }
 
 TEST(DeepGet, FirstResolvingPathWins) {
-  const Json v = Json::parse(R"({"id": null, "data": {"id": "x", "list": [{"id": 1}]}, "zero": 0})");
+  const Json v =
+      Json::parse(R"({"id": null, "data": {"id": "x", "list": [{"id": 1}]}, "zero": 0})");
   const Json* r = deep_get(v, {"id", "data.id"});
   ASSERT_NE(r, nullptr);
   EXPECT_TRUE(r->is_null());
@@ -47,9 +48,11 @@ TEST(FindFirstMediaUrl, DocumentOrderAndNameRule) {
     std::optional<QString> expected;
   };
   const std::vector<Row> rows = {
-      {R"({"url": "ftp://x", "content": {"image_url": "https://a/1.png"}})", QString("https://a/1.png")},
+      {R"({"url": "ftp://x", "content": {"image_url": "https://a/1.png"}})",
+       QString("https://a/1.png")},
       {R"({"link": "https://a/1.png"})", std::nullopt},
-      {R"({"b": {"video_url": "http://v/1.mp4"}, "a": {"url": "https://first"}})", QString("http://v/1.mp4")},
+      {R"({"b": {"video_url": "http://v/1.mp4"}, "a": {"url": "https://first"}})",
+       QString("http://v/1.mp4")},
       {R"([{"x": 1}, {"File": "https://f"}])", QString("https://f")},
       {R"({"URL": "HTTPS://upper"})", std::nullopt},
       {R"({"thumbnail_image": "https://t", "url": "https://u"})", QString("https://t")},

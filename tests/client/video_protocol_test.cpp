@@ -14,7 +14,8 @@ const char* kTasks = "/api/v3/contents/generations/tasks";
 
 struct VideoFixture : ::testing::Test {
   ArkStandIn srv;
-  ArkMediaClient cli{QStringLiteral("ark-test-key-0123456789"), QString::fromStdString(srv.base_url())};
+  ArkMediaClient cli{QStringLiteral("ark-test-key-0123456789"),
+                     QString::fromStdString(srv.base_url())};
 
   std::vector<std::string> bodies() {
     std::vector<std::string> out;
@@ -60,23 +61,26 @@ TEST_F(VideoFixture, ThreeFormatsOnTheWire) {
 
   const auto b = bodies();
   ASSERT_EQ(b.size(), 9u);
-  EXPECT_EQ(b[0],
-            R"({"model":"doubao-seedance-1-5-pro-250528","content":[{"type":"text","text":"海边日落"}],)"
-            R"("parameters":{"duration":"5","aspect_ratio":"16:9","resolution":"720p","watermark":false},)"
-            R"("resolution":"720p","ratio":"16:9","duration":5,"watermark":false})");
-  EXPECT_EQ(b[1],
-            R"({"model":"doubao-seedance-1-5-pro-250528","prompt":"海边日落","duration":"5",)"
-            R"("aspect_ratio":"16:9","resolution":"720p","watermark":false})");
-  EXPECT_EQ(b[2],
-            R"({"model":"doubao-seedance-1-5-pro-250528","input":{"prompt":"海边日落","duration":"5",)"
-            R"("aspect_ratio":"16:9","resolution":"720p","watermark":false}})");
+  EXPECT_EQ(
+      b[0],
+      R"({"model":"doubao-seedance-1-5-pro-250528","content":[{"type":"text","text":"海边日落"}],)"
+      R"("parameters":{"duration":"5","aspect_ratio":"16:9","resolution":"720p","watermark":false},)"
+      R"("resolution":"720p","ratio":"16:9","duration":5,"watermark":false})");
+  EXPECT_EQ(b[1], R"({"model":"doubao-seedance-1-5-pro-250528","prompt":"海边日落","duration":"5",)"
+                  R"("aspect_ratio":"16:9","resolution":"720p","watermark":false})");
+  EXPECT_EQ(
+      b[2],
+      R"({"model":"doubao-seedance-1-5-pro-250528","input":{"prompt":"海边日落","duration":"5",)"
+      R"("aspect_ratio":"16:9","resolution":"720p","watermark":false}})");
   // Image to video; a duration that is not a whole number stays out of the top level.
   EXPECT_EQ(b[3],
             R"({"model":"doubao-seedance-1-5-pro-250528","content":[{"type":"text","text":"推进"},)"
             R"({"type":"image_url","image_url":{"url":"https://img/first.png"}}],)"
             R"("parameters":{"duration":"5.5","watermark":true},"watermark":true})");
-  EXPECT_EQ(b[4], R"({"model":"doubao-seedance-1-5-pro-250528","prompt":"推进","image":"https://img/first.png",)"
-                  R"("duration":"5.5","watermark":true})");
+  EXPECT_EQ(
+      b[4],
+      R"({"model":"doubao-seedance-1-5-pro-250528","prompt":"推进","image":"https://img/first.png",)"
+      R"("duration":"5.5","watermark":true})");
   EXPECT_EQ(b[5], R"({"model":"doubao-seedance-1-5-pro-250528","input":{"prompt":"推进",)"
                   R"("image":"https://img/first.png","duration":"5.5","watermark":true}})");
   // Nothing given: an empty content list, no parameters, prompts still sent as text.
@@ -89,12 +93,15 @@ TEST_F(VideoFixture, ExtraJsonReplacesTopLevelMembers) {
   srv.on("POST", kTasks, ArkStandIn::json(404, "{}"));
   VideoRequest req = request("p");
   req.duration = "5";
-  req.extra_json = Json::parse(R"({"input": {"x": 1}, "model": "ep-1", "duration": 10, "seed": 7})");
+  req.extra_json =
+      Json::parse(R"({"input": {"x": 1}, "model": "ep-1", "duration": 10, "seed": 7})");
   create_error(req);
   const auto b = bodies();
   ASSERT_EQ(b.size(), 3u);
-  EXPECT_EQ(b[0], R"({"model":"ep-1","content":[{"type":"text","text":"p"}],"parameters":{"duration":"5"},)"
-                  R"("duration":10,"input":{"x":1},"seed":7})");
+  EXPECT_EQ(
+      b[0],
+      R"({"model":"ep-1","content":[{"type":"text","text":"p"}],"parameters":{"duration":"5"},)"
+      R"("duration":10,"input":{"x":1},"seed":7})");
   EXPECT_EQ(b[1], R"({"model":"ep-1","prompt":"p","duration":10,"input":{"x":1},"seed":7})");
   EXPECT_EQ(b[2], R"({"model":"ep-1","input":{"x":1},"duration":10,"seed":7})");
 }
@@ -112,18 +119,22 @@ TEST_F(VideoFixture, FallbackThroughTheFormats) {
 }
 
 TEST_F(VideoFixture, AllFormatsFailWithTheLastMessage) {
-  srv.on_sequence("POST", kTasks,
-                  {ArkStandIn::json(404, R"({"error":"A"})"), ArkStandIn::json(404, R"({"error":"B"})"),
-                   ArkStandIn::json(404, R"({"error":"C"})")});
-  EXPECT_EQ(create_error(request("p")), R"(创建视频任务失败（3种请求格式均未通过）：HTTP 404：{"error":"C"})");
+  srv.on_sequence(
+      "POST", kTasks,
+      {ArkStandIn::json(404, R"({"error":"A"})"), ArkStandIn::json(404, R"({"error":"B"})"),
+       ArkStandIn::json(404, R"({"error":"C"})")});
+  EXPECT_EQ(create_error(request("p")),
+            R"(创建视频任务失败（3种请求格式均未通过）：HTTP 404：{"error":"C"})");
 }
 
 TEST_F(VideoFixture, AcceptedWithoutIdMovesOn) {
-  srv.on_sequence("POST", kTasks,
-                  {ArkStandIn::json(200, R"({"id":""})"), ArkStandIn::json(200, R"({"status":"queued"})"),
-                   ArkStandIn::json(200, R"({"ok":true})")});
-  EXPECT_EQ(create_error(request("p")),
-            R"(创建视频任务失败（3种请求格式均未通过）：已创建但未识别到 task_id，返回：{"ok":true})");
+  srv.on_sequence(
+      "POST", kTasks,
+      {ArkStandIn::json(200, R"({"id":""})"), ArkStandIn::json(200, R"({"status":"queued"})"),
+       ArkStandIn::json(200, R"({"ok":true})")});
+  EXPECT_EQ(
+      create_error(request("p")),
+      R"(创建视频任务失败（3种请求格式均未通过）：已创建但未识别到 task_id，返回：{"ok":true})");
   EXPECT_EQ(bodies().size(), 3u);
 }
 
@@ -146,7 +157,8 @@ TEST(VideoTaskId, PathsThenScan) {
       {R"({"x":{"id":true},"y":{"task_id":"t-6"}})", "t-6"},
   };
   ArkStandIn srv;
-  ArkMediaClient cli(QStringLiteral("ark-test-key-0123456789"), QString::fromStdString(srv.base_url()));
+  ArkMediaClient cli(QStringLiteral("ark-test-key-0123456789"),
+                     QString::fromStdString(srv.base_url()));
   for (const auto& row : rows) {
     srv.on("POST", kTasks, ArkStandIn::json(200, row.response));
     QString got;
@@ -166,7 +178,8 @@ TEST(VideoTaskState, StatusAndLink) {
     std::optional<QString> url;
   };
   const std::vector<Row> rows = {
-      {R"({"status":"SUCCEEDED","content":{"video_url":"https://v/1.mp4"}})", "succeeded", QString("https://v/1.mp4")},
+      {R"({"status":"SUCCEEDED","content":{"video_url":"https://v/1.mp4"}})", "succeeded",
+       QString("https://v/1.mp4")},
       {R"({"status":"succeeded"})", "succeeded", std::nullopt},
       {R"({"status":"RUNNING"})", "running", std::nullopt},
       {R"({"result":{"image_url":"https://v/2.mp4"}})", "succeeded", QString("https://v/2.mp4")},
@@ -174,7 +187,8 @@ TEST(VideoTaskState, StatusAndLink) {
       {R"({"status":"failed","content":{"video_url":"https://v/3.mp4"}})", "failed", std::nullopt},
       {R"({"status":"expired","error":{"code":"x"}})", "expired", std::nullopt},
       {R"({"data":{"task_status":"Queued"}})", "queued", std::nullopt},
-      {R"({"status":"queued","content":{"video_url":"https://v/4.mp4"}})", "succeeded", QString("https://v/4.mp4")},
+      {R"({"status":"queued","content":{"video_url":"https://v/4.mp4"}})", "succeeded",
+       QString("https://v/4.mp4")},
       {R"({"state":2})", "2", std::nullopt},
       {R"([1])", "unknown", std::nullopt},
   };
@@ -187,9 +201,11 @@ TEST(VideoTaskState, StatusAndLink) {
 }
 
 TEST_F(VideoFixture, GetVideoTask) {
-  srv.on("GET", std::string(kTasks) + "/cgt-9", ArkStandIn::json(200, R"({"id":"cgt-9","status":"running"})"));
+  srv.on("GET", std::string(kTasks) + "/cgt-9",
+         ArkStandIn::json(200, R"({"id":"cgt-9","status":"running"})"));
   EXPECT_EQ(cli.get_video_task("cgt-9")["status"], "running");
-  srv.on("GET", std::string(kTasks) + "/cgt-10", ArkStandIn::bytes(502, "bad gateway", "text/plain"));
+  srv.on("GET", std::string(kTasks) + "/cgt-10",
+         ArkStandIn::bytes(502, "bad gateway", "text/plain"));
   try {
     cli.get_video_task("cgt-10");
     FAIL();

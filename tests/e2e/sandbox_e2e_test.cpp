@@ -1,14 +1,14 @@
 // The real window against the sandbox program running as a separate process.
 #include <QAbstractSpinBox>
 #include <QDropEvent>
-#include <QMimeData>
-#include <QUrl>
-#include <QLabel>
 #include <QFileInfo>
+#include <QLabel>
+#include <QMimeData>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QThread>
+#include <QUrl>
 
 #include "support/app_fixture.h"
 #include "ui/preview.h"
@@ -32,11 +32,14 @@ class SandboxE2E : public AppFixture {
     QString out;
     const QRegularExpression base_re("Base URL：(http://127\\.0\\.0\\.1:\\d+/api/v3)");
     const QRegularExpression files_re("结果文件：(http://127\\.0\\.0\\.1:\\d+/files/)");
-    ASSERT_TRUE(wait_for([&] {
-      sandbox.waitForReadyRead(100);
-      out += QString::fromUtf8(sandbox.readAllStandardOutput());
-      return base_re.match(out).hasMatch() && files_re.match(out).hasMatch();
-    }, 20000)) << out.toStdString();
+    ASSERT_TRUE(wait_for(
+        [&] {
+          sandbox.waitForReadyRead(100);
+          out += QString::fromUtf8(sandbox.readAllStandardOutput());
+          return base_re.match(out).hasMatch() && files_re.match(out).hasMatch();
+        },
+        20000))
+        << out.toStdString();
     base = base_re.match(out).captured(1);
     files = files_re.match(out).captured(1);
   }
@@ -58,7 +61,8 @@ class SandboxE2E : public AppFixture {
     app->_on_mode_changed();
     click("开始生成");
     ASSERT_TRUE(wait_for([&] { return app->form.var_status.text() == "运行中"; }, 2000));
-    ASSERT_TRUE(wait_for([&] { return !app->engine->running() && app->form.var_status.text() == "完成"; }, 60000))
+    ASSERT_TRUE(wait_for(
+        [&] { return !app->engine->running() && app->form.var_status.text() == "完成"; }, 60000))
         << log_lines().join("\n").toStdString();
     QTest::qWait(250);  // the last drain
   }
@@ -104,7 +108,10 @@ TEST_F(SandboxE2E, AllThreeModes) {
 }
 
 TEST_F(SandboxE2E, AllThreeModesAtFourInFlight) {
-  save_settings({{"base_url", base.toStdString()}, {"preview_open", true}, {"auto_preview", true}, {"count", 2}});
+  save_settings({{"base_url", base.toStdString()},
+                 {"preview_open", true},
+                 {"auto_preview", true},
+                 {"count", 2}});
   App& a = make_app();
   a.ent_key->setText(kTestKey);
   auto* lanes = child<QAbstractSpinBox>("spn_concurrency");
@@ -113,7 +120,8 @@ TEST_F(SandboxE2E, AllThreeModesAtFourInFlight) {
   QTest::keyClicks(lanes, "4");
   EXPECT_EQ(a.form.var_concurrency.text(), "4");
 
-  a.form.var_edit_urls.set_text(files + "sample.jpeg " + files + "sample.jpeg " + files + "sample.jpeg");
+  a.form.var_edit_urls.set_text(files + "sample.jpeg " + files + "sample.jpeg " + files +
+                                "sample.jpeg");
   run_mode("图片编辑");
   EXPECT_EQ(load_settings()["concurrency"], 4) << "saved with the run";
   EXPECT_EQ(outputs("edit_*.jpg").size(), 6) << log_lines().join("\n").toStdString();
@@ -127,21 +135,33 @@ TEST_F(SandboxE2E, AllThreeModesAtFourInFlight) {
   run_mode("视频生成");
   EXPECT_EQ(outputs("video_*.mp4").size(), 6);
   EXPECT_EQ(log_lines().filter("次失败").size(), 0) << log_lines().join("\n").toStdString();
-  EXPECT_EQ(child<QLabel>("lbl_progress")->text(), "6 / 6") << "no time left once the run has ended";
+  EXPECT_EQ(child<QLabel>("lbl_progress")->text(), "6 / 6")
+      << "no time left once the run has ended";
   EXPECT_EQ(log_lines().last(), "全部完成");
 }
 
 TEST_F(SandboxE2E, TriggerWordsShowHowFailuresLook) {
-  save_settings({{"base_url", base.toStdString()}, {"preview_open", false}, {"auto_preview", false}});
+  save_settings(
+      {{"base_url", base.toStdString()}, {"preview_open", false}, {"auto_preview", false}});
   App& a = make_app();
   a.ent_key->setText(kTestKey);
 
   a.form.txt_img_prompt.set_text("#sensitive 猫\n#ratelimit 狗\n#fail 鸟\n正常的图");
   run_mode("图片生成");
   const QStringList lines = log_lines();
-  EXPECT_EQ(lines.filter(QRegularExpression("^\\[1/4\\] 第1/1次失败：HTTP 400：.*SensitiveContentDetected")).size(), 1);
-  EXPECT_EQ(lines.filter(QRegularExpression("^\\[2/4\\] 第1/1次失败：HTTP 429：.*RateLimitExceeded")).size(), 1);
-  EXPECT_EQ(lines.filter(QRegularExpression("^\\[3/4\\] 第1/1次失败：HTTP 500：.*InternalServiceError")).size(), 1);
+  EXPECT_EQ(lines
+                .filter(QRegularExpression(
+                    "^\\[1/4\\] 第1/1次失败：HTTP 400：.*SensitiveContentDetected"))
+                .size(),
+            1);
+  EXPECT_EQ(
+      lines.filter(QRegularExpression("^\\[2/4\\] 第1/1次失败：HTTP 429：.*RateLimitExceeded"))
+          .size(),
+      1);
+  EXPECT_EQ(
+      lines.filter(QRegularExpression("^\\[3/4\\] 第1/1次失败：HTTP 500：.*InternalServiceError"))
+          .size(),
+      1);
   EXPECT_EQ(lines.filter(QRegularExpression("^\\[4/4\\] 第1/1次完成：")).size(), 1);
   EXPECT_EQ(outputs("img_*.jpg").size(), 1);
 
@@ -149,14 +169,18 @@ TEST_F(SandboxE2E, TriggerWordsShowHowFailuresLook) {
   a.form.var_model.set_text("seedream-9-9-999999");
   a.form.txt_img_prompt.set_text("一张图");
   run_mode("图片生成");
-  EXPECT_TRUE(log_lines().last(2).first().startsWith("提示：图片生成模型名可能写错或未开通权限。")) << log_lines().join("\n").toStdString();
+  EXPECT_TRUE(log_lines().last(2).first().startsWith("提示：图片生成模型名可能写错或未开通权限。"))
+      << log_lines().join("\n").toStdString();
 
   // A video task that fails on the service (the hand-made model would be kept, so clear it).
   a.form.var_model.set_text("");
   a.form.txt_video_prompt.set_text("#fail 镜头");
   a.form.var_video_input_mode.set_text("文生视频");
   run_mode("视频生成");
-  EXPECT_EQ(log_lines().filter(QRegularExpression("^\\[1/1\\] 第1/1次失败：视频任务失败：.*\"failed\"")).size(), 1);
+  EXPECT_EQ(log_lines()
+                .filter(QRegularExpression("^\\[1/1\\] 第1/1次失败：视频任务失败：.*\"failed\""))
+                .size(),
+            1);
   EXPECT_EQ(a.form.var_status.text(), "完成");
 }
 
@@ -167,7 +191,8 @@ TEST_F(SandboxE2E, ConnectivityTestAgainstTheSandbox) {
   a._on_key_entry_focus_in();
   a.form.var_key.set_text(QString(20, u'k'));
   click("测试连通");
-  EXPECT_TRUE(log_lines().contains("连通测试返回 HTTP 200（接口不同站点可能未开放 /models，这里仅做连通性参考）"));
+  EXPECT_TRUE(log_lines().contains(
+      "连通测试返回 HTTP 200（接口不同站点可能未开放 /models，这里仅做连通性参考）"));
   EXPECT_TRUE(log_lines().last().startsWith("/models 返回模型数（解析到）："));
 }
 
@@ -186,7 +211,8 @@ std::vector<Json> journal_attempts(const QString& folder) {
 }  // namespace
 
 TEST_F(SandboxE2E, VideosOfAClosedWindowAreFetchedByTheNextOne) {
-  save_settings({{"base_url", base.toStdString()}, {"preview_open", false}, {"auto_preview", false}});
+  save_settings(
+      {{"base_url", base.toStdString()}, {"preview_open", false}, {"auto_preview", false}});
   {
     App& a = make_app();
     a.ent_key->setText(kTestKey);
@@ -204,10 +230,12 @@ TEST_F(SandboxE2E, VideosOfAClosedWindowAreFetchedByTheNextOne) {
   EXPECT_TRUE(outputs("video_*.mp4").isEmpty());
 
   App& b = make_app();
-  ASSERT_TRUE(log_lines().contains("发现 1 个未取回的视频任务")) << log_lines().join("\n").toStdString();
+  ASSERT_TRUE(log_lines().contains("发现 1 个未取回的视频任务"))
+      << log_lines().join("\n").toStdString();
   b.ent_key->setText(kTestKey);
   QTest::mouseClick(child<QPushButton>("btn_recover_videos"), Qt::LeftButton);
-  ASSERT_TRUE(wait_for([&] { return !b.engine->running() && log_lines().contains("全部完成"); }, 30000))
+  ASSERT_TRUE(
+      wait_for([&] { return !b.engine->running() && log_lines().contains("全部完成"); }, 30000))
       << log_lines().join("\n").toStdString();
   const QStringList videos = outputs("video_*.mp4");
   ASSERT_EQ(videos.size(), 1) << log_lines().join("\n").toStdString();
@@ -218,7 +246,8 @@ TEST_F(SandboxE2E, VideosOfAClosedWindowAreFetchedByTheNextOne) {
   EXPECT_EQ(attempts[1]["state"], "succeeded");
   EXPECT_EQ(attempts[1]["file"], videos[0].toStdString());
   EXPECT_EQ(attempts[0]["task_id"], attempts[1]["task_id"]);
-  for (const QString& name : {QStringLiteral("lumitrel-journal.jsonl"), QStringLiteral("lumitrel-results.csv")}) {
+  for (const QString& name :
+       {QStringLiteral("lumitrel-journal.jsonl"), QStringLiteral("lumitrel-results.csv")}) {
     EXPECT_FALSE(TempDir::read(work.file("output/" + name)).contains(kTestKey.toUtf8()));
   }
 }
@@ -226,7 +255,9 @@ TEST_F(SandboxE2E, VideosOfAClosedWindowAreFetchedByTheNextOne) {
 TEST_F(SandboxE2E, RetryRunsOnlyWhatFailed) {
   const QString prompts = work.file("prompts.txt");
   TempDir::write(prompts, "红色杯子\n#flaky 蓝色杯子\n绿色杯子\n#flaky 黄色杯子\n");
-  save_settings({{"base_url", base.toStdString()}, {"preview_open", false}, {"auto_preview", false},
+  save_settings({{"base_url", base.toStdString()},
+                 {"preview_open", false},
+                 {"auto_preview", false},
                  {"prompt_txt", prompts.toStdString()}});
   App& a = make_app();
   a.ent_key->setText(kTestKey);
@@ -238,11 +269,15 @@ TEST_F(SandboxE2E, RetryRunsOnlyWhatFailed) {
   TempDir::write(prompts, "红色杯子\n蓝色杯子\n绿色杯子\n黄色杯子\n");
   const int before = static_cast<int>(log_lines().size());
   QTest::mouseClick(child<QPushButton>("btn_retry_failed"), Qt::LeftButton);
-  ASSERT_TRUE(wait_for([&] { return !a.engine->running() && log_lines().mid(before).contains("全部完成"); }, 30000))
+  ASSERT_TRUE(wait_for(
+      [&] { return !a.engine->running() && log_lines().mid(before).contains("全部完成"); }, 30000))
       << log_lines().join("\n").toStdString();
   const QStringList retried = log_lines().mid(before);
   EXPECT_EQ(retried.filter("次完成").size(), 2) << retried.join("\n").toStdString();
-  EXPECT_EQ(retried.filter(QRegularExpression("^\\[[24]/4\\] 第1/1次完成：.*img_00[24]_01_\\d+\\.jpg$")).size(), 2)
+  EXPECT_EQ(
+      retried.filter(QRegularExpression("^\\[[24]/4\\] 第1/1次完成：.*img_00[24]_01_\\d+\\.jpg$"))
+          .size(),
+      2)
       << retried.join("\n").toStdString();
   EXPECT_EQ(outputs("img_*.jpg").size(), 4);
   EXPECT_EQ(outputs("img_001_*.jpg").size(), 1) << "what succeeded is not made again";
@@ -275,7 +310,8 @@ TEST_F(SandboxE2E, AFolderOfPhotosDroppedOntoTheEditTabIsABatch) {
   save_image(photos.file("10.png"), QSize(300, 200), "PNG");
   save_image(photos.file("2.jpg"), QSize(320, 240), "JPEG");
   TempDir::write(photos.file("说明.txt"), "not a photo\n");
-  save_settings({{"base_url", base.toStdString()}, {"preview_open", false}, {"auto_preview", false}});
+  save_settings(
+      {{"base_url", base.toStdString()}, {"preview_open", false}, {"auto_preview", false}});
   App& a = make_app();
   auto* key = child<QLineEdit>("ent_key");
   key->setFocus(Qt::MouseFocusReason);
@@ -285,20 +321,26 @@ TEST_F(SandboxE2E, AFolderOfPhotosDroppedOntoTheEditTabIsABatch) {
   ASSERT_TRUE(drop_paths(urls, {photos.path()}));
   EXPECT_EQ(urls->text(), photos.path());
   QTest::mouseClick(button_named("开始生成"), Qt::LeftButton);
-  ASSERT_TRUE(wait_for([&] { return !a.engine->running() && log_lines().contains("全部完成"); }, 30000))
+  ASSERT_TRUE(
+      wait_for([&] { return !a.engine->running() && log_lines().contains("全部完成"); }, 30000))
       << log_lines().join("\n").toStdString();
   const QStringList made = outputs("edit_*.jpg");
   ASSERT_EQ(made.size(), 2) << log_lines().join("\n").toStdString();
   // Natural order, and the sandbox drew each result at its inline source's size.
-  EXPECT_EQ(QImage(work.file("output/" + made[0])).size(), QSize(320, 240)) << made[0].toStdString();
-  EXPECT_EQ(QImage(work.file("output/" + made[1])).size(), QSize(300, 200)) << made[1].toStdString();
-  EXPECT_TRUE(log_lines().contains("[1/2] 本地源图：2.jpg（" + QString::number((QFileInfo(photos.file("2.jpg")).size() + 1023) / 1024) + " KB，320×240）"))
+  EXPECT_EQ(QImage(work.file("output/" + made[0])).size(), QSize(320, 240))
+      << made[0].toStdString();
+  EXPECT_EQ(QImage(work.file("output/" + made[1])).size(), QSize(300, 200))
+      << made[1].toStdString();
+  EXPECT_TRUE(log_lines().contains(
+      "[1/2] 本地源图：2.jpg（" +
+      QString::number((QFileInfo(photos.file("2.jpg")).size() + 1023) / 1024) + " KB，320×240）"))
       << log_lines().join("\n").toStdString();
   EXPECT_FALSE(a.log->toPlainText().contains("base64,"));
 
   // Several files onto the tab itself: quoted where a name has a space.
   save_image(photos.file("a b.png"), QSize(8, 8), "PNG");
-  ASSERT_TRUE(drop_paths(child<QWidget>("tab_edit"), {photos.file("a b.png"), photos.file("2.jpg")}));
+  ASSERT_TRUE(
+      drop_paths(child<QWidget>("tab_edit"), {photos.file("a b.png"), photos.file("2.jpg")}));
   EXPECT_EQ(urls->text(), "\"" + photos.file("a b.png") + "\" " + photos.file("2.jpg"));
 
   // A TXT onto the video tab fills the first-frame TXT path and switches to image-to-video.

@@ -38,7 +38,8 @@ class ConcurrencyTest : public EngineFixture {
   QStringList failures() const { return host.log.filter("次失败："); }
   // A gate owned by the stand-in's handler, so that server threads still
   // inside it never outlive it.
-  std::shared_ptr<Gate> gated(const std::string& method, const std::string& path, ArkStandIn::Handler inner) {
+  std::shared_ptr<Gate> gated(const std::string& method, const std::string& path,
+                              ArkStandIn::Handler inner) {
     auto gate = std::make_shared<Gate>();
     srv.on(method, path, [gate, inner](const httplib::Request& req, httplib::Response& res) {
       gate->pass();
@@ -51,7 +52,9 @@ class ConcurrencyTest : public EngineFixture {
 }  // namespace
 
 TEST_F(ConcurrencyTest, LanesRunTogetherInOrderEachOnItsOwnConnection) {
-  auto gate = gated("POST", kImagesPath, ArkStandIn::json(200, R"({"data":[{"url":")" + srv.url("/result.png") + R"("}]})"));
+  auto gate =
+      gated("POST", kImagesPath,
+            ArkStandIn::json(200, R"({"data":[{"url":")" + srv.url("/result.png") + R"("}]})"));
   srv.on("GET", "/result.png", ArkStandIn::bytes(200, kPngBytes, "image/png"));
   form.var_mode.set_text(MODE_IMAGE);
   form.var_concurrency.set_text("4");
@@ -65,7 +68,8 @@ TEST_F(ConcurrencyTest, LanesRunTogetherInOrderEachOnItsOwnConnection) {
   ASSERT_EQ(first.size(), 4u) << "four in flight, no fifth before one ends";
   std::multiset<std::string> started;
   for (const auto& b : first) started.insert(b["prompt"].get<std::string>());
-  EXPECT_EQ(started, (std::multiset<std::string>{"p1", "p1", "p2", "p2"})) << "job × repetition order";
+  EXPECT_EQ(started, (std::multiset<std::string>{"p1", "p1", "p2", "p2"}))
+      << "job × repetition order";
   gate->open();
   finish_run(*engine, queue);
 
@@ -77,16 +81,19 @@ TEST_F(ConcurrencyTest, LanesRunTogetherInOrderEachOnItsOwnConnection) {
   QStringList names = out.results();
   for (QString& name : names) name = name.section('_', 0, 2);
   names.sort();
-  EXPECT_EQ(names, (QStringList{"img_001_01", "img_001_02", "img_002_01", "img_002_02", "img_003_01", "img_003_02",
-                                "img_004_01", "img_004_02", "img_005_01", "img_005_02"}));
+  EXPECT_EQ(names,
+            (QStringList{"img_001_01", "img_001_02", "img_002_01", "img_002_02", "img_003_01",
+                         "img_003_02", "img_004_01", "img_004_02", "img_005_01", "img_005_02"}));
   EXPECT_EQ(srv.connection_count(), 4u) << "each lane keeps its own connection";
   for (const QString& line : host.log.filter("次完成：")) {
-    EXPECT_TRUE(QRegularExpression("^\\[[1-5]/5\\] 第[12]/2次完成：").match(line).hasMatch()) << line;
+    EXPECT_TRUE(QRegularExpression("^\\[[1-5]/5\\] 第[12]/2次完成：").match(line).hasMatch())
+        << line;
   }
 }
 
 TEST_F(ConcurrencyTest, RateLimitsAreWaitedOutWithGrowingWaits) {
-  const auto ok = ArkStandIn::json(200, R"({"data":[{"url":")" + srv.url("/result.png") + R"("}]})");
+  const auto ok =
+      ArkStandIn::json(200, R"({"data":[{"url":")" + srv.url("/result.png") + R"("}]})");
   const auto limited = ArkStandIn::json(429, rate_limited());
   srv.on_sequence("POST", kImagesPath, {limited, limited, limited, limited, ok});
   srv.on("GET", "/result.png", ArkStandIn::bytes(200, kPngBytes, "image/png"));
@@ -99,9 +106,11 @@ TEST_F(ConcurrencyTest, RateLimitsAreWaitedOutWithGrowingWaits) {
   const QStringList waits = host.log.filter("遇到限流（ModelAccountIpmRateLimitExceeded）");
   EXPECT_EQ(waits.size(), 4) << "each wait is logged once";
   for (const QString& w : waits) {
-    EXPECT_TRUE(QRegularExpression("^\\[[1-6]/6\\] 遇到限流（ModelAccountIpmRateLimitExceeded），[0-9.]+ 秒后重试$")
-                    .match(w)
-                    .hasMatch())
+    EXPECT_TRUE(
+        QRegularExpression(
+            "^\\[[1-6]/6\\] 遇到限流（ModelAccountIpmRateLimitExceeded），[0-9.]+ 秒后重试$")
+            .match(w)
+            .hasMatch())
         << w;
   }
   for (double s : sleeps) EXPECT_TRUE(s >= 0.4 && s <= 2.0 * 1.2) << s;
@@ -136,7 +145,8 @@ TEST_F(ConcurrencyTest, AnAttemptGivesUpAfterFiveMinutesOfWaiting) {
 
 TEST_F(ConcurrencyTest, StopEndsEveryPollLoopAndStartsNothingNew) {
   srv.on("POST", kTasksPath, ArkStandIn::json(200, R"({"id":"cgt-1"})"));
-  srv.on("GET", std::string(kTasksPath) + "/cgt-1", ArkStandIn::json(200, R"({"id":"cgt-1","status":"running"})"));
+  srv.on("GET", std::string(kTasksPath) + "/cgt-1",
+         ArkStandIn::json(200, R"({"id":"cgt-1","status":"running"})"));
   form.var_mode.set_text(MODE_VIDEO);
   form.var_model.set_text("seedance-1-5-pro-250528");
   form.var_concurrency.set_text("3");
@@ -146,17 +156,20 @@ TEST_F(ConcurrencyTest, StopEndsEveryPollLoopAndStartsNothingNew) {
     if (++polled == 6) engine->stop_event.set();
   };
   std::vector<Job> jobs;
-  for (const char* p : {"a", "b", "c", "d", "e"}) jobs.push_back({MODE_VIDEO, p, std::nullopt, std::nullopt});
+  for (const char* p : {"a", "b", "c", "d", "e"})
+    jobs.push_back({MODE_VIDEO, p, std::nullopt, std::nullopt});
   run(jobs);
   EXPECT_EQ(srv.requests_to(kTasksPath).size(), 3u) << "no new attempt after the stop";
   EXPECT_EQ(failures().size(), 3) << host.log.join("\n");
-  for (const QString& line : failures()) EXPECT_TRUE(line.endsWith("第1/1次失败：用户停止")) << line;
+  for (const QString& line : failures())
+    EXPECT_TRUE(line.endsWith("第1/1次失败：用户停止")) << line;
   EXPECT_EQ(form.var_status.text(), "已停止");
   EXPECT_EQ(host.log.last(), "任务已停止");
 }
 
 TEST_F(ConcurrencyTest, AbandonWithSeveralInFlightLeavesNothingBehind) {
-  srv.on("POST", kImagesPath, ArkStandIn::json(200, R"({"data":[{"url":")" + srv.url("/slow.png") + R"("}]})"));
+  srv.on("POST", kImagesPath,
+         ArkStandIn::json(200, R"({"data":[{"url":")" + srv.url("/slow.png") + R"("}]})"));
   auto gate = gated("GET", "/slow.png", ArkStandIn::bytes(200, kPngBytes, "image/png"));
   form.var_mode.set_text(MODE_IMAGE);
   form.var_concurrency.set_text("4");
@@ -172,28 +185,32 @@ TEST_F(ConcurrencyTest, AbandonWithSeveralInFlightLeavesNothingBehind) {
 
 TEST_F(ConcurrencyTest, PauseHoldsEveryPollLoopAndStartsNothing) {
   srv.on("POST", kTasksPath, ArkStandIn::json(200, R"({"id":"cgt-1"})"));
-  srv.on_sequence("GET", std::string(kTasksPath) + "/cgt-1",
-                  {ArkStandIn::json(200, R"({"id":"cgt-1","status":"running"})"),
-                   ArkStandIn::json(200, R"({"id":"cgt-1","status":"running"})"),
-                   ArkStandIn::json(200, R"({"id":"cgt-1","status":"succeeded","content":{"video_url":")" +
-                                              srv.url("/v.mp4") + R"("}})")});
+  srv.on_sequence(
+      "GET", std::string(kTasksPath) + "/cgt-1",
+      {ArkStandIn::json(200, R"({"id":"cgt-1","status":"running"})"),
+       ArkStandIn::json(200, R"({"id":"cgt-1","status":"running"})"),
+       ArkStandIn::json(200, R"({"id":"cgt-1","status":"succeeded","content":{"video_url":")" +
+                                 srv.url("/v.mp4") + R"("}})")});
   srv.on("GET", "/v.mp4", ArkStandIn::bytes(200, "mp4", "video/mp4"));
   form.var_mode.set_text(MODE_VIDEO);
   form.var_model.set_text("seedance-1-5-pro-250528");
   form.var_concurrency.set_text("2");
   std::atomic<bool> paused{false};
   on_sleep = [this, &paused](size_t) {
-    if (!paused.exchange(true)) engine->pause_event.clear();  // the user pauses during the first wait
+    if (!paused.exchange(true))
+      engine->pause_event.clear();  // the user pauses during the first wait
   };
   std::vector<Job> jobs;
-  for (const char* p : {"a", "b", "c", "d"}) jobs.push_back({MODE_VIDEO, p, std::nullopt, std::nullopt});
+  for (const char* p : {"a", "b", "c", "d"})
+    jobs.push_back({MODE_VIDEO, p, std::nullopt, std::nullopt});
   host.jobs = [jobs] { return jobs; };
   engine->_on_start();
   pump_until([&] { return paused.load(); });
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   const size_t polls = srv.requests_to(std::string(kTasksPath) + "/cgt-1").size();
   std::this_thread::sleep_for(std::chrono::milliseconds(400));
-  EXPECT_EQ(srv.requests_to(std::string(kTasksPath) + "/cgt-1").size(), polls) << "every poll loop holds";
+  EXPECT_EQ(srv.requests_to(std::string(kTasksPath) + "/cgt-1").size(), polls)
+      << "every poll loop holds";
   EXPECT_LE(srv.requests_to(kTasksPath).size(), 2u) << "nothing new starts while paused";
   engine->pause_event.set();
   finish_run(*engine, queue);
@@ -219,18 +236,20 @@ TEST_F(ConcurrencyTest, ACreationIsNeverSentAgainAfterATimeout) {
 }
 
 TEST_F(ConcurrencyTest, TheServicesRetryAfterWins) {
-  srv.on_sequence("POST", kImagesPath,
-                  {[](const httplib::Request&, httplib::Response& res) {
-                     res.status = 429;
-                     res.set_header("Retry-After", "7");
-                     res.set_content(rate_limited(), "application/json");
-                   },
-                   ArkStandIn::json(200, R"({"data":[{"url":")" + srv.url("/result.png") + R"("}]})")});
+  srv.on_sequence(
+      "POST", kImagesPath,
+      {[](const httplib::Request&, httplib::Response& res) {
+         res.status = 429;
+         res.set_header("Retry-After", "7");
+         res.set_content(rate_limited(), "application/json");
+       },
+       ArkStandIn::json(200, R"({"data":[{"url":")" + srv.url("/result.png") + R"("}]})")});
   srv.on("GET", "/result.png", ArkStandIn::bytes(200, kPngBytes, "image/png"));
   form.var_mode.set_text(MODE_IMAGE);
   form.var_concurrency.set_text("2");
   run(image_jobs({"a", "b"}));
   EXPECT_TRUE(failures().isEmpty()) << host.log.join("\n");
   EXPECT_EQ(sleeps, std::vector<double>{7.0});
-  EXPECT_EQ(host.log.filter("遇到限流（ModelAccountIpmRateLimitExceeded），7.0 秒后重试").size(), 1);
+  EXPECT_EQ(host.log.filter("遇到限流（ModelAccountIpmRateLimitExceeded），7.0 秒后重试").size(),
+            1);
 }

@@ -295,7 +295,8 @@ TEST_F(EngineTest, UserTextReachesTheWireAndTheLogIntact) {
   form.var_mode.set_text(MODE_EDIT);
   form.var_model.set_text("ep-%3-x");
   run({{MODE_EDIT, "p", QString::fromStdString(srv.url("/my src.png")), std::nullopt}});
-  EXPECT_TRUE(host.log.contains("开始任务：模式=图片编辑，模型=ep-%3-x，共 1 条，每条 1 次")) << host.log.join("\n");
+  EXPECT_TRUE(host.log.contains("开始任务：模式=图片编辑，模型=ep-%3-x，共 1 条，每条 1 次"))
+      << host.log.join("\n");
   EXPECT_TRUE(host.log.contains("[1/1] 源图 HEAD：HTTP 200")) << host.log.join("\n");
   const auto sent = bodies(kImagesPath);
   ASSERT_EQ(sent.size(), 1u);

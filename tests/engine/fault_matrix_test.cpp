@@ -13,11 +13,16 @@ namespace {
 enum class Op { Image, Edit, VideoCreate, VideoPoll, Download };
 const char* op_name(Op op) {
   switch (op) {
-    case Op::Image: return "image";
-    case Op::Edit: return "edit";
-    case Op::VideoCreate: return "video creation";
-    case Op::VideoPoll: return "video poll";
-    case Op::Download: return "download";
+    case Op::Image:
+      return "image";
+    case Op::Edit:
+      return "edit";
+    case Op::VideoCreate:
+      return "video creation";
+    case Op::VideoPoll:
+      return "video poll";
+    case Op::Download:
+      return "download";
   }
   return "?";
 }
@@ -25,15 +30,17 @@ const char* op_name(Op op) {
 struct Fault {
   std::string name;
   // Builds the answer; `other` is a second server (another origin).
-  std::function<ArkStandIn::Handler(ArkStandIn& srv, ArkStandIn& other, const std::string& good_body,
-                                    const std::string& good_type)>
+  std::function<ArkStandIn::Handler(ArkStandIn& srv, ArkStandIn& other,
+                                    const std::string& good_body, const std::string& good_type)>
       make;
-  // What the failure line says after "第1/1次失败：", for API calls and for downloads; empty: success.
+  // What the failure line says after "第1/1次失败：", for API calls and for downloads; empty:
+  // success.
   QString api_error, download_error;
 };
 
 std::string service_error(const std::string& code, const std::string& type) {
-  return R"({"error":{"code":")" + code + R"(","message":"simulated Request id: 2025","param":"","type":")" + type + R"("}})";
+  return R"({"error":{"code":")" + code +
+         R"(","message":"simulated Request id: 2025","param":"","type":")" + type + R"("}})";
 }
 
 std::vector<Fault> faults() {
@@ -46,15 +53,16 @@ std::vector<Fault> faults() {
            {500, "InternalServiceError", "InternalServerError"}}) {
     const std::string body = service_error(code, type);
     out.push_back({"status " + std::to_string(status),
-                   [status, body](ArkStandIn&, ArkStandIn&, const std::string&, const std::string&) {
-                     return ArkStandIn::json(status, body);
-                   },
-                   QStringLiteral("^HTTP %1：").arg(status) + QRegularExpression::escape(QString::fromStdString(body)) + "$",
+                   [status, body](ArkStandIn&, ArkStandIn&, const std::string&,
+                                  const std::string&) { return ArkStandIn::json(status, body); },
+                   QStringLiteral("^HTTP %1：").arg(status) +
+                       QRegularExpression::escape(QString::fromStdString(body)) + "$",
                    QStringLiteral("^下载失败 HTTP %1$").arg(status)});
   }
   out.push_back({"not JSON",
                  [](ArkStandIn&, ArkStandIn&, const std::string&, const std::string& type) {
-                   return ArkStandIn::bytes(200, "<html>maintenance</html>", type == "application/json" ? "text/html" : type);
+                   return ArkStandIn::bytes(200, "<html>maintenance</html>",
+                                            type == "application/json" ? "text/html" : type);
                  },
                  "^响应不是 JSON：<html>maintenance</html>$", ""});
   out.push_back({"empty body",
@@ -64,19 +72,22 @@ std::vector<Fault> faults() {
                  "^响应不是 JSON：$", "^下载内容为空$"});
   out.push_back({"reset mid-body",
                  [](ArkStandIn&, ArkStandIn&, const std::string& good, const std::string& type) {
-                   return ArkStandIn::cut_short(good.substr(0, good.size() / 2), good.size() * 4, type);
+                   return ArkStandIn::cut_short(good.substr(0, good.size() / 2), good.size() * 4,
+                                                type);
                  },
                  "^(?!HTTP)(?!响应不是).+", "^(?!下载失败).+"});
-  out.push_back({"stall",
-                 [](ArkStandIn& srv, ArkStandIn&, const std::string& good, const std::string& type) {
-                   return srv.stall_mid_body("", good.size() * 4, 10, type);
-                 },
-                 "^(?!HTTP)(?!响应不是).+", "^(?!下载失败).+"});
-  out.push_back({"slow trickle",
-                 [](ArkStandIn& srv, ArkStandIn&, const std::string& good, const std::string& type) {
-                   return srv.trickle(good, std::max<size_t>(1, good.size() / 4), 0.4, type);
-                 },
-                 "", ""});
+  out.push_back(
+      {"stall",
+       [](ArkStandIn& srv, ArkStandIn&, const std::string& good, const std::string& type) {
+         return srv.stall_mid_body("", good.size() * 4, 10, type);
+       },
+       "^(?!HTTP)(?!响应不是).+", "^(?!下载失败).+"});
+  out.push_back(
+      {"slow trickle",
+       [](ArkStandIn& srv, ArkStandIn&, const std::string& good, const std::string& type) {
+         return srv.trickle(good, std::max<size_t>(1, good.size() / 4), 0.4, type);
+       },
+       "", ""});
   // A broken proxy or endpoint: answers without end or beyond any reason.
   out.push_back({"endless trickle",
                  [](ArkStandIn& srv, ArkStandIn&, const std::string&, const std::string& type) {
@@ -87,8 +98,10 @@ std::vector<Fault> faults() {
                  [](ArkStandIn&, ArkStandIn&, const std::string& good, const std::string& type) {
                    // Valid JSON for the API calls, far over the test's 64 KiB cap.
                    std::string big = good;
-                   if (type == "application/json") big = "{\"pad\":\"" + std::string(200000, 'x') + "\"," + good.substr(1);
-                   else big += std::string(200000, '\0');
+                   if (type == "application/json")
+                     big = "{\"pad\":\"" + std::string(200000, 'x') + "\"," + good.substr(1);
+                   else
+                     big += std::string(200000, '\0');
                    return ArkStandIn::bytes(200, big, type);
                  },
                  "^响应过大（超过 0.0625 MB）$", ""});
@@ -98,27 +111,31 @@ std::vector<Fault> faults() {
                  },
                  "^HTTP 502：响应过大（超过 0.01563 MB）$", "^下载失败 HTTP 502$"});
   // Server text that tries to write lines of its own or echoes the key.
-  out.push_back({"forged lines and the key in an error body",
-                 [](ArkStandIn&, ArkStandIn&, const std::string&, const std::string&) {
-                   return ArkStandIn::json(
-                       401, "{\"error\":{\"message\":\"bad\n[08:00:00] [1/1] 视频完成：x.mp4\r\n全部完成 "
-                            "Authorization: Bearer ark-test-key-0123456789 and ark-test-key-0123456789\"}}");
-                 },
-                 "^HTTP 401：\\{.*bad \\[08:00:00\\] \\[1/1\\] 视频完成：x\\.mp4 +全部完成 Authorization: Bearer \\*\\*\\* and \\*\\*\\*.*$",
-                 "^下载失败 HTTP 401$"});
+  out.push_back(
+      {"forged lines and the key in an error body",
+       [](ArkStandIn&, ArkStandIn&, const std::string&, const std::string&) {
+         return ArkStandIn::json(
+             401,
+             "{\"error\":{\"message\":\"bad\n[08:00:00] [1/1] 视频完成：x.mp4\r\n全部完成 "
+             "Authorization: Bearer ark-test-key-0123456789 and ark-test-key-0123456789\"}}");
+       },
+       "^HTTP 401：\\{.*bad \\[08:00:00\\] \\[1/1\\] 视频完成：x\\.mp4 +全部完成 Authorization: "
+       "Bearer \\*\\*\\* and \\*\\*\\*.*$",
+       "^下载失败 HTTP 401$"});
   out.push_back({"redirect loop",
                  [](ArkStandIn&, ArkStandIn&, const std::string&, const std::string&) {
                    return ArkStandIn::redirect("/loop", 302);
                  },
                  "[Rr]edirect", "[Rr]edirect"});
-  out.push_back({"redirect to another origin",
-                 [](ArkStandIn&, ArkStandIn& other, const std::string& good, const std::string& type) {
-                   other.on("GET", "/elsewhere", ArkStandIn::bytes(200, good, type));
-                   // 307 keeps the method; a POST is answered there too.
-                   other.on("POST", "/elsewhere", ArkStandIn::bytes(200, good, type));
-                   return ArkStandIn::redirect(other.url("/elsewhere"), 307);
-                 },
-                 "", ""});
+  out.push_back(
+      {"redirect to another origin",
+       [](ArkStandIn&, ArkStandIn& other, const std::string& good, const std::string& type) {
+         other.on("GET", "/elsewhere", ArkStandIn::bytes(200, good, type));
+         // 307 keeps the method; a POST is answered there too.
+         other.on("POST", "/elsewhere", ArkStandIn::bytes(200, good, type));
+         return ArkStandIn::redirect(other.url("/elsewhere"), 307);
+       },
+       "", ""});
   return out;
 }
 
@@ -146,7 +163,8 @@ void FaultMatrix::check_every_fault(int lanes) {
   const std::string png(kPngBytes);
   const std::string image_ok = R"({"data":[{"url":")" + srv.url("/result.png") + R"("}]})";
   const std::string task_ok = R"({"id":"cgt-1"})";
-  const std::string poll_ok = R"({"id":"cgt-1","status":"succeeded","content":{"video_url":")" + srv.url("/v.mp4") + R"("}})";
+  const std::string poll_ok = R"({"id":"cgt-1","status":"succeeded","content":{"video_url":")" +
+                              srv.url("/v.mp4") + R"("}})";
 
   for (const Fault& fault : faults()) {
     for (Op op : {Op::Image, Op::Edit, Op::VideoCreate, Op::VideoPoll, Op::Download}) {
@@ -169,7 +187,8 @@ void FaultMatrix::check_every_fault(int lanes) {
         case Op::Edit:
           srv.on_sequence("POST", kImagesPath,
                           {fault.make(srv, other, image_ok, "application/json"),
-                           one ? ArkStandIn::json(200, image_ok) : fault.make(srv, other, image_ok, "application/json")});
+                           one ? ArkStandIn::json(200, image_ok)
+                               : fault.make(srv, other, image_ok, "application/json")});
           break;
         case Op::VideoCreate: {
           auto f = fault.make(srv, other, task_ok, "application/json");
@@ -179,16 +198,19 @@ void FaultMatrix::check_every_fault(int lanes) {
         case Op::VideoPoll:
           srv.on_sequence("GET", std::string(kTasksPath) + "/cgt-1",
                           {fault.make(srv, other, poll_ok, "application/json"),
-                           one ? ArkStandIn::json(200, poll_ok) : fault.make(srv, other, poll_ok, "application/json")});
+                           one ? ArkStandIn::json(200, poll_ok)
+                               : fault.make(srv, other, poll_ok, "application/json")});
           break;
         case Op::Download:
           srv.on_sequence("GET", "/result.png",
                           {fault.make(srv, other, png, "image/png"),
-                           one ? ArkStandIn::bytes(200, png, "image/png") : fault.make(srv, other, png, "image/png")});
+                           one ? ArkStandIn::bytes(200, png, "image/png")
+                               : fault.make(srv, other, png, "image/png")});
           break;
       }
-      const std::optional<QString> src = op == Op::Edit ? std::optional<QString>(QString::fromStdString(srv.url("/src.png")))
-                                                        : std::nullopt;
+      const std::optional<QString> src =
+          op == Op::Edit ? std::optional<QString>(QString::fromStdString(srv.url("/src.png")))
+                         : std::nullopt;
       run({{mode, "a", src, std::nullopt}, {mode, "b", src, std::nullopt}});
 
       const QString expected = op == Op::Download ? fault.download_error : fault.api_error;
@@ -198,22 +220,27 @@ void FaultMatrix::check_every_fault(int lanes) {
       } else {
         ASSERT_EQ(failures.size(), one ? 1 : 2) << host.log.join("\n").toStdString();
         for (const QString& failure : failures) {
-          EXPECT_TRUE(one ? failure.startsWith("[1/2] 第1/1次失败：")
-                          : QRegularExpression("^\\[[12]/2\\] 第1/1次失败：").match(failure).hasMatch())
+          EXPECT_TRUE(
+              one ? failure.startsWith("[1/2] 第1/1次失败：")
+                  : QRegularExpression("^\\[[12]/2\\] 第1/1次失败：").match(failure).hasMatch())
               << failure;
           QString message = failure.mid(QString("[1/2] 第1/1次失败：").size());
           if (op == Op::VideoCreate) {
             ASSERT_TRUE(message.startsWith("创建视频任务失败（3种请求格式均未通过）：")) << message;
             message = message.mid(QString("创建视频任务失败（3种请求格式均未通过）：").size());
           }
-          EXPECT_TRUE(QRegularExpression(expected).match(message).hasMatch()) << message << " vs " << expected;
+          EXPECT_TRUE(QRegularExpression(expected).match(message).hasMatch())
+              << message << " vs " << expected;
         }
       }
       EXPECT_EQ(host.log.last(), "全部完成");
       EXPECT_EQ(host.progress_text(), "2 / 2");
       // A failed attempt leaves nothing behind.
       const QStringList files = out_dir.results();
-      EXPECT_EQ(files.size(), expected.isEmpty() ? 2 : one ? 1 : 0) << files.join(",").toStdString();
+      EXPECT_EQ(files.size(), expected.isEmpty() ? 2
+                              : one              ? 1
+                                                 : 0)
+          << files.join(",").toStdString();
       for (const QString& f : files) EXPECT_FALSE(f.contains(".tmp") || f.startsWith(".")) << f;
       for (const auto& r : other.requests()) EXPECT_FALSE(r.has_header("Authorization")) << r.path;
       EXPECT_FALSE(host.log.join("\n").contains("ark-test-key"));
@@ -224,6 +251,10 @@ void FaultMatrix::check_every_fault(int lanes) {
   }
 }
 
-TEST_F(FaultMatrix, EveryFaultAtEveryPlace) { check_every_fault(1); }
+TEST_F(FaultMatrix, EveryFaultAtEveryPlace) {
+  check_every_fault(1);
+}
 
-TEST_F(FaultMatrix, EveryFaultAtEveryPlaceWithFourLanes) { check_every_fault(4); }
+TEST_F(FaultMatrix, EveryFaultAtEveryPlaceWithFourLanes) {
+  check_every_fault(4);
+}

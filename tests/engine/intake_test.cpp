@@ -83,11 +83,14 @@ TEST_F(IntakeTest, ReadLinesEncodingsAndLineEnds) {
   EXPECT_TRUE(read_lines(file("empty.txt", "")).isEmpty());
   // Bytes that are not strict UTF-8 move on to GBK: here a lead byte without its continuation.
   EXPECT_EQ(read_lines(file("cut.txt", "ab\xC4\xE3")), QStringList{"ab你"});
-  EXPECT_EQ(read_lines(file("emoji.txt", "\xF0\x9F\x98\x80")), QStringList{QString::fromUtf8("\xF0\x9F\x98\x80")});
+  EXPECT_EQ(read_lines(file("emoji.txt", "\xF0\x9F\x98\x80")),
+            QStringList{QString::fromUtf8("\xF0\x9F\x98\x80")});
 
   // A folder and a missing file are refused with the path as given.
-  EXPECT_EQ(error_of([&] { read_lines(dir.path()); }), "无法读取文本：" + dir.path() + "（尝试 utf-8/gbk 失败）");
-  EXPECT_EQ(error_of([&] { read_lines("nope/x.txt"); }), "无法读取文本：nope/x.txt（尝试 utf-8/gbk 失败）");
+  EXPECT_EQ(error_of([&] { read_lines(dir.path()); }),
+            "无法读取文本：" + dir.path() + "（尝试 utf-8/gbk 失败）");
+  EXPECT_EQ(error_of([&] { read_lines("nope/x.txt"); }),
+            "无法读取文本：nope/x.txt（尝试 utf-8/gbk 失败）");
 }
 
 // Files a user can meet that are not what they seem: Notepad's "Unicode",
@@ -97,7 +100,8 @@ TEST_F(IntakeTest, HostileAndUnusualTextFiles) {
   auto utf16 = [](bool little, const QString& text) {
     QByteArray out(little ? "\xFF\xFE" : "\xFE\xFF", 2);
     for (QChar ch : text) {
-      const char hi = static_cast<char>(ch.unicode() >> 8), lo = static_cast<char>(ch.unicode() & 0xFF);
+      const char hi = static_cast<char>(ch.unicode() >> 8),
+                 lo = static_cast<char>(ch.unicode() & 0xFF);
       out.append(little ? lo : hi);
       out.append(little ? hi : lo);
     }
@@ -133,7 +137,9 @@ TEST_F(IntakeTest, HostileAndUnusualTextFiles) {
       {"a device", "/dev/zero"},
   };
   for (const auto& [why, path] : refused) {
-    EXPECT_EQ(error_of([&] { read_lines(path); }), "无法读取文本：" + path + "（尝试 utf-8/gbk 失败）") << why;
+    EXPECT_EQ(error_of([&] { read_lines(path); }),
+              "无法读取文本：" + path + "（尝试 utf-8/gbk 失败）")
+        << why;
   }
 }
 
@@ -148,7 +154,8 @@ TEST_F(IntakeTest, TokensAndUrls) {
 
   EXPECT_EQ(parse_url_or_txt("https://a/1.png,http://b/2.png;HTTPS://C/3.png\nexample.com/4.png"),
             (QStringList{"https://a/1.png", "http://b/2.png", "HTTPS://C/3.png"}));
-  EXPECT_EQ(parse_url_or_txt("https://a/1.png，https://b/2.png"), QStringList{"https://a/1.png，https://b/2.png"});
+  EXPECT_EQ(parse_url_or_txt("https://a/1.png，https://b/2.png"),
+            QStringList{"https://a/1.png，https://b/2.png"});
   EXPECT_TRUE(parse_url_or_txt("   ").isEmpty());
   EXPECT_TRUE(parse_url_or_txt(dir.file("missing.txt")).isEmpty());
   // A TXT file gives every line as it is, URL or not.
@@ -224,7 +231,9 @@ TEST_F(IntakeTest, TheFiveMessages) {
   };
   const QString unreadable = file("bad.txt", QByteArray("\x00\x01", 2));
   const std::vector<Row> rows = {
-      {[](Form& f) { f.var_edit_urls.set_text("example.com/a.png " + QString("nope/missing.txt")); },
+      {[](Form& f) {
+         f.var_edit_urls.set_text("example.com/a.png " + QString("nope/missing.txt"));
+       },
        "请提供至少一个图片 URL（或 URL-TXT）"},
       {[](Form& f) {
          f.var_mode.set_text(MODE_IMAGE);

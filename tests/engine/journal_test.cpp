@@ -14,7 +14,11 @@ using namespace lumitrel::test;
 
 namespace {
 
-const std::string kMp4("\0\0\0\x18" "ftypmp42" "video-bytes", 23);
+const std::string kMp4(
+    "\0\0\0\x18"
+    "ftypmp42"
+    "video-bytes",
+    23);
 
 std::vector<Json> journal_lines(const QString& folder) {
   std::vector<Json> out;
@@ -50,7 +54,8 @@ class JournalTest : public EngineFixture {
   void serve_images_failing_on_bad() {
     srv.on("POST", kImagesPath, [this](const httplib::Request& req, httplib::Response& res) {
       if (failing && prompt_of(req).find("坏") != std::string::npos) {
-        ArkStandIn::json(500, R"({"error":{"code":"InternalServiceError","message":"boom"}})")(req, res);
+        ArkStandIn::json(500, R"({"error":{"code":"InternalServiceError","message":"boom"}})")(req,
+                                                                                               res);
         return;
       }
       ArkStandIn::json(200, R"({"data":[{"url":")" + srv.url("/result.png") + R"("}]})")(req, res);
@@ -112,10 +117,12 @@ TEST_F(JournalTest, AMixedRunIsRecordedAttemptByAttemptAndTheKeyNever) {
   EXPECT_EQ(attempts[0]["inputs"]["prompt"], "好的 ***");
   EXPECT_EQ(attempts[0]["file"],
             "img_001_01_" + std::to_string(attempts[0]["inputs"]["seed"].get<qint64>()) + ".png");
-  EXPECT_TRUE(QFile::exists(out.file(QString::fromStdString(attempts[0]["file"].get<std::string>()))));
+  EXPECT_TRUE(
+      QFile::exists(out.file(QString::fromStdString(attempts[0]["file"].get<std::string>()))));
   EXPECT_EQ(attempts[2]["state"], "failed");
   EXPECT_EQ(attempts[2]["file"], "");
-  EXPECT_TRUE(QString::fromStdString(attempts[2]["error"].get<std::string>()).startsWith("HTTP 500："));
+  EXPECT_TRUE(
+      QString::fromStdString(attempts[2]["error"].get<std::string>()).startsWith("HTTP 500："));
 
   // The key was in a prompt and in the advanced JSON: neither file has it.
   for (const QString& name : {kJournalFileName, kResultsFileName}) {
@@ -135,7 +142,8 @@ TEST_F(JournalTest, TheResultsTableOpensInASpreadsheetWithChineseTextIntact) {
   ASSERT_EQ(rows.size(), 4) << csv.toStdString();  // header, two attempts, the empty tail
   EXPECT_EQ(rows[0], "文件,模式,模型,提示词,源图,种子,状态,错误,时间");
   const QRegularExpression ok(
-      "^img_001_01_(\\d+)\\.png,图片生成,seedream-4-5-251128,\"红色, \"\"杯子\"\"\n第二行\",,(\\d+),成功,,\\S+$");
+      "^img_001_01_(\\d+)\\.png,图片生成,seedream-4-5-251128,\"红色, "
+      "\"\"杯子\"\"\n第二行\",,(\\d+),成功,,\\S+$");
   const auto m = ok.match(rows[1]);
   ASSERT_TRUE(m.hasMatch()) << rows[1].toStdString();
   EXPECT_EQ(m.captured(1), m.captured(2)) << "the seed column names the seed in the file name";
@@ -145,7 +153,9 @@ TEST_F(JournalTest, TheResultsTableOpensInASpreadsheetWithChineseTextIntact) {
 
   // A second run adds its rows: the table is every finished attempt of the folder.
   run(image_jobs({"再来"}));
-  EXPECT_EQ(QString::fromUtf8(TempDir::read(out.file(kResultsFileName))).count(QStringLiteral("\r\n")), 4);
+  EXPECT_EQ(
+      QString::fromUtf8(TempDir::read(out.file(kResultsFileName))).count(QStringLiteral("\r\n")),
+      4);
   EXPECT_EQ(TempDir::result_files(out.path()).size(), 2u) << "no temporary file stays";
 }
 
@@ -180,7 +190,8 @@ TEST_F(JournalTest, TornAndUnknownLinesAreSkippedAndTheNextLineStaysWhole) {
   EXPECT_FALSE(s.retry[1].inputs.seed.has_value()) << "a retry draws a new seed";
 
   JournalWriter writer(out.path(), host.key);
-  writer.append({{"type", "attempt"}, {"run", "R1"}, {"job", 1}, {"rep", 1}, {"state", "succeeded"}});
+  writer.append(
+      {{"type", "attempt"}, {"run", "R1"}, {"job", 1}, {"rep", 1}, {"state", "succeeded"}});
   EXPECT_EQ(writer.take_failure(), "");
   s = read_journal(out.path());
   EXPECT_EQ(s.skipped_lines, 4) << "the torn line stays one bad line; the new one reads";
@@ -194,8 +205,10 @@ TEST_F(JournalTest, AJournalThatCannotBeWrittenIsLoggedOnceAndNeverStopsTheRun) 
   ASSERT_TRUE(QDir(out.path()).mkdir(kResultsFileName));
   run(image_jobs({"a", "b", "c"}));
   EXPECT_EQ(out.results().size(), 3u);
-  EXPECT_EQ(host.log.filter(QStringLiteral("无法写入运行记录")).size(), 1) << host.log.join("\n").toStdString();
-  EXPECT_EQ(host.log.filter(QStringLiteral("结果表未能更新")).size(), 1) << host.log.join("\n").toStdString();
+  EXPECT_EQ(host.log.filter(QStringLiteral("无法写入运行记录")).size(), 1)
+      << host.log.join("\n").toStdString();
+  EXPECT_EQ(host.log.filter(QStringLiteral("结果表未能更新")).size(), 1)
+      << host.log.join("\n").toStdString();
   EXPECT_EQ(host.log.last(), "全部完成");
 
   // A link planted under the journal's name is not written through.
@@ -234,9 +247,13 @@ TEST_F(JournalTest, RetryRunsOnlyTheFailuresWithTheirRecordedInputs) {
     EXPECT_EQ(requests[i]["size"], "640x480");
     EXPECT_FALSE(first_seeds.count(requests[i]["seed"].get<qint64>())) << "a new seed";
   }
-  EXPECT_TRUE(host.log.contains("开始重试失败项：模式=图片生成，模型=图片生成（质量优先），共 2 项")) << host.log.join("\n").toStdString();
-  EXPECT_EQ(out.results().filter(QRegularExpression("^img_002_0[12]_\\d+\\.png$")).size(), 2) << "under their own index and repetition";
-  EXPECT_EQ(host.log.filter(QRegularExpression("^\\[2/3\\] 第[12]/2次完成：")).size(), 2) << host.log.join("\n").toStdString();
+  EXPECT_TRUE(
+      host.log.contains("开始重试失败项：模式=图片生成，模型=图片生成（质量优先），共 2 项"))
+      << host.log.join("\n").toStdString();
+  EXPECT_EQ(out.results().filter(QRegularExpression("^img_002_0[12]_\\d+\\.png$")).size(), 2)
+      << "under their own index and repetition";
+  EXPECT_EQ(host.log.filter(QRegularExpression("^\\[2/3\\] 第[12]/2次完成：")).size(), 2)
+      << host.log.join("\n").toStdString();
 
   const auto runs = of_type(journal_lines(out.path()), "run");
   ASSERT_EQ(runs.size(), 2u);
@@ -258,11 +275,12 @@ TEST_F(JournalTest, AStoppedVideoRunIsRecoveredUnderTheNamesItWouldHaveHad) {
   });
   std::atomic<bool> done{false};
   for (const std::string id : {"cgt-1", "cgt-2"}) {
-    srv.on("GET", std::string(kTasksPath) + "/" + id, [&, id](const httplib::Request& req, httplib::Response& res) {
-      Json j = {{"id", id}, {"status", done ? "succeeded" : "running"}};
-      if (done) j["content"] = {{"video_url", srv.url("/v.mp4")}};
-      ArkStandIn::json(200, j.dump())(req, res);
-    });
+    srv.on("GET", std::string(kTasksPath) + "/" + id,
+           [&, id](const httplib::Request& req, httplib::Response& res) {
+             Json j = {{"id", id}, {"status", done ? "succeeded" : "running"}};
+             if (done) j["content"] = {{"video_url", srv.url("/v.mp4")}};
+             ArkStandIn::json(200, j.dump())(req, res);
+           });
   }
   form.var_concurrency.set_text("2");
   host.jobs = [] {
@@ -298,7 +316,8 @@ TEST_F(JournalTest, AStoppedVideoRunIsRecoveredUnderTheNamesItWouldHaveHad) {
   engine->start_recovery();
   finish_run(*engine, queue);
   EXPECT_EQ(created, 2) << "no task is created again";
-  EXPECT_EQ(out.results(), (QStringList{"video_001_01_" + task_of_job[1] + ".mp4", "video_002_01_" + task_of_job[2] + ".mp4"}))
+  EXPECT_EQ(out.results(), (QStringList{"video_001_01_" + task_of_job[1] + ".mp4",
+                                        "video_002_01_" + task_of_job[2] + ".mp4"}))
       << host.log.join("\n").toStdString();
   EXPECT_TRUE(host.log.contains("开始找回视频：共 2 个任务"));
   EXPECT_TRUE(host.log.contains("[1/3] 找回视频任务 task_id=" + task_of_job[1]));
@@ -313,7 +332,9 @@ TEST_F(JournalTest, AStoppedVideoRunIsRecoveredUnderTheNamesItWouldHaveHad) {
     const int job = attempts[i]["job"];
     EXPECT_EQ(attempts[i]["task_id"], task_of_job[job].toStdString());
     EXPECT_EQ(attempts[i]["state"], i < 2 ? "stopped" : "succeeded");
-    EXPECT_EQ(attempts[i]["file"], i < 2 ? "" : "video_00" + std::to_string(job) + "_01_" + task_of_job[job].toStdString() + ".mp4");
+    EXPECT_EQ(attempts[i]["file"], i < 2 ? ""
+                                         : "video_00" + std::to_string(job) + "_01_" +
+                                               task_of_job[job].toStdString() + ".mp4");
   }
 }
 
@@ -321,17 +342,21 @@ TEST_F(JournalTest, OldAndVanishedTasksAreNotFetched) {
   use_video();
   const QString old_time = journal_time(QDateTime::currentDateTime().addSecs(-25 * 3600));
   const QString recent = journal_time(QDateTime::currentDateTime().addSecs(-3600));
-  write_journal(QStringLiteral(
-                    R"({"type":"run","run":"R1","kind":"batch","mode":"视频生成","model":"m","base_url":"%1","jobs":2,"count":1})"
-                    "\n"
-                    R"({"type":"task","run":"R1","job":1,"rep":1,"task_id":"cgt-old","time":"%2"})"
-                    "\n"
-                    R"({"type":"task","run":"R1","job":2,"rep":1,"task_id":"cgt-gone","time":"%3"})"
-                    "\n")
-                    .arg(QString::fromStdString(srv.base_url()), old_time, recent)
-                    .toUtf8());
-  srv.on("GET", std::string(kTasksPath) + "/cgt-gone",
-         ArkStandIn::json(404, R"({"error":{"code":"ResourceNotFound","message":"The specified task does not exist."}})"));
+  write_journal(
+      QStringLiteral(
+          R"({"type":"run","run":"R1","kind":"batch","mode":"视频生成","model":"m","base_url":"%1","jobs":2,"count":1})"
+          "\n"
+          R"({"type":"task","run":"R1","job":1,"rep":1,"task_id":"cgt-old","time":"%2"})"
+          "\n"
+          R"({"type":"task","run":"R1","job":2,"rep":1,"task_id":"cgt-gone","time":"%3"})"
+          "\n")
+          .arg(QString::fromStdString(srv.base_url()), old_time, recent)
+          .toUtf8());
+  srv.on(
+      "GET", std::string(kTasksPath) + "/cgt-gone",
+      ArkStandIn::json(
+          404,
+          R"({"error":{"code":"ResourceNotFound","message":"The specified task does not exist."}})"));
   const JournalSummary s = read_journal(out.path());
   ASSERT_EQ(s.lost.size(), 1u);
   EXPECT_EQ(s.lost[0].task_id, "cgt-old");

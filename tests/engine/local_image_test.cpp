@@ -70,7 +70,7 @@ TEST_F(LocalImageTest, HeadersOfEveryFormatAreReadFromTheirBytes) {
     const char* qt_format;
     const char* name;
     QString format;
-  } rows[] = {{"JPEG", "a.jpg", "jpeg"}, {"PNG", "a.png", "png"},  {"WEBP", "a.webp", "webp"},
+  } rows[] = {{"JPEG", "a.jpg", "jpeg"}, {"PNG", "a.png", "png"},   {"WEBP", "a.webp", "webp"},
               {"BMP", "a.bmp", "bmp"},   {"TIFF", "a.tif", "tiff"}, {"GIF", "a.gif", "gif"}};
   for (const auto& row : rows) {
     const QString path = put(row.name, encoded(QSize(37, 23), row.qt_format));
@@ -135,7 +135,8 @@ TEST_F(LocalImageTest, AFolderIsABatchInNaturalOrderSentInline) {
   EXPECT_EQ(QString::fromStdString(requests[1]["image"]), data_url("jpeg", jpeg));
   EXPECT_EQ(QString::fromStdString(requests[2]["image"]), data_url("png", png));
   EXPECT_EQ(out.results().size(), 3u);
-  EXPECT_TRUE(host.log.contains("[1/3] 本地源图：1.webp（1 KB，30×20）")) << host.log.join("\n").toStdString();
+  EXPECT_TRUE(host.log.contains("[1/3] 本地源图：1.webp（1 KB，30×20）"))
+      << host.log.join("\n").toStdString();
   EXPECT_TRUE(host.log.filter("HEAD").isEmpty()) << "no source check for a local file";
   EXPECT_FALSE(host.log.join("\n").contains("base64,"));
 
@@ -151,8 +152,14 @@ TEST_F(LocalImageTest, AVideoFirstFrameAndAMixedList) {
   const QString frame = put("frame one.png", png);
   srv.on("POST", kTasksPath, ArkStandIn::json(200, R"({"id":"cgt-1"})"));
   srv.on("GET", std::string(kTasksPath) + "/cgt-1",
-         ArkStandIn::json(200, R"({"id":"cgt-1","status":"succeeded","content":{"video_url":")" + srv.url("/v.mp4") + "\"}}"));
-  srv.on("GET", "/v.mp4", ArkStandIn::bytes(200, std::string("\0\0\0\x18" "ftypmp42", 12), "video/mp4"));
+         ArkStandIn::json(200, R"({"id":"cgt-1","status":"succeeded","content":{"video_url":")" +
+                                   srv.url("/v.mp4") + "\"}}"));
+  srv.on("GET", "/v.mp4",
+         ArkStandIn::bytes(200,
+                           std::string("\0\0\0\x18"
+                                       "ftypmp42",
+                                       12),
+                           "video/mp4"));
   form.var_mode.set_text(MODE_VIDEO);
   form.var_model.set_text("seedance-1-5-pro-250528");
   form.var_video_input_mode.set_text(VIDEO_INPUT_IMAGE);
@@ -163,17 +170,23 @@ TEST_F(LocalImageTest, AVideoFirstFrameAndAMixedList) {
   finish_run(*engine, queue);
   const auto tasks = bodies(kTasksPath);
   ASSERT_EQ(tasks.size(), 1u) << host.log.join("\n").toStdString();
-  EXPECT_EQ(QString::fromStdString(tasks[0]["content"][1]["image_url"]["url"]), data_url("png", png));
-  EXPECT_TRUE(host.log.contains("[1/1] 本地首帧图：frame one.png（1 KB，64×36）")) << host.log.join("\n").toStdString();
+  EXPECT_EQ(QString::fromStdString(tasks[0]["content"][1]["image_url"]["url"]),
+            data_url("png", png));
+  EXPECT_TRUE(host.log.contains("[1/1] 本地首帧图：frame one.png（1 KB，64×36）"))
+      << host.log.join("\n").toStdString();
   EXPECT_EQ(out.results(), QStringList{"video_001_01_cgt-1.mp4"});
 
   // Links and paths mixed, in a list and in a TXT; a quoted path keeps its space.
   const QString jpg = put("b.jpg", encoded(QSize(8, 8), "JPEG"));
-  EXPECT_EQ(parse_url_or_txt("https://a/1.jpg \"" + frame + "\", " + QUrl::fromLocalFile(jpg).toString() + " not-a-link"),
+  EXPECT_EQ(parse_url_or_txt("https://a/1.jpg \"" + frame + "\", " +
+                             QUrl::fromLocalFile(jpg).toString() + " not-a-link"),
             (QStringList{"https://a/1.jpg", frame, jpg}));
-  const QString txt = put("list.txt", ("https://a/1.jpg\n" + jpg + "\nnot-a-url\n" + photos.path() + "/sub\n").toUtf8());
+  const QString txt =
+      put("list.txt",
+          ("https://a/1.jpg\n" + jpg + "\nnot-a-url\n" + photos.path() + "/sub\n").toUtf8());
   put("sub/c.gif", encoded(QSize(3, 3), "GIF"));
-  EXPECT_EQ(parse_url_or_txt(txt), (QStringList{"https://a/1.jpg", jpg, "not-a-url", photos.file("sub/c.gif")}));
+  EXPECT_EQ(parse_url_or_txt(txt),
+            (QStringList{"https://a/1.jpg", jpg, "not-a-url", photos.file("sub/c.gif")}));
 }
 
 TEST_F(LocalImageTest, RefusalsNameTheFileAndSpendNothing) {
@@ -190,11 +203,15 @@ TEST_F(LocalImageTest, RefusalsNameTheFileAndSpendNothing) {
   } rows[] = {
       {photos.file("missing.jpg"), "本地图片不存在：" + photos.file("missing.jpg")},
       {fifo, "本地图片不是普通文件：" + fifo},
-      {put("fake.jpg", "<html>not an image</html>"), "不是可用的图片（支持 JPEG、PNG、WebP、BMP、TIFF、GIF）：" + photos.file("fake.jpg")},
+      {put("fake.jpg", "<html>not an image</html>"),
+       "不是可用的图片（支持 JPEG、PNG、WebP、BMP、TIFF、GIF）：" + photos.file("fake.jpg")},
       {put("big.png", big), "本地图片超过 10 MB：" + photos.file("big.png") + "（10.0 MB）"},
-      {put("wide.png", encoded(QSize(6001, 2), "PNG")), "本地图片超过 6000×6000 像素：" + photos.file("wide.png") + "（6001×2）"},
-      {empty_folder.path(), "文件夹中没有图片（支持 JPEG、PNG、WebP、BMP、TIFF、GIF）：" + empty_folder.path()},
-      {"https://a/ok.jpg " + photos.file("missing.jpg"), "本地图片不存在：" + photos.file("missing.jpg")},
+      {put("wide.png", encoded(QSize(6001, 2), "PNG")),
+       "本地图片超过 6000×6000 像素：" + photos.file("wide.png") + "（6001×2）"},
+      {empty_folder.path(),
+       "文件夹中没有图片（支持 JPEG、PNG、WebP、BMP、TIFF、GIF）：" + empty_folder.path()},
+      {"https://a/ok.jpg " + photos.file("missing.jpg"),
+       "本地图片不存在：" + photos.file("missing.jpg")},
   };
   for (const auto& row : rows) {
     host.boxes.clear();
@@ -229,7 +246,8 @@ TEST_F(LocalImageTest, RefusalsNameTheFileAndSpendNothing) {
   host.jobs = [jobs] { return jobs; };
   engine->_on_start();
   finish_run(*engine, queue);
-  EXPECT_TRUE(host.log.contains("[1/1] 第1/1次失败：本地图片不存在：" + gone)) << host.log.join("\n").toStdString();
+  EXPECT_TRUE(host.log.contains("[1/1] 第1/1次失败：本地图片不存在：" + gone))
+      << host.log.join("\n").toStdString();
 }
 
 }  // namespace

@@ -9,9 +9,15 @@ using namespace lumitrel::test;
 
 namespace {
 
-const std::string kMp4("\0\0\0\x18" "ftypmp42" "video-bytes", 23);
+const std::string kMp4(
+    "\0\0\0\x18"
+    "ftypmp42"
+    "video-bytes",
+    23);
 
-std::string task_path(const std::string& id) { return std::string(kTasksPath) + "/" + id; }
+std::string task_path(const std::string& id) {
+  return std::string(kTasksPath) + "/" + id;
+}
 
 std::string status_body(const std::string& status, const std::string& url = {}) {
   Json j = {{"id", "cgt-1"}, {"model", "doubao-seedance-1-5-pro-250528"}, {"status", status}};
@@ -64,7 +70,9 @@ class VideoAttemptTest : public EngineFixture {
     for (auto& b : bodies) seq.push_back(ArkStandIn::json(200, b));
     srv.on_sequence("GET", task_path(id), seq);
   }
-  static Job t2v(const char* prompt) { return {MODE_VIDEO, QString::fromUtf8(prompt), std::nullopt, std::nullopt}; }
+  static Job t2v(const char* prompt) {
+    return {MODE_VIDEO, QString::fromUtf8(prompt), std::nullopt, std::nullopt};
+  }
   QStringList failures() const {
     QStringList out;
     for (const auto& l : host.log) {
@@ -81,27 +89,32 @@ TEST_F(VideoAttemptTest, StatusLinesOnChangeThenDownload) {
   statuses_then({status_body("queued"), status_body("running"), status_body("running"),
                  status_body("succeeded", srv.url("/v.mp4"))});
   run({t2v("日落")});
-  EXPECT_EQ(host.log.mid(2), (QStringList{"[1/1] 第1/1次提交视频任务...", "[1/1] 已创建 task_id=cgt-1",
-                                          "task cgt-1 状态：queued", "task cgt-1 状态：running",
-                                          "task cgt-1 状态：succeeded",
-                                          "[1/1] 视频完成：" + out.path() + "/video_001_01_cgt-1.mp4", "全部完成"}));
+  EXPECT_EQ(host.log.mid(2),
+            (QStringList{"[1/1] 第1/1次提交视频任务...", "[1/1] 已创建 task_id=cgt-1",
+                         "task cgt-1 状态：queued", "task cgt-1 状态：running",
+                         "task cgt-1 状态：succeeded",
+                         "[1/1] 视频完成：" + out.path() + "/video_001_01_cgt-1.mp4", "全部完成"}));
   EXPECT_EQ(host.videos, QStringList{out.path() + "/video_001_01_cgt-1.mp4"});
   EXPECT_EQ(TempDir::read(out.file("video_001_01_cgt-1.mp4")).toStdString(), kMp4);
-  EXPECT_EQ(sleeps, (std::vector<double>{5, 5, 5})) << "no sleep before the first query or after the last";
+  EXPECT_EQ(sleeps, (std::vector<double>{5, 5, 5}))
+      << "no sleep before the first query or after the last";
   EXPECT_EQ(srv.requests_to(task_path("cgt-1")).size(), 4u);
 
   // The request went out in format A, with the tab's values.
   const Json a = bodies(kTasksPath).at(0);
   EXPECT_EQ(a["model"], "seedance-1-5-pro-250528");
   EXPECT_EQ(a["content"], Json::parse(R"([{"type":"text","text":"日落"}])"));
-  EXPECT_EQ(a["parameters"], Json::parse(R"({"duration":"5","aspect_ratio":"16:9","resolution":"720p","watermark":false})"));
+  EXPECT_EQ(a["parameters"],
+            Json::parse(
+                R"({"duration":"5","aspect_ratio":"16:9","resolution":"720p","watermark":false})"));
   EXPECT_EQ(a["duration"], 5);
   EXPECT_EQ(a["ratio"], "16:9");
 }
 
 TEST_F(VideoAttemptTest, SuccessWithoutLinkKeepsPolling) {
   create_answers("cgt-1");
-  statuses_then({status_body("succeeded"), status_body("succeeded"), status_body("succeeded", srv.url("/v.mp4"))});
+  statuses_then({status_body("succeeded"), status_body("succeeded"),
+                 status_body("succeeded", srv.url("/v.mp4"))});
   run({t2v("p")});
   EXPECT_EQ(srv.requests_to(task_path("cgt-1")).size(), 3u);
   EXPECT_EQ(host.videos.size(), 1);
@@ -132,7 +145,9 @@ TEST_F(VideoAttemptTest, PollIntervalAndTimeLimitBounds) {
     run({t2v("p")});
     ASSERT_FALSE(sleeps.empty());
     EXPECT_EQ(sleeps.front(), row.interval) << row.poll;
-    EXPECT_EQ(failures(), QStringList{QStringLiteral("[1/1] 第1/1次失败：视频任务超时（>%1s）").arg(row.limit)});
+    EXPECT_EQ(
+        failures(),
+        QStringList{QStringLiteral("[1/1] 第1/1次失败：视频任务超时（>%1s）").arg(row.limit)});
     // The limit passes on the pass whose elapsed time first exceeds it.
     EXPECT_GT(t, row.limit);
     EXPECT_LE(t - row.interval, row.limit + row.interval);
@@ -146,7 +161,8 @@ TEST_F(VideoAttemptTest, HostileTaskIdsAndStatuses) {
   const std::string huge_status(1 << 20, 'r');
   statuses_then({status_body(huge_status), status_body("succeeded", srv.url("/v.mp4"))}, long_id);
   run({t2v("p")});
-  EXPECT_TRUE(host.log.contains("[1/1] 已创建 task_id=" + QString(200, 'a') + "…")) << host.log.join("\n");
+  EXPECT_TRUE(host.log.contains("[1/1] 已创建 task_id=" + QString(200, 'a') + "…"))
+      << host.log.join("\n");
   const QStringList status_lines = host.log.filter("状态：");
   ASSERT_EQ(status_lines.size(), 2);
   EXPECT_EQ(status_lines[0], "task " + QString(200, 'a') + "… 状态：" + QString(200, 'r') + "…");
@@ -157,17 +173,22 @@ TEST_F(VideoAttemptTest, HostileTaskIdsAndStatuses) {
   create_answers(std::string(300, 'b'));
   run({t2v("p")});
   ASSERT_EQ(failures().size(), 1);
-  EXPECT_TRUE(failures()[0].startsWith("[1/1] 第1/1次失败：创建视频任务失败（3种请求格式均未通过）：已创建但未识别到 task_id"))
+  EXPECT_TRUE(failures()[0].startsWith(
+      "[1/1] 第1/1次失败：创建视频任务失败（3种请求格式均未通过）：已创建但未识别到 task_id"))
       << failures()[0];
 
   // An id that tries to write a line of its own.
   host.log.clear();
-  srv.on("POST", kTasksPath, ArkStandIn::json(200, R"({"id":"cgt-2\n[08:00:00] [1/1] 视频完成：fake.mp4\r\n全部完成"})"));
+  srv.on(
+      "POST", kTasksPath,
+      ArkStandIn::json(200, R"({"id":"cgt-2\n[08:00:00] [1/1] 视频完成：fake.mp4\r\n全部完成"})"));
   srv.on("GET", task_path("cgt-2\n[08:00:00] [1/1] 视频完成：fake.mp4\r\n全部完成"),
          ArkStandIn::json(200, status_body("succeeded", srv.url("/v.mp4"))));
   run({t2v("p")});
-  for (const QString& line : host.log) EXPECT_FALSE(line.contains('\n') || line.contains('\r')) << line;
-  EXPECT_TRUE(host.log.contains("[1/1] 已创建 task_id=cgt-2 [08:00:00] [1/1] 视频完成：fake.mp4  全部完成"))
+  for (const QString& line : host.log)
+    EXPECT_FALSE(line.contains('\n') || line.contains('\r')) << line;
+  EXPECT_TRUE(
+      host.log.contains("[1/1] 已创建 task_id=cgt-2 [08:00:00] [1/1] 视频完成：fake.mp4  全部完成"))
       << host.log.join("|");
 }
 
@@ -179,7 +200,8 @@ TEST_F(VideoAttemptTest, CountsAreSixtyFourBit) {
   on_sleep = [this](int) { engine->stop_event.set(); };
   run({t2v("p")});
   EXPECT_EQ(failures(), QStringList{"[1/1] 第1/4294967297次失败：用户停止"});
-  EXPECT_TRUE(host.log.contains("开始任务：模式=视频生成，模型=视频生成（推荐质量），共 1 条，每条 4294967297 次"))
+  EXPECT_TRUE(host.log.contains(
+      "开始任务：模式=视频生成，模型=视频生成（推荐质量），共 1 条，每条 4294967297 次"))
       << host.log.join("\n");
 }
 
@@ -190,7 +212,8 @@ TEST_F(VideoAttemptTest, FailureStatusesEndTheAttemptAtOnce) {
     create_answers("cgt-1");
     std::string body = R"({"id":"cgt-1","status":")" + std::string(status) +
                        R"(","error":{"code":"OutputVideoSensitiveContentDetected","message":")" +
-                       std::string(1000, 'x') + R"("},"content":{"video_url":")" + srv.url("/v.mp4") + R"("}})";
+                       std::string(1000, 'x') + R"("},"content":{"video_url":")" +
+                       srv.url("/v.mp4") + R"("}})";
     statuses_then({status_body("running"), body});
     run({t2v("p")});
     const QStringList f = failures();
@@ -207,10 +230,12 @@ TEST_F(VideoAttemptTest, FailureStatusesEndTheAttemptAtOnce) {
 TEST_F(VideoAttemptTest, AFailedQueryIsNotRetried) {
   create_answers("cgt-1");
   srv.on_sequence("GET", task_path("cgt-1"),
-                  {ArkStandIn::json(200, status_body("running")), ArkStandIn::bytes(502, "bad gateway", "text/plain")});
+                  {ArkStandIn::json(200, status_body("running")),
+                   ArkStandIn::bytes(502, "bad gateway", "text/plain")});
   form.var_count.set_text("2");
   run({t2v("p")});
-  EXPECT_EQ(failures(), (QStringList{"[1/1] 第1/2次失败：HTTP 502：bad gateway", "[1/1] 第2/2次失败：HTTP 502：bad gateway"}));
+  EXPECT_EQ(failures(), (QStringList{"[1/1] 第1/2次失败：HTTP 502：bad gateway",
+                                     "[1/1] 第2/2次失败：HTTP 502：bad gateway"}));
   EXPECT_EQ(srv.requests_to(kTasksPath).size(), 2u) << "each repetition creates its own task";
   EXPECT_EQ(host.progress_text(), "2 / 2");
 }
@@ -257,7 +282,8 @@ TEST_F(VideoAttemptTest, StopWhilePausedInThePollLoop) {
     run({t2v("p")});
     for (auto& h : helpers) h.join();
     helpers.clear();
-    EXPECT_EQ(srv.requests_to(task_path("cgt-1")).size() - before, 2u) << "one more query after the release";
+    EXPECT_EQ(srv.requests_to(task_path("cgt-1")).size() - before, 2u)
+        << "one more query after the release";
     if (row.failure.isEmpty()) {
       EXPECT_TRUE(failures().isEmpty());
       EXPECT_EQ(host.videos.size(), 1);
@@ -309,7 +335,10 @@ TEST_F(VideoAttemptTest, BadNumberAfterCreationAndCreationFailure) {
   host.log.clear();
   srv.on("POST", kTasksPath, ArkStandIn::bytes(200, "not json", "text/plain"));
   run({t2v("p")});
-  EXPECT_EQ(failures(), QStringList{"[1/1] 第1/1次失败：创建视频任务失败（3种请求格式均未通过）：响应不是 JSON：not json"});
+  EXPECT_EQ(
+      failures(),
+      QStringList{
+          "[1/1] 第1/1次失败：创建视频任务失败（3种请求格式均未通过）：响应不是 JSON：not json"});
 }
 
 TEST_F(VideoAttemptTest, BrokenDownloadLeavesNothing) {
@@ -329,16 +358,21 @@ TEST_F(VideoAttemptTest, TextAndImageJobsEndToEnd) {
     res.set_content(R"({"id":"cgt-)" + std::to_string(++created) + R"("})", "application/json");
   });
   for (int k = 1; k <= 3; ++k) {
-    statuses_then({status_body("queued"), status_body("running"), status_body("succeeded", srv.url("/v.mp4"))},
+    statuses_then({status_body("queued"), status_body("running"),
+                   status_body("succeeded", srv.url("/v.mp4"))},
                   "cgt-" + std::to_string(k));
   }
-  run({t2v("一"), t2v("二"), {MODE_VIDEO, "三", QStringLiteral("https://img/first.png"), std::nullopt}});
-  EXPECT_EQ(out.results(), (QStringList{"video_001_01_cgt-1.mp4", "video_002_01_cgt-2.mp4", "video_003_01_cgt-3.mp4"}));
+  run({t2v("一"),
+       t2v("二"),
+       {MODE_VIDEO, "三", QStringLiteral("https://img/first.png"), std::nullopt}});
+  EXPECT_EQ(out.results(), (QStringList{"video_001_01_cgt-1.mp4", "video_002_01_cgt-2.mp4",
+                                        "video_003_01_cgt-3.mp4"}));
   EXPECT_EQ(host.videos.size(), 3);
   EXPECT_EQ(host.progress_text(), "3 / 3");
   EXPECT_EQ(form.var_status.text(), "完成");
   const auto sent = bodies(kTasksPath);
   ASSERT_EQ(sent.size(), 3u);
   EXPECT_EQ(sent[0]["content"].size(), 1u);
-  EXPECT_EQ(sent[2]["content"][1], Json::parse(R"({"type":"image_url","image_url":{"url":"https://img/first.png"}})"));
+  EXPECT_EQ(sent[2]["content"][1],
+            Json::parse(R"({"type":"image_url","image_url":{"url":"https://img/first.png"}})"));
 }

@@ -1,16 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <QDir>
 #include <QFile>
-#include <sys/resource.h>
 
 #include <csignal>
 #include <cstdlib>
 
 #include "client/ark_error.h"
+#include "settings/settings.h"
 #include "support/qt_print.h"
 #include "support/temp_dir.h"
-#include "settings/settings.h"
 
 using namespace lumitrel;
 using lumitrel::test::TempDir;
@@ -105,7 +105,8 @@ TEST_F(SettingsTest, GoldenFileBytesAndBack) {
 
 TEST_F(SettingsTest, EverythingDefaultsWhenTheFileIsUnusable) {
   const std::vector<QByteArray> files = {
-      QByteArray(), "{not json", "[1, 2]", "\xEF\xBB\xBF{\"mode\": \"视频生成\"}", "{\"mode\": \"\xFF\"}", "42",
+      QByteArray(),           "{not json", "[1, 2]", "\xEF\xBB\xBF{\"mode\": \"视频生成\"}",
+      "{\"mode\": \"\xFF\"}", "42",
   };
   for (int k = -1; k < static_cast<int>(files.size()); ++k) {
     if (k >= 0) write_file(files[static_cast<size_t>(k)]);
@@ -151,7 +152,8 @@ TEST_F(SettingsTest, ModeAndModelRules) {
       {R"({"mode": "视频生成"})", "视频生成", "seedance-1-5-pro-250528"},
       {R"({"mode": "视频生成", "model": ""})", "视频生成", ""},
       {R"({"mode": "老模式"})", "老模式", "seededit-3-0-i2i-250628"},
-      {R"({"mode": "图片生成", "model": "图片生成（质量优先）"})", "图片生成", "seedream-4-5-251128"},
+      {R"({"mode": "图片生成", "model": "图片生成（质量优先）"})", "图片生成",
+       "seedream-4-5-251128"},
       {R"({"mode": "图片生成", "model": "我的接入点（ep-123）"})", "图片生成", "ep-123"},
       {R"({"mode": "图片生成", "model": 7})", "图片生成", "seedream-5-0-lite-250821"},
   };
@@ -199,7 +201,8 @@ TEST_F(SettingsTest, TemplateNegativePromptAndBaseUrl) {
 }
 
 TEST_F(SettingsTest, LegacyKeysFillTheEditTabAndAreDropped) {
-  write_file(R"({"url_input": "https://old/1.png", "mask_url": "https://old/m.png", "neg": "旧", "strength": 0.3,
+  write_file(
+      R"({"url_input": "https://old/1.png", "mask_url": "https://old/m.png", "neg": "旧", "strength": 0.3,
                  "prompt_default": "旧提示", "unknown": 1})");
   Form f;
   load(f);
@@ -211,7 +214,8 @@ TEST_F(SettingsTest, LegacyKeysFillTheEditTabAndAreDropped) {
   save_settings(settings_map(f, WindowState{}));
   const Json saved = Json::parse(file_bytes().toStdString());
   ASSERT_EQ(saved.size(), 36u);
-  for (const char* old_key : {"url_input", "mask_url", "neg", "strength", "prompt_default", "unknown"}) {
+  for (const char* old_key :
+       {"url_input", "mask_url", "neg", "strength", "prompt_default", "unknown"}) {
     EXPECT_FALSE(saved.contains(old_key)) << old_key;
   }
   EXPECT_EQ(saved["edit_urls"], "https://old/1.png");
@@ -225,7 +229,8 @@ TEST_F(SettingsTest, LegacyKeysFillTheEditTabAndAreDropped) {
 }
 
 TEST_F(SettingsTest, ConversionsAndWrongKinds) {
-  write_file(R"({"count": 2.9, "video_poll_sec": "7", "video_timeout_min": null, "edit_strength": "0.25",
+  write_file(
+      R"({"count": 2.9, "video_poll_sec": "7", "video_timeout_min": null, "edit_strength": "0.25",
                  "img_gs": 4, "edit_gs": "abc", "watermark": "yes", "auto_preview": 0, "preview_open": [],
                  "show_advanced": {"a": 1}, "outdir": 5, "img_size": "9999x1", "preview_geometry": 12,
                  "video_input_mode": false})");
@@ -251,20 +256,22 @@ TEST_F(SettingsTest, ConversionsAndWrongKinds) {
   EXPECT_EQ(f.var_count.to_int(), 0) << "a stored count outside the box's range is kept";
 
   // "concurrency": whole numbers load as stored and are saved within 1..32.
-  for (const auto& [stored, saved] : std::vector<std::pair<const char*, int>>{{"8", 8}, {"0", 1}, {"500", 32}, {"2.7", 2}}) {
+  for (const auto& [stored, saved] :
+       std::vector<std::pair<const char*, int>>{{"8", 8}, {"0", 1}, {"500", 32}, {"2.7", 2}}) {
     write_file(QByteArray(R"({"concurrency": )") + stored + "}");
     Form g;
     load(g);
-    EXPECT_EQ(settings_map(g, WindowState{false, false, "780x620+120+120"})["concurrency"], saved) << stored;
+    EXPECT_EQ(settings_map(g, WindowState{false, false, "780x620+120+120"})["concurrency"], saved)
+        << stored;
   }
 }
 
 TEST_F(SettingsTest, BadNumbersRefuseTheSaveAndKeepTheFile) {
   write_file("previous content");
   const std::vector<std::pair<FormValue Form::*, QString>> bad = {
-      {&Form::var_count, "abc"},           {&Form::var_count, ""},
-      {&Form::var_edit_strength, "0.x"},   {&Form::var_img_gs, " "},
-      {&Form::var_video_poll_sec, "五"},   {&Form::var_video_timeout_min, "1e"},
+      {&Form::var_count, "abc"},         {&Form::var_count, ""},
+      {&Form::var_edit_strength, "0.x"}, {&Form::var_img_gs, " "},
+      {&Form::var_video_poll_sec, "五"}, {&Form::var_video_timeout_min, "1e"},
   };
   for (const auto& [field, text] : bad) {
     Form f;

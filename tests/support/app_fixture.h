@@ -6,21 +6,21 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QApplication>
 #include <QPushButton>
 #include <QTest>
 #include <map>
 #include <memory>
 
 #include "client/ark_error.h"
+#include "settings/settings.h"
 #include "support/ark_stand_in.h"
 #include "support/qt_print.h"
 #include "support/temp_dir.h"
 #include "ui/app.h"
-#include "settings/settings.h"
 
 namespace lumitrel::test {
 
@@ -60,7 +60,9 @@ class MemoryStore : public CredentialStore {
   int writes = 0;
 
   bool available() override { return is_available; }
-  QString missing_message() const override { return QStringLiteral("未找到系统凭据存储组件（测试）"); }
+  QString missing_message() const override {
+    return QStringLiteral("未找到系统凭据存储组件（测试）");
+  }
   std::optional<QString> read(const QString& service, const QString& user) override {
     if (!is_available || fail_reads) return std::nullopt;
     auto it = entries.find({service, user});
@@ -136,14 +138,18 @@ class AppFixture : public ::testing::Test {
   // Log lines without their time stamps.
   QStringList log_lines() const {
     QStringList out;
-    for (const QString& l : app->log->toPlainText().split(u'\n', Qt::SkipEmptyParts)) out << l.mid(11);
+    for (const QString& l : app->log->toPlainText().split(u'\n', Qt::SkipEmptyParts))
+      out << l.mid(11);
     return out;
   }
-  bool wait_for(const std::function<bool()>& pred, int ms = 20000) { return QTest::qWaitFor(pred, ms); }
+  bool wait_for(const std::function<bool()>& pred, int ms = 20000) {
+    return QTest::qWaitFor(pred, ms);
+  }
   void serve_images() {
     srv->on("POST", "/api/v3/images/generations",
             ArkStandIn::json(200, R"({"data":[{"url":")" + srv->url("/result.png") + R"("}]})"));
-    srv->on("GET", "/result.png", ArkStandIn::bytes(200, std::string("\x89PNG\r\n\x1a\n", 8), "image/png"));
+    srv->on("GET", "/result.png",
+            ArkStandIn::bytes(200, std::string("\x89PNG\r\n\x1a\n", 8), "image/png"));
   }
 };
 

@@ -11,7 +11,9 @@ ArkStandIn::ArkStandIn() {
   server_.set_tcp_nodelay(true);
   // Stalled answers hold a thread each until they time out; leave room for many.
   server_.new_task_queue = [] { return new httplib::ThreadPool(128); };
-  auto handler = [this](const httplib::Request& req, httplib::Response& res) { dispatch(req, res); };
+  auto handler = [this](const httplib::Request& req, httplib::Response& res) {
+    dispatch(req, res);
+  };
   server_.Get(".*", handler);
   server_.Post(".*", handler);
   server_.Put(".*", handler);
@@ -32,7 +34,9 @@ ArkStandIn::~ArkStandIn() {
   if (thread_.joinable()) thread_.join();
 }
 
-std::string ArkStandIn::origin() const { return "http://127.0.0.1:" + std::to_string(port_); }
+std::string ArkStandIn::origin() const {
+  return "http://127.0.0.1:" + std::to_string(port_);
+}
 
 void ArkStandIn::on(const std::string& method, const std::string& path, Handler handler) {
   on_sequence(method, path, {std::move(handler)});
@@ -91,7 +95,8 @@ size_t ArkStandIn::connection_count() const {
 
 void ArkStandIn::wait(double seconds) {
   std::unique_lock lock(wait_m_);
-  wait_cv_.wait_for(lock, std::chrono::duration<double>(seconds), [this] { return stopping_.load(); });
+  wait_cv_.wait_for(lock, std::chrono::duration<double>(seconds),
+                    [this] { return stopping_.load(); });
 }
 
 ArkStandIn::Handler ArkStandIn::json(int status, std::string body) {
@@ -159,31 +164,33 @@ ArkStandIn::Handler ArkStandIn::stall_mid_body(std::string first_part, size_t de
   return [this, first_part, declared_size, seconds, content_type](const httplib::Request&,
                                                                   httplib::Response& res) {
     res.status = 200;
-    res.set_content_provider(declared_size, content_type.c_str(),
-                             [this, first_part, seconds](size_t offset, size_t, httplib::DataSink& sink) {
-                               if (offset == 0 && !first_part.empty()) {
-                                 sink.write(first_part.data(), first_part.size());
-                                 return true;
-                               }
-                               wait(seconds);
-                               return false;
-                             });
+    res.set_content_provider(
+        declared_size, content_type.c_str(),
+        [this, first_part, seconds](size_t offset, size_t, httplib::DataSink& sink) {
+          if (offset == 0 && !first_part.empty()) {
+            sink.write(first_part.data(), first_part.size());
+            return true;
+          }
+          wait(seconds);
+          return false;
+        });
   };
 }
 
 ArkStandIn::Handler ArkStandIn::cut_short(std::string first_part, size_t declared_size,
                                           std::string content_type) {
-  return [first_part, declared_size, content_type](const httplib::Request&, httplib::Response& res) {
-    res.status = 200;
-    res.set_content_provider(declared_size, content_type.c_str(),
-                             [first_part](size_t offset, size_t, httplib::DataSink& sink) {
-                               if (offset == 0) {
-                                 sink.write(first_part.data(), first_part.size());
-                                 return true;
-                               }
-                               return false;
-                             });
-  };
+  return
+      [first_part, declared_size, content_type](const httplib::Request&, httplib::Response& res) {
+        res.status = 200;
+        res.set_content_provider(declared_size, content_type.c_str(),
+                                 [first_part](size_t offset, size_t, httplib::DataSink& sink) {
+                                   if (offset == 0) {
+                                     sink.write(first_part.data(), first_part.size());
+                                     return true;
+                                   }
+                                   return false;
+                                 });
+      };
 }
 
 }  // namespace lumitrel::test

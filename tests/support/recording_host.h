@@ -54,7 +54,9 @@ class RecordingHost : public EngineHost {
 
   QString progress_text() const {
     if (progress.empty()) return QString();
-    return QStringLiteral("%1 / %2").arg(progress.back().first).arg(std::max<qint64>(1, progress.back().second));
+    return QStringLiteral("%1 / %2")
+        .arg(progress.back().first)
+        .arg(std::max<qint64>(1, progress.back().second));
   }
 
  private:

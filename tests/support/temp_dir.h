@@ -14,13 +14,14 @@ class TempDir {
   QString path() const { return dir_.path(); }
   QString file(const QString& name) const { return dir_.filePath(name); }
   QStringList entries() const {
-    return QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+    return QDir(dir_.path())
+        .entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
   }
   // The files a run left, without the folder's run journal and results table.
   QStringList results() const { return result_files(dir_.path()); }
   static QStringList result_files(const QString& folder) {
-    QStringList names =
-        QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot | QDir::System, QDir::Name);
+    QStringList names = QDir(folder).entryList(
+        QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot | QDir::System, QDir::Name);
     names.removeAll(QStringLiteral("lumitrel-journal.jsonl"));
     names.removeAll(QStringLiteral("lumitrel-results.csv"));
     return names;

@@ -13,12 +13,14 @@ class KeySiteTest : public AppFixture {
  protected:
   void store_key(const QString& key) { store->entries[{APP_VENDOR, APP_KEY_NAME}] = key; }
   QStringList lines_with(const QString& part) const { return log_lines().filter(part); }
-  void models_answer(int status, const std::string& body, const std::string& path = "/api/v3/models") {
+  void models_answer(int status, const std::string& body,
+                     const std::string& path = "/api/v3/models") {
     srv->on("GET", path, ArkStandIn::json(status, body));
   }
 };
 
-const char* kTwoModels = R"({"object":"list","data":[{"id":"seedream-4-0-250828"},{"id":"seedance-1-5-pro-250528"}]})";
+const char* kTwoModels =
+    R"({"object":"list","data":[{"id":"seedream-4-0-250828"},{"id":"seedance-1-5-pro-250528"}]})";
 
 }  // namespace
 
@@ -34,14 +36,19 @@ TEST_F(KeySiteTest, StoredKeyShowsThePlaceholderAndProbesAtStart) {
   EXPECT_EQ(a._get_effective_key(), kTestKey);
   EXPECT_TRUE(srv->requests().empty()) << "the probe waits for its timer";
   ASSERT_TRUE(wait_for([&] { return !lines_with("可用模型检查完成").isEmpty(); }, 5000));
-  EXPECT_EQ(lines_with("开始检查当前站点可用模型（启动）：" + QString::fromStdString(srv->base_url())).size(), 1);
-  EXPECT_EQ(srv->requests_to("/api/v3/models")[0].header("Authorization"), "Bearer " + kTestKey.toStdString());
+  EXPECT_EQ(
+      lines_with("开始检查当前站点可用模型（启动）：" + QString::fromStdString(srv->base_url()))
+          .size(),
+      1);
+  EXPECT_EQ(srv->requests_to("/api/v3/models")[0].header("Authorization"),
+            "Bearer " + kTestKey.toStdString());
 
   // The placeholder is never saved as a key.
   click("保存/更新 Key");
   ASSERT_EQ(dialogs->boxes.size(), 1u);
   EXPECT_EQ(dialogs->boxes[0].title, "提示");
-  EXPECT_EQ(dialogs->boxes[0].text, "当前输入框显示的是已保存 Key 的占位星号。如需更换，请点击输入框后再粘贴新 Key。");
+  EXPECT_EQ(dialogs->boxes[0].text,
+            "当前输入框显示的是已保存 Key 的占位星号。如需更换，请点击输入框后再粘贴新 Key。");
   EXPECT_EQ(store->writes, 0);
 
   // Focus clears the placeholder; the stored key still serves.
@@ -137,21 +144,26 @@ TEST_F(KeySiteTest, ConnectivityTest) {
   EXPECT_EQ(dialogs->boxes[0].text, "请先输入或保存有效 API Key");
   EXPECT_TRUE(srv->requests().empty());
 
-  models_answer(401, R"({"error":{"code":"AuthenticationError","message":"bad key","type":"Unauthorized"}})");
+  models_answer(
+      401, R"({"error":{"code":"AuthenticationError","message":"bad key","type":"Unauthorized"}})");
   a.ent_key->setText(QString(20, 'k'));
   click("测试连通");
   const QString base = QString::fromStdString(srv->base_url());
-  EXPECT_EQ(log_lines(), (QStringList{"测试连通：" + base,
-                                      "连通测试返回 HTTP 401（接口不同站点可能未开放 /models，这里仅做连通性参考）"}));
+  EXPECT_EQ(
+      log_lines(),
+      (QStringList{"测试连通：" + base,
+                   "连通测试返回 HTTP 401（接口不同站点可能未开放 /models，这里仅做连通性参考）"}));
   const auto reqs = srv->requests_to("/api/v3/models");
   ASSERT_EQ(reqs.size(), 1u);
   EXPECT_EQ(reqs[0].header("Authorization"), "Bearer " + std::string(20, 'k'));
 
   models_answer(200, kTwoModels);
   click("测试连通");
-  EXPECT_EQ(log_lines().mid(2), (QStringList{"测试连通：" + base,
-                                             "连通测试返回 HTTP 200（接口不同站点可能未开放 /models，这里仅做连通性参考）",
-                                             "/models 返回模型数（解析到）：2"}));
+  EXPECT_EQ(
+      log_lines().mid(2),
+      (QStringList{"测试连通：" + base,
+                   "连通测试返回 HTTP 200（接口不同站点可能未开放 /models，这里仅做连通性参考）",
+                   "/models 返回模型数（解析到）：2"}));
   models_answer(200, "<html>");
   click("测试连通");
   EXPECT_EQ(log_lines().size(), 7) << "an unreadable body adds nothing";
@@ -176,10 +188,13 @@ TEST_F(KeySiteTest, ConnectivityTest) {
 }
 
 TEST_F(KeySiteTest, PresetsBaseUrlAndSummary) {
-  write_settings({{"base_url", DEFAULT_BASE_URL.toStdString() + "/"}, {"base_url_preset", "国际站（高级）"}});
+  write_settings(
+      {{"base_url", DEFAULT_BASE_URL.toStdString() + "/"}, {"base_url_preset", "国际站（高级）"}});
   App& a = make_app();
-  EXPECT_EQ(a.form.var_base_preset.text(), "中国站（推荐）") << "the preset follows the URL at start";
-  EXPECT_EQ(child<QLabel>("lbl_site_summary")->text(), "当前站点：中国站（推荐）。图片编辑已替你固定推荐方案，直接填内容即可。");
+  EXPECT_EQ(a.form.var_base_preset.text(), "中国站（推荐）")
+      << "the preset follows the URL at start";
+  EXPECT_EQ(child<QLabel>("lbl_site_summary")->text(),
+            "当前站点：中国站（推荐）。图片编辑已替你固定推荐方案，直接填内容即可。");
 
   // Choosing the preset the entry already holds: exact text, summary, log, no probe.
   a.ent_key->setText(kTestKey);
@@ -198,7 +213,11 @@ TEST_F(KeySiteTest, PresetsBaseUrlAndSummary) {
   a.form.var_base_url.set_text(QString::fromStdString(srv->origin()));
   a._on_base_url_focus_out();
   EXPECT_EQ(a.form.var_base_preset.text(), "自定义");
-  EXPECT_EQ(log_lines().filter("开始检查当前站点可用模型（Base URL 变更）：" + QString::fromStdString(srv->base_url())).size(), 1);
+  EXPECT_EQ(log_lines()
+                .filter("开始检查当前站点可用模型（Base URL 变更）：" +
+                        QString::fromStdString(srv->base_url()))
+                .size(),
+            1);
   ASSERT_TRUE(wait_for([&] { return !lines_with("可用模型检查完成").isEmpty(); }, 5000));
   // Leaving the entry again for the same site: no probe.
   const int before = static_cast<int>(log_lines().size());

@@ -50,8 +50,9 @@ TEST_F(MainWindowTest, FrameCardsAndDefaults) {
   EXPECT_EQ(a.nb->tabText(0), "图片编辑（SeedEdit）");
   EXPECT_EQ(a.nb->tabText(1), "图片生成（Seedream）");
   EXPECT_EQ(a.nb->tabText(2), "视频生成（Seedance）");
-  for (const char* b : {"开始生成", "暂停", "继续", "停止", "打开预览", "关闭预览", "清空预览", "清空日志", "保存/更新 Key",
-                        "选择目录", "打开输出", "高级设置", "测试连通", "刷新可用方案", "填入模板", "追加模板"}) {
+  for (const char* b : {"开始生成", "暂停", "继续", "停止", "打开预览", "关闭预览", "清空预览",
+                        "清空日志", "保存/更新 Key", "选择目录", "打开输出", "高级设置", "测试连通",
+                        "刷新可用方案", "填入模板", "追加模板"}) {
     EXPECT_NE(button_named(b), nullptr) << b;
   }
   // No settings file: the defaults, and nothing written by merely starting.
@@ -80,10 +81,12 @@ TEST_F(MainWindowTest, ImageRunFromTheWindow) {
   EXPECT_EQ(a.pb->value(), 100);
   EXPECT_EQ(child<QLabel>("lbl_status")->text(), "完成");
   const QStringList raw = a.log->toPlainText().split(u'\n', Qt::SkipEmptyParts);
-  for (const QString& l : raw) EXPECT_TRUE(QRegularExpression("^\\[\\d\\d:\\d\\d:\\d\\d\\] ").match(l).hasMatch()) << l;
+  for (const QString& l : raw)
+    EXPECT_TRUE(QRegularExpression("^\\[\\d\\d:\\d\\d:\\d\\d\\] ").match(l).hasMatch()) << l;
   const QStringList lines = log_lines();
   ASSERT_GE(lines.size(), 7);
-  EXPECT_EQ(lines[0], "开始任务：模式=图片生成，模型=图片生成（推荐 / 轻量稳），共 2 条，每条 2 次");
+  EXPECT_EQ(lines[0],
+            "开始任务：模式=图片生成，模型=图片生成（推荐 / 轻量稳），共 2 条，每条 2 次");
   EXPECT_TRUE(lines[2].startsWith("[1/2] 第1/2次完成："));
   EXPECT_TRUE(lines[3].startsWith("[1/2] 第2/2次完成："));
   EXPECT_TRUE(lines[4].startsWith("[2/2] 第1/2次完成："));
@@ -96,7 +99,8 @@ TEST_F(MainWindowTest, ImageRunFromTheWindow) {
   EXPECT_EQ(saved["img_prompt_fallback"], "红色杯子\n蓝色杯子");
   EXPECT_EQ(saved.size(), 36u);
   const std::string json_text = TempDir::read(SETTINGS_PATH()).toStdString();
-  EXPECT_EQ(json_text.find(kTestKey.toStdString()), std::string::npos) << "the key never goes to the file";
+  EXPECT_EQ(json_text.find(kTestKey.toStdString()), std::string::npos)
+      << "the key never goes to the file";
 }
 
 TEST_F(MainWindowTest, BadNumberInAnotherTabRefusesTheStart) {
@@ -253,7 +257,8 @@ TEST_F(MainWindowTest, SharedValuesAndDialogs) {
 }
 
 TEST_F(MainWindowTest, LoadedValuesOutsideTheListsAreShownAndUsed) {
-  write_settings({{"video_duration", "7"}, {"img_size", "2048x2048"}, {"count", 0}, {"mode", "视频生成"}});
+  write_settings(
+      {{"video_duration", "7"}, {"img_size", "2048x2048"}, {"count", 0}, {"mode", "视频生成"}});
   App& a = make_app();
   EXPECT_EQ(a.cb_video_duration->currentText(), "7");
   EXPECT_EQ(a.cb_img_size->currentText(), "2048x2048");
@@ -272,7 +277,8 @@ TEST_F(MainWindowTest, ClosingDuringARunEndsPromptly) {
   write_settings({{"mode", "图片生成"}});
   srv->on("POST", "/api/v3/images/generations",
           ArkStandIn::json(200, R"({"data":[{"url":")" + srv->url("/big.png") + R"("}]})"));
-  srv->on("GET", "/big.png", srv->stall_mid_body(std::string(300000, 'x'), 5000000, 60, "image/png"));
+  srv->on("GET", "/big.png",
+          srv->stall_mid_body(std::string(300000, 'x'), 5000000, 60, "image/png"));
   App& a = make_app();
   a.ent_key->setText(kTestKey);
   click("开始生成");

@@ -43,7 +43,8 @@ TEST_F(ModeProbeTest, ImageEditIsFixed) {
   EXPECT_EQ(a.nb->currentWidget(), a.tab_edit);
   EXPECT_FALSE(a.cb_model->isEnabled());
   EXPECT_EQ(a.cb_model->currentText(), "图片编辑（推荐）");
-  EXPECT_EQ(a.findChild<QLabel*>("lbl_mode_hint")->text(), "图片编辑只有 1 个常用模型，默认已替你固定为推荐项。");
+  EXPECT_EQ(a.findChild<QLabel*>("lbl_mode_hint")->text(),
+            "图片编辑只有 1 个常用模型，默认已替你固定为推荐项。");
 }
 
 TEST_F(ModeProbeTest, ModeTabAndModelBoxFollowEachOther) {
@@ -51,7 +52,8 @@ TEST_F(ModeProbeTest, ModeTabAndModelBoxFollowEachOther) {
   App& a = make_app();
   EXPECT_EQ(a.nb->currentWidget(), a.tab_img);
   EXPECT_EQ(a.cb_model->currentText(), "图片生成（质量优先）");
-  EXPECT_EQ(model_items(), (QStringList{"图片生成（推荐 / 轻量稳）", "图片生成（质量优先）", "图片生成（兼容稳妥）", "图片生成（经典备选）"}));
+  EXPECT_EQ(model_items(), (QStringList{"图片生成（推荐 / 轻量稳）", "图片生成（质量优先）",
+                                        "图片生成（兼容稳妥）", "图片生成（经典备选）"}));
 
   a.cb_mode->setEditText("视频生成");
   a.form.var_mode.set_text("视频生成");
@@ -74,11 +76,14 @@ TEST_F(ModeProbeTest, ModeTabAndModelBoxFollowEachOther) {
   EXPECT_EQ(a.cb_mode->currentText(), "视频生成");
   EXPECT_TRUE(a.cb_model->isEnabled());
   EXPECT_EQ(a.cb_model->count(), 6);
-  EXPECT_TRUE(a.findChild<QLabel*>("lbl_site_summary")->text().endsWith("视频先用“推荐质量”；想试新能力再去高级区碰实验方案。"));
+  EXPECT_TRUE(a.findChild<QLabel*>("lbl_site_summary")
+                  ->text()
+                  .endsWith("视频先用“推荐质量”；想试新能力再去高级区碰实验方案。"));
 }
 
 TEST_F(ModeProbeTest, HandMadeModelSurvivesAndIsReported) {
-  write_settings({{"base_url", cn_base()}, {"mode", "图片生成"}, {"model", "我的接入点（ep-2025-abc）"}});
+  write_settings(
+      {{"base_url", cn_base()}, {"mode", "图片生成"}, {"model", "我的接入点（ep-2025-abc）"}});
   answer_models({"doubao-seedream-4-0-250828"}, "/cn-beijing/api/v3/models");
   App& a = make_app();
   EXPECT_EQ(a.form.var_model.text(), "ep-2025-abc");
@@ -89,7 +94,8 @@ TEST_F(ModeProbeTest, HandMadeModelSurvivesAndIsReported) {
   EXPECT_TRUE(log_lines().filter("不在探测结果中").isEmpty());
   a.ent_key->setText(kTestKey);
   probe_and_wait();
-  EXPECT_TRUE(log_lines().contains("提示：当前模型“ep-2025-abc”不在探测结果中（已保留你的手动输入）。"));
+  EXPECT_TRUE(
+      log_lines().contains("提示：当前模型“ep-2025-abc”不在探测结果中（已保留你的手动输入）。"));
   EXPECT_EQ(a.form.var_model.text(), "ep-2025-abc");
   EXPECT_EQ(a.cb_model->currentText(), "ep-2025-abc");
 }
@@ -97,8 +103,9 @@ TEST_F(ModeProbeTest, HandMadeModelSurvivesAndIsReported) {
 TEST_F(ModeProbeTest, ProbeOnTheChinaSite) {
   write_settings({{"base_url", cn_base()}, {"mode", "图片生成"}});
   // The doubao- form counts, with any date; the plain form alone does not on this site.
-  answer_models({"doubao-seedream-4-0-250828", "seedream-5-0-lite-250821", "doubao-seedance-1-5-pro-251215",
-                 "Doubao-Seedance-1-0-Pro-Fast-251015", "seededit-3-0-i2i-250628", "doubao-seedream-4-0-250828"},
+  answer_models({"doubao-seedream-4-0-250828", "seedream-5-0-lite-250821",
+                 "doubao-seedance-1-5-pro-251215", "Doubao-Seedance-1-0-Pro-Fast-251015",
+                 "seededit-3-0-i2i-250628", "doubao-seedream-4-0-250828"},
                 "/cn-beijing/api/v3/models");
   App& a = make_app();
   a.ent_key->setText(kTestKey);
@@ -107,15 +114,19 @@ TEST_F(ModeProbeTest, ProbeOnTheChinaSite) {
   const QStringList lines = log_lines();
   const int at = static_cast<int>(lines.indexOf("可用模型检查完成：共识别到 5 个模型标识"));
   ASSERT_GE(at, 0) << lines.join("\n").toStdString();
-  EXPECT_EQ(lines[at + 1], "- 图片编辑：暂未匹配到常用模型（可能未开通权限，也可能该站点未开放 /models）");
+  EXPECT_EQ(lines[at + 1],
+            "- 图片编辑：暂未匹配到常用模型（可能未开通权限，也可能该站点未开放 /models）");
   EXPECT_EQ(lines[at + 2], "- 图片生成：已匹配 1/4 个常用模型；优先可用：图片生成（兼容稳妥）");
-  EXPECT_EQ(lines[at + 3], "- 视频生成：已匹配 2/6 个常用模型；优先可用：视频生成（推荐质量），视频生成（快速）");
+  EXPECT_EQ(lines[at + 3],
+            "- 视频生成：已匹配 2/6 个常用模型；优先可用：视频生成（推荐质量），视频生成（快速）");
   EXPECT_EQ(model_items(), QStringList{"图片生成（兼容稳妥）"});
-  EXPECT_EQ(a.form.var_model.text(), "seedream-4-0-250828") << "a known model the site lacks is replaced";
+  EXPECT_EQ(a.form.var_model.text(), "seedream-4-0-250828")
+      << "a known model the site lacks is replaced";
   // The recommended video model is listed only under a newer date: that id stands in, said once.
   ASSERT_GT(lines.size(), at + 4);
   EXPECT_EQ(lines[at + 4],
-            "提示：站点未列出 doubao-seedance-1-5-pro-250528，将使用其列出的同版本模型 doubao-seedance-1-5-pro-251215");
+            "提示：站点未列出 doubao-seedance-1-5-pro-250528，将使用其列出的同版本模型 "
+            "doubao-seedance-1-5-pro-251215");
   EXPECT_EQ(lines.size(), at + 5) << "no line of its own for the replacement";
   choose_mode("图片编辑");
   EXPECT_EQ(a.cb_model->count(), 1) << "no match offers every candidate";
@@ -132,24 +143,29 @@ TEST_F(ModeProbeTest, ProbeOnTheChinaSite) {
   EXPECT_TRUE(log_lines().last().startsWith("- 视频生成："));
   EXPECT_TRUE(log_lines().contains("可用模型检查缓存：共识别到 5 个模型标识"));
   EXPECT_EQ(model_items(), QStringList{"图片生成（兼容稳妥）"});
-  EXPECT_EQ(log_lines().filter("提示：站点未列出").size(), 1) << "said once, not again from the cache";
+  EXPECT_EQ(log_lines().filter("提示：站点未列出").size(), 1)
+      << "said once, not again from the cache";
 }
 
 // The id a site lists in place of a dated catalogue id is the one sent.
 TEST_F(ModeProbeTest, AListedDatedIdIsSentInPlaceOfTheCatalogues) {
   write_settings({{"mode", "视频生成"}});
-  answer_models({"seedance-1-5-pro-251215", "seedance-1-5-pro-250101", "seedance-1-0-pro-250528"}, "/api/v3/models");
+  answer_models({"seedance-1-5-pro-251215", "seedance-1-5-pro-250101", "seedance-1-0-pro-250528"},
+                "/api/v3/models");
   srv->on("POST", "/api/v3/contents/generations/tasks", ArkStandIn::json(200, R"({"id":"cgt-1"})"));
   srv->on("GET", "/api/v3/contents/generations/tasks/cgt-1",
-          ArkStandIn::json(200, R"({"id":"cgt-1","status":"succeeded","content":{"video_url":")" + srv->url("/v.mp4") + R"("}})"));
+          ArkStandIn::json(200, R"({"id":"cgt-1","status":"succeeded","content":{"video_url":")" +
+                                    srv->url("/v.mp4") + R"("}})"));
   srv->on("GET", "/v.mp4", ArkStandIn::bytes(200, "mp4", "video/mp4"));
   App& a = make_app();
   a.ent_key->setText(kTestKey);
   EXPECT_EQ(a.form.var_model.text(), "seedance-1-5-pro-250528");
   probe_and_wait();
-  EXPECT_TRUE(log_lines().contains(
-      "提示：站点未列出 seedance-1-5-pro-250528，将使用其列出的同版本模型 seedance-1-5-pro-251215"));
-  EXPECT_EQ(a.form.var_model.text(), "seedance-1-5-pro-250528") << "the choice stays the catalogue's";
+  EXPECT_TRUE(
+      log_lines().contains("提示：站点未列出 seedance-1-5-pro-250528，将使用其列出的同版本模型 "
+                           "seedance-1-5-pro-251215"));
+  EXPECT_EQ(a.form.var_model.text(), "seedance-1-5-pro-250528")
+      << "the choice stays the catalogue's";
   a.txt_video_prompt->setPlainText("一只猫");
   click("开始生成");
   ASSERT_TRUE(wait_for([&] { return a.form.var_status.text() == "完成"; }, 10000));
@@ -159,7 +175,8 @@ TEST_F(ModeProbeTest, AListedDatedIdIsSentInPlaceOfTheCatalogues) {
 
   // Without a probe result of this site nothing changes.
   a.form.var_base_url.set_text(QString::fromStdString(srv->origin() + "/other/api/v3"));
-  srv->on("POST", "/other/api/v3/contents/generations/tasks", ArkStandIn::json(400, R"({"error":{}})"));
+  srv->on("POST", "/other/api/v3/contents/generations/tasks",
+          ArkStandIn::json(400, R"({"error":{}})"));
   click("开始生成");
   ASSERT_TRUE(wait_for([&] { return a.form.var_status.text() == "完成"; }, 10000));
   const auto other = srv->requests_to("/other/api/v3/contents/generations/tasks");
@@ -171,14 +188,17 @@ TEST_F(ModeProbeTest, SummaryEllipsis) {
   write_settings({{"base_url", srv->base_url()}});
   App& a = make_app();
   a.ent_key->setText(kTestKey);
-  answer_models({"seedream-5-0-lite-250821", "seedream-4-5-251128", "seedream-4-0-250828", "seedream-3-0-t2i-250415",
-                 "seedance-1-5-pro-250528", "seedance-1-0-pro-fast-251015", "seedance-1-0-pro-250528"},
+  answer_models({"seedream-5-0-lite-250821", "seedream-4-5-251128", "seedream-4-0-250828",
+                 "seedream-3-0-t2i-250415", "seedance-1-5-pro-250528",
+                 "seedance-1-0-pro-fast-251015", "seedance-1-0-pro-250528"},
                 "/api/v3/models");
   probe_and_wait();
+  EXPECT_TRUE(
+      log_lines().contains("- 图片生成：已匹配 4/4 个常用模型；优先可用：图片生成（推荐 / "
+                           "轻量稳），图片生成（质量优先），图片生成（兼容稳妥）…"));
   EXPECT_TRUE(log_lines().contains(
-      "- 图片生成：已匹配 4/4 个常用模型；优先可用：图片生成（推荐 / 轻量稳），图片生成（质量优先），图片生成（兼容稳妥）…"));
-  EXPECT_TRUE(log_lines().contains(
-      "- 视频生成：已匹配 3/6 个常用模型；优先可用：视频生成（推荐质量），视频生成（快速），视频生成（稳定备选）"));
+      "- 视频生成：已匹配 3/6 "
+      "个常用模型；优先可用：视频生成（推荐质量），视频生成（快速），视频生成（稳定备选）"));
 }
 
 TEST_F(ModeProbeTest, SkipLinesFailuresAndRetry) {
@@ -189,21 +209,26 @@ TEST_F(ModeProbeTest, SkipLinesFailuresAndRetry) {
   EXPECT_TRUE(log_lines().isEmpty());
   a._probe_models_async("手动");
   a._probe_models_async("保存 Key");
-  EXPECT_EQ(log_lines(), (QStringList{"模型探测已跳过：请先输入/保存有效 API Key", "模型探测已跳过：请先输入/保存有效 API Key"}));
+  EXPECT_EQ(log_lines(), (QStringList{"模型探测已跳过：请先输入/保存有效 API Key",
+                                      "模型探测已跳过：请先输入/保存有效 API Key"}));
 
   a.ent_key->setText(kTestKey);
-  srv->on("GET", "/api/v3/models", ArkStandIn::json(404, R"({"error":{"code":"InvalidEndpointOrModel.NotFound"}})"));
+  srv->on("GET", "/api/v3/models",
+          ArkStandIn::json(404, R"({"error":{"code":"InvalidEndpointOrModel.NotFound"}})"));
   probe_and_wait();
-  EXPECT_EQ(log_lines().last(),
-            R"(可用模型检查失败：HTTP 404：{"error":{"code":"InvalidEndpointOrModel.NotFound"}}（部分站点可能未开放 /models，可直接尝试生成）)");
+  EXPECT_EQ(
+      log_lines().last(),
+      R"(可用模型检查失败：HTTP 404：{"error":{"code":"InvalidEndpointOrModel.NotFound"}}（部分站点可能未开放 /models，可直接尝试生成）)");
   EXPECT_TRUE(a._probed_base_url.isEmpty());
 
   // Nothing was cached: the next trigger asks again, and a slow answer blocks a second probe.
-  srv->on("GET", "/api/v3/models", srv->slow(1.0, ArkStandIn::json(200, R"({"data":[{"id":"seedream-4-0-250828"}]})")));
+  srv->on("GET", "/api/v3/models",
+          srv->slow(1.0, ArkStandIn::json(200, R"({"data":[{"id":"seedream-4-0-250828"}]})")));
   a._probe_models_async("手动");
   a._probe_models_async("手动");
   EXPECT_EQ(log_lines().last(), "模型探测进行中，已跳过重复触发");
-  ASSERT_TRUE(wait_for([&] { return log_lines().contains("可用模型检查完成：共识别到 1 个模型标识"); }, 5000));
+  ASSERT_TRUE(wait_for(
+      [&] { return log_lines().contains("可用模型检查完成：共识别到 1 个模型标识"); }, 5000));
   EXPECT_EQ(srv->requests_to("/api/v3/models").size(), 2u);
   EXPECT_FALSE(a.log->toPlainText().contains(kTestKey));
 }

@@ -1,8 +1,8 @@
-#include <QScreen>
-#include <QGuiApplication>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QImage>
 #include <QProcess>
+#include <QScreen>
 #include <QStandardPaths>
 #include <QThread>
 
@@ -46,14 +46,13 @@ TEST(PreviewFit, Table) {
     QSize image, canvas, shown;
   };
   const std::vector<Row> rows = {
-      {{800, 600}, {420, 320}, {400, 300}},
-      {{200, 100}, {420, 320}, {200, 100}},
-      {{1000, 100}, {420, 320}, {400, 40}},
-      {{100, 1000}, {70, 50}, {6, 60}},
+      {{800, 600}, {420, 320}, {400, 300}}, {{200, 100}, {420, 320}, {200, 100}},
+      {{1000, 100}, {420, 320}, {400, 40}}, {{100, 1000}, {70, 50}, {6, 60}},
       {{500, 500}, {0, 0}, {460, 460}},
   };
   for (const auto& r : rows) {
-    EXPECT_EQ(preview_fit_size(r.image, preview_fit_box(r.canvas.width(), r.canvas.height())), r.shown)
+    EXPECT_EQ(preview_fit_size(r.image, preview_fit_box(r.canvas.width(), r.canvas.height())),
+              r.shown)
         << r.image.width() << "x" << r.image.height();
   }
   EXPECT_EQ(preview_fit_box(50, 70), QSize(60, 60));
@@ -134,7 +133,8 @@ TEST_F(PreviewTest, AutoPreviewOpensOnClear) {
 }
 
 TEST_F(PreviewTest, GeometryAndOpenStateGoToTheSettingsAtRunStart) {
-  write_settings({{"preview_open", true}, {"preview_geometry", "600x500+30+40"}, {"mode", "图片生成"}});
+  write_settings(
+      {{"preview_open", true}, {"preview_geometry", "600x500+30+40"}, {"mode", "图片生成"}});
   serve_images();
   App& a = make_app();
   ASSERT_TRUE(wait_for([&] { return a.preview_win != nullptr; }, 2000));
@@ -169,8 +169,8 @@ TEST_F(PreviewTest, VideoFirstFrameWithRealFfmpeg) {
   if (QStandardPaths::findExecutable("ffmpeg").isEmpty()) GTEST_SKIP() << "ffmpeg is not installed";
   const QString source = work.file("source.mp4");
   QProcess make;
-  make.start("ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i", "testsrc=duration=1:size=320x240:rate=10",
-                        "-pix_fmt", "yuv420p", source});
+  make.start("ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i",
+                        "testsrc=duration=1:size=320x240:rate=10", "-pix_fmt", "yuv420p", source});
   ASSERT_TRUE(make.waitForFinished(60000));
   ASSERT_EQ(make.exitCode(), 0);
   const QByteArray mp4 = TempDir::read(source);
@@ -206,7 +206,8 @@ TEST_F(PreviewTest, NoFrameWithoutAWorkingFfmpeg) {
   App& a = make_app();
   const QString video = work.file("clip.mp4");
   TempDir::write(video, "not really a video");
-  const QString text = "视频已生成（未抽取首帧）\n" + video + "\n\n提示：若放置 ffmpeg 到程序目录，可自动抽取首帧。";
+  const QString text =
+      "视频已生成（未抽取首帧）\n" + video + "\n\n提示：若放置 ffmpeg 到程序目录，可自动抽取首帧。";
 
   QDir(work.path()).mkpath("emptybin");
   qputenv("PATH", work.file("emptybin").toUtf8());

@@ -28,7 +28,8 @@ TEST_F(ShutdownTest, MidDownload) {
   write_settings({{"mode", "图片生成"}});
   srv->on("POST", "/api/v3/images/generations",
           ArkStandIn::json(200, R"({"data":[{"url":")" + srv->url("/big.png") + R"("}]})"));
-  srv->on("GET", "/big.png", srv->stall_mid_body(std::string(100000, 'x'), 50000000, 30, "image/png"));
+  srv->on("GET", "/big.png",
+          srv->stall_mid_body(std::string(100000, 'x'), 50000000, 30, "image/png"));
   for (int round = 0; round < kRounds; ++round) {
     const size_t before = srv->requests_to("/big.png").size();
     App& a = make_app();
@@ -42,7 +43,8 @@ TEST_F(ShutdownTest, MidDownload) {
 TEST_F(ShutdownTest, MidPoll) {
   write_settings({{"mode", "视频生成"}});
   srv->on("POST", "/api/v3/contents/generations/tasks", ArkStandIn::json(200, R"({"id":"cgt-1"})"));
-  srv->on("GET", "/api/v3/contents/generations/tasks/cgt-1", ArkStandIn::json(200, R"({"status":"running"})"));
+  srv->on("GET", "/api/v3/contents/generations/tasks/cgt-1",
+          ArkStandIn::json(200, R"({"status":"running"})"));
   for (int round = 0; round < kRounds; ++round) {
     App& a = make_app();
     a.ent_key->setText(kTestKey);
@@ -62,7 +64,8 @@ TEST_F(ShutdownTest, MidProbe) {
     App& a = make_app();
     a.ent_key->setText(kTestKey);
     a._probe_models_async("手动");
-    ASSERT_TRUE(wait_for([&] { return srv->requests_to("/api/v3/models").size() > before; }, 10000));
+    ASSERT_TRUE(
+        wait_for([&] { return srv->requests_to("/api/v3/models").size() > before; }, 10000));
     close_in_time();
   }
 }

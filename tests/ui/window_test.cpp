@@ -3,12 +3,12 @@
 // in Chinese, and a burst of results decoded once.
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
-#include <QGroupBox>
-#include <QLabel>
 #include <QBuffer>
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QGroupBox>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
@@ -38,7 +38,8 @@ class WindowTest : public AppFixture {
   }
   // Key presses carrying each character, as an input method delivers Chinese text.
   static void type(QWidget* w, const QString& text) {
-    for (QChar ch : text) QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+    for (QChar ch : text)
+      QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(ch), Qt::NoModifier);
   }
 };
 
@@ -55,12 +56,16 @@ std::string real_png(int w, int h) {
 }  // namespace
 
 TEST_F(WindowTest, ReadOnlyBoxesActOnlyOnTheUsersChoice) {
-  write_settings({{"mode", "图片编辑"}, {"edit_neg_template", "商品图"}, {"show_advanced", true},
-                  {"base_url", INTL_BASE_URL.toStdString() + "/"}, {"base_url_preset", "国际站（高级）"}});
+  write_settings({{"mode", "图片编辑"},
+                  {"edit_neg_template", "商品图"},
+                  {"show_advanced", true},
+                  {"base_url", INTL_BASE_URL.toStdString() + "/"},
+                  {"base_url_preset", "国际站（高级）"}});
   App& a = make_app();
   auto* template_box = child<QComboBox>("cb_edit_neg_tpl");
   EXPECT_EQ(template_box->currentText(), "商品图");
-  EXPECT_EQ(template_box->currentIndex(), template_box->findText("商品图")) << "the list highlights the value";
+  EXPECT_EQ(template_box->currentIndex(), template_box->findText("商品图"))
+      << "the list highlights the value";
 
   // My own negative prompt, then Tab past the template box: nothing is filled.
   auto* neg = child<QLineEdit>("ent_edit_neg");
@@ -71,7 +76,8 @@ TEST_F(WindowTest, ReadOnlyBoxesActOnlyOnTheUsersChoice) {
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
   EXPECT_EQ(a.form.var_edit_neg.text(), "我的负面提示");
-  EXPECT_TRUE(log_lines().filter("已填入负面模板").isEmpty()) << log_lines().join("\n").toStdString();
+  EXPECT_TRUE(log_lines().filter("已填入负面模板").isEmpty())
+      << log_lines().join("\n").toStdString();
 
   // Opening the preset list and cancelling it changes nothing.
   auto* presets = child<QComboBox>("cb_base_preset");
@@ -83,7 +89,8 @@ TEST_F(WindowTest, ReadOnlyBoxesActOnlyOnTheUsersChoice) {
   ASSERT_TRUE(wait_for([&] { return !presets->view()->isVisible(); }, 2000));
   focus(neg);
   EXPECT_EQ(a.form.var_base_url.text(), INTL_BASE_URL + "/");
-  EXPECT_TRUE(log_lines().filter("已切换站点预设").isEmpty()) << log_lines().join("\n").toStdString();
+  EXPECT_TRUE(log_lines().filter("已切换站点预设").isEmpty())
+      << log_lines().join("\n").toStdString();
 
   // Up, Down and the wheel on a closed box choose nothing.
   auto* mode = child<QComboBox>("cb_mode");
@@ -91,8 +98,8 @@ TEST_F(WindowTest, ReadOnlyBoxesActOnlyOnTheUsersChoice) {
   QTest::keyClick(mode, Qt::Key_Down);
   QTest::keyClick(mode, Qt::Key_Up);
   QTest::keyClick(mode, Qt::Key_Up);
-  QWheelEvent wheel(QPointF(5, 5), mode->mapToGlobal(QPointF(5, 5)), {}, QPoint(0, -120), Qt::NoButton, {},
-                    Qt::NoScrollPhase, false);
+  QWheelEvent wheel(QPointF(5, 5), mode->mapToGlobal(QPointF(5, 5)), {}, QPoint(0, -120),
+                    Qt::NoButton, {}, Qt::NoScrollPhase, false);
   QApplication::sendEvent(mode, &wheel);
   EXPECT_EQ(a.form.var_mode.text(), "图片编辑");
   EXPECT_EQ(mode->currentText(), "图片编辑");
@@ -134,14 +141,18 @@ TEST_F(WindowTest, TheBaseUrlEntrysOwnMenuIsNotLeavingIt) {
   QTimer::singleShot(200, [] {
     if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
   });
-  QContextMenuEvent menu(QContextMenuEvent::Keyboard, QPoint(5, 5), base->mapToGlobal(QPoint(5, 5)));
+  QContextMenuEvent menu(QContextMenuEvent::Keyboard, QPoint(5, 5),
+                         base->mapToGlobal(QPoint(5, 5)));
   QApplication::sendEvent(base, &menu);
   QTest::qWait(300);
-  EXPECT_TRUE(log_lines().filter("开始检查当前站点可用模型").isEmpty()) << log_lines().join("\n").toStdString();
+  EXPECT_TRUE(log_lines().filter("开始检查当前站点可用模型").isEmpty())
+      << log_lines().join("\n").toStdString();
   EXPECT_TRUE(srv->requests_to("/api/v3/models").empty());
   // Really leaving it still counts.
   focus(child<QLineEdit>("ent_outdir"));
-  EXPECT_TRUE(wait_for([&] { return !log_lines().filter("开始检查当前站点可用模型（Base URL 变更）").isEmpty(); }, 2000));
+  EXPECT_TRUE(wait_for(
+      [&] { return !log_lines().filter("开始检查当前站点可用模型（Base URL 变更）").isEmpty(); },
+      2000));
 }
 
 TEST_F(WindowTest, QtsOwnTextsAreChinese) {
@@ -203,11 +214,13 @@ TEST_F(WindowTest, EverythingFitsAndNothingIsSqueezed) {
                           qobject_cast<QComboBox*>(w) || qobject_cast<QPushButton*>(w) ||
                           qobject_cast<QAbstractSpinBox*>(w) || qobject_cast<QLabel*>(w);
         // A combo box's or number box's own line is sized by its box.
-        const bool inner = qobject_cast<QComboBox*>(w->parentWidget()) || qobject_cast<QAbstractSpinBox*>(w->parentWidget());
+        const bool inner = qobject_cast<QComboBox*>(w->parentWidget()) ||
+                           qobject_cast<QAbstractSpinBox*>(w->parentWidget());
         if (!leaf || inner || !w->isVisible()) continue;
         const QSize need = w->minimumSizeHint().expandedTo(w->minimumSize());
-        EXPECT_GE(w->height(), need.height()) << mode.toStdString() << " " << w->metaObject()->className() << " "
-                                              << w->objectName().toStdString() << " at " << size.height();
+        EXPECT_GE(w->height(), need.height())
+            << mode.toStdString() << " " << w->metaObject()->className() << " "
+            << w->objectName().toStdString() << " at " << size.height();
         EXPECT_GE(w->width(), std::min(need.width(), 40)) << w->objectName().toStdString();
       }
     }
@@ -220,7 +233,8 @@ TEST_F(WindowTest, EverythingFitsAndNothingIsSqueezed) {
   // The advanced panel's first row sits below its title, inside the frame.
   QWidget* preset = child<QComboBox>("cb_base_preset");
   const int top = preset->mapTo(a.advanced_card, QPoint(0, 0)).y();
-  EXPECT_GE(top, QFontMetrics(a.advanced_card->font()).height()) << "the frame runs through the first row";
+  EXPECT_GE(top, QFontMetrics(a.advanced_card->font()).height())
+      << "the frame runs through the first row";
 }
 
 // Several in flight: once an attempt has ended the progress text tells the
@@ -228,7 +242,8 @@ TEST_F(WindowTest, EverythingFitsAndNothingIsSqueezed) {
 TEST_F(WindowTest, TimeLeftWhileSeveralAttemptsRun) {
   write_settings({{"mode", "图片生成"}, {"concurrency", 2}});
   srv->on("POST", "/api/v3/images/generations",
-          srv->slow(0.4, ArkStandIn::json(200, R"({"data":[{"url":")" + srv->url("/result.png") + R"("}]})")));
+          srv->slow(0.4, ArkStandIn::json(
+                             200, R"({"data":[{"url":")" + srv->url("/result.png") + R"("}]})")));
   srv->on("GET", "/result.png", ArkStandIn::bytes(200, real_png(8, 8), "image/png"));
   App& a = make_app();
   EXPECT_EQ(child<QAbstractSpinBox>("spn_concurrency")->text(), "2");
@@ -237,8 +252,10 @@ TEST_F(WindowTest, TimeLeftWhileSeveralAttemptsRun) {
   a.txt_img_prompt->setPlainText("a\nb\nc\nd\ne\nf");
   click("开始生成");
   auto* progress = child<QLabel>("lbl_progress");
-  ASSERT_TRUE(wait_for([&] { return progress->text().contains(" · 剩余约 "); }, 10000)) << progress->text().toStdString();
-  EXPECT_TRUE(QRegularExpression("^[1-5] / 6 · 剩余约 [0-9]+ 秒$").match(progress->text()).hasMatch())
+  ASSERT_TRUE(wait_for([&] { return progress->text().contains(" · 剩余约 "); }, 10000))
+      << progress->text().toStdString();
+  EXPECT_TRUE(
+      QRegularExpression("^[1-5] / 6 · 剩余约 [0-9]+ 秒$").match(progress->text()).hasMatch())
       << progress->text().toStdString();
   ASSERT_TRUE(wait_for([&] { return a.form.var_status.text() == "完成"; }, 20000));
   QApplication::processEvents();

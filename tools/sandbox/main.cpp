@@ -25,10 +25,10 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <deque>
 #include <map>
 #include <mutex>
 #include <nlohmann/json.hpp>
-#include <deque>
 #include <set>
 #include <thread>
 
@@ -40,7 +40,7 @@ namespace {
 
 struct Task {
   std::string id, model, prompt;
-  double created = 0;  // seconds on a steady clock
+  double created = 0;   // seconds on a steady clock
   double started = -1;  // when it left the queue; -1 while it waits for a slot
   bool fail = false;
   bool slow = false;
@@ -62,7 +62,10 @@ void error(httplib::Response& res, int status, const std::string& code, const st
            const std::string& type) {
   res.status = status;
   Json body = {{"error",
-                {{"code", code}, {"message", message + " Request id: " + request_id()}, {"param", ""}, {"type", type}}}};
+                {{"code", code},
+                 {"message", message + " Request id: " + request_id()},
+                 {"param", ""},
+                 {"type", type}}}};
   res.set_content(body.dump(), "application/json");
 }
 
@@ -143,7 +146,8 @@ class Sandbox {
     const std::string auth = req.get_header_value("Authorization");
     const std::string prefix = "Bearer ";
     if (auth.rfind(prefix, 0) != 0 || auth.size() - prefix.size() < 20) {
-      error(res, 401, "AuthenticationError", "The API key in the request is missing or invalid.", "Unauthorized");
+      error(res, 401, "AuthenticationError", "The API key in the request is missing or invalid.",
+            "Unauthorized");
       return false;
     }
     return true;
@@ -168,12 +172,14 @@ class Sandbox {
   bool refused_by_trigger(const std::string& prompt, httplib::Response& res) {
     if (prompt.find("#sensitive") != std::string::npos) {
       error(res, 400, "InputTextSensitiveContentDetected",
-            "The request failed because the input text may contain sensitive information.", "BadRequest");
+            "The request failed because the input text may contain sensitive information.",
+            "BadRequest");
       return true;
     }
     if (prompt.find("#ratelimit") != std::string::npos) {
       error(res, 429, "ModelAccountIpmRateLimitExceeded",
-            "The request has exceeded the images per minute (IPM) rate limit of the model.", "TooManyRequests");
+            "The request has exceeded the images per minute (IPM) rate limit of the model.",
+            "TooManyRequests");
       return true;
     }
     return false;
@@ -184,7 +190,9 @@ class Sandbox {
     if (url.rfind("data:image/", 0) == 0) {
       const size_t comma = url.find(";base64,");
       if (comma == std::string::npos) return {};
-      return QImage::fromData(QByteArray::fromBase64(QByteArray::fromStdString(url.substr(comma + 8)))).size();
+      return QImage::fromData(
+                 QByteArray::fromBase64(QByteArray::fromStdString(url.substr(comma + 8))))
+          .size();
     }
     const QUrl u(QString::fromStdString(url));
     if (u.host() != QStringLiteral("127.0.0.1") || u.port() <= 0) return {};
@@ -200,7 +208,8 @@ class Sandbox {
     static const QRegularExpression wxh(QStringLiteral("^(\\d{2,4})[xX*](\\d{2,4})$"));
     const auto m = wxh.match(QString::fromStdString(size));
     if (!m.hasMatch()) return {};
-    return QSize(std::clamp(m.captured(1).toInt(), 16, 4096), std::clamp(m.captured(2).toInt(), 16, 4096));
+    return QSize(std::clamp(m.captured(1).toInt(), 16, 4096),
+                 std::clamp(m.captured(2).toInt(), 16, 4096));
   }
 
   static QByteArray draw(QSize size, const QString& prompt, long long seed, const QString& model) {
@@ -218,9 +227,11 @@ class Sandbox {
     f.setFamilies({QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Noto Sans")});
     f.setPixelSize(std::max(12, size.height() / 18));
     p.setFont(f);
-    const QRect box = img.rect().adjusted(size.width() / 12, size.height() / 12, -size.width() / 12, -size.height() / 12);
+    const QRect box = img.rect().adjusted(size.width() / 12, size.height() / 12, -size.width() / 12,
+                                          -size.height() / 12);
     p.drawText(box, Qt::AlignCenter | Qt::TextWordWrap,
-               QStringLiteral("%1\n\nseed %2\n%3").arg(prompt.isEmpty() ? QStringLiteral("(无提示词)") : prompt)
+               QStringLiteral("%1\n\nseed %2\n%3")
+                   .arg(prompt.isEmpty() ? QStringLiteral("(无提示词)") : prompt)
                    .arg(seed)
                    .arg(model));
     p.end();
@@ -245,7 +256,8 @@ class Sandbox {
         client_ports_.insert(req.remote_port);
         connections = client_ports_.size();
       }
-      std::printf("%s %s %d（连接数 %zu）\n", req.method.c_str(), req.path.c_str(), res.status, connections);
+      std::printf("%s %s %d（连接数 %zu）\n", req.method.c_str(), req.path.c_str(), res.status,
+                  connections);
       std::fflush(stdout);
     });
     files_.set_logger([](const httplib::Request& req, const httplib::Response& res) {
@@ -257,12 +269,14 @@ class Sandbox {
       if (!authorised(req, res)) return;
       Json data = Json::array();
       for (const auto& m : known_models_) {
-        data.push_back({{"id", m}, {"object", "model"}, {"owned_by", "sandbox"}, {"status", "Active"}});
+        data.push_back(
+            {{"id", m}, {"object", "model"}, {"owned_by", "sandbox"}, {"status", "Active"}});
       }
       res.set_content(Json{{"object", "list"}, {"data", data}}.dump(), "application/json");
     });
 
-    api_.Post("/api/v3/images/generations", [this](const httplib::Request& req, httplib::Response& res) {
+    api_.Post("/api/v3/images/generations", [this](const httplib::Request& req,
+                                                   httplib::Response& res) {
       if (!authorised(req, res)) return;
       const Json body = Json::parse(req.body, nullptr, false);
       if (body.is_discarded() || !body.is_object()) {
@@ -270,36 +284,47 @@ class Sandbox {
         return;
       }
       const std::string model = body.value("model", "");
-      const std::string prompt = body.contains("prompt") && body["prompt"].is_string() ? body["prompt"].get<std::string>() : "";
+      const std::string prompt = body.contains("prompt") && body["prompt"].is_string()
+                                     ? body["prompt"].get<std::string>()
+                                     : "";
       if (!known_model(model)) {
         error(res, 404, "InvalidEndpointOrModel.NotFound",
-              "The model or endpoint " + model + " does not exist or you do not have access to it.", "NotFound");
+              "The model or endpoint " + model + " does not exist or you do not have access to it.",
+              "NotFound");
         return;
       }
       if (refused_by_trigger(prompt, res)) return;
       if (over_image_limit()) {
         error(res, 429, "ModelAccountIpmRateLimitExceeded",
-              "Request rate limit for images per minute (IPM) has been exceeded.", "TooManyRequests");
+              "Request rate limit for images per minute (IPM) has been exceeded.",
+              "TooManyRequests");
         return;
       }
-      if (limits_.latency_s > 0) std::this_thread::sleep_for(std::chrono::duration<double>(limits_.latency_s));
-      if (prompt.find("#slow") != std::string::npos) std::this_thread::sleep_for(std::chrono::seconds(8));
+      if (limits_.latency_s > 0)
+        std::this_thread::sleep_for(std::chrono::duration<double>(limits_.latency_s));
+      if (prompt.find("#slow") != std::string::npos)
+        std::this_thread::sleep_for(std::chrono::seconds(8));
       if (prompt.find("#fail") != std::string::npos || flaky_first_time(prompt)) {
-        error(res, 500, "InternalServiceError", "The service encountered an unexpected internal error.",
-              "InternalServerError");
+        error(res, 500, "InternalServiceError",
+              "The service encountered an unexpected internal error.", "InternalServerError");
         return;
       }
-      const std::string size_text = body.contains("size") && body["size"].is_string() ? body["size"].get<std::string>() : "1024x1024";
+      const std::string size_text = body.contains("size") && body["size"].is_string()
+                                        ? body["size"].get<std::string>()
+                                        : "1024x1024";
       QSize size = parse_size(size_text);
-      if (!size.isValid() && size_text == "adaptive" && body.contains("image") && body["image"].is_string()) {
+      if (!size.isValid() && size_text == "adaptive" && body.contains("image") &&
+          body["image"].is_string()) {
         size = source_size(body["image"].get<std::string>());
       }
       if (!size.isValid()) size = QSize(1024, 1024);
       const long long seed = body.contains("seed") && body["seed"].is_number_integer()
                                  ? body["seed"].get<long long>()
                                  : QRandomGenerator::global()->bounded(1, 2147483647);
-      const QByteArray jpeg = draw(size, QString::fromStdString(prompt), seed, QString::fromStdString(model));
-      const std::string size_out = std::to_string(size.width()) + "x" + std::to_string(size.height());
+      const QByteArray jpeg =
+          draw(size, QString::fromStdString(prompt), seed, QString::fromStdString(model));
+      const std::string size_out =
+          std::to_string(size.width()) + "x" + std::to_string(size.height());
       Json item;
       if (body.value("response_format", "url") == "b64_json") {
         item = {{"b64_json", jpeg.toBase64().toStdString()}, {"size", size_out}};
@@ -307,30 +332,38 @@ class Sandbox {
         item = {{"url", store("img-" + request_id() + ".jpeg", jpeg)}, {"size", size_out}};
       }
       const long long tokens = static_cast<long long>(size.width()) * size.height() / 256;
-      const Json out = {{"model", model},
-                        {"created", QDateTime::currentSecsSinceEpoch()},
-                        {"data", Json::array({item})},
-                        {"usage", {{"generated_images", 1}, {"output_tokens", tokens}, {"total_tokens", tokens}}}};
+      const Json out = {
+          {"model", model},
+          {"created", QDateTime::currentSecsSinceEpoch()},
+          {"data", Json::array({item})},
+          {"usage",
+           {{"generated_images", 1}, {"output_tokens", tokens}, {"total_tokens", tokens}}}};
       res.set_content(out.dump(), "application/json");
     });
 
-    api_.Post("/api/v3/contents/generations/tasks", [this](const httplib::Request& req, httplib::Response& res) {
+    api_.Post("/api/v3/contents/generations/tasks", [this](const httplib::Request& req,
+                                                           httplib::Response& res) {
       if (!authorised(req, res)) return;
       const Json body = Json::parse(req.body, nullptr, false);
-      if (body.is_discarded() || !body.is_object() || !body.contains("content") || !body["content"].is_array()) {
-        error(res, 400, "MissingParameter", "The request failed because it is missing one or multiple required parameters: content.",
+      if (body.is_discarded() || !body.is_object() || !body.contains("content") ||
+          !body["content"].is_array()) {
+        error(res, 400, "MissingParameter",
+              "The request failed because it is missing one or multiple required parameters: "
+              "content.",
               "BadRequest");
         return;
       }
       const std::string model = body.value("model", "");
       if (!known_model(model)) {
         error(res, 404, "InvalidEndpointOrModel.NotFound",
-              "The model or endpoint " + model + " does not exist or you do not have access to it.", "NotFound");
+              "The model or endpoint " + model + " does not exist or you do not have access to it.",
+              "NotFound");
         return;
       }
       std::string prompt;
       for (const auto& item : body["content"]) {
-        if (item.is_object() && item.value("type", "") == "text" && item.contains("text") && item["text"].is_string()) {
+        if (item.is_object() && item.value("type", "") == "text" && item.contains("text") &&
+            item["text"].is_string()) {
           prompt = item["text"].get<std::string>();
         }
       }
@@ -351,7 +384,8 @@ class Sandbox {
       res.set_content(Json{{"id", t.id}}.dump(), "application/json");
     });
 
-    api_.Get(R"(/api/v3/contents/generations/tasks/([^/]+))", [this](const httplib::Request& req, httplib::Response& res) {
+    api_.Get(R"(/api/v3/contents/generations/tasks/([^/]+))", [this](const httplib::Request& req,
+                                                                     httplib::Response& res) {
       if (!authorised(req, res)) return;
       Task t;
       {
@@ -366,20 +400,26 @@ class Sandbox {
       }
       const double span = task_seconds_ * (t.slow ? 4 : 1);
       if (t.started < 0) {  // no free slot yet: the service keeps it queued
-        res.set_content(Json{{"id", t.id}, {"model", t.model}, {"status", "queued"}}.dump(), "application/json");
+        res.set_content(Json{{"id", t.id}, {"model", t.model}, {"status", "queued"}}.dump(),
+                        "application/json");
         return;
       }
       const double age = now_s() - t.started;
       const auto created_at = QDateTime::currentSecsSinceEpoch() - static_cast<qint64>(age);
-      Json out = {{"id", t.id}, {"model", t.model}, {"created_at", created_at}, {"updated_at", QDateTime::currentSecsSinceEpoch()}};
+      Json out = {{"id", t.id},
+                  {"model", t.model},
+                  {"created_at", created_at},
+                  {"updated_at", QDateTime::currentSecsSinceEpoch()}};
       if (age < span / 3) {
         out["status"] = "queued";
       } else if (age < span) {
         out["status"] = "running";
       } else if (t.fail) {
         out["status"] = "failed";
-        out["error"] = {{"code", "OutputVideoSensitiveContentDetected"},
-                        {"message", "The request failed because the output video may contain sensitive information."}};
+        out["error"] = {
+            {"code", "OutputVideoSensitiveContentDetected"},
+            {"message",
+             "The request failed because the output video may contain sensitive information."}};
       } else {
         out["status"] = "succeeded";
         out["content"] = {{"video_url", store(t.id + ".mp4", mp4_)}};
@@ -410,7 +450,8 @@ class Sandbox {
       res.set_content(bytes.toStdString(), type);
     });
     // A sample source image for trying the edit mode.
-    store("sample.jpeg", draw(QSize(768, 512), QStringLiteral("示例源图 sample"), 7, QStringLiteral("sandbox")));
+    store("sample.jpeg",
+          draw(QSize(768, 512), QStringLiteral("示例源图 sample"), 7, QStringLiteral("sandbox")));
   }
 
   double task_seconds_;
@@ -435,10 +476,10 @@ QByteArray make_video() {
     QTemporaryDir dir;
     const QString out = dir.filePath(QStringLiteral("v.mp4"));
     QProcess p;
-    p.start(ffmpeg, {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-f"),
-                     QStringLiteral("lavfi"), QStringLiteral("-i"),
-                     QStringLiteral("testsrc2=duration=3:size=640x360:rate=24"), QStringLiteral("-pix_fmt"),
-                     QStringLiteral("yuv420p"), out});
+    p.start(ffmpeg, {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"),
+                     QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                     QStringLiteral("testsrc2=duration=3:size=640x360:rate=24"),
+                     QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"), out});
     if (p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0) {
       QFile f(out);
       if (f.open(QIODevice::ReadOnly)) return f.readAll();
@@ -457,22 +498,29 @@ int main(int argc, char** argv) {
   QCoreApplication::setApplicationName(QStringLiteral("lumitrel-sandbox"));
 
   QCommandLineParser parser;
-  parser.setApplicationDescription(QStringLiteral("A local stand-in for the Ark API, for trying Lumitrel offline."));
+  parser.setApplicationDescription(
+      QStringLiteral("A local stand-in for the Ark API, for trying Lumitrel offline."));
   parser.addHelpOption();
-  QCommandLineOption port({QStringLiteral("p"), QStringLiteral("port")}, QStringLiteral("API port (0: any free port)."),
-                          QStringLiteral("port"), QStringLiteral("18080"));
-  QCommandLineOption files_port(QStringLiteral("files-port"), QStringLiteral("Result-file port (0: any free port)."),
+  QCommandLineOption port({QStringLiteral("p"), QStringLiteral("port")},
+                          QStringLiteral("API port (0: any free port)."), QStringLiteral("port"),
+                          QStringLiteral("18080"));
+  QCommandLineOption files_port(QStringLiteral("files-port"),
+                                QStringLiteral("Result-file port (0: any free port)."),
                                 QStringLiteral("port"), QStringLiteral("18081"));
-  QCommandLineOption task_seconds(QStringLiteral("task-seconds"), QStringLiteral("How long a video task takes."),
+  QCommandLineOption task_seconds(QStringLiteral("task-seconds"),
+                                  QStringLiteral("How long a video task takes."),
                                   QStringLiteral("seconds"), QStringLiteral("6"));
-  QCommandLineOption latency(QStringLiteral("latency"), QStringLiteral("Service time of an image request."),
+  QCommandLineOption latency(QStringLiteral("latency"),
+                             QStringLiteral("Service time of an image request."),
                              QStringLiteral("seconds"), QStringLiteral("0"));
-  QCommandLineOption max_running(QStringLiteral("max-running"),
-                                 QStringLiteral("Running video tasks at most; more stay \"queued\" (0: no limit)."),
-                                 QStringLiteral("n"), QStringLiteral("0"));
-  QCommandLineOption ipm(QStringLiteral("ipm"),
-                         QStringLiteral("Image requests per sliding minute; more get 429 (0: no limit)."),
-                         QStringLiteral("n"), QStringLiteral("0"));
+  QCommandLineOption max_running(
+      QStringLiteral("max-running"),
+      QStringLiteral("Running video tasks at most; more stay \"queued\" (0: no limit)."),
+      QStringLiteral("n"), QStringLiteral("0"));
+  QCommandLineOption ipm(
+      QStringLiteral("ipm"),
+      QStringLiteral("Image requests per sliding minute; more get 429 (0: no limit)."),
+      QStringLiteral("n"), QStringLiteral("0"));
   parser.addOptions({port, files_port, task_seconds, latency, max_running, ipm});
   parser.process(app);
 
@@ -492,9 +540,11 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "无法监听端口（已被占用？），可用 --port 0 --files-port 0 任选空闲端口\n");
     return 1;
   }
-  std::printf("Lumitrel 沙盒已启动。\nBase URL：http://127.0.0.1:%d/api/v3\n结果文件：http://127.0.0.1:%d/files/\n"
-              "示例源图：http://127.0.0.1:%d/files/sample.jpeg\n按 Ctrl+C 停止。\n",
-              sandbox.api_port(), sandbox.files_port(), sandbox.files_port());
+  std::printf(
+      "Lumitrel 沙盒已启动。\nBase "
+      "URL：http://127.0.0.1:%d/api/v3\n结果文件：http://127.0.0.1:%d/files/\n"
+      "示例源图：http://127.0.0.1:%d/files/sample.jpeg\n按 Ctrl+C 停止。\n",
+      sandbox.api_port(), sandbox.files_port(), sandbox.files_port());
   std::fflush(stdout);
 
   int sig = 0;

@@ -14,11 +14,11 @@
 #include <QTimer>
 #include <cstdio>
 
+#include "client/http_session.h"
+#include "settings/settings.h"
 #include "ui/app.h"
 #include "ui/headless_services.h"
-#include "settings/settings.h"
 #include "ui/translation.h"
-#include "client/http_session.h"
 
 using namespace lumitrel;
 
@@ -42,20 +42,31 @@ int main(int argc, char** argv) {
   install_qt_chinese(qapp);
 
   QProcess sandbox;
-  sandbox.start(QString::fromLocal8Bit(argv[1]), {"--port", "0", "--files-port", "0", "--latency", "1.5"});
+  sandbox.start(QString::fromLocal8Bit(argv[1]),
+                {"--port", "0", "--files-port", "0", "--latency", "1.5"});
   if (!sandbox.waitForStarted(5000)) return 3;
   QString base;
   for (int i = 0; i < 50 && base.isEmpty(); ++i) {
     sandbox.waitForReadyRead(200);
-    const auto m = QRegularExpression("Base URL：(\\S+)").match(QString::fromUtf8(sandbox.readAllStandardOutput()));
+    const auto m = QRegularExpression("Base URL：(\\S+)")
+                       .match(QString::fromUtf8(sandbox.readAllStandardOutput()));
     if (m.hasMatch()) base = m.captured(1);
   }
   if (base.isEmpty()) return 4;
 
-  save_settings({{"base_url", base.toStdString()}, {"base_url_preset", "自定义"}, {"mode", "图片生成"},
-                 {"outdir", (home.path() + "/output").toStdString()}, {"count", 3}, {"concurrency", 3},
-                 {"img_prompt_fallback", "白色陶瓷杯，木桌，晨光\n红色运动鞋，纯色背景\n玻璃香水瓶，柔和灯光"}});
-  App app(App::Deps{std::make_shared<HeadlessDialogs>(), std::make_shared<NoCredentialStore>(), EngineOptions{}, 15, {}});
+  save_settings({{"base_url", base.toStdString()},
+                 {"base_url_preset", "自定义"},
+                 {"mode", "图片生成"},
+                 {"outdir", (home.path() + "/output").toStdString()},
+                 {"count", 3},
+                 {"concurrency", 3},
+                 {"img_prompt_fallback",
+                  "白色陶瓷杯，木桌，晨光\n红色运动鞋，纯色背景\n玻璃香水瓶，柔和灯光"}});
+  App app(App::Deps{std::make_shared<HeadlessDialogs>(),
+                    std::make_shared<NoCredentialStore>(),
+                    EngineOptions{},
+                    15,
+                    {}});
   app.show();
   app.findChild<QLineEdit*>("ent_key")->setText(QStringLiteral("sandbox-key-0000000000"));
   wait_ms(600);
