@@ -199,14 +199,21 @@ void App::probe_body(QString key, QString base, QString cache_key) {
       std::lock_guard lock(probe_cache_m_);
       _probe_cache[cache_key] = result;
     }
-    queue.post([this, base, result] { _apply_model_probe_result(base, result, false); });
+    // The probe counts as running until its result is shown: a trigger right
+    // after the result must start a new probe, not be skipped.
+    queue.post([this, base, result] {
+      _probe_running = false;
+      _apply_model_probe_result(base, result, false);
+    });
   } catch (const std::exception& e) {
     const QString line =
         QStringLiteral("可用模型检查失败：%1（部分站点可能未开放 /models，可直接尝试生成）")
             .arg(strip_controls(error_message(e)));
-    queue.post([this, line] { _append(line); });
+    queue.post([this, line] {
+      _probe_running = false;
+      _append(line);
+    });
   }
-  _probe_running = false;
 }
 
 void App::_apply_model_probe_result(const QString& base, const ProbeResult& result,
