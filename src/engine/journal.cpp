@@ -227,18 +227,13 @@ QString JournalWriter::take_failure() {
 // ---- reading ----
 
 JournalSummary read_journal(const QString& folder, const QDateTime& now) {
-  struct RunInfo {
-    QString mode, model, base_url;
-    int jobs = 0;
-    qint64 count = 0;
-  };
   struct Entry {
     std::optional<Json> inputs;
     QString task_id;
     QString state;  // empty: began, never ended
   };
   JournalSummary summary;
-  std::map<QString, RunInfo> runs;
+  std::map<QString, JournalRun> runs;
   std::map<QString, PendingTask> tasks;  // by task id, in order of creation below
   std::vector<QString> task_order;
   std::set<QString> settled;  // tasks fetched, or that the service ended without a result
@@ -261,11 +256,17 @@ JournalSummary read_journal(const QString& folder, const QDateTime& now) {
     const QString type = str(j, "type");
     const QString run = str(j, "run");
     if (type == QStringLiteral("run")) {
-      RunInfo info{str(j, "mode"), str(j, "model"), str(j, "base_url"),
-                   static_cast<int>(num(j, "jobs")), num(j, "count", 1)};
+      JournalRun info{
+          run,
+          str(j, "mode"),
+          str(j, "model"),
+          str(j, "base_url"),
+          static_cast<int>(num(j, "jobs")),
+          num(j, "count", 1),
+          j.contains("settings") && j["settings"].is_object() ? j["settings"] : Json::object()};
       runs[run] = info;
       if (str(j, "kind") != QStringLiteral("recover")) {
-        summary.last_run = j;
+        summary.last_run = info;
         last_run_id = run;
         last_entries.clear();
       }
@@ -280,7 +281,7 @@ JournalSummary read_journal(const QString& folder, const QDateTime& now) {
     } else if (type == QStringLiteral("task")) {
       const QString id = str(j, "task_id");
       if (id.isEmpty()) return;
-      const RunInfo& info = runs[run];
+      const JournalRun& info = runs[run];
       PendingTask t{id,
                     run,
                     info.mode,
@@ -332,10 +333,7 @@ JournalSummary read_journal(const QString& folder, const QDateTime& now) {
     item.rep = at.second;
     // An attempt cut off before its end line has only its job's inputs: the run's settings fill in
     // the rest.
-    Json inputs =
-        summary.last_run->contains("settings") && (*summary.last_run)["settings"].is_object()
-            ? (*summary.last_run)["settings"]
-            : Json::object();
+    Json inputs = summary.last_run->settings;
     if (e.inputs && e.inputs->is_object()) {
       for (const auto& [k, v] : e.inputs->items()) inputs[k] = v;
     }
@@ -356,6 +354,21 @@ JournalSummary read_journal(const QString& folder, const QDateTime& now) {
     summary.retry.push_back(std::move(item));
   }
   return summary;
+}
+
+QString output_folder(const QString& typed) {
+  const QString folder = typed.trimmed();
+  return folder.isEmpty() ? QStringLiteral("./output") : folder;
+}
+
+QString pending_tasks_message(const QString& folder) {
+  try {
+    const JournalSummary summary = read_journal(output_folder(folder));
+    if (summary.recoverable.empty()) return QString();
+    return QStringLiteral("发现 %1 个未取回的视频任务").arg(summary.recoverable.size());
+  } catch (const std::exception& e) {
+    return strip_controls(error_message(e));
+  }
 }
 
 // ---- the CSV ----

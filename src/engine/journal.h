@@ -96,14 +96,29 @@ struct RetryItem {
   QString task_id;  // set: a created task to fetch, not to create again
 };
 
+// A run as its journal line names it.
+struct JournalRun {
+  QString run, mode, model, base_url;
+  int jobs = 0;
+  qint64 count = 1;
+  Json settings = Json::object();  // the mode's settings at its start (batch runs)
+};
+
 struct JournalSummary {
   std::vector<PendingTask> recoverable;  // created within the last 24 hours
   std::vector<PendingTask> lost;         // older: the service no longer has them
   // The last run that sent requests (a recovery is not one), and what of it to run again.
-  std::optional<Json> last_run;
+  std::optional<JournalRun> last_run;
   std::vector<RetryItem> retry;
   qint64 skipped_lines = 0;  // torn or of unknown shape
 };
+
+// The output folder a form names, "./output" when it names none.
+QString output_folder(const QString& typed);
+
+// "发现 N 个未取回的视频任务" for the folder's journal, or empty when there is
+// nothing to fetch; a journal that cannot be read gives its error instead.
+QString pending_tasks_message(const QString& folder);
 
 // Reads the folder's journal; a missing one reads as empty. Throws ArkError
 // when the file exists but cannot be read.

@@ -78,7 +78,6 @@ struct RunEngine::RunPlan {
   QString mode, outdir, base_url, model, run_id, kind;
   std::vector<Job> jobs;
   std::vector<RunRequest::Item> items;  // listed attempts; empty: every job × repetition
-  Json settings;  // the form's settings of the mode at the start, for the journal
   int n = 0;
   qint64 count = 1;
   qint64 total = 0;
@@ -296,13 +295,6 @@ void RunEngine::start_run(RunRequest request) {
       [this, key, request = std::move(request)]() mutable { _worker(key, std::move(request)); });
 }
 
-namespace {
-QString journal_folder(const Form& form) {
-  const QString outdir = form.var_outdir.text().trimmed();
-  return outdir.isEmpty() ? QStringLiteral("./output") : outdir;
-}
-}  // namespace
-
 std::optional<JournalSummary> RunEngine::journal_for_run() {
   if (worker_alive_.load()) {
     host_.show_box(BoxKind::Warning, QStringLiteral("提示"),
@@ -315,7 +307,7 @@ std::optional<JournalSummary> RunEngine::journal_for_run() {
     return std::nullopt;
   }
   try {
-    return read_journal(journal_folder(form_));
+    return read_journal(output_folder(form_.var_outdir.text()));
   } catch (const std::exception& e) {
     host_.show_box(BoxKind::Error, QStringLiteral("错误"), error_message(e));
     return std::nullopt;
@@ -363,22 +355,15 @@ void RunEngine::start_retry() {
                    QStringLiteral("上次运行没有需要重试的失败项"));
     return;
   }
-  const Json& run = *summary.last_run;
-  auto text = [&](const char* name) {
-    return run.contains(name) && run[name].is_string()
-               ? QString::fromStdString(run[name].get<std::string>())
-               : QString();
-  };
+  const JournalRun& run = *summary.last_run;
   RunRequest request;
   request.kind = QStringLiteral("retry");
-  request.mode = text("mode");
-  request.model = text("model");
-  request.base_url = text("base_url");
-  request.retry_of = text("run");
-  request.jobs_total =
-      run.contains("jobs") && run["jobs"].is_number_integer() ? run["jobs"].get<int>() : 0;
-  request.count =
-      run.contains("count") && run["count"].is_number_integer() ? run["count"].get<qint64>() : 1;
+  request.mode = run.mode;
+  request.model = run.model;
+  request.base_url = run.base_url;
+  request.retry_of = run.run;
+  request.jobs_total = run.jobs;
+  request.count = run.count;
   if (request.mode != MODE_EDIT && request.mode != MODE_IMAGE && request.mode != MODE_VIDEO) {
     host_.show_box(BoxKind::Error, QStringLiteral("错误"),
                    QStringLiteral("运行记录中的模式无法识别：") + request.mode);
@@ -399,15 +384,7 @@ void RunEngine::start_retry() {
 }
 
 void RunEngine::announce_pending_tasks(const QString& folder) {
-  try {
-    const JournalSummary summary =
-        read_journal(folder.trimmed().isEmpty() ? QStringLiteral("./output") : folder);
-    if (!summary.recoverable.empty()) {
-      host_._append(QStringLiteral("发现 %1 个未取回的视频任务").arg(summary.recoverable.size()));
-    }
-  } catch (const std::exception& e) {
-    host_._append(log_safe(error_message(e), QString()));
-  }
+  if (const QString line = pending_tasks_message(folder); !line.isEmpty()) host_._append(line);
 }
 
 void RunEngine::_on_pause() {
@@ -510,8 +487,7 @@ void RunEngine::_worker(QString key, RunRequest request) {
   qint64 count = 1;
   try {
     mode = batch ? form_.var_mode.text() : request.mode;
-    outdir = form_.var_outdir.text().trimmed();
-    if (outdir.isEmpty()) outdir = QStringLiteral("./output");
+    outdir = output_folder(form_.var_outdir.text());
     make_dirs(outdir);
     if (batch) {
       base_url = norm_base_url(form_.var_base_url.text());

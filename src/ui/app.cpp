@@ -26,6 +26,7 @@
 #include "client/ark_error.h"
 #include "client/log_text.h"
 #include "engine/intake.h"
+#include "engine/journal.h"
 #include "settings/settings.h"
 #include "ui/ui_kit.h"
 #include "ui/widgets.h"
@@ -91,7 +92,7 @@ App::App(Deps deps) : deps_(std::move(deps)) {
   // Video tasks a closed window or a crash left on the service are named at
   // start, and again for each output folder chosen.
   announced_outdir_ = form.var_outdir.text().trimmed();
-  engine->announce_pending_tasks(announced_outdir_);
+  scan_journal(announced_outdir_);
   outdir_timer_ = new QTimer(this);
   outdir_timer_->setSingleShot(true);
   outdir_timer_->setInterval(600);
@@ -99,7 +100,7 @@ App::App(Deps deps) : deps_(std::move(deps)) {
     const QString folder = form.var_outdir.text().trimmed();
     if (folder == announced_outdir_ || engine->running()) return;
     announced_outdir_ = folder;
-    engine->announce_pending_tasks(folder);
+    scan_journal(folder);
   });
   form.var_outdir.subscribe(this, [this] {
     if (outdir_timer_) outdir_timer_->start();
@@ -120,6 +121,16 @@ void App::shutdown() {
   probe_cancel_ = true;
   engine->abandon();
   if (probe_thread_.joinable()) probe_thread_.join();
+  if (journal_scan_.joinable()) journal_scan_.join();
+}
+
+void App::scan_journal(const QString& folder) {
+  // A journal of many runs takes a while to read: never on the UI thread.
+  if (journal_scan_.joinable()) journal_scan_.join();
+  journal_scan_ = std::thread([this, folder] {
+    const QString line = pending_tasks_message(folder);
+    if (!line.isEmpty()) queue.post([this, line] { _append(line); });
+  });
 }
 
 void App::closeEvent(QCloseEvent* event) {

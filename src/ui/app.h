@@ -217,6 +217,8 @@ class App : public QMainWindow, public EngineHost {
   void show_progress(qint64 done, qint64 total, qint64 seconds_left);
   QTimer* outdir_timer_ = nullptr;
   QString announced_outdir_;
+  std::thread journal_scan_;  // names a folder's unfetched video tasks
+  void scan_journal(const QString& folder);
 };
 
 }  // namespace lumitrel

@@ -66,6 +66,27 @@ class SandboxE2E : public AppFixture {
         << log_lines().join("\n").toStdString();
     QTest::qWait(250);  // the last drain
   }
+  // The key typed into its entry, as a user enters it.
+  void type_key() {
+    auto* key = child<QLineEdit>("ent_key");
+    key->setFocus(Qt::MouseFocusReason);
+    QTest::keyClicks(key, kTestKey);
+  }
+  // Clicks a button and waits until the status says the run ended, with
+  // "全部完成" among the log lines written since the click.
+  ::testing::AssertionResult click_and_finish(QPushButton* button) {
+    const qsizetype before = log_lines().size();
+    QTest::mouseClick(button, Qt::LeftButton);
+    auto* status = child<QLabel>("lbl_status");
+    if (wait_for(
+            [&] {
+              return status->text() == "完成" && log_lines().mid(before).contains("全部完成");
+            },
+            60000)) {
+      return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure() << log_lines().join("\n").toStdString();
+  }
   QStringList outputs(const QString& pattern) const {
     return QDir(work.file("output")).entryList({pattern}, QDir::Files, QDir::Name);
   }
@@ -211,32 +232,27 @@ std::vector<Json> journal_attempts(const QString& folder) {
 }  // namespace
 
 TEST_F(SandboxE2E, VideosOfAClosedWindowAreFetchedByTheNextOne) {
-  save_settings(
-      {{"base_url", base.toStdString()}, {"preview_open", false}, {"auto_preview", false}});
-  {
-    App& a = make_app();
-    a.ent_key->setText(kTestKey);
-    a.form.var_mode.set_text("视频生成");
-    a._on_mode_changed();
-    a.form.var_video_input_mode.set_text("文生视频");
-    a.form.txt_video_prompt.set_text("#slow 镜头推进\n#slow 镜头拉远");
-    QTest::mouseClick(button_named("开始生成"), Qt::LeftButton);
-    ASSERT_TRUE(wait_for([&] { return log_lines().filter("状态：").size() >= 1; }, 20000))
-        << log_lines().join("\n").toStdString();
-    // The window closes while the task polls; the second is not created yet.
-    app->close();
-    app.reset();
-  }
+  save_settings({{"base_url", base.toStdString()},
+                 {"preview_open", false},
+                 {"auto_preview", false},
+                 {"mode", "视频生成"},
+                 {"video_input_mode", "文生视频"},
+                 {"video_prompt_fallback", "#slow 镜头推进\n#slow 镜头拉远"}});
+  make_app();
+  type_key();
+  QTest::mouseClick(button_named("开始生成"), Qt::LeftButton);
+  ASSERT_TRUE(wait_for([&] { return log_lines().filter("状态：").size() >= 1; }, 20000))
+      << log_lines().join("\n").toStdString();
+  // The window closes while the task polls; the second is not created yet.
+  app->close();
+  app.reset();
   EXPECT_TRUE(outputs("video_*.mp4").isEmpty());
 
-  App& b = make_app();
-  ASSERT_TRUE(log_lines().contains("发现 1 个未取回的视频任务"))
+  make_app();
+  ASSERT_TRUE(wait_for([&] { return log_lines().contains("发现 1 个未取回的视频任务"); }, 5000))
       << log_lines().join("\n").toStdString();
-  b.ent_key->setText(kTestKey);
-  QTest::mouseClick(child<QPushButton>("btn_recover_videos"), Qt::LeftButton);
-  ASSERT_TRUE(
-      wait_for([&] { return !b.engine->running() && log_lines().contains("全部完成"); }, 30000))
-      << log_lines().join("\n").toStdString();
+  type_key();
+  ASSERT_TRUE(click_and_finish(child<QPushButton>("btn_recover_videos")));
   const QStringList videos = outputs("video_*.mp4");
   ASSERT_EQ(videos.size(), 1) << log_lines().join("\n").toStdString();
   EXPECT_TRUE(videos[0].startsWith("video_001_01_cgt-")) << "the name it would have had";
@@ -258,20 +274,18 @@ TEST_F(SandboxE2E, RetryRunsOnlyWhatFailed) {
   save_settings({{"base_url", base.toStdString()},
                  {"preview_open", false},
                  {"auto_preview", false},
+                 {"mode", "图片生成"},
                  {"prompt_txt", prompts.toStdString()}});
-  App& a = make_app();
-  a.ent_key->setText(kTestKey);
-  run_mode("图片生成");
+  make_app();
+  type_key();
+  ASSERT_TRUE(click_and_finish(button_named("开始生成")));
   EXPECT_EQ(outputs("img_*.jpg").size(), 2);
   EXPECT_EQ(log_lines().filter("次失败").size(), 2);
 
   // The retry takes the journal's inputs: the file may have changed since.
   TempDir::write(prompts, "红色杯子\n蓝色杯子\n绿色杯子\n黄色杯子\n");
-  const int before = static_cast<int>(log_lines().size());
-  QTest::mouseClick(child<QPushButton>("btn_retry_failed"), Qt::LeftButton);
-  ASSERT_TRUE(wait_for(
-      [&] { return !a.engine->running() && log_lines().mid(before).contains("全部完成"); }, 30000))
-      << log_lines().join("\n").toStdString();
+  const qsizetype before = log_lines().size();
+  ASSERT_TRUE(click_and_finish(child<QPushButton>("btn_retry_failed")));
   const QStringList retried = log_lines().mid(before);
   EXPECT_EQ(retried.filter("次完成").size(), 2) << retried.join("\n").toStdString();
   EXPECT_EQ(
@@ -312,18 +326,13 @@ TEST_F(SandboxE2E, AFolderOfPhotosDroppedOntoTheEditTabIsABatch) {
   TempDir::write(photos.file("说明.txt"), "not a photo\n");
   save_settings(
       {{"base_url", base.toStdString()}, {"preview_open", false}, {"auto_preview", false}});
-  App& a = make_app();
-  auto* key = child<QLineEdit>("ent_key");
-  key->setFocus(Qt::MouseFocusReason);
-  QTest::keyClicks(key, kTestKey);
+  make_app();
+  type_key();
 
   auto* urls = child<QLineEdit>("ent_edit_urls");
   ASSERT_TRUE(drop_paths(urls, {photos.path()}));
   EXPECT_EQ(urls->text(), photos.path());
-  QTest::mouseClick(button_named("开始生成"), Qt::LeftButton);
-  ASSERT_TRUE(
-      wait_for([&] { return !a.engine->running() && log_lines().contains("全部完成"); }, 30000))
-      << log_lines().join("\n").toStdString();
+  ASSERT_TRUE(click_and_finish(button_named("开始生成")));
   const QStringList made = outputs("edit_*.jpg");
   ASSERT_EQ(made.size(), 2) << log_lines().join("\n").toStdString();
   // Natural order, and the sandbox drew each result at its inline source's size.
@@ -335,7 +344,7 @@ TEST_F(SandboxE2E, AFolderOfPhotosDroppedOntoTheEditTabIsABatch) {
       "[1/2] 本地源图：2.jpg（" +
       QString::number((QFileInfo(photos.file("2.jpg")).size() + 1023) / 1024) + " KB，320×240）"))
       << log_lines().join("\n").toStdString();
-  EXPECT_FALSE(a.log->toPlainText().contains("base64,"));
+  EXPECT_FALSE(child<QPlainTextEdit>("log")->toPlainText().contains("base64,"));
 
   // Several files onto the tab itself: quoted where a name has a space.
   save_image(photos.file("a b.png"), QSize(8, 8), "PNG");

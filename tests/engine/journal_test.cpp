@@ -14,12 +14,6 @@ using namespace lumitrel::test;
 
 namespace {
 
-const std::string kMp4(
-    "\0\0\0\x18"
-    "ftypmp42"
-    "video-bytes",
-    23);
-
 std::vector<Json> journal_lines(const QString& folder) {
   std::vector<Json> out;
   QFile f(QDir(folder).filePath(kJournalFileName));

@@ -9,12 +9,6 @@ using namespace lumitrel::test;
 
 namespace {
 
-const std::string kMp4(
-    "\0\0\0\x18"
-    "ftypmp42"
-    "video-bytes",
-    23);
-
 std::string task_path(const std::string& id) {
   return std::string(kTasksPath) + "/" + id;
 }

@@ -138,8 +138,8 @@ class AppFixture : public ::testing::Test {
   // Log lines without their time stamps.
   QStringList log_lines() const {
     QStringList out;
-    for (const QString& l : app->log->toPlainText().split(u'\n', Qt::SkipEmptyParts))
-      out << l.mid(11);
+    const auto* log = app->findChild<QPlainTextEdit*>(QStringLiteral("log"));
+    for (const QString& l : log->toPlainText().split(u'\n', Qt::SkipEmptyParts)) out << l.mid(11);
     return out;
   }
   bool wait_for(const std::function<bool()>& pred, int ms = 20000) {
