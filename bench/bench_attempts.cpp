@@ -16,21 +16,21 @@ namespace {
 class QuietHost : public EngineHost {
  public:
   explicit QuietHost(int jobs) : jobs_(jobs) {}
-  QString _get_effective_key() override { return QStringLiteral("bench-key-000000000000"); }
-  std::vector<Job> _collect_jobs() override {
+  QString effectiveKey() override { return QStringLiteral("bench-key-000000000000"); }
+  std::vector<Job> collectJobs() override {
     return std::vector<Job>(static_cast<size_t>(jobs_),
                             Job{MODE_IMAGE, QStringLiteral("p"), std::nullopt, std::nullopt});
   }
-  void _save_cfg() override {}
-  void show_box(BoxKind, const QString&, const QString& text) override {
+  void saveSettings() override {}
+  void showBox(BoxKind, const QString&, const QString& text) override {
     std::fprintf(stderr, "%s\n", qPrintable(text));
   }
-  void _append(const QString& line) override {
+  void appendLog(const QString& line) override {
     if (line.contains(QStringLiteral("失败"))) ++failures;
   }
-  void _set_progress(qint64, qint64) override {}
-  void _show_image(const QString&) override {}
-  void _show_video_preview(const QString&) override {}
+  void setProgress(qint64, qint64) override {}
+  void showImage(const QString&) override {}
+  void showVideoPreview(const QString&) override {}
   int failures = 0;
 
  private:

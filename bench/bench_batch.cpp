@@ -18,24 +18,24 @@ namespace {
 class BatchHost : public EngineHost {
  public:
   BatchHost(QString mode, int jobs) : mode_(std::move(mode)), jobs_(jobs) {}
-  QString _get_effective_key() override { return QStringLiteral("bench-key-000000000000"); }
-  std::vector<Job> _collect_jobs() override {
+  QString effectiveKey() override { return QStringLiteral("bench-key-000000000000"); }
+  std::vector<Job> collectJobs() override {
     std::vector<Job> jobs;
     for (int i = 0; i < jobs_; ++i)
       jobs.push_back(Job{mode_, QStringLiteral("第%1条").arg(i + 1), std::nullopt, std::nullopt});
     return jobs;
   }
-  void _save_cfg() override {}
-  void show_box(BoxKind, const QString&, const QString& text) override {
+  void saveSettings() override {}
+  void showBox(BoxKind, const QString&, const QString& text) override {
     std::fprintf(stderr, "%s\n", qPrintable(text));
   }
-  void _append(const QString& line) override {
+  void appendLog(const QString& line) override {
     if (line.contains(QStringLiteral("次失败"))) ++failures;
     if (line.contains(QStringLiteral("遇到限流"))) ++waits;
   }
-  void _set_progress(qint64, qint64) override {}
-  void _show_image(const QString&) override {}
-  void _show_video_preview(const QString&) override {}
+  void setProgress(qint64, qint64) override {}
+  void showImage(const QString&) override {}
+  void showVideoPreview(const QString&) override {}
   int failures = 0, waits = 0;
 
  private:

@@ -40,7 +40,7 @@ int main(int argc, char** argv) {
                     {}});
   app.show();
   for (int i = 0; i < log_lines; ++i)
-    app._append(QStringLiteral("预先写入的日志行 %1：用于衡量长日志下的刷新开销").arg(i));
+    app.appendLog(QStringLiteral("预先写入的日志行 %1：用于衡量长日志下的刷新开销").arg(i));
   QStringList prompts;
   for (int i = 0; i < n; ++i) prompts << QStringLiteral("prompt %1").arg(i);
   app.form.txt_img_prompt.set_text(prompts.join(u'\n'));

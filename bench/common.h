@@ -49,7 +49,7 @@ inline double now_s() {
 template <class Engine, class Queue>
 double run_to_end(Engine& engine, Queue& queue) {
   const double t0 = now_s();
-  engine._on_start();
+  engine.start();
   while (engine.running()) {
     queue.drain();
     std::this_thread::sleep_for(std::chrono::milliseconds(20));

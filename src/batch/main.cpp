@@ -60,14 +60,14 @@ class BatchHost : public EngineHost {
     clock_.start();
   }
 
-  QString _get_effective_key() override { return key_; }
-  std::vector<Job> _collect_jobs() override { return collect_jobs(form_); }
-  void _save_cfg() override {}  // the settings file is the window's to write
-  void show_box(BoxKind kind, const QString& title, const QString& text) override {
+  QString effectiveKey() override { return key_; }
+  std::vector<Job> collectJobs() override { return collect_jobs(form_); }
+  void saveSettings() override {}  // the settings file is the window's to write
+  void showBox(BoxKind kind, const QString& title, const QString& text) override {
     if (kind != BoxKind::Info) refused_ = true;
-    _append(title + QStringLiteral("：") + text);
+    appendLog(title + QStringLiteral("：") + text);
   }
-  void _append(const QString& line) override {
+  void appendLog(const QString& line) override {
     const QString stamped =
         QDateTime::currentDateTime().toString(QStringLiteral("[yyyy-MM-dd HH:mm:ss] ")) +
         strip_controls(mask_secrets(line, key_));
@@ -78,13 +78,13 @@ class BatchHost : public EngineHost {
       write_out(log_, stamped + u'\n');
     }
   }
-  void _set_progress(qint64 done, qint64 total) override {
+  void setProgress(qint64 done, qint64 total) override {
     done_ = done;
     total_ = std::max<qint64>(1, total);
     if (done == 0) clock_.restart();
     draw_bar();
   }
-  void attempt_finished(const Json& line) override {
+  void attemptFinished(const Json& line) override {
     (line.value("state", "") == "succeeded" ? succeeded_ : failed_)++;
     if (jsonl_)
       write_out(stdout,
@@ -92,8 +92,8 @@ class BatchHost : public EngineHost {
                     u'\n');
     draw_bar();
   }
-  void _show_image(const QString&) override {}
-  void _show_video_preview(const QString&) override {}
+  void showImage(const QString&) override {}
+  void showVideoPreview(const QString&) override {}
 
   // The bar goes before the program exits, so the shell prompt starts clean.
   void end_bar() {
@@ -217,13 +217,13 @@ int main(int argc, char** argv) {
   UiQueue queue;
   RunEngine engine(host, form, queue);
   // As the window does at start: tasks a crash left on the service are named.
-  if (!options.recover) engine.announce_pending_tasks(form.var_outdir.text());
+  if (!options.recover) engine.announcePendingTasks(form.var_outdir.text());
   if (options.recover) {
-    engine.start_recovery();
+    engine.startRecovery();
   } else if (options.retry_failed) {
-    engine.start_retry();
+    engine.startRetry();
   } else {
-    engine._on_start();
+    engine.start();
   }
   if (!engine.running()) {
     queue.drain();
@@ -236,12 +236,12 @@ int main(int argc, char** argv) {
   while (engine.running()) {
     const int interrupts = g_interrupts.load();
     if (!abandoned && (g_terminated || interrupts >= 2)) {
-      host._append(QStringLiteral("立即放弃：中止进行中的传输，不留半成品文件"));
+      host.appendLog(QStringLiteral("立即放弃：中止进行中的传输，不留半成品文件"));
       engine.abandon();
       abandoned = true;
     } else if (interrupts == 1 && interrupts_seen == 0) {
-      engine._on_stop();
-      host._append(
+      engine.stop();
+      host.appendLog(
           QStringLiteral("不再开始新的尝试，等待进行中的尝试结束（再按一次 Ctrl+C 立即放弃）"));
     }
     interrupts_seen = interrupts;

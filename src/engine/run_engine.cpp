@@ -237,7 +237,7 @@ void RunEngine::abandon() {
   sleep_cv_.notify_all();
   stop_event.set();
   pause_event.set();
-  if (_worker_thread.joinable()) _worker_thread.join();
+  if (worker_thread_.joinable()) worker_thread_.join();
 }
 
 // ---- run commands ----
@@ -246,32 +246,32 @@ bool key_too_short(const QString& key) {
   return key.toUcs4().size() < 20;
 }
 
-void RunEngine::_on_start() {
+void RunEngine::start() {
   if (worker_alive_.load()) {
-    host_.show_box(BoxKind::Warning, QStringLiteral("提示"),
-                   QStringLiteral("已有任务在运行，请先停止或等待完成"));
+    host_.showBox(BoxKind::Warning, QStringLiteral("提示"),
+                  QStringLiteral("已有任务在运行，请先停止或等待完成"));
     return;
   }
-  const QString key = host_._get_effective_key();
+  const QString key = host_.effectiveKey();
   if (key_too_short(key)) {
-    host_.show_box(BoxKind::Error, QStringLiteral("错误"),
-                   QStringLiteral("请先输入或保存有效 Ark API Key"));
+    host_.showBox(BoxKind::Error, QStringLiteral("错误"),
+                  QStringLiteral("请先输入或保存有效 Ark API Key"));
     return;
   }
   RunRequest request;
   try {
-    request.jobs = host_._collect_jobs();
+    request.jobs = host_.collectJobs();
     if (request.jobs.empty()) throw ArkError(QStringLiteral("没有可执行任务"));
-    host_._save_cfg();
+    host_.saveSettings();
   } catch (const std::exception& e) {
-    host_.show_box(BoxKind::Error, QStringLiteral("参数错误"), error_message(e));
+    host_.showBox(BoxKind::Error, QStringLiteral("参数错误"), error_message(e));
     return;
   }
   start_run(std::move(request));
 }
 
 void RunEngine::start_run(RunRequest request) {
-  const QString key = host_._get_effective_key();
+  const QString key = host_.effectiveKey();
   stop_event.clear();
   pause_event.set();
   set_status(QStringLiteral("运行中"));
@@ -285,47 +285,47 @@ void RunEngine::start_run(RunRequest request) {
     }
     total = static_cast<qint64>(request.jobs.size()) * std::max<qint64>(1, count);
   }
-  host_._set_progress(0, std::max<qint64>(1, total));
-  if (_worker_thread.joinable()) _worker_thread.join();  // the previous run has ended
+  host_.setProgress(0, std::max<qint64>(1, total));
+  if (worker_thread_.joinable()) worker_thread_.join();  // the previous run has ended
   abort_ = false;
   run_key_ = key;
-  run_stand_ins_ = host_.model_stand_ins(form_.var_base_url.text());
+  run_stand_ins_ = host_.modelStandIns(form_.var_base_url.text());
   worker_alive_ = true;
-  _worker_thread = std::thread(
-      [this, key, request = std::move(request)]() mutable { _worker(key, std::move(request)); });
+  worker_thread_ = std::thread(
+      [this, key, request = std::move(request)]() mutable { worker(key, std::move(request)); });
 }
 
 std::optional<JournalSummary> RunEngine::journal_for_run() {
   if (worker_alive_.load()) {
-    host_.show_box(BoxKind::Warning, QStringLiteral("提示"),
-                   QStringLiteral("已有任务在运行，请先停止或等待完成"));
+    host_.showBox(BoxKind::Warning, QStringLiteral("提示"),
+                  QStringLiteral("已有任务在运行，请先停止或等待完成"));
     return std::nullopt;
   }
-  if (key_too_short(host_._get_effective_key())) {
-    host_.show_box(BoxKind::Error, QStringLiteral("错误"),
-                   QStringLiteral("请先输入或保存有效 Ark API Key"));
+  if (key_too_short(host_.effectiveKey())) {
+    host_.showBox(BoxKind::Error, QStringLiteral("错误"),
+                  QStringLiteral("请先输入或保存有效 Ark API Key"));
     return std::nullopt;
   }
   try {
     return read_journal(output_folder(form_.var_outdir.text()));
   } catch (const std::exception& e) {
-    host_.show_box(BoxKind::Error, QStringLiteral("错误"), error_message(e));
+    host_.showBox(BoxKind::Error, QStringLiteral("错误"), error_message(e));
     return std::nullopt;
   }
 }
 
-void RunEngine::start_recovery() {
+void RunEngine::startRecovery() {
   std::optional<JournalSummary> read = journal_for_run();
   if (!read) return;
   JournalSummary& summary = *read;
   for (const PendingTask& t : summary.lost) {
-    host_._append(
+    host_.appendLog(
         log_safe(QStringLiteral("视频任务已超过 24 小时，结果已无法取回：task_id=%1（%2）")
                      .arg(cut_text(t.task_id, kServerWordChars), journal_time(t.created)),
                  QString()));
   }
   if (summary.recoverable.empty()) {
-    host_.show_box(BoxKind::Info, QStringLiteral("提示"), QStringLiteral("没有需要找回的视频任务"));
+    host_.showBox(BoxKind::Info, QStringLiteral("提示"), QStringLiteral("没有需要找回的视频任务"));
     return;
   }
   RunRequest request;
@@ -346,13 +346,13 @@ void RunEngine::start_recovery() {
   start_run(std::move(request));
 }
 
-void RunEngine::start_retry() {
+void RunEngine::startRetry() {
   std::optional<JournalSummary> read = journal_for_run();
   if (!read) return;
   JournalSummary& summary = *read;
   if (!summary.last_run || summary.retry.empty()) {
-    host_.show_box(BoxKind::Info, QStringLiteral("提示"),
-                   QStringLiteral("上次运行没有需要重试的失败项"));
+    host_.showBox(BoxKind::Info, QStringLiteral("提示"),
+                  QStringLiteral("上次运行没有需要重试的失败项"));
     return;
   }
   const JournalRun& run = *summary.last_run;
@@ -365,8 +365,8 @@ void RunEngine::start_retry() {
   request.jobs_total = run.jobs;
   request.count = run.count;
   if (request.mode != MODE_EDIT && request.mode != MODE_IMAGE && request.mode != MODE_VIDEO) {
-    host_.show_box(BoxKind::Error, QStringLiteral("错误"),
-                   QStringLiteral("运行记录中的模式无法识别：") + request.mode);
+    host_.showBox(BoxKind::Error, QStringLiteral("错误"),
+                  QStringLiteral("运行记录中的模式无法识别：") + request.mode);
     return;
   }
   for (RetryItem& r : summary.retry) {
@@ -383,57 +383,57 @@ void RunEngine::start_retry() {
   start_run(std::move(request));
 }
 
-void RunEngine::announce_pending_tasks(const QString& folder) {
-  if (const QString line = pending_tasks_message(folder); !line.isEmpty()) host_._append(line);
+void RunEngine::announcePendingTasks(const QString& folder) {
+  if (const QString line = pending_tasks_message(folder); !line.isEmpty()) host_.appendLog(line);
 }
 
-void RunEngine::_on_pause() {
+void RunEngine::pause() {
   pause_event.clear();
   set_status(QStringLiteral("已暂停"));
-  host_._append(QStringLiteral("已暂停"));
+  host_.appendLog(QStringLiteral("已暂停"));
 }
 
-void RunEngine::_on_resume() {
+void RunEngine::resume() {
   pause_event.set();
   set_status(QStringLiteral("运行中"));
-  host_._append(QStringLiteral("已继续"));
+  host_.appendLog(QStringLiteral("已继续"));
 }
 
-void RunEngine::_on_stop() {
+void RunEngine::stop() {
   stop_event.set();
   pause_event.set();
   set_status(QStringLiteral("停止中"));
-  host_._append(QStringLiteral("已请求停止"));
+  host_.appendLog(QStringLiteral("已请求停止"));
 }
 
 // ---- worker ----
 
 void RunEngine::post_log(const QString& line) {
-  ui([host = &host_, line = log_safe(line, run_key_)] { host->_append(line); });
+  ui([host = &host_, line = log_safe(line, run_key_)] { host->appendLog(line); });
 }
 
-void RunEngine::_log_err(const QString& mode, int i, int n, qint64 c, qint64 count,
-                         const QString& raw_error) {
+void RunEngine::log_error(const QString& mode, int i, int n, qint64 c, qint64 count,
+                          const QString& raw_error) {
   const QString error = log_safe(raw_error, run_key_);
   ui([host = &host_, mode, i, n, c, count, error] {
-    host->_append(prefix(i, n) + QStringLiteral("第%1/%2次失败：").arg(c).arg(count) + error);
+    host->appendLog(prefix(i, n) + QStringLiteral("第%1/%2次失败：").arg(c).arg(count) + error);
     if (!error.contains(kNotFoundCode)) return;
     if (mode == MODE_EDIT) {
-      host->_append(QStringLiteral(
+      host->appendLog(QStringLiteral(
           "提示：当前站点与模型名可能不匹配。中国站常用 doubao-seededit-3-0-i2i-250628；国际站常用 "
           "seededit-3-0-i2i-250628。"));
     } else if (mode == MODE_IMAGE) {
-      host->_append(QStringLiteral(
+      host->appendLog(QStringLiteral(
           "提示：图片生成模型名可能写错或未开通权限。中国站常用 doubao-seedream-4-5-251128 / "
           "doubao-seedream-4-0-250828 / doubao-seedream-3-0-t2i-250415；国际站常用 "
           "seedream-4-5-251128 / seedream-4-0-250828 / seedream-3-0-t2i-250415。"));
     } else {
       if (error.contains(QStringLiteral("seedance-2-0"))) {
-        host->_append(QStringLiteral(
+        host->appendLog(QStringLiteral(
             "提示：Seedance 2.0 "
             "属于实验入口；当前账号/站点若失败，建议直接切回“视频生成（推荐质量）”。"));
       }
-      host->_append(QStringLiteral(
+      host->appendLog(QStringLiteral(
           "提示：视频模型名/站点可能不匹配。中国站常用 doubao-seedance-1-5-pro / "
           "doubao-seedance-1-0-pro / doubao-seedance-1-0-pro-fast；国际站常用 seedance-1-5-pro / "
           "seedance-1-0-pro / seedance-1-0-pro-fast。"));
@@ -476,7 +476,7 @@ AttemptInputs form_settings(const Form& form, const QString& mode) {
 }
 }  // namespace
 
-void RunEngine::_worker(QString key, RunRequest request) {
+void RunEngine::worker(QString key, RunRequest request) {
   struct AliveGuard {
     std::atomic<bool>& alive;
     ~AliveGuard() { alive = false; }
@@ -590,7 +590,7 @@ void RunEngine::_worker(QString key, RunRequest request) {
       }
       run_attempt(cli, plan, k);
       ++done;
-      ui([host = &host_, done, total] { host->_set_progress(done, total); });
+      ui([host = &host_, done, total] { host->setProgress(done, total); });
     }
   }
 
@@ -677,7 +677,7 @@ void RunEngine::run_attempt(ArkMediaClient& shared_client, const RunPlan& plan, 
     state = abort_                  ? attempt_state::kAbandoned
             : error == kUserStopped ? attempt_state::kStopped
                                     : attempt_state::kFailed;
-    _log_err(plan.mode, idx, plan.n, c, plan.count, error);
+    log_error(plan.mode, idx, plan.n, c, plan.count, error);
   }
   ++(state == attempt_state::kSucceeded ? plan.succeeded : plan.failed);
   Json line = {{"type", "attempt"},
@@ -697,7 +697,7 @@ void RunEngine::run_attempt(ArkMediaClient& shared_client, const RunPlan& plan, 
     line["task_status"] = a.task_status.toStdString();
   }
   mask_json_strings(line, run_key_);
-  ui([host = &host_, line] { host->attempt_finished(line); });
+  ui([host = &host_, line] { host->attemptFinished(line); });
   plan.journal->append(std::move(line));
   journal_failure_to_log(plan);
 }
@@ -742,7 +742,7 @@ void RunEngine::run_in_lanes(const QString& key, const RunPlan& plan, qint64 lan
                                              static_cast<double>(plan.total - finished))
                               : 0;
       ui([host = &host_, finished, total = plan.total, left] {
-        host->set_progress_with_time_left(finished, total, left);
+        host->setProgressWithTimeLeft(finished, total, left);
       });
     }
   };
@@ -752,7 +752,7 @@ void RunEngine::run_in_lanes(const QString& key, const RunPlan& plan, qint64 lan
   for (auto& t : threads) t.join();
   rate_ = nullptr;
   // The estimate goes when the run ends.
-  ui([host = &host_, done, total = plan.total] { host->_set_progress(done, total); });
+  ui([host = &host_, done, total = plan.total] { host->setProgress(done, total); });
 }
 
 // ---- attempts ----
@@ -770,7 +770,7 @@ void RunEngine::save_image_result(Attempt& a, const ImageResult& result,
   }
   post_log(prefix(a.idx, a.plan.n) + QStringLiteral("第%1/%2次完成：").arg(a.c).arg(a.plan.count) +
            a.file);
-  ui([host = &host_, path = a.file] { host->_show_image(path); });
+  ui([host = &host_, path = a.file] { host->showImage(path); });
 }
 
 Json RunEngine::merge_edit_specific(const Json& extra, double strength) {
@@ -930,7 +930,7 @@ void RunEngine::finish_video(Attempt& a) {
   a.file = a.cli.download_url(*media_url, a.plan.outdir,
                               result_stem(QStringLiteral("video_"), a.idx, a.c, task_id));
   post_log(p + QStringLiteral("视频完成：") + a.file);
-  ui([host = &host_, path = a.file] { host->_show_video_preview(path); });
+  ui([host = &host_, path = a.file] { host->showVideoPreview(path); });
 }
 
 }  // namespace lumitrel

@@ -44,10 +44,10 @@ class RunEngine {
   RunEngine& operator=(const RunEngine&) = delete;
 
   // Run commands, UI thread.
-  void _on_start();
-  void _on_pause();
-  void _on_resume();
-  void _on_stop();
+  void start();
+  void pause();
+  void resume();
+  void stop();
 
   // The window is closing: abort transfers in flight, wake every wait and end
   // the worker. Returns once the worker has ended.
@@ -59,14 +59,14 @@ class RunEngine {
 
   // "找回视频": fetch the video tasks of the output folder's journal that
   // were created but never downloaded. UI thread.
-  void start_recovery();
+  void startRecovery();
   // "重试失败项": run again the attempts of the folder's last run that did not
   // succeed, with their recorded inputs. UI thread.
-  void start_retry();
+  void startRetry();
 
   // The journal of `folder`, read once: tells the user of video tasks still
   // to fetch. UI thread.
-  void announce_pending_tasks(const QString& folder);
+  void announcePendingTasks(const QString& folder);
 
  private:
   struct RunPlan;
@@ -76,7 +76,7 @@ class RunEngine {
   // The output folder's journal, unless a run is on, the key is missing or it
   // cannot be read (each told in a box).
   std::optional<JournalSummary> journal_for_run();
-  void _worker(QString key, RunRequest request);
+  void worker(QString key, RunRequest request);
   void run_attempt(ArkMediaClient& cli, const RunPlan& plan, qint64 k);
   void run_edit(Attempt& a);
   void run_image(Attempt& a);
@@ -98,7 +98,7 @@ class RunEngine {
   // Every line the engine logs goes through here: outside text in it can
   // neither break the line nor show the key.
   void post_log(const QString& line);
-  void _log_err(const QString& mode, int i, int n, qint64 c, qint64 count, const QString& error);
+  void log_error(const QString& mode, int i, int n, qint64 c, qint64 count, const QString& error);
   void set_status(const QString& status) { form_.var_status.set_text(status); }
   // The shared end of both image attempts: the result saved, logged and shown.
   void save_image_result(Attempt& a, const ImageResult& result, const QString& prefix);
@@ -110,7 +110,7 @@ class RunEngine {
   UiQueue& queue_;
   EngineOptions options_;
 
-  std::thread _worker_thread;
+  std::thread worker_thread_;
   std::atomic<bool> worker_alive_{false};
   std::atomic<bool> abort_{false};
   QString run_key_;  // the running run's key, for masking; written before the worker starts

@@ -14,7 +14,7 @@
 
 namespace lumitrel {
 
-QString SETTINGS_PATH() {
+QString settings_path() {
   return QDir::homePath() + QStringLiteral("/AppData/Roaming/") + APP_VENDOR +
          QStringLiteral("/settings.json");
 }
@@ -45,11 +45,11 @@ std::optional<Json> read_settings_file(const QString& path) {
 }
 
 Json load_settings() {
-  return read_settings_file(SETTINGS_PATH()).value_or(Json::object());
+  return read_settings_file(settings_path()).value_or(Json::object());
 }
 
 void save_settings(const Json& map) {
-  const QString path = SETTINGS_PATH();
+  const QString path = settings_path();
   ensure_dirs(path);
   const std::string text = map.dump(2, ' ', false, Json::error_handler_t::replace);
   // Written beside the old file and renamed over it: a crash or a full disk

@@ -13,7 +13,7 @@ namespace lumitrel {
 inline const QString DEFAULT_PREVIEW_GEOMETRY = QStringLiteral("780x620+120+120");
 
 // home folder / AppData / Roaming / Corvanta / settings.json
-QString SETTINGS_PATH();
+QString settings_path();
 
 // Creates the folder that holds `path`; throws ArkError when it cannot.
 void ensure_dirs(const QString& path);

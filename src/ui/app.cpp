@@ -84,7 +84,7 @@ App::App(Deps deps) : deps_(std::move(deps)) {
   _refresh_mode_ui();
 
   // 11-12. timers
-  if (!_get_effective_key().isEmpty()) {
+  if (!effectiveKey().isEmpty()) {
     QTimer::singleShot(800, this, [this] { _probe_models_async(QStringLiteral("启动")); });
   }
   QTimer::singleShot(120, this, [this] { _poll_queue(); });
@@ -129,7 +129,7 @@ void App::scan_journal(const QString& folder) {
   if (journal_scan_.joinable()) journal_scan_.join();
   journal_scan_ = std::thread([this, folder] {
     const QString line = pending_tasks_message(folder);
-    if (!line.isEmpty()) queue.post([this, line] { _append(line); });
+    if (!line.isEmpty()) queue.post([this, line] { appendLog(line); });
   });
 }
 
@@ -141,24 +141,24 @@ void App::closeEvent(QCloseEvent* event) {
 
 // ---------------------------------------------------------------- engine host
 
-std::vector<Job> App::_collect_jobs() {
+std::vector<Job> App::collectJobs() {
   return collect_jobs(form);
 }
 
-void App::_save_cfg() {
+void App::saveSettings() {
   save_settings(settings_map(
       form,
       WindowState{preview_win != nullptr, form.var_show_advanced.flag(), preview_geometry_text()}));
 }
 
-void App::show_box(BoxKind kind, const QString& title, const QString& text) {
+void App::showBox(BoxKind kind, const QString& title, const QString& text) {
   deps_.dialogs->message(this, kind, title, text);
 }
 
-void App::_append(const QString& raw) {
+void App::appendLog(const QString& raw) {
   // Whatever reaches the log never shows the key. (Server text has its
   // control characters replaced where it is put into a line.)
-  QString text = mask_secrets(raw, _get_effective_key());
+  QString text = mask_secrets(raw, effectiveKey());
   if (_loaded_key) text = mask_secrets(text, *_loaded_key);
   const QString line = QStringLiteral("[%1] %2\n")
                            .arg(QTime::currentTime().toString(QStringLiteral("HH:mm:ss")), text);
@@ -179,7 +179,7 @@ void App::write_log(const QString& lines) {
   log->ensureCursorVisible();
 }
 
-void App::_set_progress(qint64 done, qint64 total) {
+void App::setProgress(qint64 done, qint64 total) {
   if (draining_) {
     pending_progress_ = PendingProgress{done, total, -1};
     return;
@@ -196,7 +196,7 @@ void App::show_progress(qint64 done, qint64 total, qint64 seconds_left) {
   form.var_progress_text.set_text(text);
 }
 
-void App::set_progress_with_time_left(qint64 done, qint64 total, qint64 seconds_left) {
+void App::setProgressWithTimeLeft(qint64 done, qint64 total, qint64 seconds_left) {
   if (draining_) {
     pending_progress_ = PendingProgress{done, total, std::max<qint64>(0, seconds_left)};
     return;
@@ -376,15 +376,15 @@ void App::_build_run_card(QVBoxLayout* parent) {
     buttons->addWidget(padded(b, left, right, 0, 0));
     return b;
   };
-  add(QStringLiteral("开始生成"), ButtonStyle::Primary, 0, 4, [this] { _on_start(); });
-  add(QStringLiteral("暂停"), ButtonStyle::Small, 2, 2, [this] { _on_pause(); });
-  add(QStringLiteral("继续"), ButtonStyle::Small, 2, 2, [this] { _on_resume(); });
-  add(QStringLiteral("停止"), ButtonStyle::Small, 2, 2, [this] { _on_stop(); });
+  add(QStringLiteral("开始生成"), ButtonStyle::Primary, 0, 4, [this] { start(); });
+  add(QStringLiteral("暂停"), ButtonStyle::Small, 2, 2, [this] { pause(); });
+  add(QStringLiteral("继续"), ButtonStyle::Small, 2, 2, [this] { resume(); });
+  add(QStringLiteral("停止"), ButtonStyle::Small, 2, 2, [this] { stop(); });
   add(QStringLiteral("找回视频"), ButtonStyle::Small, 8, 2, [this] {
-    engine->start_recovery();
+    engine->startRecovery();
   })->setObjectName(QStringLiteral("btn_recover_videos"));
   add(QStringLiteral("重试失败项"), ButtonStyle::Small, 2, 2, [this] {
-    engine->start_retry();
+    engine->startRetry();
   })->setObjectName(QStringLiteral("btn_retry_failed"));
   add(QStringLiteral("打开预览"), ButtonStyle::Small, 8, 2, [this] { _open_preview_window(); });
   add(QStringLiteral("关闭预览"), ButtonStyle::Small, 2, 2, [this] { _close_preview_window(); });
@@ -456,7 +456,7 @@ void App::_poll_queue() {
   }
   if (!pending_image_.isEmpty()) {
     const QString newest = std::exchange(pending_image_, QString());
-    _show_image(newest);
+    showImage(newest);
   }
   if (drain_observer) drain_observer(timer.nsecsElapsed(), tasks);
   QTimer::singleShot(100, this, [this] { _poll_queue(); });
@@ -472,7 +472,7 @@ void App::_open_outdir() {
   if (folder.isEmpty()) folder = QStringLiteral("./output");
   if (!QDir().mkpath(folder)) return;
   if (!deps_.dialogs->open_folder(folder)) {
-    show_box(BoxKind::Info, QStringLiteral("输出目录"), folder);
+    showBox(BoxKind::Info, QStringLiteral("输出目录"), folder);
   }
 }
 

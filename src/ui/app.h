@@ -111,22 +111,22 @@ class App : public QMainWindow, public EngineHost {
   std::function<void(qint64 nanoseconds, size_t tasks)> drain_observer;
 
   // ---- run commands ----
-  void _on_start() { engine->_on_start(); }
-  void _on_pause() { engine->_on_pause(); }
-  void _on_resume() { engine->_on_resume(); }
-  void _on_stop() { engine->_on_stop(); }
+  void start() { engine->start(); }
+  void pause() { engine->pause(); }
+  void resume() { engine->resume(); }
+  void stop() { engine->stop(); }
 
   // ---- engine host ----
-  QString _get_effective_key() override;
-  std::vector<Job> _collect_jobs() override;
-  void _save_cfg() override;
-  std::map<QString, QString> model_stand_ins(const QString& base_url) override;
-  void show_box(BoxKind kind, const QString& title, const QString& text) override;
-  void _append(const QString& text) override;
-  void _set_progress(qint64 done, qint64 total) override;
-  void set_progress_with_time_left(qint64 done, qint64 total, qint64 seconds_left) override;
-  void _show_image(const QString& path) override;
-  void _show_video_preview(const QString& path) override;
+  QString effectiveKey() override;
+  std::vector<Job> collectJobs() override;
+  void saveSettings() override;
+  std::map<QString, QString> modelStandIns(const QString& base_url) override;
+  void showBox(BoxKind kind, const QString& title, const QString& text) override;
+  void appendLog(const QString& text) override;
+  void setProgress(qint64 done, qint64 total) override;
+  void setProgressWithTimeLeft(qint64 done, qint64 total, qint64 seconds_left) override;
+  void showImage(const QString& path) override;
+  void showVideoPreview(const QString& path) override;
 
   // ---- main window ----
   void _build_ui();

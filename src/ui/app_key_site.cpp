@@ -16,7 +16,7 @@
 
 namespace lumitrel {
 
-QString App::_get_effective_key() {
+QString App::effectiveKey() {
   const QString typed = form.var_key.text().trimmed();
   if (!typed.isEmpty() && !_key_placeholder_active) return typed;
   if (_loaded_key && !_loaded_key->isEmpty()) return *_loaded_key;
@@ -36,19 +36,18 @@ void App::_on_key_entry_focus_in() {
 
 void App::_save_key() {
   if (_key_placeholder_active) {
-    show_box(
-        BoxKind::Info, QStringLiteral("提示"),
-        QStringLiteral(
-            "当前输入框显示的是已保存 Key 的占位星号。如需更换，请点击输入框后再粘贴新 Key。"));
+    showBox(BoxKind::Info, QStringLiteral("提示"),
+            QStringLiteral(
+                "当前输入框显示的是已保存 Key 的占位星号。如需更换，请点击输入框后再粘贴新 Key。"));
     return;
   }
   const QString key = form.var_key.text().trimmed();
   if (key.isEmpty()) {
-    show_box(BoxKind::Warning, QStringLiteral("提示"), QStringLiteral("请先输入 API Key"));
+    showBox(BoxKind::Warning, QStringLiteral("提示"), QStringLiteral("请先输入 API Key"));
     return;
   }
   if (!deps_.store->available()) {
-    show_box(BoxKind::Error, QStringLiteral("错误"), deps_.store->missing_message());
+    showBox(BoxKind::Error, QStringLiteral("错误"), deps_.store->missing_message());
     return;
   }
   try {
@@ -57,11 +56,11 @@ void App::_save_key() {
     _set_key_placeholder();
     form.var_key_saved.set_text(QStringLiteral("已保存 Key"));
     _probe_models_async(QStringLiteral("保存 Key"));
-    show_box(BoxKind::Info, QStringLiteral("成功"),
-             QStringLiteral("Key 已保存到系统凭据（下次自动加载，界面不显示明文）"));
+    showBox(BoxKind::Info, QStringLiteral("成功"),
+            QStringLiteral("Key 已保存到系统凭据（下次自动加载，界面不显示明文）"));
   } catch (const std::exception& e) {
-    show_box(BoxKind::Error, QStringLiteral("错误"),
-             QStringLiteral("保存失败：") + error_message(e));
+    showBox(BoxKind::Error, QStringLiteral("错误"),
+            QStringLiteral("保存失败：") + error_message(e));
   }
 }
 
@@ -104,7 +103,8 @@ void App::_apply_advanced_panel_state(bool initial) {
     basic_grid_->removeWidget(advanced_card);
     advanced_card->hide();
   }
-  if (!initial) _append(show ? QStringLiteral("已展开高级设置") : QStringLiteral("已收起高级设置"));
+  if (!initial)
+    appendLog(show ? QStringLiteral("已展开高级设置") : QStringLiteral("已收起高级设置"));
 }
 
 void App::grow_to_fit() {
@@ -144,34 +144,34 @@ void App::_on_base_preset_changed() {
   const QString old = norm_base_url(form.var_base_url.text());
   form.var_base_url.set_text(*url);
   _refresh_site_summary();
-  _append(QStringLiteral("已切换站点预设：") + label);
+  appendLog(QStringLiteral("已切换站点预设：") + label);
   if (norm_base_url(*url) != old) _probe_models_async(QStringLiteral("站点切换"));
 }
 
 void App::_test_connectivity() {
-  const QString key = _get_effective_key();
+  const QString key = effectiveKey();
   if (key_too_short(key)) {
-    show_box(BoxKind::Error, QStringLiteral("错误"), QStringLiteral("请先输入或保存有效 API Key"));
+    showBox(BoxKind::Error, QStringLiteral("错误"), QStringLiteral("请先输入或保存有效 API Key"));
     return;
   }
   const QString base = norm_base_url(form.var_base_url.text());
-  _append(QStringLiteral("测试连通：") + base);
+  appendLog(QStringLiteral("测试连通：") + base);
   // One request on a connection of its own. It blocks the window, so it has
   // a total deadline as well as the wait for data, and a cap on the answer.
   try {
     ArkMediaClient client(key, base, deps_.connectivity_timeout, nullptr, deps_.probe_timeouts);
     const ConnectivityResult r = client.test_connectivity(
         deps_.connectivity_timeout, static_cast<double>(deps_.connectivity_timeout));
-    _append(
+    appendLog(
         QStringLiteral("连通测试返回 HTTP %1（接口不同站点可能未开放 /models，这里仅做连通性参考）")
             .arg(r.status));
     if (r.json) {
       const QStringList ids = collect_model_ids_from_models_resp(*r.json);
       if (!ids.isEmpty())
-        _append(QStringLiteral("/models 返回模型数（解析到）：%1").arg(ids.size()));
+        appendLog(QStringLiteral("/models 返回模型数（解析到）：%1").arg(ids.size()));
     }
   } catch (const std::exception& e) {
-    _append(QStringLiteral("连通测试失败：") + strip_controls(error_message(e)));
+    appendLog(QStringLiteral("连通测试失败：") + strip_controls(error_message(e)));
   }
 }
 

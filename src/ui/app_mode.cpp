@@ -105,7 +105,7 @@ void App::_maybe_switch_to_available_model(const QString& mode) {
   if (available.isEmpty()) return;
   const QString cur = form.var_model.text().trimmed();
   if (available.contains(cur)) return;
-  _append(QStringLiteral("提示：当前模型“%1”不在探测结果中（已保留你的手动输入）。").arg(cur));
+  appendLog(QStringLiteral("提示：当前模型“%1”不在探测结果中（已保留你的手动输入）。").arg(cur));
 }
 
 void App::_refresh_mode_ui() {
@@ -144,13 +144,13 @@ bool App::probe_cached(const QString& cache_key) const {
 
 void App::_probe_models_async(const QString& reason) {
   if (_probe_running.load()) {
-    _append(QStringLiteral("模型探测进行中，已跳过重复触发"));
+    appendLog(QStringLiteral("模型探测进行中，已跳过重复触发"));
     return;
   }
-  const QString key = _get_effective_key();
+  const QString key = effectiveKey();
   if (key_too_short(key)) {
     if (reason == QStringLiteral("手动") || reason == QStringLiteral("保存 Key")) {
-      _append(QStringLiteral("模型探测已跳过：请先输入/保存有效 API Key"));
+      appendLog(QStringLiteral("模型探测已跳过：请先输入/保存有效 API Key"));
     }
     return;
   }
@@ -162,12 +162,12 @@ void App::_probe_models_async(const QString& reason) {
     if (auto it = _probe_cache.find(cache_key); it != _probe_cache.end()) cached = it->second;
   }
   if (cached) {
-    _append(QStringLiteral("使用缓存的可用模型结果（%1）").arg(reason));
+    appendLog(QStringLiteral("使用缓存的可用模型结果（%1）").arg(reason));
     _apply_model_probe_result(base, *cached, true);
     return;
   }
   _probe_running = true;
-  _append(QStringLiteral("开始检查当前站点可用模型（%1）：%2").arg(reason, base));
+  appendLog(QStringLiteral("开始检查当前站点可用模型（%1）：%2").arg(reason, base));
   if (probe_thread_.joinable()) probe_thread_.join();  // the previous probe has ended
   probe_thread_ = std::thread([this, key, base, cache_key] { probe_body(key, base, cache_key); });
 }
@@ -211,7 +211,7 @@ void App::probe_body(QString key, QString base, QString cache_key) {
             .arg(strip_controls(error_message(e)));
     queue.post([this, line] {
       _probe_running = false;
-      _append(line);
+      appendLog(line);
     });
   }
 }
@@ -223,14 +223,14 @@ void App::_apply_model_probe_result(const QString& base, const ProbeResult& resu
   _probed_base_url = base;
   _probed_available_by_mode = available_by_mode;
   _probed_stand_ins = result.stand_ins;
-  _append(QStringLiteral("可用模型检查%1：共识别到 %2 个模型标识")
-              .arg(from_cache ? QStringLiteral("缓存") : QStringLiteral("完成"))
-              .arg(total_ids));
+  appendLog(QStringLiteral("可用模型检查%1：共识别到 %2 个模型标识")
+                .arg(from_cache ? QStringLiteral("缓存") : QStringLiteral("完成"))
+                .arg(total_ids));
   for (const QString& mode : MODES) {
     auto it = available_by_mode.find(mode);
     const QStringList ok = it == available_by_mode.end() ? QStringList() : it->second;
     if (ok.isEmpty()) {
-      _append(
+      appendLog(
           QStringLiteral("- %1：暂未匹配到常用模型（可能未开通权限，也可能该站点未开放 /models）")
               .arg(mode));
       continue;
@@ -240,23 +240,23 @@ void App::_apply_model_probe_result(const QString& base, const ProbeResult& resu
       const QString* name = table_find(MODEL_DISPLAY_NAMES, id);
       shown << (name ? *name : id);
     }
-    _append(QStringLiteral("- %1：已匹配 %2/%3 个常用模型；优先可用：%4%5")
-                .arg(mode)
-                .arg(ok.size())
-                .arg(_get_mode_candidate_models(mode).size())
-                .arg(shown.join(QStringLiteral("，")),
-                     ok.size() > 3 ? QStringLiteral("…") : QString()));
+    appendLog(QStringLiteral("- %1：已匹配 %2/%3 个常用模型；优先可用：%4%5")
+                  .arg(mode)
+                  .arg(ok.size())
+                  .arg(_get_mode_candidate_models(mode).size())
+                  .arg(shown.join(QStringLiteral("，")),
+                       ok.size() > 3 ? QStringLiteral("…") : QString()));
   }
   if (!from_cache) {
     for (const auto& [site_form, listed] : result.stand_ins) {
-      _append(QStringLiteral("提示：站点未列出 %1，将使用其列出的同版本模型 %2")
-                  .arg(site_form, listed));
+      appendLog(QStringLiteral("提示：站点未列出 %1，将使用其列出的同版本模型 %2")
+                    .arg(site_form, listed));
     }
   }
   _refresh_mode_ui();
 }
 
-std::map<QString, QString> App::model_stand_ins(const QString& base_url) {
+std::map<QString, QString> App::modelStandIns(const QString& base_url) {
   if (_probed_base_url != norm_base_url(base_url)) return {};
   return _probed_stand_ins;
 }

@@ -64,7 +64,7 @@ void App::_create_preview_window() {
   preview_canvas = canvas;
   win->show();
   if (!_preview_last_image_path.isEmpty() && QFileInfo::exists(_preview_last_image_path)) {
-    _show_image(_preview_last_image_path);
+    showImage(_preview_last_image_path);
   } else {
     _draw_preview_text(_preview_last_text);
   }
@@ -105,7 +105,7 @@ void App::_on_preview_window_configure() {
 
 void App::_on_preview_canvas_resize() {
   if (!_preview_last_image_path.isEmpty() && QFileInfo::exists(_preview_last_image_path)) {
-    _show_image(_preview_last_image_path);
+    showImage(_preview_last_image_path);
   } else if (!_preview_last_text.isEmpty()) {
     _draw_preview_text(_preview_last_text);
   }
@@ -120,7 +120,7 @@ void App::_draw_preview_text(const QString& text) {
   preview_canvas->show_text(text);
 }
 
-void App::_show_image(const QString& path) {
+void App::showImage(const QString& path) {
   // A burst of results in one drain costs one decode: the newest replaces
   // the others before anything could be painted.
   if (draining_) {
@@ -142,7 +142,7 @@ void App::_show_image(const QString& path) {
   if (source.isValid()) reader.setScaledSize(preview_fit_size(source, box));
   QImage image = reader.read();
   if (image.isNull()) {
-    _append(QStringLiteral("预览失败：") + reader.errorString());
+    appendLog(QStringLiteral("预览失败：") + reader.errorString());
     return;
   }
   const QSize shown = preview_fit_size(image.size(), box);
@@ -152,12 +152,12 @@ void App::_show_image(const QString& path) {
   preview_canvas->show_pixmap(_img_tk);
 }
 
-void App::_show_video_preview(const QString& path) {
+void App::showVideoPreview(const QString& path) {
   pending_image_.clear();  // the video is newer than any image of this drain
   const std::optional<QString> frame = extract_video_first_frame(path);
   if (frame && QFileInfo::exists(*frame)) {
-    _show_image(*frame);
-    _append(QStringLiteral("已抽取首帧预览"));
+    showImage(*frame);
+    appendLog(QStringLiteral("已抽取首帧预览"));
     return;
   }
   _draw_preview_text(

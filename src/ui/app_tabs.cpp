@@ -310,11 +310,11 @@ void App::_apply_edit_neg_template(bool append) {
     const bool ends_with_comma = current.endsWith(u',') || current.endsWith(u'，');
     form.var_edit_neg.set_text(
         current + (ends_with_comma ? QStringLiteral(" ") : QStringLiteral(", ")) + text);
-    _append(QStringLiteral("已追加负面模板：") + label);
+    appendLog(QStringLiteral("已追加负面模板：") + label);
     return;
   }
   form.var_edit_neg.set_text(text);
-  _append(QStringLiteral("已填入负面模板：") + label);
+  appendLog(QStringLiteral("已填入负面模板：") + label);
 }
 
 void App::drop_sources(FormValue& value, const QStringList& paths) {

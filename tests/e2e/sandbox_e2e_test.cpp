@@ -51,42 +51,18 @@ class SandboxE2E : public AppFixture {
     EXPECT_EQ(sandbox.exitCode(), 0);
     AppFixture::TearDown();
   }
-  App::Deps deps() override {
-    App::Deps d = AppFixture::deps();
+  WindowDeps deps() override {
+    WindowDeps d = AppFixture::deps();
     d.engine.sleep = [](double) { QThread::msleep(150); };
     return d;
   }
+  // Chooses the mode in its box and runs it to the end.
   void run_mode(const QString& mode) {
-    app->form.var_mode.set_text(mode);
-    app->_on_mode_changed();
-    click("开始生成");
-    ASSERT_TRUE(wait_for([&] { return app->form.var_status.text() == "运行中"; }, 2000));
-    ASSERT_TRUE(wait_for(
-        [&] { return !app->engine->running() && app->form.var_status.text() == "完成"; }, 60000))
-        << log_lines().join("\n").toStdString();
+    choose("cb_mode", mode);
+    ASSERT_TRUE(run_to_end());
     QTest::qWait(250);  // the last drain
   }
-  // The key typed into its entry, as a user enters it.
-  void type_key() {
-    auto* key = child<QLineEdit>("ent_key");
-    key->setFocus(Qt::MouseFocusReason);
-    QTest::keyClicks(key, kTestKey);
-  }
-  // Clicks a button and waits until the status says the run ended, with
-  // "全部完成" among the log lines written since the click.
-  ::testing::AssertionResult click_and_finish(QPushButton* button) {
-    const qsizetype before = log_lines().size();
-    QTest::mouseClick(button, Qt::LeftButton);
-    auto* status = child<QLabel>("lbl_status");
-    if (wait_for(
-            [&] {
-              return status->text() == "完成" && log_lines().mid(before).contains("全部完成");
-            },
-            60000)) {
-      return ::testing::AssertionSuccess();
-    }
-    return ::testing::AssertionFailure() << log_lines().join("\n").toStdString();
-  }
+  void type_key() { type("ent_key", kTestKey); }
   QStringList outputs(const QString& pattern) const {
     return QDir(work.file("output")).entryList({pattern}, QDir::Files, QDir::Name);
   }
@@ -97,35 +73,37 @@ class SandboxE2E : public AppFixture {
 TEST_F(SandboxE2E, AllThreeModes) {
   if (QStandardPaths::findExecutable("ffmpeg").isEmpty()) GTEST_SKIP() << "ffmpeg is not installed";
   save_settings({{"base_url", base.toStdString()}, {"preview_open", true}, {"auto_preview", true}});
-  App& a = make_app();
-  a.ent_key->setText(kTestKey);
-  EXPECT_EQ(a.form.var_base_preset.text(), "自定义");
+  make_app();
+  type_key();
+  EXPECT_EQ(text_of("cb_base_preset"), "自定义");
 
-  a.form.var_edit_urls.set_text(files + "sample.jpeg");
+  type("ent_edit_urls", files + "sample.jpeg");
   run_mode("图片编辑");
   ASSERT_EQ(outputs("edit_001_01_*.jpg").size(), 1) << log_lines().join("\n").toStdString();
   EXPECT_EQ(QImage(work.file("output/" + outputs("edit_001_01_*.jpg")[0])).size(), QSize(768, 512))
       << "adaptive takes the source image's size";
   EXPECT_TRUE(log_lines().contains("[1/1] 源图 HEAD：HTTP 200"));
 
-  a.form.txt_img_prompt.set_text("红色杯子\n蓝色杯子");
+  choose("cb_mode", "图片生成");
+  type("txt_img_prompt", "红色杯子\n蓝色杯子");
   run_mode("图片生成");
   EXPECT_EQ(outputs("img_*.jpg").size(), 2);
 
-  a.form.txt_video_prompt.set_text("镜头推进");
-  a.form.var_video_input_mode.set_text("文生视频");
+  choose("cb_mode", "视频生成");
+  type("txt_video_prompt", "镜头推进");
+  choose("cb_video_input_mode", "文生视频");
   run_mode("视频生成");
-  a.form.var_video_input_mode.set_text("图生视频");
-  a.form.var_video_image_urls.set_text(files + "sample.jpeg");
+  choose("cb_video_input_mode", "图生视频");
+  type("ent_video_image", files + "sample.jpeg");
   run_mode("视频生成");
   EXPECT_EQ(outputs("video_*.mp4").size(), 2);
   EXPECT_EQ(outputs("video_*_preview.jpg").size(), 2);
   EXPECT_EQ(log_lines().filter("已抽取首帧预览").size(), 2);
-  ASSERT_NE(a.preview_canvas, nullptr);
-  EXPECT_FALSE(a.preview_canvas->pixmap().isNull());
-  EXPECT_EQ(a.form.var_status.text(), "完成");
+  ASSERT_TRUE(preview_open());
+  EXPECT_FALSE(child<PreviewCanvas>("preview_canvas")->pixmap().isNull());
+  EXPECT_EQ(status(), "完成");
   EXPECT_EQ(log_lines().filter("失败").size(), 0) << log_lines().join("\n").toStdString();
-  EXPECT_FALSE(a.log->toPlainText().contains(kTestKey));
+  EXPECT_FALSE(log_text().contains(kTestKey));
 }
 
 TEST_F(SandboxE2E, AllThreeModesAtFourInFlight) {
@@ -133,26 +111,24 @@ TEST_F(SandboxE2E, AllThreeModesAtFourInFlight) {
                  {"preview_open", true},
                  {"auto_preview", true},
                  {"count", 2}});
-  App& a = make_app();
-  a.ent_key->setText(kTestKey);
-  auto* lanes = child<QAbstractSpinBox>("spn_concurrency");
-  lanes->setFocus(Qt::MouseFocusReason);
-  lanes->selectAll();
-  QTest::keyClicks(lanes, "4");
-  EXPECT_EQ(a.form.var_concurrency.text(), "4");
+  make_app();
+  type_key();
+  type("spn_concurrency", "4");
+  EXPECT_EQ(text_of("spn_concurrency"), "4");
 
-  a.form.var_edit_urls.set_text(files + "sample.jpeg " + files + "sample.jpeg " + files +
-                                "sample.jpeg");
+  type("ent_edit_urls", files + "sample.jpeg " + files + "sample.jpeg " + files + "sample.jpeg");
   run_mode("图片编辑");
   EXPECT_EQ(load_settings()["concurrency"], 4) << "saved with the run";
   EXPECT_EQ(outputs("edit_*.jpg").size(), 6) << log_lines().join("\n").toStdString();
 
-  a.form.txt_img_prompt.set_text("红色杯子\n蓝色杯子\n绿色杯子\n黄色杯子");
+  choose("cb_mode", "图片生成");
+  type("txt_img_prompt", "红色杯子\n蓝色杯子\n绿色杯子\n黄色杯子");
   run_mode("图片生成");
   EXPECT_EQ(outputs("img_*.jpg").size(), 8);
 
-  a.form.txt_video_prompt.set_text("镜头推进\n镜头拉远\n环绕");
-  a.form.var_video_input_mode.set_text("文生视频");
+  choose("cb_mode", "视频生成");
+  type("txt_video_prompt", "镜头推进\n镜头拉远\n环绕");
+  choose("cb_video_input_mode", "文生视频");
   run_mode("视频生成");
   EXPECT_EQ(outputs("video_*.mp4").size(), 6);
   EXPECT_EQ(log_lines().filter("次失败").size(), 0) << log_lines().join("\n").toStdString();
@@ -162,12 +138,14 @@ TEST_F(SandboxE2E, AllThreeModesAtFourInFlight) {
 }
 
 TEST_F(SandboxE2E, TriggerWordsShowHowFailuresLook) {
-  save_settings(
-      {{"base_url", base.toStdString()}, {"preview_open", false}, {"auto_preview", false}});
-  App& a = make_app();
-  a.ent_key->setText(kTestKey);
+  const Json settings = {
+      {"base_url", base.toStdString()}, {"preview_open", false}, {"auto_preview", false}};
+  save_settings(settings);
+  make_app();
+  type_key();
 
-  a.form.txt_img_prompt.set_text("#sensitive 猫\n#ratelimit 狗\n#fail 鸟\n正常的图");
+  choose("cb_mode", "图片生成");
+  type("txt_img_prompt", "#sensitive 猫\n#ratelimit 狗\n#fail 鸟\n正常的图");
   run_mode("图片生成");
   const QStringList lines = log_lines();
   EXPECT_EQ(lines
@@ -186,31 +164,39 @@ TEST_F(SandboxE2E, TriggerWordsShowHowFailuresLook) {
   EXPECT_EQ(lines.filter(QRegularExpression("^\\[4/4\\] 第1/1次完成：")).size(), 1);
   EXPECT_EQ(outputs("img_*.jpg").size(), 1);
 
-  // An unknown model: the service's NotFound error and the mode's hint.
-  a.form.var_model.set_text("seedream-9-9-999999");
-  a.form.txt_img_prompt.set_text("一张图");
-  run_mode("图片生成");
+  // An unknown model (typed into the settings file): the service's NotFound
+  // error and the mode's hint.
+  app.reset();
+  Json unknown = settings;
+  unknown["mode"] = "图片生成";
+  unknown["model"] = "seedream-9-9-999999";
+  unknown["img_prompt_fallback"] = "一张图";
+  save_settings(unknown);
+  make_app();
+  type_key();
+  EXPECT_EQ(text_of("cb_model"), "seedream-9-9-999999");
+  ASSERT_TRUE(run_to_end());
   EXPECT_TRUE(log_lines().last(2).first().startsWith("提示：图片生成模型名可能写错或未开通权限。"))
       << log_lines().join("\n").toStdString();
 
-  // A video task that fails on the service (the hand-made model would be kept, so clear it).
-  a.form.var_model.set_text("");
-  a.form.txt_video_prompt.set_text("#fail 镜头");
-  a.form.var_video_input_mode.set_text("文生视频");
+  // A video task that fails on the service (the hand-made model would be kept, so pick one).
+  choose("cb_mode", "视频生成");
+  choose("cb_model", "视频生成（推荐质量）");
+  type("txt_video_prompt", "#fail 镜头");
+  choose("cb_video_input_mode", "文生视频");
   run_mode("视频生成");
   EXPECT_EQ(log_lines()
                 .filter(QRegularExpression("^\\[1/1\\] 第1/1次失败：视频任务失败：.*\"failed\""))
                 .size(),
             1);
-  EXPECT_EQ(a.form.var_status.text(), "完成");
+  EXPECT_EQ(status(), "完成");
 }
 
 TEST_F(SandboxE2E, ConnectivityTestAgainstTheSandbox) {
-  save_settings({{"base_url", base.toStdString()}, {"preview_open", false}});
-  App& a = make_app();
-  a.ent_key->setText("k");
-  a._on_key_entry_focus_in();
-  a.form.var_key.set_text(QString(20, u'k'));
+  save_settings(
+      {{"base_url", base.toStdString()}, {"preview_open", false}, {"show_advanced", true}});
+  make_app();
+  type("ent_key", QString(20, u'k'));
   click("测试连通");
   EXPECT_TRUE(log_lines().contains(
       "连通测试返回 HTTP 200（接口不同站点可能未开放 /models，这里仅做连通性参考）"));
@@ -240,7 +226,7 @@ TEST_F(SandboxE2E, VideosOfAClosedWindowAreFetchedByTheNextOne) {
                  {"video_prompt_fallback", "#slow 镜头推进\n#slow 镜头拉远"}});
   make_app();
   type_key();
-  QTest::mouseClick(button_named("开始生成"), Qt::LeftButton);
+  click("开始生成");
   ASSERT_TRUE(wait_for([&] { return log_lines().filter("状态：").size() >= 1; }, 20000))
       << log_lines().join("\n").toStdString();
   // The window closes while the task polls; the second is not created yet.
@@ -252,7 +238,7 @@ TEST_F(SandboxE2E, VideosOfAClosedWindowAreFetchedByTheNextOne) {
   ASSERT_TRUE(wait_for([&] { return log_lines().contains("发现 1 个未取回的视频任务"); }, 5000))
       << log_lines().join("\n").toStdString();
   type_key();
-  ASSERT_TRUE(click_and_finish(child<QPushButton>("btn_recover_videos")));
+  ASSERT_TRUE(run_to_end(child<QPushButton>("btn_recover_videos")));
   const QStringList videos = outputs("video_*.mp4");
   ASSERT_EQ(videos.size(), 1) << log_lines().join("\n").toStdString();
   EXPECT_TRUE(videos[0].startsWith("video_001_01_cgt-")) << "the name it would have had";
@@ -278,14 +264,14 @@ TEST_F(SandboxE2E, RetryRunsOnlyWhatFailed) {
                  {"prompt_txt", prompts.toStdString()}});
   make_app();
   type_key();
-  ASSERT_TRUE(click_and_finish(button_named("开始生成")));
+  ASSERT_TRUE(run_to_end(button_named("开始生成")));
   EXPECT_EQ(outputs("img_*.jpg").size(), 2);
   EXPECT_EQ(log_lines().filter("次失败").size(), 2);
 
   // The retry takes the journal's inputs: the file may have changed since.
   TempDir::write(prompts, "红色杯子\n蓝色杯子\n绿色杯子\n黄色杯子\n");
   const qsizetype before = log_lines().size();
-  ASSERT_TRUE(click_and_finish(child<QPushButton>("btn_retry_failed")));
+  ASSERT_TRUE(run_to_end(child<QPushButton>("btn_retry_failed")));
   const QStringList retried = log_lines().mid(before);
   EXPECT_EQ(retried.filter("次完成").size(), 2) << retried.join("\n").toStdString();
   EXPECT_EQ(
@@ -332,7 +318,7 @@ TEST_F(SandboxE2E, AFolderOfPhotosDroppedOntoTheEditTabIsABatch) {
   auto* urls = child<QLineEdit>("ent_edit_urls");
   ASSERT_TRUE(drop_paths(urls, {photos.path()}));
   EXPECT_EQ(urls->text(), photos.path());
-  ASSERT_TRUE(click_and_finish(button_named("开始生成")));
+  ASSERT_TRUE(run_to_end(button_named("开始生成")));
   const QStringList made = outputs("edit_*.jpg");
   ASSERT_EQ(made.size(), 2) << log_lines().join("\n").toStdString();
   // Natural order, and the sandbox drew each result at its inline source's size.

@@ -60,7 +60,7 @@ TEST_F(ConcurrencyTest, LanesRunTogetherInOrderEachOnItsOwnConnection) {
   form.var_concurrency.set_text("4");
   form.var_count.set_text("2");
   host.jobs = [] { return image_jobs({"p1", "p2", "p3", "p4", "p5"}); };
-  engine->_on_start();
+  engine->start();
 
   gate->wait_arrivals(4);
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
@@ -174,7 +174,7 @@ TEST_F(ConcurrencyTest, AbandonWithSeveralInFlightLeavesNothingBehind) {
   form.var_mode.set_text(MODE_IMAGE);
   form.var_concurrency.set_text("4");
   host.jobs = [] { return image_jobs({"a", "b", "c", "d", "e", "f"}); };
-  engine->_on_start();
+  engine->start();
   gate->wait_arrivals(4);
   const auto t0 = std::chrono::steady_clock::now();
   engine->abandon();
@@ -204,7 +204,7 @@ TEST_F(ConcurrencyTest, PauseHoldsEveryPollLoopAndStartsNothing) {
   for (const char* p : {"a", "b", "c", "d"})
     jobs.push_back({MODE_VIDEO, p, std::nullopt, std::nullopt});
   host.jobs = [jobs] { return jobs; };
-  engine->_on_start();
+  engine->start();
   pump_until([&] { return paused.load(); });
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   const size_t polls = srv.requests_to(std::string(kTasksPath) + "/cgt-1").size();

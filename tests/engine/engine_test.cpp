@@ -26,7 +26,7 @@ TEST_F(EngineTest, StartRefusalsChangeNothing) {
   host.jobs = [] { return image_jobs({"a"}); };
 
   host.key = QString(19, 'k');
-  engine->_on_start();
+  engine->start();
   ASSERT_EQ(host.boxes.size(), 1u);
   EXPECT_EQ(host.boxes[0].kind, BoxKind::Error);
   EXPECT_EQ(host.boxes[0].title, "错误");
@@ -36,21 +36,21 @@ TEST_F(EngineTest, StartRefusalsChangeNothing) {
   host.jobs = []() -> std::vector<Job> {
     throw ArkError(QStringLiteral("请提供至少一个图片 URL（或 URL-TXT）"));
   };
-  engine->_on_start();
+  engine->start();
   ASSERT_EQ(host.boxes.size(), 2u);
   EXPECT_EQ(host.boxes[1].title, "参数错误");
   EXPECT_EQ(host.boxes[1].text, "请提供至少一个图片 URL（或 URL-TXT）");
 
   host.jobs = [] { return std::vector<Job>{}; };
-  engine->_on_start();
+  engine->start();
   ASSERT_EQ(host.boxes.size(), 3u);
   EXPECT_EQ(host.boxes[2].text, "没有可执行任务");
   EXPECT_EQ(host.saves, 0) << "the settings are written only after jobs were collected";
 
   host.jobs = [] { return image_jobs({"a"}); };
   host.save = [] { throw ArkError(QStringLiteral("“每条生成”必须是整数，当前为：abc")); };
-  engine->_on_pause();
-  engine->_on_start();
+  engine->pause();
+  engine->start();
   ASSERT_EQ(host.boxes.size(), 4u);
   EXPECT_EQ(host.boxes[3].title, "参数错误");
   EXPECT_EQ(host.boxes[3].text, "“每条生成”必须是整数，当前为：abc");
@@ -64,7 +64,7 @@ TEST_F(EngineTest, StartRefusalsChangeNothing) {
 
   // A 20-character key and a good form start the run; the pause is lifted.
   host.save = nullptr;
-  engine->_on_start();
+  engine->start();
   EXPECT_EQ(host.statuses.last(), "运行中");
   finish_run(*engine, queue);
   EXPECT_EQ(host.saves, 1);
@@ -342,21 +342,21 @@ TEST_F(EngineTest, Seedance2WarningAtRunStart) {
 }
 
 TEST_F(EngineTest, RunCommandsWhileIdle) {
-  engine->_on_pause();
+  engine->pause();
   EXPECT_EQ(form.var_status.text(), "已暂停");
   EXPECT_EQ(host.log.last(), "已暂停");
   EXPECT_FALSE(engine->pause_event.is_set());
-  engine->_on_resume();
+  engine->resume();
   EXPECT_EQ(form.var_status.text(), "运行中");
   EXPECT_EQ(host.log.last(), "已继续");
-  engine->_on_stop();
+  engine->stop();
   EXPECT_EQ(form.var_status.text(), "停止中");
   EXPECT_EQ(host.log.last(), "已请求停止");
   EXPECT_TRUE(engine->stop_event.is_set());
   EXPECT_TRUE(engine->pause_event.is_set());
 
   // The next start clears the stop request and lifts any pause.
-  engine->_on_pause();
+  engine->pause();
   serve_images();
   run(image_jobs({"a"}));
   EXPECT_EQ(form.var_status.text(), "完成");
@@ -372,11 +372,11 @@ TEST_F(EngineTest, StopDuringAnAttemptLetsItFinish) {
   srv.on("GET", "/result.png", ArkStandIn::bytes(200, kPngBytes, "image/png"));
   form.var_count.set_text("2");
   host.jobs = [] { return image_jobs({"a", "b"}); };
-  engine->_on_start();
+  engine->start();
   gate.wait_arrivals(1);
-  engine->_on_stop();
+  engine->stop();
   // Start while the worker still finishes its attempt is refused.
-  engine->_on_start();
+  engine->start();
   ASSERT_EQ(host.boxes.size(), 1u);
   EXPECT_EQ(host.boxes[0].title, "提示");
   EXPECT_EQ(host.boxes[0].text, "已有任务在运行，请先停止或等待完成");
@@ -397,13 +397,13 @@ TEST_F(EngineTest, StopWhilePausedBeforeARepetitionMakesThatAttempt) {
   srv.on("POST", kImagesPath, gate.before(ArkStandIn::json(400, R"({"error":{"code":"x"}})")));
   form.var_count.set_text("2");
   host.jobs = [] { return image_jobs({"a", "b"}); };
-  engine->_on_start();
+  engine->start();
   gate.wait_arrivals(1);
-  engine->_on_pause();
+  engine->pause();
   gate.open();
   pump_until([&] { return host.progress.size() >= 2; });
   std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the worker now waits in the pause
-  engine->_on_stop();
+  engine->stop();
   finish_run(*engine, queue);
   EXPECT_EQ(srv.requests_to(kImagesPath).size(), 2u);
   EXPECT_EQ(host.progress_text(), "2 / 4");
@@ -415,13 +415,13 @@ TEST_F(EngineTest, StopWhilePausedBeforeTheNextJobEndsAtOnce) {
   Gate gate;
   srv.on("POST", kImagesPath, gate.before(ArkStandIn::json(400, R"({"error":{"code":"x"}})")));
   host.jobs = [] { return image_jobs({"a", "b"}); };
-  engine->_on_start();
+  engine->start();
   gate.wait_arrivals(1);
-  engine->_on_pause();
+  engine->pause();
   gate.open();
   pump_until([&] { return host.progress.size() >= 2; });
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  engine->_on_stop();
+  engine->stop();
   finish_run(*engine, queue);
   EXPECT_EQ(srv.requests_to(kImagesPath).size(), 1u);
   EXPECT_EQ(host.progress_text(), "1 / 2");
@@ -433,9 +433,9 @@ TEST_F(EngineTest, StopOrPauseDuringTheLastAttempt) {
     Gate gate;
     srv.on("POST", kImagesPath, gate.before(ArkStandIn::json(400, R"({"error":{"code":"x"}})")));
     host.jobs = [] { return image_jobs({"only"}); };
-    engine->_on_start();
+    engine->start();
     gate.wait_arrivals(1);
-    stop ? engine->_on_stop() : engine->_on_pause();
+    stop ? engine->stop() : engine->pause();
     gate.open();
     finish_run(*engine, queue);
     EXPECT_EQ(host.progress_text(), "1 / 1");
@@ -486,7 +486,7 @@ TEST_F(EngineTest, FormChangesDuringARunApplyFromTheNextRead) {
              ArkStandIn::json(200, R"({"data":[{"url":")" + srv.url("/result.png") + R"("}]})")));
   srv.on("GET", "/result.png", ArkStandIn::bytes(200, kPngBytes, "image/png"));
   host.jobs = [] { return image_jobs({"a", "b"}); };
-  engine->_on_start();
+  engine->start();
   gate.wait_arrivals(1);
   // The UI thread keeps writing while the worker reads.
   form.var_wm.set_flag(true);
@@ -506,7 +506,7 @@ TEST_F(EngineTest, AbandonEndsARunMidDownloadWithoutAPartialResult) {
   srv.on("GET", "/big.mp4",
          srv.stall_mid_body(std::string(300000, 'v'), 10000000, 60, "video/mp4"));
   host.jobs = [] { return image_jobs({"a", "b", "c"}); };
-  engine->_on_start();
+  engine->start();
   pump_until([&] { return !srv.requests_to("/big.mp4").empty(); });
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   const auto started = std::chrono::steady_clock::now();

@@ -75,7 +75,7 @@ TEST_F(JournalTest, AMixedRunIsRecordedAttemptByAttemptAndTheKeyNever) {
     jobs[0].prompt += " " + host.key;
     return jobs;
   };
-  engine->_on_start();
+  engine->start();
   finish_run(*engine, queue);
 
   const auto lines = journal_lines(out.path());
@@ -230,7 +230,7 @@ TEST_F(JournalTest, RetryRunsOnlyTheFailuresWithTheirRecordedInputs) {
   form.var_img_size.set_text("1024x1024");
   form.var_count.set_text("5");
   form.var_mode.set_text(MODE_EDIT);
-  engine->start_retry();
+  engine->startRetry();
   finish_run(*engine, queue);
   const auto requests = bodies(kImagesPath);
   ASSERT_EQ(requests.size(), 8u) << host.log.join("\n").toStdString();
@@ -255,7 +255,7 @@ TEST_F(JournalTest, RetryRunsOnlyTheFailuresWithTheirRecordedInputs) {
   EXPECT_EQ(runs[1]["retry_of"], runs[0]["run"]);
 
   // Nothing left to retry.
-  engine->start_retry();
+  engine->startRetry();
   ASSERT_FALSE(host.boxes.empty());
   EXPECT_EQ(host.boxes.back().text, "上次运行没有需要重试的失败项");
   EXPECT_EQ(srv.requests_to(kImagesPath).size(), 8u);
@@ -282,9 +282,9 @@ TEST_F(JournalTest, AStoppedVideoRunIsRecoveredUnderTheNamesItWouldHaveHad) {
                             {MODE_VIDEO, "二", std::nullopt, std::nullopt},
                             {MODE_VIDEO, "三", std::nullopt, std::nullopt}};
   };
-  engine->_on_start();
+  engine->start();
   pump_until([&] { return host.log.filter("状态：running").size() >= 2; });
-  engine->_on_stop();
+  engine->stop();
   finish_run(*engine, queue);
   ASSERT_EQ(created, 2) << host.log.join("\n").toStdString();
   EXPECT_TRUE(out.results().isEmpty());
@@ -302,12 +302,12 @@ TEST_F(JournalTest, AStoppedVideoRunIsRecoveredUnderTheNamesItWouldHaveHad) {
   ASSERT_EQ(task_of_job.size(), 2u);
   ASSERT_TRUE(task_of_job.count(1) && task_of_job.count(2));
   host.log.clear();
-  engine->announce_pending_tasks(out.path());
+  engine->announcePendingTasks(out.path());
   EXPECT_EQ(host.log, QStringList{"发现 2 个未取回的视频任务"});
 
   done = true;
   form.var_mode.set_text(MODE_IMAGE);  // the recovery goes by the journal, not the form
-  engine->start_recovery();
+  engine->startRecovery();
   finish_run(*engine, queue);
   EXPECT_EQ(created, 2) << "no task is created again";
   EXPECT_EQ(out.results(), (QStringList{"video_001_01_" + task_of_job[1] + ".mp4",
@@ -356,7 +356,7 @@ TEST_F(JournalTest, OldAndVanishedTasksAreNotFetched) {
   EXPECT_EQ(s.lost[0].task_id, "cgt-old");
   EXPECT_EQ(s.retry.size(), 1u) << "the old one is lost, not created again";
 
-  engine->start_recovery();
+  engine->startRecovery();
   finish_run(*engine, queue);
   EXPECT_EQ(host.log.filter("视频任务已超过 24 小时，结果已无法取回：task_id=cgt-old").size(), 1);
   EXPECT_EQ(srv.requests_to(std::string(kTasksPath) + "/cgt-old").size(), 0u);
@@ -365,7 +365,7 @@ TEST_F(JournalTest, OldAndVanishedTasksAreNotFetched) {
 
   // Gone for good: neither fetched again nor created again.
   host.boxes.clear();
-  engine->start_recovery();
+  engine->startRecovery();
   ASSERT_EQ(host.boxes.size(), 1u);
   EXPECT_EQ(host.boxes[0].text, "没有需要找回的视频任务");
   EXPECT_EQ(read_journal(out.path()).recoverable.size(), 0u);

@@ -125,7 +125,7 @@ TEST_F(LocalImageTest, AFolderIsABatchInNaturalOrderSentInline) {
   put("notes.txt", "not a photo\n");
   put("sub/3.png", png);
   use_edit(photos.path());
-  engine->_on_start();
+  engine->start();
   finish_run(*engine, queue);
 
   ASSERT_TRUE(host.boxes.empty()) << host.boxes[0].text.toStdString();
@@ -166,7 +166,7 @@ TEST_F(LocalImageTest, AVideoFirstFrameAndAMixedList) {
   form.var_video_image_urls.set_text(QUrl::fromLocalFile(frame).toString());
   form.txt_video_prompt.set_text("镜头推进");
   host.jobs = [this] { return collect_jobs(form); };
-  engine->_on_start();
+  engine->start();
   finish_run(*engine, queue);
   const auto tasks = bodies(kTasksPath);
   ASSERT_EQ(tasks.size(), 1u) << host.log.join("\n").toStdString();
@@ -216,7 +216,7 @@ TEST_F(LocalImageTest, RefusalsNameTheFileAndSpendNothing) {
   for (const auto& row : rows) {
     host.boxes.clear();
     use_edit(row.sources);
-    engine->_on_start();
+    engine->start();
     finish_run(*engine, queue);
     ASSERT_EQ(host.boxes.size(), 1u) << row.sources.toStdString();
     EXPECT_EQ(host.boxes[0].title, "参数错误");
@@ -231,7 +231,7 @@ TEST_F(LocalImageTest, RefusalsNameTheFileAndSpendNothing) {
   TempDir::write(mixed.file("2.png"), encoded(QSize(6001, 1), "PNG"));
   host.boxes.clear();
   use_edit(mixed.path());
-  engine->_on_start();
+  engine->start();
   ASSERT_EQ(host.boxes.size(), 1u);
   EXPECT_TRUE(host.boxes[0].text.startsWith("本地图片超过 6000×6000 像素：" + mixed.file("2.png")));
 
@@ -244,7 +244,7 @@ TEST_F(LocalImageTest, RefusalsNameTheFileAndSpendNothing) {
   const std::vector<Job> jobs = collect_jobs(form);
   QFile::remove(gone);
   host.jobs = [jobs] { return jobs; };
-  engine->_on_start();
+  engine->start();
   finish_run(*engine, queue);
   EXPECT_TRUE(host.log.contains("[1/1] 第1/1次失败：本地图片不存在：" + gone))
       << host.log.join("\n").toStdString();

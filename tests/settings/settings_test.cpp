@@ -30,10 +30,10 @@ class SettingsTest : public ::testing::Test {
   void TearDown() override { qputenv("HOME", old_home); }
 
   void write_file(const QByteArray& bytes) {
-    ensure_dirs(SETTINGS_PATH());
-    TempDir::write(SETTINGS_PATH(), bytes);
+    ensure_dirs(settings_path());
+    TempDir::write(settings_path(), bytes);
   }
-  QByteArray file_bytes() const { return TempDir::read(SETTINGS_PATH()); }
+  QByteArray file_bytes() const { return TempDir::read(settings_path()); }
   LoadedSettings load(Form& form) { return apply_settings(load_settings(), form); }
 };
 
@@ -78,7 +78,7 @@ const WindowState kWindow{false, true, "800x600+10+20"};
 }  // namespace
 
 TEST_F(SettingsTest, PathUnderTheHomeFolder) {
-  EXPECT_EQ(SETTINGS_PATH(), home.path() + "/AppData/Roaming/Corvanta/settings.json");
+  EXPECT_EQ(settings_path(), home.path() + "/AppData/Roaming/Corvanta/settings.json");
 }
 
 TEST_F(SettingsTest, GoldenFileBytesAndBack) {

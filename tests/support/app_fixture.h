@@ -6,11 +6,16 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTest>
 #include <map>
 #include <memory>
@@ -76,6 +81,8 @@ class MemoryStore : public CredentialStore {
   }
 };
 
+using WindowDeps = App::Deps;
+
 inline const QString kTestKey = QStringLiteral("ark-test-key-0123456789");
 
 class AppFixture : public ::testing::Test {
@@ -107,17 +114,20 @@ class AppFixture : public ::testing::Test {
     for (auto& [k, v] : extra.items()) s[k] = v;
     save_settings(s);
   }
-  virtual App::Deps deps() {
-    App::Deps d{dialogs, store, EngineOptions{}, 5, ClientTimeouts{5, 5, 5, 5}};
+  virtual WindowDeps deps() {
+    WindowDeps d{dialogs, store, EngineOptions{}, 5, ClientTimeouts{5, 5, 5, 5}};
     d.engine.timeouts = ClientTimeouts{5, 5, 5, 5};
     d.engine.source_check_timeout = 5;
     return d;
   }
-  App& make_app() {
+  QMainWindow& make_app() {
     app = std::make_unique<App>(deps());
     app->show();
     return *app;
   }
+
+  // The window as the engine sees it: the interface results and lines arrive through.
+  EngineHost& host() { return *app; }
 
   QPushButton* button_named(const QString& text, QWidget* root = nullptr) {
     for (auto* b : (root ? root : static_cast<QWidget*>(app.get()))->findChildren<QPushButton*>()) {
@@ -126,20 +136,112 @@ class AppFixture : public ::testing::Test {
     ADD_FAILURE() << "no button " << text.toStdString();
     return nullptr;
   }
-  void click(const QString& text) {
-    if (QPushButton* b = button_named(text)) b->click();
+  // A mouse click on a button the user can see.
+  void click(QPushButton* b) {
+    if (!b) return;
+    EXPECT_TRUE(b->isVisible()) << "hidden button " << b->text().toStdString();
+    QTest::mouseClick(b, Qt::LeftButton);
   }
+  void click(const QString& text, QWidget* root = nullptr) { click(button_named(text, root)); }
   template <class T>
   T* child(const QString& name) {
     T* w = app->findChild<T*>(name);
     EXPECT_NE(w, nullptr) << name.toStdString();
     return w;
   }
+  // Gives a widget the keyboard, as a click into it would.
+  static void focus(QWidget* w) {
+    QApplication::setActiveWindow(w->window());
+    w->setFocus(Qt::MouseFocusReason);
+    QApplication::processEvents();
+  }
+  // Replaces a field's text by key presses: select all, then one key per
+  // character (line breaks as Return), as a keyboard or an input method sends them.
+  static void type(QWidget* w, const QString& text) {
+    focus(w);
+    QTest::keyClick(w, Qt::Key_A, Qt::ControlModifier);
+    if (text.isEmpty()) QTest::keyClick(w, Qt::Key_Backspace);
+    for (QChar ch : text) {
+      if (ch == u'\n') {
+        QTest::keyClick(w, Qt::Key_Return);
+      } else {
+        QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+      }
+    }
+    QApplication::processEvents();
+  }
+  void type(const QString& name, const QString& text) { type(child<QWidget>(name), text); }
+  // Opens a read-only box's list with Alt+Down and picks `item` with the arrow keys and Return.
+  void choose(QComboBox* box, const QString& item) {
+    ASSERT_NE(box, nullptr);
+    const int target = box->findText(item, Qt::MatchExactly);
+    ASSERT_GE(target, 0) << item.toStdString();
+    focus(box);
+    // A box opened less than a moment ago ignores the next trigger: try again.
+    for (int tries = 0; tries < 5 && !box->view()->isVisible(); ++tries) {
+      QTest::keyClick(box, Qt::Key_Down, Qt::AltModifier);
+      static_cast<void>(QTest::qWaitFor([&] { return box->view()->isVisible(); }, 150));
+    }
+    ASSERT_TRUE(box->view()->isVisible()) << box->objectName().toStdString();
+    QWidget* list = box->view();
+    int row = box->view()->currentIndex().row();
+    if (row < 0) {
+      QTest::keyClick(list, Qt::Key_Down);
+      row = box->view()->currentIndex().row();
+    }
+    for (; row < target; ++row) QTest::keyClick(list, Qt::Key_Down);
+    for (; row > target; --row) QTest::keyClick(list, Qt::Key_Up);
+    QTest::keyClick(list, Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !box->view()->isVisible(); }, 2000));
+    QApplication::processEvents();
+  }
+  void choose(const QString& name, const QString& item) { choose(child<QComboBox>(name), item); }
+  // Clicks the tab of the input page named `page`.
+  void click_tab(const QString& page) {
+    auto* tabs = child<QTabWidget>(QStringLiteral("nb"));
+    const int index = tabs->indexOf(child<QWidget>(page));
+    ASSERT_GE(index, 0) << page.toStdString();
+    QTabBar* bar = tabs->tabBar();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(index).center());
+    QApplication::processEvents();
+  }
+  QString text_of(const QString& name) {
+    QWidget* w = child<QWidget>(name);
+    if (auto* box = qobject_cast<QComboBox*>(w)) return box->currentText();
+    if (auto* e = qobject_cast<QLineEdit*>(w)) return e->text();
+    if (auto* a = qobject_cast<QPlainTextEdit*>(w)) return a->toPlainText();
+    if (auto* l = qobject_cast<QLabel*>(w)) return l->text();
+    if (auto* n = qobject_cast<QAbstractSpinBox*>(w)) return n->text();
+    ADD_FAILURE() << "no text in " << name.toStdString();
+    return {};
+  }
+  // The preview window on the screen, if any.
+  QWidget* shown_preview() const {
+    for (QWidget* w : app->findChildren<QWidget*>(QStringLiteral("preview_win")))
+      if (w->isVisible()) return w;
+    return nullptr;
+  }
+  bool preview_open() const { return shown_preview() != nullptr; }
+  QString status() { return text_of(QStringLiteral("lbl_status")); }
+  // Clicks "开始生成" and waits for the run's end: the status "完成" and
+  // "全部完成" among the lines written since the click.
+  ::testing::AssertionResult run_to_end(QPushButton* start = nullptr, int ms = 60000) {
+    const qsizetype before = log_lines().size();
+    click(start ? start : button_named(QStringLiteral("开始生成")));
+    if (wait_for([&] { return status() == "完成" && log_lines().mid(before).contains("全部完成"); },
+                 ms)) {
+      QApplication::processEvents();
+      return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure() << log_lines().join("\n").toStdString();
+  }
+  QString log_text() const {
+    return app->findChild<QPlainTextEdit*>(QStringLiteral("log"))->toPlainText();
+  }
   // Log lines without their time stamps.
   QStringList log_lines() const {
     QStringList out;
-    const auto* log = app->findChild<QPlainTextEdit*>(QStringLiteral("log"));
-    for (const QString& l : log->toPlainText().split(u'\n', Qt::SkipEmptyParts)) out << l.mid(11);
+    for (const QString& l : log_text().split(u'\n', Qt::SkipEmptyParts)) out << l.mid(11);
     return out;
   }
   bool wait_for(const std::function<bool()>& pred, int ms = 20000) {

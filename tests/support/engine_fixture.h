@@ -116,7 +116,7 @@ class EngineFixture : public ::testing::Test {
 
   void run(std::vector<Job> jobs) {
     host.jobs = [jobs] { return jobs; };
-    engine->_on_start();
+    engine->start();
     finish_run(*engine, queue);
   }
 

@@ -38,19 +38,19 @@ class RecordingHost : public EngineHost {
   QStringList log, statuses, images, videos;
   std::vector<std::pair<qint64, qint64>> progress;
 
-  QString _get_effective_key() override { return key; }
-  std::vector<Job> _collect_jobs() override { return jobs ? jobs() : std::vector<Job>{}; }
-  void _save_cfg() override {
+  QString effectiveKey() override { return key; }
+  std::vector<Job> collectJobs() override { return jobs ? jobs() : std::vector<Job>{}; }
+  void saveSettings() override {
     if (save) save();
     ++saves;
   }
-  void show_box(BoxKind kind, const QString& title, const QString& text) override {
+  void showBox(BoxKind kind, const QString& title, const QString& text) override {
     boxes.push_back({kind, title, text});
   }
-  void _append(const QString& line) override { log << line; }
-  void _set_progress(qint64 done, qint64 total) override { progress.emplace_back(done, total); }
-  void _show_image(const QString& path) override { images << path; }
-  void _show_video_preview(const QString& path) override { videos << path; }
+  void appendLog(const QString& line) override { log << line; }
+  void setProgress(qint64 done, qint64 total) override { progress.emplace_back(done, total); }
+  void showImage(const QString& path) override { images << path; }
+  void showVideoPreview(const QString& path) override { videos << path; }
 
   QString progress_text() const {
     if (progress.empty()) return QString();

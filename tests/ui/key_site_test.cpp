@@ -1,6 +1,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRegularExpression>
 
 #include "support/app_fixture.h"
 
@@ -17,6 +18,18 @@ class KeySiteTest : public AppFixture {
                      const std::string& path = "/api/v3/models") {
     srv->on("GET", path, ArkStandIn::json(status, body));
   }
+  // The key the window uses, as "测试连通" sends it; empty when it refuses for want of one.
+  QString sent_key() {
+    const size_t asked = srv->requests_to("/api/v3/models").size();
+    const size_t boxes = dialogs->boxes.size();
+    click("测试连通");
+    const auto reqs = srv->requests_to("/api/v3/models");
+    if (reqs.size() == asked) {
+      EXPECT_EQ(dialogs->boxes.size(), boxes + 1);
+      return QString();
+    }
+    return QString::fromStdString(reqs.back().header("Authorization")).remove("Bearer ");
+  }
 };
 
 const char* kTwoModels =
@@ -25,15 +38,15 @@ const char* kTwoModels =
 }  // namespace
 
 TEST_F(KeySiteTest, StoredKeyShowsThePlaceholderAndProbesAtStart) {
-  write_settings();
+  write_settings({{"show_advanced", true}});
   store_key(kTestKey);
   models_answer(200, kTwoModels);
-  App& a = make_app();
-  EXPECT_EQ(a.ent_key->text(), "__saved_key_mask__");
-  EXPECT_EQ(a.ent_key->text().size(), 18);
-  EXPECT_EQ(a.ent_key->echoMode(), QLineEdit::Password);
-  EXPECT_EQ(child<QLabel>("lbl_key_saved")->text(), "已加载保存的 Key");
-  EXPECT_EQ(a._get_effective_key(), kTestKey);
+  make_app();
+  auto* key = child<QLineEdit>("ent_key");
+  EXPECT_EQ(key->text(), "__saved_key_mask__");
+  EXPECT_EQ(key->text().size(), 18);
+  EXPECT_EQ(key->echoMode(), QLineEdit::Password);
+  EXPECT_EQ(text_of("lbl_key_saved"), "已加载保存的 Key");
   EXPECT_TRUE(srv->requests().empty()) << "the probe waits for its timer";
   ASSERT_TRUE(wait_for([&] { return !lines_with("可用模型检查完成").isEmpty(); }, 5000));
   EXPECT_EQ(
@@ -52,26 +65,24 @@ TEST_F(KeySiteTest, StoredKeyShowsThePlaceholderAndProbesAtStart) {
   EXPECT_EQ(store->writes, 0);
 
   // Focus clears the placeholder; the stored key still serves.
-  a.ent_key->setFocus();
-  QApplication::processEvents();
-  a._on_key_entry_focus_in();
-  EXPECT_EQ(a.ent_key->text(), "");
-  EXPECT_EQ(a._get_effective_key(), kTestKey);
+  focus(key);
+  EXPECT_EQ(key->text(), "");
+  EXPECT_EQ(sent_key(), kTestKey);
   click("保存/更新 Key");
   EXPECT_EQ(dialogs->boxes.back().text, "请先输入 API Key");
   EXPECT_EQ(dialogs->boxes.back().kind, BoxKind::Warning);
 
   // A typed key wins over the stored one, saved or not.
-  a.ent_key->setText("  typed-key-abcdefghijklmnop \t");
-  EXPECT_EQ(a._get_effective_key(), "typed-key-abcdefghijklmnop");
+  type(key, "  typed-key-abcdefghijklmnop  ");
+  EXPECT_EQ(sent_key(), "typed-key-abcdefghijklmnop");
 }
 
 TEST_F(KeySiteTest, NoProbeWithoutAKey) {
   write_settings();
   models_answer(200, kTwoModels);
-  App& a = make_app();
-  EXPECT_EQ(child<QLabel>("lbl_key_saved")->text(), "未保存 Key");
-  EXPECT_EQ(a.ent_key->text(), "");
+  make_app();
+  EXPECT_EQ(text_of("lbl_key_saved"), "未保存 Key");
+  EXPECT_EQ(text_of("ent_key"), "");
   QTest::qWait(1200);
   EXPECT_TRUE(srv->requests().empty());
   EXPECT_TRUE(log_lines().isEmpty());
@@ -80,12 +91,12 @@ TEST_F(KeySiteTest, NoProbeWithoutAKey) {
 TEST_F(KeySiteTest, SavingAKey) {
   write_settings();
   models_answer(200, kTwoModels);
-  App& a = make_app();
-  a.ent_key->setText("  " + kTestKey + "  ");
+  make_app();
+  type("ent_key", "  " + kTestKey + "  ");
   click("保存/更新 Key");
   EXPECT_EQ((store->entries[{"Corvanta", "ARK_API_KEY"}]), kTestKey);
-  EXPECT_EQ(a.ent_key->text(), "__saved_key_mask__");
-  EXPECT_EQ(child<QLabel>("lbl_key_saved")->text(), "已保存 Key");
+  EXPECT_EQ(text_of("ent_key"), "__saved_key_mask__");
+  EXPECT_EQ(text_of("lbl_key_saved"), "已保存 Key");
   ASSERT_FALSE(dialogs->boxes.empty());
   EXPECT_EQ(dialogs->boxes.back().title, "成功");
   EXPECT_EQ(dialogs->boxes.back().text, "Key 已保存到系统凭据（下次自动加载，界面不显示明文）");
@@ -93,52 +104,55 @@ TEST_F(KeySiteTest, SavingAKey) {
   ASSERT_TRUE(wait_for([&] { return !lines_with("可用模型检查完成").isEmpty(); }, 5000));
 
   // A short key is stored too; its probe is skipped with a line.
-  a._on_key_entry_focus_in();
-  a.ent_key->setText("short-key");
+  type("ent_key", "short-key");
   click("保存/更新 Key");
   EXPECT_EQ((store->entries[{"Corvanta", "ARK_API_KEY"}]), "short-key");
   EXPECT_EQ(lines_with("模型探测已跳过：请先输入/保存有效 API Key").size(), 1);
 
   // The key never appears in the log or in the window's texts.
-  EXPECT_FALSE(a.log->toPlainText().contains(kTestKey));
+  EXPECT_FALSE(log_text().contains(kTestKey));
 }
 
 TEST_F(KeySiteTest, StoreMissingOrFailing) {
-  write_settings();
+  write_settings({{"show_advanced", true}});
+  models_answer(200, kTwoModels);
   store->is_available = false;
   store_key(kTestKey);
-  App& a = make_app();
-  EXPECT_EQ(child<QLabel>("lbl_key_saved")->text(), "未保存 Key");
-  EXPECT_EQ(a._get_effective_key(), "");
-  a.ent_key->setText(kTestKey);
-  EXPECT_EQ(a._get_effective_key(), kTestKey) << "a typed key works without a store";
+  make_app();
+  EXPECT_EQ(text_of("lbl_key_saved"), "未保存 Key");
+  EXPECT_EQ(sent_key(), "");
+  type("ent_key", kTestKey);
+  EXPECT_EQ(sent_key(), kTestKey) << "a typed key works without a store";
+  const size_t boxes = dialogs->boxes.size();
   click("保存/更新 Key");
-  ASSERT_EQ(dialogs->boxes.size(), 1u);
-  EXPECT_EQ(dialogs->boxes[0].title, "错误");
-  EXPECT_EQ(dialogs->boxes[0].text, store->missing_message());
+  ASSERT_EQ(dialogs->boxes.size(), boxes + 1);
+  EXPECT_EQ(dialogs->boxes.back().title, "错误");
+  EXPECT_EQ(dialogs->boxes.back().text, store->missing_message());
 
   store->is_available = true;
   store->fail_writes = "拒绝访问";
   click("保存/更新 Key");
   EXPECT_EQ(dialogs->boxes.back().text, "保存失败：拒绝访问");
-  EXPECT_EQ(a.ent_key->text(), kTestKey);
-  EXPECT_EQ(child<QLabel>("lbl_key_saved")->text(), "未保存 Key");
-  EXPECT_FALSE(a._loaded_key.has_value());
+  EXPECT_EQ(text_of("ent_key"), kTestKey);
+  EXPECT_EQ(text_of("lbl_key_saved"), "未保存 Key");
+  // Nothing was taken for saved: with the entry emptied no key is left.
+  type("ent_key", "");
+  EXPECT_EQ(sent_key(), "");
 }
 
 TEST_F(KeySiteTest, UnreadableStoreStartsWithoutAKey) {
-  write_settings();
+  write_settings({{"show_advanced", true}});
   store_key(kTestKey);
   store->fail_reads = true;
-  App& a = make_app();
-  EXPECT_EQ(child<QLabel>("lbl_key_saved")->text(), "未保存 Key");
-  EXPECT_EQ(a._get_effective_key(), "");
+  make_app();
+  EXPECT_EQ(text_of("lbl_key_saved"), "未保存 Key");
+  EXPECT_EQ(sent_key(), "");
 }
 
 TEST_F(KeySiteTest, ConnectivityTest) {
-  write_settings({{"base_url", srv->origin()}});
-  App& a = make_app();
-  a.ent_key->setText(QString(19, 'k'));
+  write_settings({{"base_url", srv->origin()}, {"show_advanced", true}});
+  make_app();
+  type("ent_key", QString(19, 'k'));
   click("测试连通");
   ASSERT_EQ(dialogs->boxes.size(), 1u);
   EXPECT_EQ(dialogs->boxes[0].text, "请先输入或保存有效 API Key");
@@ -146,7 +160,7 @@ TEST_F(KeySiteTest, ConnectivityTest) {
 
   models_answer(
       401, R"({"error":{"code":"AuthenticationError","message":"bad key","type":"Unauthorized"}})");
-  a.ent_key->setText(QString(20, 'k'));
+  type("ent_key", QString(20, 'k'));
   click("测试连通");
   const QString base = QString::fromStdString(srv->base_url());
   EXPECT_EQ(
@@ -167,52 +181,59 @@ TEST_F(KeySiteTest, ConnectivityTest) {
   models_answer(200, "<html>");
   click("测试连通");
   EXPECT_EQ(log_lines().size(), 7) << "an unreadable body adds nothing";
+  // Only a probe narrows the model lists; the connectivity test records nothing.
+  choose("cb_mode", "视频生成");
+  EXPECT_EQ(child<QComboBox>("cb_model")->count(), 6);
 
   int closed_port;
   {
     ArkStandIn gone;
     closed_port = gone.port();
   }
-  a.form.var_base_url.set_text(QStringLiteral("http://127.0.0.1:%1").arg(closed_port));
+  // Leaving the Base URL entry also starts a probe (of the same dead address).
+  type("ent_base_url", QStringLiteral("http://127.0.0.1:%1").arg(closed_port));
+  qsizetype before = log_lines().size();
   click("测试连通");
-  EXPECT_TRUE(log_lines().last().startsWith("连通测试失败：")) << log_lines().last();
-  EXPECT_FALSE(a.log->toPlainText().contains(QString(20, 'k')));
-  EXPECT_TRUE(a._probed_base_url.isEmpty()) << "the connectivity test records no probe result";
+  EXPECT_EQ(log_lines().mid(before).filter(QRegularExpression("^连通测试失败：")).size(), 1)
+      << log_lines().join("\n").toStdString();
+  EXPECT_FALSE(log_text().contains(QString(20, 'k')));
 
   // A server that sends a byte every half second would block the window for
   // ever: the test has a total deadline (5 s in this fixture).
   srv->on("GET", "/api/v3/models", srv->drip(0.5, "application/json"));
-  a.form.var_base_url.set_text(QString::fromStdString(srv->base_url()));
+  type("ent_base_url", QString::fromStdString(srv->base_url()));
+  before = log_lines().size();
   click("测试连通");
-  EXPECT_EQ(log_lines().last(), "连通测试失败：网络等待超时：5 秒内未完成");
+  EXPECT_TRUE(log_lines().mid(before).contains("连通测试失败：网络等待超时：5 秒内未完成"))
+      << log_lines().join("\n").toStdString();
 }
 
 TEST_F(KeySiteTest, PresetsBaseUrlAndSummary) {
-  write_settings(
-      {{"base_url", DEFAULT_BASE_URL.toStdString() + "/"}, {"base_url_preset", "国际站（高级）"}});
-  App& a = make_app();
-  EXPECT_EQ(a.form.var_base_preset.text(), "中国站（推荐）")
-      << "the preset follows the URL at start";
-  EXPECT_EQ(child<QLabel>("lbl_site_summary")->text(),
+  write_settings({{"base_url", DEFAULT_BASE_URL.toStdString() + "/"},
+                  {"base_url_preset", "国际站（高级）"},
+                  {"show_advanced", true}});
+  make_app();
+  EXPECT_EQ(text_of("cb_base_preset"), "中国站（推荐）") << "the preset follows the URL at start";
+  EXPECT_EQ(text_of("lbl_site_summary"),
             "当前站点：中国站（推荐）。图片编辑已替你固定推荐方案，直接填内容即可。");
 
   // Choosing the preset the entry already holds: exact text, summary, log, no probe.
-  a.ent_key->setText(kTestKey);
-  Q_EMIT a.cb_base_preset->activated(0);
-  EXPECT_EQ(a.form.var_base_url.text(), DEFAULT_BASE_URL);
+  type("ent_key", kTestKey);
+  choose("cb_base_preset", "中国站（推荐）");
+  EXPECT_EQ(text_of("ent_base_url"), DEFAULT_BASE_URL);
   EXPECT_EQ(log_lines(), QStringList{"已切换站点预设：中国站（推荐）"});
 
   // "自定义" changes nothing.
-  Q_EMIT a.cb_base_preset->activated(2);
-  EXPECT_EQ(a.form.var_base_preset.text(), "自定义");
-  EXPECT_EQ(a.form.var_base_url.text(), DEFAULT_BASE_URL);
+  choose("cb_base_preset", "自定义");
+  EXPECT_EQ(text_of("cb_base_preset"), "自定义");
+  EXPECT_EQ(text_of("ent_base_url"), DEFAULT_BASE_URL);
   EXPECT_EQ(log_lines().size(), 1);
 
-  // A typed local URL: focus-out re-syncs the preset and asks for a probe.
+  // A typed local URL: leaving the entry re-syncs the preset and asks for a probe.
   models_answer(200, kTwoModels);
-  a.form.var_base_url.set_text(QString::fromStdString(srv->origin()));
-  a._on_base_url_focus_out();
-  EXPECT_EQ(a.form.var_base_preset.text(), "自定义");
+  type("ent_base_url", QString::fromStdString(srv->origin()));
+  focus(child<QWidget>("ent_outdir"));
+  EXPECT_EQ(text_of("cb_base_preset"), "自定义");
   EXPECT_EQ(log_lines()
                 .filter("开始检查当前站点可用模型（Base URL 变更）：" +
                         QString::fromStdString(srv->base_url()))
@@ -221,30 +242,34 @@ TEST_F(KeySiteTest, PresetsBaseUrlAndSummary) {
   ASSERT_TRUE(wait_for([&] { return !lines_with("可用模型检查完成").isEmpty(); }, 5000));
   // Leaving the entry again for the same site: no probe.
   const int before = static_cast<int>(log_lines().size());
-  a._on_base_url_focus_out();
+  focus(child<QWidget>("ent_base_url"));
+  focus(child<QWidget>("ent_outdir"));
   EXPECT_EQ(log_lines().size(), before);
 
   // Switching to the international site: a probe with "站点切换" (it fails here, offline).
-  Q_EMIT a.cb_base_preset->activated(1);
-  EXPECT_EQ(a.form.var_base_url.text(), INTL_BASE_URL);
+  choose("cb_base_preset", "国际站（高级）");
+  EXPECT_EQ(text_of("ent_base_url"), INTL_BASE_URL);
   EXPECT_EQ(lines_with("已切换站点预设：国际站（高级）").size(), 1);
   EXPECT_EQ(lines_with("开始检查当前站点可用模型（站点切换）").size(), 1);
-  EXPECT_TRUE(child<QLabel>("lbl_site_summary")->text().startsWith("当前站点：国际站（高级）。"));
+  EXPECT_TRUE(text_of("lbl_site_summary").startsWith("当前站点：国际站（高级）。"));
 }
 
 TEST_F(KeySiteTest, AdvancedPanel) {
-  write_settings({{"show_advanced", true}});
-  App& a = make_app();
-  EXPECT_TRUE(a.advanced_card->isVisible());
-  EXPECT_EQ(a.advanced_card->title(), "高级设置（低频）");
+  write_settings({{"show_advanced", true}, {"mode", "图片生成"}});
+  make_app();
+  auto* panel = child<QGroupBox>("advanced_card");
+  EXPECT_TRUE(panel->isVisible());
+  EXPECT_EQ(panel->title(), "高级设置（低频）");
   EXPECT_TRUE(log_lines().isEmpty()) << "the first placement logs nothing";
   click("高级设置");
-  EXPECT_FALSE(a.advanced_card->isVisible());
+  EXPECT_FALSE(panel->isVisible());
   EXPECT_EQ(log_lines().last(), "已收起高级设置");
   click("高级设置");
-  EXPECT_TRUE(a.advanced_card->isVisible());
+  EXPECT_TRUE(panel->isVisible());
   EXPECT_EQ(log_lines().last(), "已展开高级设置");
-  a.ent_key->setText(kTestKey);
-  a._save_cfg();
-  EXPECT_EQ(load_settings()["show_advanced"], true);
+  // The panel's state is saved with the next run.
+  type("ent_key", kTestKey);
+  click("高级设置");
+  click("开始生成");
+  EXPECT_EQ(load_settings()["show_advanced"], false);
 }

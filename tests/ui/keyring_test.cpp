@@ -12,8 +12,8 @@ namespace {
 
 class KeyringTest : public AppFixture {
  protected:
-  App::Deps deps() override {
-    App::Deps d = AppFixture::deps();
+  WindowDeps deps() override {
+    WindowDeps d = AppFixture::deps();
     d.store = nullptr;  // the program's own store
     return d;
   }
@@ -26,18 +26,23 @@ TEST_F(KeyringTest, SavedKeyIsLoadedByTheNextWindow) {
   if (!probe.available()) GTEST_SKIP() << "no Secret Service on this session";
   write_settings();
   {
-    App& a = make_app();
-    a.ent_key->setText("  " + kTestKey + "\n");
+    make_app();
+    type("ent_key", "  " + kTestKey + " ");
     click("保存/更新 Key");
     ASSERT_FALSE(dialogs->boxes.empty());
     EXPECT_EQ(dialogs->boxes.back().title, "成功") << dialogs->boxes.back().text;
     app.reset();
   }
-  App& again = make_app();
-  EXPECT_EQ(again.findChild<QLabel*>("lbl_key_saved")->text(), "已加载保存的 Key");
-  EXPECT_EQ(again.ent_key->text().size(), 18);
-  EXPECT_EQ(again.ent_key->displayText(), QString(18, u'*'));
-  EXPECT_EQ(again._get_effective_key(), kTestKey);
+  srv->on("GET", "/api/v3/models", ArkStandIn::json(200, R"({"data":[]})"));
+  make_app();
+  EXPECT_EQ(text_of("lbl_key_saved"), "已加载保存的 Key");
+  auto* key = child<QLineEdit>("ent_key");
+  EXPECT_EQ(key->text().size(), 18);
+  EXPECT_EQ(key->displayText(), QString(18, u'*'));
+  // The loaded key is the one the start-up probe sends.
+  ASSERT_TRUE(wait_for([&] { return !srv->requests_to("/api/v3/models").empty(); }, 5000));
+  EXPECT_EQ(srv->requests_to("/api/v3/models")[0].header("Authorization"),
+            "Bearer " + kTestKey.toStdString());
   KeychainStore store;
   EXPECT_EQ(store.read(APP_VENDOR, APP_KEY_NAME), kTestKey);
 }
@@ -46,9 +51,9 @@ TEST_F(KeyringTest, NoStoreMeansNoKeyAndAClearMessage) {
   KeychainStore probe;
   if (probe.available()) GTEST_SKIP() << "a Secret Service answers on this session";
   write_settings();
-  App& a = make_app();
-  EXPECT_EQ(a.findChild<QLabel*>("lbl_key_saved")->text(), "未保存 Key");
-  a.ent_key->setText(kTestKey);
+  make_app();
+  EXPECT_EQ(text_of("lbl_key_saved"), "未保存 Key");
+  type("ent_key", kTestKey);
   click("保存/更新 Key");
   ASSERT_EQ(dialogs->boxes.size(), 1u);
   EXPECT_EQ(dialogs->boxes[0].title, "错误");

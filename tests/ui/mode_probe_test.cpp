@@ -1,3 +1,4 @@
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -12,15 +13,13 @@ namespace {
 
 class ModeProbeTest : public AppFixture {
  protected:
-  QStringList model_items() const {
+  QStringList model_items() {
+    auto* box = child<QComboBox>("cb_model");
     QStringList out;
-    for (int i = 0; i < app->cb_model->count(); ++i) out << app->cb_model->itemText(i);
+    for (int i = 0; i < box->count(); ++i) out << box->itemText(i);
     return out;
   }
-  void choose_mode(const QString& mode) {
-    app->form.var_mode.set_text(mode);
-    app->_on_mode_changed();
-  }
+  QString page() { return child<QTabWidget>("nb")->currentWidget()->objectName(); }
   // A China-site address that still reaches the stand-in.
   std::string cn_base() const { return srv->origin() + "/cn-beijing/api/v3"; }
   void answer_models(const std::vector<std::string>& ids, const std::string& path) {
@@ -28,9 +27,10 @@ class ModeProbeTest : public AppFixture {
     for (const auto& id : ids) data.push_back({{"id", id}});
     srv->on("GET", path, ArkStandIn::json(200, Json{{"object", "list"}, {"data", data}}.dump()));
   }
-  void probe_and_wait(const QString& reason = QStringLiteral("手动")) {
+  // "刷新可用方案", then the probe's result (needs the advanced panel open).
+  void probe_and_wait() {
     const int before = static_cast<int>(log_lines().filter("可用模型检查").size());
-    app->_probe_models_async(reason);
+    click("刷新可用方案");
     ASSERT_TRUE(wait_for([&] { return log_lines().filter("可用模型检查").size() > before; }, 5000));
   }
 };
@@ -39,77 +39,74 @@ class ModeProbeTest : public AppFixture {
 
 TEST_F(ModeProbeTest, ImageEditIsFixed) {
   write_settings();
-  App& a = make_app();
-  EXPECT_EQ(a.nb->currentWidget(), a.tab_edit);
-  EXPECT_FALSE(a.cb_model->isEnabled());
-  EXPECT_EQ(a.cb_model->currentText(), "图片编辑（推荐）");
-  EXPECT_EQ(a.findChild<QLabel*>("lbl_mode_hint")->text(),
-            "图片编辑只有 1 个常用模型，默认已替你固定为推荐项。");
+  make_app();
+  EXPECT_EQ(page(), "tab_edit");
+  EXPECT_FALSE(child<QComboBox>("cb_model")->isEnabled());
+  EXPECT_EQ(text_of("cb_model"), "图片编辑（推荐）");
+  EXPECT_EQ(text_of("lbl_mode_hint"), "图片编辑只有 1 个常用模型，默认已替你固定为推荐项。");
 }
 
 TEST_F(ModeProbeTest, ModeTabAndModelBoxFollowEachOther) {
   write_settings({{"mode", "图片生成"}, {"model", "seedream-4-5-251128"}});
-  App& a = make_app();
-  EXPECT_EQ(a.nb->currentWidget(), a.tab_img);
-  EXPECT_EQ(a.cb_model->currentText(), "图片生成（质量优先）");
+  make_app();
+  EXPECT_EQ(page(), "tab_img");
+  EXPECT_EQ(text_of("cb_model"), "图片生成（质量优先）");
   EXPECT_EQ(model_items(), (QStringList{"图片生成（推荐 / 轻量稳）", "图片生成（质量优先）",
                                         "图片生成（兼容稳妥）", "图片生成（经典备选）"}));
 
-  a.cb_mode->setEditText("视频生成");
-  a.form.var_mode.set_text("视频生成");
-  Q_EMIT a.cb_mode->activated(2);
-  EXPECT_EQ(a.form.var_model.text(), "seedance-1-5-pro-250528");
-  EXPECT_EQ(a.cb_model->currentText(), "视频生成（推荐质量）");
-  EXPECT_EQ(a.nb->currentWidget(), a.tab_video);
-  choose_mode("图片生成");
-  EXPECT_EQ(a.form.var_model.text(), "seedream-5-0-lite-250821") << "not the earlier choice";
+  choose("cb_mode", "视频生成");
+  EXPECT_EQ(text_of("cb_model"), "视频生成（推荐质量）");
+  EXPECT_EQ(page(), "tab_video");
+  choose("cb_mode", "图片生成");
+  EXPECT_EQ(text_of("cb_model"), "图片生成（推荐 / 轻量稳）") << "not the earlier choice";
 
-  // Picking a display name sets the identifier.
-  Q_EMIT a.cb_model->activated(3);
-  EXPECT_EQ(a.form.var_model.text(), "seedream-3-0-t2i-250415");
-  EXPECT_EQ(a.cb_model->currentText(), "图片生成（经典备选）");
+  // Picking a display name sets the identifier (saved with the next run).
+  choose("cb_model", "图片生成（经典备选）");
+  EXPECT_EQ(text_of("cb_model"), "图片生成（经典备选）");
+  type("ent_key", kTestKey);
+  click("开始生成");
+  EXPECT_EQ(load_settings()["model"], "seedream-3-0-t2i-250415");
 
   // Clicking a tab sets the mode, the model box and the summary.
-  choose_mode("图片编辑");
-  a.nb->setCurrentWidget(a.tab_video);
-  ASSERT_TRUE(wait_for([&] { return a.form.var_mode.text() == "视频生成"; }, 2000));
-  EXPECT_EQ(a.cb_mode->currentText(), "视频生成");
-  EXPECT_TRUE(a.cb_model->isEnabled());
-  EXPECT_EQ(a.cb_model->count(), 6);
-  EXPECT_TRUE(a.findChild<QLabel*>("lbl_site_summary")
-                  ->text()
-                  .endsWith("视频先用“推荐质量”；想试新能力再去高级区碰实验方案。"));
+  choose("cb_mode", "图片编辑");
+  click_tab("tab_video");
+  ASSERT_TRUE(wait_for([&] { return text_of("cb_mode") == "视频生成"; }, 2000));
+  EXPECT_TRUE(child<QComboBox>("cb_model")->isEnabled());
+  EXPECT_EQ(child<QComboBox>("cb_model")->count(), 6);
+  EXPECT_TRUE(
+      text_of("lbl_site_summary").endsWith("视频先用“推荐质量”；想试新能力再去高级区碰实验方案。"));
 }
 
 TEST_F(ModeProbeTest, HandMadeModelSurvivesAndIsReported) {
-  write_settings(
-      {{"base_url", cn_base()}, {"mode", "图片生成"}, {"model", "我的接入点（ep-2025-abc）"}});
+  write_settings({{"base_url", cn_base()},
+                  {"mode", "图片生成"},
+                  {"model", "我的接入点（ep-2025-abc）"},
+                  {"show_advanced", true}});
   answer_models({"doubao-seedream-4-0-250828"}, "/cn-beijing/api/v3/models");
-  App& a = make_app();
-  EXPECT_EQ(a.form.var_model.text(), "ep-2025-abc");
+  make_app();
+  EXPECT_EQ(text_of("cb_model"), "ep-2025-abc");
   for (const char* mode : {"视频生成", "图片编辑", "图片生成"}) {
-    choose_mode(mode);
-    EXPECT_EQ(a.form.var_model.text(), "ep-2025-abc") << mode;
+    choose("cb_mode", mode);
+    EXPECT_EQ(text_of("cb_model"), "ep-2025-abc") << mode;
   }
   EXPECT_TRUE(log_lines().filter("不在探测结果中").isEmpty());
-  a.ent_key->setText(kTestKey);
+  type("ent_key", kTestKey);
   probe_and_wait();
   EXPECT_TRUE(
       log_lines().contains("提示：当前模型“ep-2025-abc”不在探测结果中（已保留你的手动输入）。"));
-  EXPECT_EQ(a.form.var_model.text(), "ep-2025-abc");
-  EXPECT_EQ(a.cb_model->currentText(), "ep-2025-abc");
+  EXPECT_EQ(text_of("cb_model"), "ep-2025-abc");
 }
 
 TEST_F(ModeProbeTest, ProbeOnTheChinaSite) {
-  write_settings({{"base_url", cn_base()}, {"mode", "图片生成"}});
+  write_settings({{"base_url", cn_base()}, {"mode", "图片生成"}, {"show_advanced", true}});
   // The doubao- form counts, with any date; the plain form alone does not on this site.
   answer_models({"doubao-seedream-4-0-250828", "seedream-5-0-lite-250821",
                  "doubao-seedance-1-5-pro-251215", "Doubao-Seedance-1-0-Pro-Fast-251015",
                  "seededit-3-0-i2i-250628", "doubao-seedream-4-0-250828"},
                 "/cn-beijing/api/v3/models");
-  App& a = make_app();
-  a.ent_key->setText(kTestKey);
-  EXPECT_EQ(a.form.var_model.text(), "seedream-5-0-lite-250821");
+  make_app();
+  type("ent_key", kTestKey);
+  EXPECT_EQ(text_of("cb_model"), "图片生成（推荐 / 轻量稳）");
   probe_and_wait();
   const QStringList lines = log_lines();
   const int at = static_cast<int>(lines.indexOf("可用模型检查完成：共识别到 5 个模型标识"));
@@ -120,7 +117,7 @@ TEST_F(ModeProbeTest, ProbeOnTheChinaSite) {
   EXPECT_EQ(lines[at + 3],
             "- 视频生成：已匹配 2/6 个常用模型；优先可用：视频生成（推荐质量），视频生成（快速）");
   EXPECT_EQ(model_items(), QStringList{"图片生成（兼容稳妥）"});
-  EXPECT_EQ(a.form.var_model.text(), "seedream-4-0-250828")
+  EXPECT_EQ(text_of("cb_model"), "图片生成（兼容稳妥）")
       << "a known model the site lacks is replaced";
   // The recommended video model is listed only under a newer date: that id stands in, said once.
   ASSERT_GT(lines.size(), at + 4);
@@ -128,20 +125,22 @@ TEST_F(ModeProbeTest, ProbeOnTheChinaSite) {
             "提示：站点未列出 doubao-seedance-1-5-pro-250528，将使用其列出的同版本模型 "
             "doubao-seedance-1-5-pro-251215");
   EXPECT_EQ(lines.size(), at + 5) << "no line of its own for the replacement";
-  choose_mode("图片编辑");
-  EXPECT_EQ(a.cb_model->count(), 1) << "no match offers every candidate";
+  choose("cb_mode", "图片编辑");
+  EXPECT_EQ(child<QComboBox>("cb_model")->count(), 1) << "no match offers every candidate";
 
   // Another site: the result stops counting. Back again: the cache answers.
-  a.form.var_base_url.set_text(QString::fromStdString(srv->base_url()));
-  choose_mode("图片生成");
-  EXPECT_EQ(a.cb_model->count(), 4);
-  a.form.var_base_url.set_text(QString::fromStdString(cn_base()));
+  answer_models({}, "/api/v3/models");
+  type("ent_base_url", QString::fromStdString(srv->base_url()));
+  choose("cb_mode", "图片生成");
+  ASSERT_TRUE(wait_for([&] { return !log_lines().filter("共识别到 0 个模型标识").isEmpty(); }));
+  EXPECT_EQ(child<QComboBox>("cb_model")->count(), 4);
+  type("ent_base_url", QString::fromStdString(cn_base()));
   const size_t requests = srv->requests().size();
   click("刷新可用方案");
   EXPECT_EQ(srv->requests().size(), requests);
   EXPECT_TRUE(log_lines().contains("使用缓存的可用模型结果（手动）"));
-  EXPECT_TRUE(log_lines().last().startsWith("- 视频生成："));
-  EXPECT_TRUE(log_lines().contains("可用模型检查缓存：共识别到 5 个模型标识"));
+  EXPECT_TRUE(log_lines().last().startsWith("- 视频生成：")) << log_lines().last().toStdString();
+  EXPECT_FALSE(log_lines().filter("可用模型检查缓存：共识别到 5 个模型标识").isEmpty());
   EXPECT_EQ(model_items(), QStringList{"图片生成（兼容稳妥）"});
   EXPECT_EQ(log_lines().filter("提示：站点未列出").size(), 1)
       << "said once, not again from the cache";
@@ -149,7 +148,7 @@ TEST_F(ModeProbeTest, ProbeOnTheChinaSite) {
 
 // The id a site lists in place of a dated catalogue id is the one sent.
 TEST_F(ModeProbeTest, AListedDatedIdIsSentInPlaceOfTheCatalogues) {
-  write_settings({{"mode", "视频生成"}});
+  write_settings({{"mode", "视频生成"}, {"show_advanced", true}});
   answer_models({"seedance-1-5-pro-251215", "seedance-1-5-pro-250101", "seedance-1-0-pro-250528"},
                 "/api/v3/models");
   srv->on("POST", "/api/v3/contents/generations/tasks", ArkStandIn::json(200, R"({"id":"cgt-1"})"));
@@ -157,37 +156,36 @@ TEST_F(ModeProbeTest, AListedDatedIdIsSentInPlaceOfTheCatalogues) {
           ArkStandIn::json(200, R"({"id":"cgt-1","status":"succeeded","content":{"video_url":")" +
                                     srv->url("/v.mp4") + R"("}})"));
   srv->on("GET", "/v.mp4", ArkStandIn::bytes(200, "mp4", "video/mp4"));
-  App& a = make_app();
-  a.ent_key->setText(kTestKey);
-  EXPECT_EQ(a.form.var_model.text(), "seedance-1-5-pro-250528");
+  make_app();
+  type("ent_key", kTestKey);
+  EXPECT_EQ(text_of("cb_model"), "视频生成（推荐质量）");
   probe_and_wait();
   EXPECT_TRUE(
       log_lines().contains("提示：站点未列出 seedance-1-5-pro-250528，将使用其列出的同版本模型 "
                            "seedance-1-5-pro-251215"));
-  EXPECT_EQ(a.form.var_model.text(), "seedance-1-5-pro-250528")
-      << "the choice stays the catalogue's";
-  a.txt_video_prompt->setPlainText("一只猫");
-  click("开始生成");
-  ASSERT_TRUE(wait_for([&] { return a.form.var_status.text() == "完成"; }, 10000));
+  EXPECT_EQ(text_of("cb_model"), "视频生成（推荐质量）") << "the choice stays the catalogue's";
+  type("txt_video_prompt", "一只猫");
+  ASSERT_TRUE(run_to_end(nullptr, 10000));
+  EXPECT_EQ(load_settings()["model"], "seedance-1-5-pro-250528");
   const auto created = srv->requests_to("/api/v3/contents/generations/tasks");
   ASSERT_EQ(created.size(), 1u);
   EXPECT_EQ(Json::parse(created[0].body)["model"], "seedance-1-5-pro-251215");
 
   // Without a probe result of this site nothing changes.
-  a.form.var_base_url.set_text(QString::fromStdString(srv->origin() + "/other/api/v3"));
+  srv->on("GET", "/other/api/v3/models", srv->slow(30, ArkStandIn::json(200, "{}")));
+  type("ent_base_url", QString::fromStdString(srv->origin() + "/other/api/v3"));
   srv->on("POST", "/other/api/v3/contents/generations/tasks",
           ArkStandIn::json(400, R"({"error":{}})"));
-  click("开始生成");
-  ASSERT_TRUE(wait_for([&] { return a.form.var_status.text() == "完成"; }, 10000));
+  ASSERT_TRUE(run_to_end(nullptr, 10000));
   const auto other = srv->requests_to("/other/api/v3/contents/generations/tasks");
   ASSERT_FALSE(other.empty());
   EXPECT_EQ(Json::parse(other[0].body)["model"], "seedance-1-5-pro-250528");
 }
 
 TEST_F(ModeProbeTest, SummaryEllipsis) {
-  write_settings({{"base_url", srv->base_url()}});
-  App& a = make_app();
-  a.ent_key->setText(kTestKey);
+  write_settings({{"base_url", srv->base_url()}, {"show_advanced", true}});
+  make_app();
+  type("ent_key", kTestKey);
   answer_models({"seedream-5-0-lite-250821", "seedream-4-5-251128", "seedream-4-0-250828",
                  "seedream-3-0-t2i-250415", "seedance-1-5-pro-250528",
                  "seedance-1-0-pro-fast-251015", "seedance-1-0-pro-250528"},
@@ -202,64 +200,75 @@ TEST_F(ModeProbeTest, SummaryEllipsis) {
 }
 
 TEST_F(ModeProbeTest, SkipLinesFailuresAndRetry) {
-  write_settings();
-  App& a = make_app();
-  a.ent_key->setText("too-short");
-  for (const char* reason : {"启动", "Base URL 变更", "站点切换"}) a._probe_models_async(reason);
-  EXPECT_TRUE(log_lines().isEmpty());
-  a._probe_models_async("手动");
-  a._probe_models_async("保存 Key");
-  EXPECT_EQ(log_lines(), (QStringList{"模型探测已跳过：请先输入/保存有效 API Key",
-                                      "模型探测已跳过：请先输入/保存有效 API Key"}));
+  // Every trigger with a key too short: only the manual ones say why nothing happens.
+  write_settings({{"show_advanced", true}, {"mode", "图片生成"}});
+  store->entries[{APP_VENDOR, APP_KEY_NAME}] = "too-short";
+  make_app();
+  QTest::qWait(1000);  // the start-up probe's moment
+  type("ent_base_url", "http://127.0.0.1:9/api/v3");
+  focus(child<QWidget>("ent_outdir"));
+  choose("cb_base_preset", "国际站（高级）");
+  choose("cb_base_preset", "中国站（推荐）");
+  EXPECT_TRUE(log_lines().filter("模型探测").isEmpty()) << log_lines().join("\n").toStdString();
+  click("刷新可用方案");
+  focus(child<QWidget>("ent_key"));
+  type("ent_key", "also-short");
+  click("保存/更新 Key");
+  EXPECT_EQ(log_lines().filter("模型探测").size(), 2);
+  EXPECT_EQ(log_lines().filter("模型探测已跳过：请先输入/保存有效 API Key").size(), 2);
+  EXPECT_TRUE(srv->requests().empty());
 
-  a.ent_key->setText(kTestKey);
+  type("ent_base_url", QString::fromStdString(srv->base_url()));
+  type("ent_key", kTestKey);
   srv->on("GET", "/api/v3/models",
           ArkStandIn::json(404, R"({"error":{"code":"InvalidEndpointOrModel.NotFound"}})"));
   probe_and_wait();
   EXPECT_EQ(
       log_lines().last(),
       R"(可用模型检查失败：HTTP 404：{"error":{"code":"InvalidEndpointOrModel.NotFound"}}（部分站点可能未开放 /models，可直接尝试生成）)");
-  EXPECT_TRUE(a._probed_base_url.isEmpty());
+  EXPECT_EQ(child<QComboBox>("cb_model")->count(), 4) << "a failed probe narrows nothing";
 
   // Nothing was cached: the next trigger asks again, and a slow answer blocks a second probe.
   srv->on("GET", "/api/v3/models",
           srv->slow(1.0, ArkStandIn::json(200, R"({"data":[{"id":"seedream-4-0-250828"}]})")));
-  a._probe_models_async("手动");
-  a._probe_models_async("手动");
+  click("刷新可用方案");
+  click("刷新可用方案");
   EXPECT_EQ(log_lines().last(), "模型探测进行中，已跳过重复触发");
   ASSERT_TRUE(wait_for(
       [&] { return log_lines().contains("可用模型检查完成：共识别到 1 个模型标识"); }, 5000));
   EXPECT_EQ(srv->requests_to("/api/v3/models").size(), 2u);
-  EXPECT_FALSE(a.log->toPlainText().contains(kTestKey));
+  EXPECT_FALSE(log_text().contains(kTestKey));
 }
 
 TEST_F(ModeProbeTest, FirstFrameWidgetsFollowTheVideoInputMode) {
-  write_settings({{"mode", "图片生成"}});
-  App& a = make_app();
-  EXPECT_FALSE(a.ent_video_image->isEnabled());
-  EXPECT_FALSE(a.btn_video_image->isEnabled());
-  EXPECT_TRUE(a.lbl_video_image->styleSheet().contains("#999"));
-  a.form.var_video_input_mode.set_text("图生视频");
-  Q_EMIT a.cb_video_input_mode->activated(1);
-  EXPECT_TRUE(a.ent_video_image->isEnabled());
-  EXPECT_TRUE(a.btn_video_image->isEnabled());
-  EXPECT_TRUE(a.lbl_video_image->styleSheet().contains("#000"));
+  write_settings({{"mode", "视频生成"}});
+  make_app();
+  auto* urls = child<QWidget>("ent_video_image");
+  auto* pick = child<QWidget>("btn_video_image");
+  auto* label = child<QLabel>("lbl_video_image");
+  EXPECT_FALSE(urls->isEnabled());
+  EXPECT_FALSE(pick->isEnabled());
+  EXPECT_TRUE(label->styleSheet().contains("#999"));
+  choose("cb_video_input_mode", "图生视频");
+  EXPECT_TRUE(urls->isEnabled());
+  EXPECT_TRUE(pick->isEnabled());
+  EXPECT_TRUE(label->styleSheet().contains("#000"));
 }
 
 TEST_F(ModeProbeTest, UnknownStoredModeEndsInVideo) {
   write_settings({{"mode", "老模式"}, {"model", "seedream-4-5-251128"}});
-  App& a = make_app();
-  ASSERT_TRUE(wait_for([&] { return a.form.var_mode.text() == "视频生成"; }, 2000));
-  EXPECT_EQ(a.nb->currentWidget(), a.tab_video);
-  EXPECT_EQ(a.form.var_model.text(), "seedance-1-5-pro-250528");
+  make_app();
+  ASSERT_TRUE(wait_for([&] { return text_of("cb_mode") == "视频生成"; }, 2000));
+  EXPECT_EQ(page(), "tab_video");
+  EXPECT_EQ(text_of("cb_model"), "视频生成（推荐质量）");
 }
 
 TEST_F(ModeProbeTest, AResultAfterTheWindowClosedIsDropped) {
-  write_settings();
+  write_settings({{"show_advanced", true}});
   srv->on("GET", "/api/v3/models", srv->slow(0.5, ArkStandIn::json(200, R"({"data":[]})")));
-  App& a = make_app();
-  a.ent_key->setText(kTestKey);
-  a._probe_models_async("手动");
+  QMainWindow& a = make_app();
+  type("ent_key", kTestKey);
+  click("刷新可用方案");
   ASSERT_TRUE(wait_for([&] { return !srv->requests_to("/api/v3/models").empty(); }, 5000));
   QElapsedTimer t;
   t.start();

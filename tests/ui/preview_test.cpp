@@ -1,3 +1,4 @@
+#include <QCheckBox>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
@@ -16,8 +17,8 @@ namespace {
 
 class PreviewTest : public AppFixture {
  protected:
-  App::Deps deps() override {
-    App::Deps d = AppFixture::deps();
+  WindowDeps deps() override {
+    WindowDeps d = AppFixture::deps();
     d.engine.sleep = [](double) { QThread::msleep(5); };  // polls need no real seconds here
     return d;
   }
@@ -36,7 +37,10 @@ class PreviewTest : public AppFixture {
     QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     return work.file("fakebin");
   }
-  PreviewCanvas* canvas() const { return app->preview_canvas; }
+  QWidget* preview() const { return shown_preview(); }
+  PreviewCanvas* canvas() const {
+    return preview() ? preview()->findChild<PreviewCanvas*>("preview_canvas") : nullptr;
+  }
 };
 
 }  // namespace
@@ -65,70 +69,69 @@ TEST(PreviewFit, Table) {
 
 TEST_F(PreviewTest, OpensAtStartWithTheEmptyText) {
   save_settings({{"preview_geometry", ""}});
-  App& a = make_app();
-  ASSERT_TRUE(wait_for([&] { return a.preview_win != nullptr; }, 2000));
-  EXPECT_EQ(a.preview_win->windowTitle(), "预览窗口");
-  EXPECT_EQ(a.preview_win->size(), QSize(780, 620));
-  EXPECT_EQ(a._preview_geometry, "780x620+120+120");
+  QMainWindow& a = make_app();
+  ASSERT_TRUE(wait_for([&] { return preview_open(); }, 2000));
+  EXPECT_EQ(preview()->windowTitle(), "预览窗口");
+  EXPECT_EQ(QRect(preview()->pos(), preview()->size()), QRect(120, 120, 780, 620));
   EXPECT_EQ(canvas()->text(), "暂无预览");
   EXPECT_EQ(canvas()->palette().color(QPalette::Window), QColor("#1f1f1f"));
   // One window only: opening again raises the same one.
-  QWidget* first = a.preview_win;
-  click("打开预览");
-  EXPECT_EQ(a.preview_win, first);
+  QWidget* first = preview();
+  click("打开预览", &a);
+  EXPECT_EQ(preview(), first);
   EXPECT_EQ(a.findChildren<PreviewCanvas*>().size(), 1);
 }
 
 TEST_F(PreviewTest, ImagesShrinkToFitAndSurviveReopening) {
   write_settings({{"auto_preview", true}});
-  App& a = make_app();
+  QMainWindow& a = make_app();
   const QString big = make_png("big.png", 800, 600);
-  a._show_image(big);  // auto-preview opens the window
+  host().showImage(big);  // auto-preview opens the window
   ASSERT_NE(canvas(), nullptr);
   canvas()->resize(420, 320);
   QApplication::processEvents();
   EXPECT_EQ(canvas()->pixmap().size(), QSize(400, 300));
   EXPECT_EQ(canvas()->content_rect(), QRect(10, 10, 400, 300));
-  EXPECT_EQ(a._preview_last_text, "big.png");
 
   const QString small = make_png("small.png", 200, 100);
-  a._show_image(small);
+  host().showImage(small);
   EXPECT_EQ(canvas()->pixmap().size(), QSize(200, 100));
 
   // A file that does not decode: the line, and the canvas keeps the last image.
   const QString broken = work.file("broken.png");
   TempDir::write(broken, "not an image at all");
-  a._show_image(broken);
+  host().showImage(broken);
   EXPECT_TRUE(log_lines().last().startsWith("预览失败：")) << log_lines().last();
   EXPECT_EQ(canvas()->pixmap().size(), QSize(200, 100));
 
   // Closing keeps the content; reopening shows the newest image.
-  a._show_image(small);
-  click("关闭预览");
-  EXPECT_EQ(a.preview_win, nullptr);
-  a.form.var_auto_preview.set_flag(false);
-  a._show_image(big);
-  EXPECT_EQ(a.preview_win, nullptr) << "auto-preview off: no window";
-  click("打开预览");
+  host().showImage(small);
+  click("关闭预览", &a);
+  EXPECT_FALSE(preview_open());
+  QTest::mouseClick(child<QCheckBox>("chk_auto_preview"), Qt::LeftButton);
+  host().showImage(big);
+  EXPECT_FALSE(preview_open()) << "auto-preview off: no window";
+  click("打开预览", &a);
   ASSERT_NE(canvas(), nullptr);
-  EXPECT_FALSE(canvas()->pixmap().isNull());
-  EXPECT_EQ(a._preview_last_image_path, big);
+  const QSize shown = canvas()->pixmap().size();
+  EXPECT_FALSE(shown.isEmpty());
+  EXPECT_LE(std::abs(shown.width() * 3 - shown.height() * 4), 4) << "the newest image, 800x600";
 
   // A remembered image that was deleted shows its file name.
   QFile::remove(big);
   canvas()->resize(500, 400);
   QApplication::processEvents();
   EXPECT_EQ(canvas()->text(), "big.png");
-  click("清空预览");
+  click("清空预览", &a);
   EXPECT_EQ(canvas()->text(), "暂无预览");
 }
 
 TEST_F(PreviewTest, AutoPreviewOpensOnClear) {
   write_settings({{"auto_preview", true}});
-  App& a = make_app();
-  EXPECT_EQ(a.preview_win, nullptr);
-  click("清空预览");
-  ASSERT_NE(a.preview_win, nullptr);
+  QMainWindow& a = make_app();
+  EXPECT_FALSE(preview_open());
+  click("清空预览", &a);
+  ASSERT_TRUE(preview_open());
   EXPECT_EQ(canvas()->text(), "暂无预览");
 }
 
@@ -136,33 +139,33 @@ TEST_F(PreviewTest, GeometryAndOpenStateGoToTheSettingsAtRunStart) {
   write_settings(
       {{"preview_open", true}, {"preview_geometry", "600x500+30+40"}, {"mode", "图片生成"}});
   serve_images();
-  App& a = make_app();
-  ASSERT_TRUE(wait_for([&] { return a.preview_win != nullptr; }, 2000));
-  EXPECT_EQ(a.preview_win->size(), QSize(600, 500));
-  a.preview_win->resize(640, 520);
-  a.preview_win->move(50, 60);
+  QMainWindow& a = make_app();
+  ASSERT_TRUE(wait_for([&] { return preview_open(); }, 2000));
+  EXPECT_EQ(preview()->size(), QSize(600, 500));
+  // The user moves and resizes it (the window system's events).
+  preview()->resize(640, 520);
+  preview()->move(50, 60);
   QApplication::processEvents();
-  EXPECT_EQ(a._preview_geometry, "640x520+50+60");
-  a.ent_key->setText(kTestKey);
-  click("开始生成");
+  type("ent_key", kTestKey);
+  click("开始生成", &a);
   EXPECT_EQ(load_settings()["preview_geometry"], "640x520+50+60");
   EXPECT_EQ(load_settings()["preview_open"], true);
-  ASSERT_TRUE(wait_for([&] { return a.form.var_status.text() == "完成"; }));
+  ASSERT_TRUE(wait_for([&] { return status() == "完成"; }));
 
-  click("关闭预览");
-  click("开始生成");
+  click("关闭预览", &a);
+  click("开始生成", &a);
   EXPECT_EQ(load_settings()["preview_open"], false);
   EXPECT_EQ(load_settings()["preview_geometry"], "640x520+50+60");
-  ASSERT_TRUE(wait_for([&] { return a.form.var_status.text() == "完成"; }));
+  ASSERT_TRUE(wait_for([&] { return status() == "完成"; }));
 }
 
 TEST_F(PreviewTest, AStoredSizeNeverExceedsTheScreen) {
   write_settings({{"preview_open", true}, {"preview_geometry", "32767x32767+0+0"}});
-  App& a = make_app();
-  ASSERT_TRUE(wait_for([&] { return a.preview_win != nullptr; }, 2000));
+  make_app();
+  ASSERT_TRUE(wait_for([&] { return preview_open(); }, 2000));
   const QSize screen = QGuiApplication::primaryScreen()->availableGeometry().size();
-  EXPECT_LE(a.preview_win->width(), std::max(520, screen.width()));
-  EXPECT_LE(a.preview_win->height(), std::max(420, screen.height()));
+  EXPECT_LE(preview()->width(), std::max(520, screen.width()));
+  EXPECT_LE(preview()->height(), std::max(420, screen.height()));
 }
 
 TEST_F(PreviewTest, VideoFirstFrameWithRealFfmpeg) {
@@ -181,14 +184,14 @@ TEST_F(PreviewTest, VideoFirstFrameWithRealFfmpeg) {
           ArkStandIn::json(200, R"({"id":"cgt-1","status":"succeeded","content":{"video_url":")" +
                                     srv->url("/v.mp4") + R"("}})"));
   srv->on("GET", "/v.mp4", ArkStandIn::bytes(200, mp4.toStdString(), "video/mp4"));
-  App& a = make_app();
+  make_app();
   QDir().mkpath(work.file("output"));
   const QString preview = work.file("output/video_001_01_cgt-1_preview.jpg");
   // A link planted under the preview's name is replaced, not written through.
   const QString outside = work.file("outside.txt");
   TempDir::write(outside, "not yours");
   ASSERT_TRUE(QFile::link(outside, preview));
-  a.ent_key->setText(kTestKey);
+  type("ent_key", kTestKey);
   click("开始生成");
   ASSERT_TRUE(wait_for([&] { return log_lines().contains("已抽取首帧预览"); }));
   EXPECT_TRUE(QFileInfo::exists(work.file("output/video_001_01_cgt-1.mp4")));
@@ -197,13 +200,14 @@ TEST_F(PreviewTest, VideoFirstFrameWithRealFfmpeg) {
   EXPECT_EQ(TempDir::read(outside), "not yours");
   EXPECT_EQ(TempDir::result_files(work.file("output")).size(), 2) << "no temporary file stays";
   ASSERT_NE(canvas(), nullptr);
-  EXPECT_FALSE(canvas()->pixmap().isNull());
-  EXPECT_EQ(a._preview_last_image_path, preview);
+  const QSize shown = canvas()->pixmap().size();
+  EXPECT_FALSE(shown.isEmpty());
+  EXPECT_LE(std::abs(shown.width() * 3 - shown.height() * 4), 4) << "the 320x240 frame";
 }
 
 TEST_F(PreviewTest, NoFrameWithoutAWorkingFfmpeg) {
   write_settings({{"auto_preview", true}});
-  App& a = make_app();
+  QMainWindow& a = make_app();
   const QString video = work.file("clip.mp4");
   TempDir::write(video, "not really a video");
   const QString text =
@@ -212,15 +216,15 @@ TEST_F(PreviewTest, NoFrameWithoutAWorkingFfmpeg) {
   QDir(work.path()).mkpath("emptybin");
   qputenv("PATH", work.file("emptybin").toUtf8());
   EXPECT_EQ(find_ffmpeg(), std::nullopt);
-  a._show_video_preview(video);
+  host().showVideoPreview(video);
   ASSERT_NE(canvas(), nullptr);
   EXPECT_EQ(canvas()->text(), text);
 
   // An ffmpeg that fails, even one that leaves a file behind: nothing stays
   // under the preview's name, nor any temporary file.
   qputenv("PATH", fake_ffmpeg("for last; do :; done; echo junk > \"$last\"; exit 1").toUtf8());
-  a._clear_preview();
-  a._show_video_preview(video);
+  click("清空预览", &a);
+  host().showVideoPreview(video);
   EXPECT_EQ(canvas()->text(), text);
   EXPECT_EQ(QDir(work.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"clip.mp4"});
   EXPECT_TRUE(log_lines().isEmpty());

@@ -32,8 +32,8 @@ TEST_F(ShutdownTest, MidDownload) {
           srv->stall_mid_body(std::string(100000, 'x'), 50000000, 30, "image/png"));
   for (int round = 0; round < kRounds; ++round) {
     const size_t before = srv->requests_to("/big.png").size();
-    App& a = make_app();
-    a.ent_key->setText(kTestKey);
+    make_app();
+    type("ent_key", kTestKey);
     click("开始生成");
     ASSERT_TRUE(wait_for([&] { return srv->requests_to("/big.png").size() > before; }, 10000));
     close_in_time();
@@ -46,24 +46,24 @@ TEST_F(ShutdownTest, MidPoll) {
   srv->on("GET", "/api/v3/contents/generations/tasks/cgt-1",
           ArkStandIn::json(200, R"({"status":"running"})"));
   for (int round = 0; round < kRounds; ++round) {
-    App& a = make_app();
-    a.ent_key->setText(kTestKey);
+    make_app();
+    type("ent_key", kTestKey);
     click("开始生成");
     // Close at varying moments: in the query, or in the sleep between queries.
-    ASSERT_TRUE(wait_for([&] { return a.log->toPlainText().contains("状态：running"); }, 10000));
+    ASSERT_TRUE(wait_for([&] { return log_text().contains("状态：running"); }, 10000));
     QTest::qWait(round % 5 * 7);
     close_in_time();
   }
 }
 
 TEST_F(ShutdownTest, MidProbe) {
-  write_settings();
+  write_settings({{"show_advanced", true}});
   srv->on("GET", "/api/v3/models", srv->slow(30, ArkStandIn::json(200, "{}")));
   for (int round = 0; round < kRounds; ++round) {
     const size_t before = srv->requests_to("/api/v3/models").size();
-    App& a = make_app();
-    a.ent_key->setText(kTestKey);
-    a._probe_models_async("手动");
+    make_app();
+    type("ent_key", kTestKey);
+    click("刷新可用方案");
     ASSERT_TRUE(
         wait_for([&] { return srv->requests_to("/api/v3/models").size() > before; }, 10000));
     close_in_time();

@@ -15,6 +15,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTabWidget>
 #include <QTimer>
 #include <thread>
 
@@ -30,14 +31,9 @@ namespace {
 
 class WindowTest : public AppFixture {
  protected:
-  // Gives a widget the keyboard as a click would.
-  void focus(QWidget* w) {
-    QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(5, 5));
-    w->setFocus(Qt::MouseFocusReason);
-    QApplication::processEvents();
-  }
-  // Key presses carrying each character, as an input method delivers Chinese text.
-  static void type(QWidget* w, const QString& text) {
+  // Key presses carrying each character, as an input method delivers Chinese
+  // text, into whatever has the keyboard (nothing selected first).
+  static void keep_typing(QWidget* w, const QString& text) {
     for (QChar ch : text)
       QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(ch), Qt::NoModifier);
   }
@@ -61,7 +57,7 @@ TEST_F(WindowTest, ReadOnlyBoxesActOnlyOnTheUsersChoice) {
                   {"show_advanced", true},
                   {"base_url", INTL_BASE_URL.toStdString() + "/"},
                   {"base_url_preset", "国际站（高级）"}});
-  App& a = make_app();
+  make_app();
   auto* template_box = child<QComboBox>("cb_edit_neg_tpl");
   EXPECT_EQ(template_box->currentText(), "商品图");
   EXPECT_EQ(template_box->currentIndex(), template_box->findText("商品图"))
@@ -69,13 +65,11 @@ TEST_F(WindowTest, ReadOnlyBoxesActOnlyOnTheUsersChoice) {
 
   // My own negative prompt, then Tab past the template box: nothing is filled.
   auto* neg = child<QLineEdit>("ent_edit_neg");
-  focus(neg);
-  neg->selectAll();
   type(neg, "我的负面提示");
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-  EXPECT_EQ(a.form.var_edit_neg.text(), "我的负面提示");
+  EXPECT_EQ(neg->text(), "我的负面提示");
   EXPECT_TRUE(log_lines().filter("已填入负面模板").isEmpty())
       << log_lines().join("\n").toStdString();
 
@@ -88,7 +82,7 @@ TEST_F(WindowTest, ReadOnlyBoxesActOnlyOnTheUsersChoice) {
   QTest::keyClick(presets->view(), Qt::Key_Escape);
   ASSERT_TRUE(wait_for([&] { return !presets->view()->isVisible(); }, 2000));
   focus(neg);
-  EXPECT_EQ(a.form.var_base_url.text(), INTL_BASE_URL + "/");
+  EXPECT_EQ(text_of("ent_base_url"), INTL_BASE_URL + "/");
   EXPECT_TRUE(log_lines().filter("已切换站点预设").isEmpty())
       << log_lines().join("\n").toStdString();
 
@@ -101,15 +95,16 @@ TEST_F(WindowTest, ReadOnlyBoxesActOnlyOnTheUsersChoice) {
   QWheelEvent wheel(QPointF(5, 5), mode->mapToGlobal(QPointF(5, 5)), {}, QPoint(0, -120),
                     Qt::NoButton, {}, Qt::NoScrollPhase, false);
   QApplication::sendEvent(mode, &wheel);
-  EXPECT_EQ(a.form.var_mode.text(), "图片编辑");
   EXPECT_EQ(mode->currentText(), "图片编辑");
+  EXPECT_EQ(child<QTabWidget>("nb")->currentWidget()->objectName(), "tab_edit");
 
   // A real choice still works: open the list, pick an item with the keyboard.
   QTest::keyClick(mode, Qt::Key_Down, Qt::AltModifier);
   ASSERT_TRUE(wait_for([&] { return mode->view()->isVisible(); }, 2000));
   QTest::keyClick(mode->view(), Qt::Key_Down);
   QTest::keyClick(mode->view(), Qt::Key_Return);
-  ASSERT_TRUE(wait_for([&] { return a.form.var_mode.text() == "图片生成"; }, 2000));
+  ASSERT_TRUE(wait_for([&] { return mode->currentText() == "图片生成"; }, 2000));
+  EXPECT_EQ(child<QTabWidget>("nb")->currentWidget()->objectName(), "tab_img");
 }
 
 // The offscreen platform activates every window it shows, so this drives the
@@ -117,24 +112,24 @@ TEST_F(WindowTest, ReadOnlyBoxesActOnlyOnTheUsersChoice) {
 // the user types (a result arriving, or the button).
 TEST_F(WindowTest, ThePreviewNeverTakesTheKeyboard) {
   write_settings({{"mode", "图片生成"}, {"preview_open", true}});
-  App& a = make_app();
-  ASSERT_TRUE(wait_for([&] { return a.findChild<QWidget*>("preview_win") != nullptr; }, 2000));
+  QMainWindow& a = make_app();
+  ASSERT_TRUE(wait_for([&] { return preview_open(); }, 2000));
   QApplication::setActiveWindow(&a);
   auto* prompts = child<QPlainTextEdit>("txt_img_prompt");
-  focus(prompts);
-  prompts->clear();
-  type(QApplication::focusWidget(), "一只");
-  click("打开预览");
+  type(prompts, "");
+  keep_typing(QApplication::focusWidget(), "一只");
+  // Opened again, as an accessibility tool presses the button: the keyboard stays.
+  button_named("打开预览")->click();
   QApplication::processEvents();
-  type(QApplication::focusWidget(), "猫");
+  keep_typing(QApplication::focusWidget(), "猫");
   EXPECT_EQ(prompts->toPlainText(), "一只猫");
   EXPECT_EQ(QApplication::activeWindow(), &a);
 }
 
 TEST_F(WindowTest, TheBaseUrlEntrysOwnMenuIsNotLeavingIt) {
   write_settings({{"show_advanced", true}});
-  App& a = make_app();
-  a.ent_key->setText(kTestKey);
+  make_app();
+  type("ent_key", kTestKey);
   auto* base = child<QLineEdit>("ent_base_url");
   focus(base);
   // The menu opens in a loop of its own; close it once it shows.
@@ -177,16 +172,16 @@ TEST_F(WindowTest, ABurstOfResultsDecodesOnlyTheNewest) {
   std::vector<ArkStandIn::Handler> answers(11, ArkStandIn::bytes(200, "not an image", "image/png"));
   answers.push_back(ArkStandIn::bytes(200, real_png(64, 48), "image/png"));
   srv->on_sequence("GET", "/result.png", answers);
-  App& a = make_app();
-  ASSERT_TRUE(wait_for([&] { return a.findChild<QWidget*>("preview_win") != nullptr; }, 2000));
-  a.ent_key->setText(kTestKey);
+  QMainWindow& a = make_app();
+  ASSERT_TRUE(wait_for([&] { return preview_open(); }, 2000));
+  type("ent_key", kTestKey);
   QStringList prompts;
   for (int i = 1; i <= 12; ++i) prompts << QStringLiteral("第%1张").arg(i);
-  a.txt_img_prompt->setPlainText(prompts.join("\n"));
+  type("txt_img_prompt", prompts.join("\n"));
   click("开始生成");
   // The window is busy while the twelve results arrive: they land in one drain.
   std::this_thread::sleep_for(std::chrono::seconds(3));
-  ASSERT_TRUE(wait_for([&] { return a.form.var_status.text() == "完成"; }, 10000));
+  ASSERT_TRUE(wait_for([&] { return status() == "完成"; }, 10000));
   QApplication::processEvents();
   EXPECT_EQ(log_lines().filter("次完成：").size(), 12);
   EXPECT_TRUE(log_lines().filter("预览失败").isEmpty()) << log_lines().join("\n").toStdString();
@@ -200,15 +195,15 @@ TEST_F(WindowTest, ABurstOfResultsDecodesOnlyTheNewest) {
 // tallest text areas show their lines of Chinese text.
 TEST_F(WindowTest, EverythingFitsAndNothingIsSqueezed) {
   write_settings({{"show_advanced", true}});
-  App& a = make_app();
-  const int cjk_line = text_line_height(a.log->font());
+  QMainWindow& a = make_app();
+  auto* log = child<QPlainTextEdit>("log");
+  const int cjk_line = text_line_height(log->font());
   for (const QSize size : {QSize(1040, 860), a.minimumSize()}) {
     a.resize(size);
     for (const QString& mode : MODES) {
-      a.form.var_mode.set_text(mode);
-      a._refresh_mode_ui();
+      choose("cb_mode", mode);
       QApplication::processEvents();
-      QWidget* page = a.nb->currentWidget();
+      QWidget* page = child<QTabWidget>("nb")->currentWidget();
       for (QWidget* w : page->findChildren<QWidget*>()) {
         const bool leaf = qobject_cast<QLineEdit*>(w) || qobject_cast<QPlainTextEdit*>(w) ||
                           qobject_cast<QComboBox*>(w) || qobject_cast<QPushButton*>(w) ||
@@ -226,15 +221,15 @@ TEST_F(WindowTest, EverythingFitsAndNothingIsSqueezed) {
     }
   }
   // Heights come from a Chinese line: the edit area shows 4, the log 5.
-  EXPECT_GE(a.txt_edit_prompt->height(), 4 * cjk_line);
-  EXPECT_GE(a.log->height(), 5 * cjk_line);
-  EXPECT_EQ(a.log->verticalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
+  EXPECT_GE(child<QWidget>("txt_edit_prompt")->height(), 4 * cjk_line);
+  EXPECT_GE(log->height(), 5 * cjk_line);
+  EXPECT_EQ(log->verticalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
 
   // The advanced panel's first row sits below its title, inside the frame.
   QWidget* preset = child<QComboBox>("cb_base_preset");
-  const int top = preset->mapTo(a.advanced_card, QPoint(0, 0)).y();
-  EXPECT_GE(top, QFontMetrics(a.advanced_card->font()).height())
-      << "the frame runs through the first row";
+  auto* panel = child<QGroupBox>("advanced_card");
+  const int top = preset->mapTo(panel, QPoint(0, 0)).y();
+  EXPECT_GE(top, QFontMetrics(panel->font()).height()) << "the frame runs through the first row";
 }
 
 // Several in flight: once an attempt has ended the progress text tells the
@@ -245,11 +240,11 @@ TEST_F(WindowTest, TimeLeftWhileSeveralAttemptsRun) {
           srv->slow(0.4, ArkStandIn::json(
                              200, R"({"data":[{"url":")" + srv->url("/result.png") + R"("}]})")));
   srv->on("GET", "/result.png", ArkStandIn::bytes(200, real_png(8, 8), "image/png"));
-  App& a = make_app();
+  make_app();
   EXPECT_EQ(child<QAbstractSpinBox>("spn_concurrency")->text(), "2");
   EXPECT_FALSE(child<QAbstractSpinBox>("spn_concurrency")->toolTip().isEmpty());
-  a.ent_key->setText(kTestKey);
-  a.txt_img_prompt->setPlainText("a\nb\nc\nd\ne\nf");
+  type("ent_key", kTestKey);
+  type("txt_img_prompt", "a\nb\nc\nd\ne\nf");
   click("开始生成");
   auto* progress = child<QLabel>("lbl_progress");
   ASSERT_TRUE(wait_for([&] { return progress->text().contains(" · 剩余约 "); }, 10000))
@@ -257,7 +252,7 @@ TEST_F(WindowTest, TimeLeftWhileSeveralAttemptsRun) {
   EXPECT_TRUE(
       QRegularExpression("^[1-5] / 6 · 剩余约 [0-9]+ 秒$").match(progress->text()).hasMatch())
       << progress->text().toStdString();
-  ASSERT_TRUE(wait_for([&] { return a.form.var_status.text() == "完成"; }, 20000));
+  ASSERT_TRUE(wait_for([&] { return status() == "完成"; }, 20000));
   QApplication::processEvents();
   EXPECT_EQ(progress->text(), "6 / 6");
 }
