@@ -9,12 +9,12 @@
 
 #include "client/http_session.h"
 #include "common.h"
-#include "ui/app.h"
+#include "ui/main_window.h"
 
 int main(int argc, char** argv) {
   lumitrel::init_network();  // once, before any thread can use the transfer library
   QApplication qapp(argc, argv);
-  lumitrel::App app;
+  lumitrel::MainWindow app;
   app.show();
   QTimer::singleShot(0, &app, [] {
     timespec ts{};

@@ -4,6 +4,7 @@
 // drain. Usage: bench_window BASE_URL N OUTDIR [LOG_LINES] [CONCURRENCY]
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -14,8 +15,8 @@
 #include "client/http_session.h"
 #include "common.h"
 #include "settings/settings.h"
-#include "ui/app.h"
 #include "ui/headless_services.h"
+#include "ui/main_window.h"
 
 using namespace lumitrel;
 
@@ -29,31 +30,36 @@ int main(int argc, char** argv) {
   const int n = std::atoi(argv[2]);
   const int log_lines = argc > 4 ? std::atoi(argv[4]) : 30000;
   const int concurrency = argc > 5 ? std::atoi(argv[5]) : 1;
+  QStringList prompts;
+  for (int i = 0; i < n; ++i) prompts << QStringLiteral("prompt %1").arg(i);
   save_settings({{"base_url", argv[1]},
                  {"mode", "图片生成"},
                  {"outdir", argv[3]},
-                 {"concurrency", concurrency}});
-  App app(App::Deps{std::make_shared<HeadlessDialogs>(),
-                    std::make_shared<NoCredentialStore>(),
-                    EngineOptions{},
-                    15,
-                    {}});
+                 {"concurrency", concurrency},
+                 {"img_prompt_fallback", prompts.join(u'\n').toStdString()}});
+  MainWindow app(MainWindow::Deps{std::make_shared<HeadlessDialogs>(),
+                                  std::make_shared<NoCredentialStore>(),
+                                  EngineOptions{},
+                                  15,
+                                  {}});
   app.show();
   for (int i = 0; i < log_lines; ++i)
     app.appendLog(QStringLiteral("预先写入的日志行 %1：用于衡量长日志下的刷新开销").arg(i));
-  QStringList prompts;
-  for (int i = 0; i < n; ++i) prompts << QStringLiteral("prompt %1").arg(i);
-  app.form.txt_img_prompt.set_text(prompts.join(u'\n'));
-  app.ent_key->setText(QStringLiteral("bench-key-000000000000"));
+  app.findChild<QLineEdit*>(QStringLiteral("ent_key"))
+      ->setText(QStringLiteral("bench-key-000000000000"));
+  const QLabel* status = app.findChild<QLabel*>(QStringLiteral("lbl_status"));
+  const QPlainTextEdit* log = app.findChild<QPlainTextEdit*>(QStringLiteral("log"));
 
   qint64 max_drain_ns = 0;
   size_t max_drain_tasks = 0;
-  app.drain_observer = [&](qint64 ns, size_t tasks) {
+  size_t last_drain_tasks = 1;
+  app.setDrainObserver([&](qint64 ns, size_t tasks) {
+    last_drain_tasks = tasks;
     if (ns > max_drain_ns) {
       max_drain_ns = ns;
       max_drain_tasks = tasks;
     }
-  };
+  });
   qint64 max_late_ms = 0;
   QElapsedTimer since_tick;
   QTimer tick;
@@ -77,17 +83,15 @@ int main(int argc, char** argv) {
   });
   QTimer done;
   QObject::connect(&done, &QTimer::timeout, [&] {
-    if (app.form.var_status.text() == QStringLiteral("完成") && !app.engine->running() &&
-        app.queue.empty())
-      qapp.quit();
+    // Finished, and a drain after the end found nothing left to show.
+    if (status->text() == QStringLiteral("完成") && last_drain_tasks == 0) qapp.quit();
   });
   done.start(50);
   qapp.exec();
   std::printf(
       "attempts=%d seconds=%.2f log_lines=%d max_timer_lateness_ms=%lld max_drain_ms=%.2f "
       "max_drain_tasks=%zu\n",
-      n, bench::now_s() - t0, app.log->document()->blockCount(),
-      static_cast<long long>(max_late_ms), static_cast<double>(max_drain_ns) / 1e6,
-      max_drain_tasks);
+      n, bench::now_s() - t0, log->document()->blockCount(), static_cast<long long>(max_late_ms),
+      static_cast<double>(max_drain_ns) / 1e6, max_drain_tasks);
   return 0;
 }

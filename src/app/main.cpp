@@ -2,7 +2,7 @@
 #include <QDir>
 
 #include "client/http_session.h"
-#include "ui/app.h"
+#include "ui/main_window.h"
 #include "ui/translation.h"
 
 int main(int argc, char** argv) {
@@ -12,7 +12,7 @@ int main(int argc, char** argv) {
   lumitrel::install_qt_chinese(application);
   // The default output folder; the window works without it if it cannot be made.
   QDir().mkpath(QStringLiteral("./output"));
-  lumitrel::App window;
+  lumitrel::MainWindow window;
   window.show();
   return QApplication::exec();
 }

@@ -2,8 +2,10 @@
 
 #include <QFontMetrics>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QSignalBlocker>
 #include <QStyle>
+#include <QTimer>
 #include <cmath>
 
 namespace lumitrel {
@@ -73,6 +75,43 @@ class ChoiceGuard : public QObject {
   }
 };
 
+// Opens the list on a left click anywhere on the box (the read-only line
+// included) or Alt+Down. A second trigger within 250 ms is the same gesture
+// arriving twice (press on the line, then on the box) and is ignored.
+class FullClickOpener : public QObject {
+ public:
+  explicit FullClickOpener(QComboBox* box) : QObject(box), box_(box) {
+    box->installEventFilter(this);
+    if (box->lineEdit()) box->lineEdit()->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (!is_trigger(event)) return QObject::eventFilter(watched, event);
+    if (!box_->isEnabled() || posted_) return true;
+    QTimer::singleShot(0, box_, [this] {
+      box_->showPopup();
+      posted_ = true;
+      QTimer::singleShot(250, this, [this] { posted_ = false; });
+    });
+    return true;
+  }
+
+ private:
+  static bool is_trigger(QEvent* event) {
+    if (event->type() == QEvent::MouseButtonPress)
+      return static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton;
+    if (event->type() == QEvent::KeyPress) {
+      auto* key = static_cast<QKeyEvent*>(event);
+      return key->key() == Qt::Key_Down && (key->modifiers() & Qt::AltModifier);
+    }
+    return false;
+  }
+
+  QComboBox* box_;
+  bool posted_ = false;
+};
+
 }  // namespace
 
 QComboBox* make_read_only_combo(const QStringList& items, int width_chars, QWidget* parent) {
@@ -98,6 +137,15 @@ void show_combo_value(QComboBox* box, const QString& text) {
     box->setCurrentIndex(index);
   }
   if (box->currentText() != text) box->setEditText(text);
+}
+
+QComboBox* bound_combo(const QStringList& items, int width_chars, FormValue& value,
+                       const QString& name, QWidget* parent) {
+  QComboBox* box = make_read_only_combo(items, width_chars, parent);
+  box->setObjectName(name);
+  bind(box, value);
+  new FullClickOpener(box);
+  return box;
 }
 
 NumberBox* bound_number(double minimum, double maximum, double step, int width_chars,

@@ -44,6 +44,11 @@ QComboBox* make_read_only_combo(const QStringList& items, int width_chars,
 // one, and a value outside the list is still shown as it is.
 void show_combo_value(QComboBox* box, const QString& text);
 
+// A read-only combo box bound to a form value, with its object name. A click
+// anywhere on it (or Alt+Down) opens its list, at most once in 250 ms.
+QComboBox* bound_combo(const QStringList& items, int width_chars, FormValue& value,
+                       const QString& name, QWidget* parent);
+
 // A number box or check box bound to a form value, with its object name.
 NumberBox* bound_number(double minimum, double maximum, double step, int width_chars,
                         FormValue& value, const QString& name, QWidget* parent);

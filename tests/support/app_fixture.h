@@ -25,7 +25,7 @@
 #include "support/ark_stand_in.h"
 #include "support/qt_print.h"
 #include "support/temp_dir.h"
-#include "ui/app.h"
+#include "ui/main_window.h"
 
 namespace lumitrel::test {
 
@@ -81,7 +81,7 @@ class MemoryStore : public CredentialStore {
   }
 };
 
-using WindowDeps = App::Deps;
+using WindowDeps = MainWindow::Deps;
 
 inline const QString kTestKey = QStringLiteral("ark-test-key-0123456789");
 
@@ -94,7 +94,7 @@ class AppFixture : public ::testing::Test {
   std::shared_ptr<RecordingDialogs> dialogs = std::make_shared<RecordingDialogs>();
   std::shared_ptr<MemoryStore> store = std::make_shared<MemoryStore>();
   std::unique_ptr<ArkStandIn> srv = std::make_unique<ArkStandIn>();
-  std::unique_ptr<App> app;
+  std::unique_ptr<MainWindow> app;
 
   void SetUp() override {
     qputenv("HOME", home.path().toUtf8());
@@ -121,7 +121,7 @@ class AppFixture : public ::testing::Test {
     return d;
   }
   QMainWindow& make_app() {
-    app = std::make_unique<App>(deps());
+    app = std::make_unique<MainWindow>(deps());
     app->show();
     return *app;
   }

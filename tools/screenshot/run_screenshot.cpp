@@ -16,8 +16,8 @@
 
 #include "client/http_session.h"
 #include "settings/settings.h"
-#include "ui/app.h"
 #include "ui/headless_services.h"
+#include "ui/main_window.h"
 #include "ui/translation.h"
 
 using namespace lumitrel;
@@ -62,11 +62,11 @@ int main(int argc, char** argv) {
                  {"concurrency", 3},
                  {"img_prompt_fallback",
                   "白色陶瓷杯，木桌，晨光\n红色运动鞋，纯色背景\n玻璃香水瓶，柔和灯光"}});
-  App app(App::Deps{std::make_shared<HeadlessDialogs>(),
-                    std::make_shared<NoCredentialStore>(),
-                    EngineOptions{},
-                    15,
-                    {}});
+  MainWindow app(MainWindow::Deps{std::make_shared<HeadlessDialogs>(),
+                                  std::make_shared<NoCredentialStore>(),
+                                  EngineOptions{},
+                                  15,
+                                  {}});
   app.show();
   app.findChild<QLineEdit*>("ent_key")->setText(QStringLiteral("sandbox-key-0000000000"));
   wait_ms(600);

@@ -1,0 +1,58 @@
+// The three input pages (image edit, image generation, video generation) as
+// the notebook of the "输入参数" card: their fields, the negative-prompt
+// templates, the TXT pickers and the paths dropped onto them.
+#pragma once
+
+#include <QTabWidget>
+
+#include "ui/window_context.h"
+
+class QGridLayout;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+
+namespace lumitrel {
+
+class InputTabs : public QTabWidget {
+  Q_OBJECT
+
+ public:
+  InputTabs(const WindowContext& context, QWidget* parent);
+  Q_DISABLE_COPY_MOVE(InputTabs)
+
+  // Shows the page of `mode` and the first-frame fields of the video input mode.
+  void showMode(const QString& mode);
+
+ Q_SIGNALS:
+  // The user turned to the page of another mode.
+  void modeChosen(const QString& mode);
+  // The video input mode changed (a choice, or first frames dropped).
+  void videoInputChanged();
+
+ private:
+  void buildEditPage(QWidget* page);
+  void buildImagePage(QWidget* page);
+  void buildVideoPage(QWidget* page);
+  void pageChanged();
+  void applyNegativeTemplate(bool append);
+  void chooseTextFile(FormValue& value);
+  void dropSources(FormValue& value, const QStringList& paths);
+
+  static QLineEdit* entry(QWidget* parent, FormValue& value, const QString& name);
+  static QPlainTextEdit* promptArea(QWidget* parent, const QString& name, int lines);
+  static QGridLayout* pageGrid(QWidget* page);
+
+  Form& form_;
+  EngineHost& host_;
+  Dialogs& dialogs_;
+  QWidget* editPage_ = nullptr;
+  QWidget* imagePage_ = nullptr;
+  QWidget* videoPage_ = nullptr;
+  QLabel* firstFrameLabel_ = nullptr;
+  QLineEdit* firstFrameEntry_ = nullptr;
+  QPushButton* firstFramePick_ = nullptr;
+};
+
+}  // namespace lumitrel

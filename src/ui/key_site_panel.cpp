@@ -1,0 +1,259 @@
+#include "ui/key_site_panel.h"
+
+#include <QEvent>
+#include <QFocusEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+
+#include "catalogue/catalogue.h"
+#include "client/ark_error.h"
+#include "client/json_util.h"
+#include "client/log_text.h"
+#include "engine/run_engine.h"
+#include "ui/ui_kit.h"
+#include "ui/widgets.h"
+
+namespace lumitrel {
+
+namespace {
+// What the entry holds while it stands for the stored key (shown as asterisks).
+const QString kPlaceholder = QStringLiteral("__saved_key_mask__");
+}  // namespace
+
+KeySitePanel::KeySitePanel(const WindowContext& context, CredentialStore& store,
+                           long connectivityTimeout, ClientTimeouts requestTimeouts)
+    : form_(context.form),
+      host_(context.host),
+      store_(store),
+      connectivityTimeout_(connectivityTimeout),
+      requestTimeouts_(requestTimeouts) {
+  if (store_.available()) {
+    std::optional<QString> key = store_.read(APP_VENDOR, APP_KEY_NAME);
+    if (key && !key->isEmpty()) loadedKey_ = key;
+  }
+  form_.var_key.set_text(QString());
+  form_.var_key_saved.set_text(loadedKey_ ? QStringLiteral("已加载保存的 Key")
+                                          : QStringLiteral("未保存 Key"));
+  form_.var_site_summary.set_text(QString());
+}
+
+void KeySitePanel::addKeyRow(QGridLayout* grid, int row, QWidget* card) {
+  grid->addWidget(new QLabel(QStringLiteral("Ark API Key："), card), row, 0, Qt::AlignLeft);
+  keyEntry_ = new QLineEdit(card);
+  keyEntry_->setObjectName(QStringLiteral("ent_key"));
+  keyEntry_->setEchoMode(QLineEdit::Password);
+  keyEntry_->setStyleSheet(
+      QStringLiteral("lineedit-password-character: 42;"));  // every character shows as "*"
+  bind(keyEntry_, form_.var_key);
+  keyEntry_->installEventFilter(this);
+  grid->addWidget(padded(keyEntry_, 4, 6, 2, 2), row, 1, 1, 2);
+  QPushButton* save =
+      button(QStringLiteral("保存/更新 Key"), ButtonStyle::Small, card, [this] { saveKey(); });
+  grid->addWidget(padded(save, 0, 6, 0, 0), row, 3, Qt::AlignLeft);
+  QLabel* saved = hint_label(card, QStringLiteral("lbl_key_saved"));
+  bind(saved, form_.var_key_saved);
+  grid->addWidget(saved, row, 4, Qt::AlignLeft);
+}
+
+void KeySitePanel::addAdvancedToggle(QGridLayout* grid, int row, int column, QWidget* card) {
+  grid->addWidget(button(QStringLiteral("高级设置"), ButtonStyle::Small, card,
+                         [this] {
+                           form_.var_show_advanced.set_flag(!form_.var_show_advanced.flag());
+                           applyAdvancedState(false);
+                         }),
+                  row, column, Qt::AlignRight);
+}
+
+void KeySitePanel::addSiteRows(QGridLayout* grid, int row, QWidget* card) {
+  QLabel* summary = hint_label(card, QStringLiteral("lbl_site_summary"), 760);
+  bind(summary, form_.var_site_summary);
+  grid->addWidget(summary, row, 0, 1, 8);
+
+  grid_ = grid;
+  advancedRow_ = row + 2;
+  advancedPanel_ = new QGroupBox(QStringLiteral("高级设置（低频）"), card);
+  advancedPanel_->setObjectName(QStringLiteral("advanced_card"));
+  QWidget* body = card_body(advancedPanel_);
+  auto* a = new QGridLayout(body);
+  a->setContentsMargins(0, 0, 0, 0);
+  a->setHorizontalSpacing(0);
+  a->setVerticalSpacing(0);
+  a->setColumnStretch(3, 1);
+  a->setColumnStretch(4, 1);
+  a->addWidget(new QLabel(QStringLiteral("站点预设："), body), 0, 0, Qt::AlignLeft);
+  QStringList presets;
+  for (const auto& [label, url] : BASE_URL_PRESETS) presets << label;
+  QComboBox* preset =
+      bound_combo(presets, 18, form_.var_base_preset, QStringLiteral("cb_base_preset"), body);
+  connect(preset, &QComboBox::activated, this, [this] { presetChosen(); });
+  a->addWidget(padded(preset, 4, 6, 2, 2), 0, 1, Qt::AlignLeft);
+  a->addWidget(padded(button(QStringLiteral("测试连通"), ButtonStyle::Small, body,
+                             [this] { testConnectivity(); }),
+                      6, 4, 0, 0),
+               0, 2, Qt::AlignLeft);
+  a->addWidget(button(QStringLiteral("刷新可用方案"), ButtonStyle::Small, body,
+                      [this] { Q_EMIT probeWanted(QStringLiteral("手动")); }),
+               0, 3, Qt::AlignLeft);
+  a->addWidget(new QLabel(QStringLiteral("Base URL："), body), 1, 0, Qt::AlignLeft);
+  baseUrlEntry_ = new QLineEdit(body);
+  baseUrlEntry_->setObjectName(QStringLiteral("ent_base_url"));
+  bind(baseUrlEntry_, form_.var_base_url);
+  baseUrlEntry_->installEventFilter(this);
+  a->addWidget(padded(baseUrlEntry_, 4, 6, 2, 2), 1, 1, 1, 5);
+  QLabel* note = hint_label(body, QString(), 760);
+  note->setText(QStringLiteral(
+      "说明：默认用中国站就够了；国际站、自定义地址、连通检查都放这里，平时可以不动。"));
+  a->addWidget(note, 2, 0, 1, 8);
+
+  applyAdvancedState(true);
+}
+
+void KeySitePanel::showLoadedState() {
+  if (loadedKey_) showPlaceholder();
+  syncPresetToUrl();
+  refreshSiteSummary();
+}
+
+QString KeySitePanel::effectiveKey() const {
+  const QString typed = form_.var_key.text().trimmed();
+  if (!typed.isEmpty() && !placeholderActive_) return typed;
+  if (loadedKey_ && !loadedKey_->isEmpty()) return *loadedKey_;
+  return QString();
+}
+
+void KeySitePanel::showPlaceholder() {
+  placeholderActive_ = true;
+  form_.var_key.set_text(kPlaceholder);
+}
+
+bool KeySitePanel::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == keyEntry_ && event->type() == QEvent::FocusIn && placeholderActive_) {
+    form_.var_key.set_text(QString());
+    placeholderActive_ = false;
+  }
+  // The entry's own context menu takes the focus for a moment: that is not leaving the entry.
+  if (watched == baseUrlEntry_ && event->type() == QEvent::FocusOut &&
+      static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason) {
+    syncPresetToUrl();
+    refreshSiteSummary();
+    Q_EMIT baseUrlLeft();
+  }
+  return QObject::eventFilter(watched, event);
+}
+
+void KeySitePanel::saveKey() {
+  if (placeholderActive_) {
+    host_.showBox(
+        BoxKind::Info, QStringLiteral("提示"),
+        QStringLiteral(
+            "当前输入框显示的是已保存 Key 的占位星号。如需更换，请点击输入框后再粘贴新 Key。"));
+    return;
+  }
+  const QString key = form_.var_key.text().trimmed();
+  if (key.isEmpty()) {
+    host_.showBox(BoxKind::Warning, QStringLiteral("提示"), QStringLiteral("请先输入 API Key"));
+    return;
+  }
+  if (!store_.available()) {
+    host_.showBox(BoxKind::Error, QStringLiteral("错误"), store_.missing_message());
+    return;
+  }
+  try {
+    store_.write(APP_VENDOR, APP_KEY_NAME, key);
+    loadedKey_ = key;
+    showPlaceholder();
+    form_.var_key_saved.set_text(QStringLiteral("已保存 Key"));
+    Q_EMIT probeWanted(QStringLiteral("保存 Key"));
+    host_.showBox(BoxKind::Info, QStringLiteral("成功"),
+                  QStringLiteral("Key 已保存到系统凭据（下次自动加载，界面不显示明文）"));
+  } catch (const std::exception& e) {
+    host_.showBox(BoxKind::Error, QStringLiteral("错误"),
+                  QStringLiteral("保存失败：") + error_message(e));
+  }
+}
+
+void KeySitePanel::syncPresetToUrl() {
+  const QString guessed = guess_base_preset_label(form_.var_base_url.text());
+  if (form_.var_base_preset.text().trimmed() != guessed) form_.var_base_preset.set_text(guessed);
+}
+
+void KeySitePanel::refreshSiteSummary() {
+  QString label = form_.var_base_preset.text();
+  if (label.isEmpty()) label = guess_base_preset_label(form_.var_base_url.text());
+  label = label.trimmed();
+  const QString mode = form_.var_mode.text().trimmed();
+  QString hint;
+  if (mode == MODE_VIDEO) {
+    hint = QStringLiteral("视频先用“推荐质量”；想试新能力再去高级区碰实验方案。");
+  } else if (mode == MODE_IMAGE) {
+    hint = QStringLiteral("图片先用“推荐 / 轻量稳”；不满意再换“质量优先”。");
+  } else if (mode == MODE_EDIT) {
+    hint = QStringLiteral("图片编辑已替你固定推荐方案，直接填内容即可。");
+  } else {
+    hint = QStringLiteral("默认走中国站；只有跨区或特殊 Key 才需要切国际站。");
+  }
+  form_.var_site_summary.set_text(QStringLiteral("当前站点：%1。%2").arg(label, hint));
+}
+
+void KeySitePanel::applyAdvancedState(bool initial) {
+  const bool show = form_.var_show_advanced.flag();
+  // The 6 px gap is an empty row above the panel: the group box keeps its
+  // own margins, so its frame never runs through its first row.
+  if (show) {
+    grid_->setRowMinimumHeight(advancedRow_ - 1, 6);
+    grid_->addWidget(advancedPanel_, advancedRow_, 0, 1, 8);
+    advancedPanel_->show();
+    Q_EMIT advancedShown();
+  } else {
+    grid_->setRowMinimumHeight(advancedRow_ - 1, 0);
+    grid_->removeWidget(advancedPanel_);
+    advancedPanel_->hide();
+  }
+  if (!initial)
+    host_.appendLog(show ? QStringLiteral("已展开高级设置") : QStringLiteral("已收起高级设置"));
+}
+
+void KeySitePanel::presetChosen() {
+  const QString label = form_.var_base_preset.text().trimmed();
+  const QString* url = table_find(BASE_URL_PRESETS, label);
+  if (!url || url->isEmpty()) return;
+  const QString old = norm_base_url(form_.var_base_url.text());
+  form_.var_base_url.set_text(*url);
+  refreshSiteSummary();
+  host_.appendLog(QStringLiteral("已切换站点预设：") + label);
+  if (norm_base_url(*url) != old) Q_EMIT probeWanted(QStringLiteral("站点切换"));
+}
+
+void KeySitePanel::testConnectivity() {
+  const QString key = effectiveKey();
+  if (key_too_short(key)) {
+    host_.showBox(BoxKind::Error, QStringLiteral("错误"),
+                  QStringLiteral("请先输入或保存有效 API Key"));
+    return;
+  }
+  const QString base = norm_base_url(form_.var_base_url.text());
+  host_.appendLog(QStringLiteral("测试连通：") + base);
+  // One request on a connection of its own. It blocks the window, so it has
+  // a total deadline as well as the wait for data, and a cap on the answer.
+  try {
+    ArkMediaClient client(key, base, connectivityTimeout_, nullptr, requestTimeouts_);
+    const ConnectivityResult r =
+        client.test_connectivity(connectivityTimeout_, static_cast<double>(connectivityTimeout_));
+    host_.appendLog(
+        QStringLiteral("连通测试返回 HTTP %1（接口不同站点可能未开放 /models，这里仅做连通性参考）")
+            .arg(r.status));
+    if (r.json) {
+      const QStringList ids = collect_model_ids_from_models_resp(*r.json);
+      if (!ids.isEmpty())
+        host_.appendLog(QStringLiteral("/models 返回模型数（解析到）：%1").arg(ids.size()));
+    }
+  } catch (const std::exception& e) {
+    host_.appendLog(QStringLiteral("连通测试失败：") + strip_controls(error_message(e)));
+  }
+}
+
+}  // namespace lumitrel

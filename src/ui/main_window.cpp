@@ -1,0 +1,267 @@
+#include "ui/main_window.h"
+
+#include <QCloseEvent>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <utility>
+
+#include "catalogue/catalogue.h"
+#include "engine/journal.h"
+#include "settings/settings.h"
+#include "ui/input_tabs.h"
+#include "ui/key_site_panel.h"
+#include "ui/mode_model_panel.h"
+#include "ui/preview_window.h"
+#include "ui/run_card.h"
+#include "ui/ui_kit.h"
+#include "ui/widgets.h"
+
+namespace lumitrel {
+
+MainWindow::MainWindow()
+    : MainWindow(Deps{std::make_shared<QtDialogs>(),
+                      std::make_shared<KeychainStore>(),
+                      EngineOptions{},
+                      15,
+                      {}}) {}
+
+MainWindow::MainWindow(Deps deps) : deps_(std::move(deps)) {
+  if (!deps_.dialogs) deps_.dialogs = std::make_shared<QtDialogs>();
+  if (!deps_.store) deps_.store = std::make_shared<KeychainStore>();
+  setWindowTitle(APP_TITLE);
+  resize(1040, 860);
+  setMinimumSize(1040, 800);
+
+  engine_ = std::make_unique<RunEngine>(*this, form_, queue_, deps_.engine);
+  const Json settings = load_settings();
+  const WindowContext context{form_, *this, *deps_.dialogs};
+  keySite_ = std::make_unique<KeySitePanel>(context, *deps_.store, deps_.connectivity_timeout,
+                                            deps_.probe_timeouts);
+  const QString previewGeometry = apply_settings(settings, form_).preview_geometry;
+  modeModel_ = std::make_unique<ModeModelPanel>(
+      context, queue_, [this] { return keySite_->effectiveKey(); }, deps_.probe_timeouts);
+
+  // Qt has no "clam" theme; the default style stays, and the look comes from these rules.
+  setStyleSheet(ui_style_sheet());
+  auto* central = new QWidget(this);
+  auto* frame = new QVBoxLayout(central);
+  frame->setContentsMargins(10, 10, 10, 10);
+  frame->setSpacing(0);
+  setCentralWidget(central);
+  connect(keySite_.get(), &KeySitePanel::advancedShown, this,
+          [this] { QTimer::singleShot(0, this, [this] { growToFit(); }); });
+  buildBasicCard(frame);
+  frame->addSpacing(8);
+  QWidget* inputsCard =
+      add_card(frame, QStringLiteral("输入参数"), QStringLiteral("card_inputs"), 1);
+  auto* inputsLayout = new QVBoxLayout(inputsCard);
+  inputsLayout->setContentsMargins(0, 0, 0, 0);
+  inputs_ = new InputTabs(context, inputsCard);
+  inputsLayout->addWidget(inputs_);
+  frame->addSpacing(8);
+  runCard_ = std::make_unique<RunCard>(form_, *engine_, frame);
+  preview_ = new PreviewWindow(form_.var_auto_preview, previewGeometry, this);
+  connectParts();
+
+  // Nothing holds the focus at start, so the key entry keeps its placeholder
+  // until the user clicks into it.
+  central->setFocusPolicy(Qt::ClickFocus);
+  central->setFocus();
+  if (form_.var_preview_open.flag()) QTimer::singleShot(80, this, [this] { preview_->open(); });
+
+  keySite_->showLoadedState();
+  modeModel_->refresh();
+  if (!effectiveKey().isEmpty()) {
+    QTimer::singleShot(800, this, [this] { modeModel_->probe(QStringLiteral("启动")); });
+  }
+  QTimer::singleShot(120, this, [this] { pumpQueue(); });
+
+  // Video tasks a closed window or a crash left on the service are named at
+  // start, and again for each output folder chosen.
+  announcedOutdir_ = form_.var_outdir.text().trimmed();
+  scanJournal(announcedOutdir_);
+  outdirTimer_ = new QTimer(this);
+  outdirTimer_->setSingleShot(true);
+  outdirTimer_->setInterval(600);
+  connect(outdirTimer_, &QTimer::timeout, this, [this] {
+    const QString folder = form_.var_outdir.text().trimmed();
+    if (folder == announcedOutdir_ || engine_->running()) return;
+    announcedOutdir_ = folder;
+    scanJournal(folder);
+  });
+  form_.var_outdir.subscribe(this, [this] { outdirTimer_->start(); });
+}
+
+MainWindow::~MainWindow() {
+  shutdown();
+  // Widgets go while the form they are bound to still exists.
+  delete preview_;
+  delete takeCentralWidget();
+}
+
+void MainWindow::connectParts() {
+  connect(keySite_.get(), &KeySitePanel::probeWanted, modeModel_.get(), &ModeModelPanel::probe);
+  connect(keySite_.get(), &KeySitePanel::baseUrlLeft, modeModel_.get(),
+          &ModeModelPanel::baseUrlLeft);
+  connect(modeModel_.get(), &ModeModelPanel::modeShown, inputs_, &InputTabs::showMode);
+  connect(modeModel_.get(), &ModeModelPanel::siteSummaryStale, keySite_.get(),
+          &KeySitePanel::refreshSiteSummary);
+  connect(inputs_, &InputTabs::modeChosen, modeModel_.get(), &ModeModelPanel::chooseMode);
+  connect(inputs_, &InputTabs::videoInputChanged, modeModel_.get(), &ModeModelPanel::refresh);
+  connect(runCard_.get(), &RunCard::openPreviewClicked, preview_, &PreviewWindow::open);
+  connect(runCard_.get(), &RunCard::closePreviewClicked, preview_, &PreviewWindow::close);
+  connect(runCard_.get(), &RunCard::clearPreviewClicked, preview_, &PreviewWindow::clear);
+  connect(preview_, &PreviewWindow::failed, this, &MainWindow::appendLog);
+}
+
+void MainWindow::buildBasicCard(QVBoxLayout* frame) {
+  QWidget* card = add_card(frame, QStringLiteral("基础配置"), QStringLiteral("card_basic"));
+  auto* g = new QGridLayout(card);
+  g->setContentsMargins(0, 0, 0, 0);
+  g->setHorizontalSpacing(0);
+  g->setVerticalSpacing(0);
+  g->setColumnStretch(1, 1);
+  g->setColumnStretch(4, 1);
+  // Built row by row, left to right: that is also the order Tab moves in.
+  keySite_->addKeyRow(g, 0, card);
+  addRunSettings(g, 0, card);
+  addOutputRow(g, 1, card);
+  modeModel_->addModeRow(g, 2, card);
+  keySite_->addAdvancedToggle(g, 2, 7, card);
+  modeModel_->addHintRow(g, 3, card);
+  keySite_->addSiteRows(g, 4, card);
+}
+
+void MainWindow::addRunSettings(QGridLayout* grid, int row, QWidget* card) {
+  grid->addWidget(padded(new QLabel(QStringLiteral("每条生成："), card), 10, 4, 0, 0), row, 5,
+                  Qt::AlignRight);
+  auto* count = bound_number(1, 99, 1, 6, form_.var_count, QStringLiteral("spn_count"), card);
+  auto* concurrency = bound_number(1, static_cast<double>(kMaxConcurrency), 1, 3,
+                                   form_.var_concurrency, QStringLiteral("spn_concurrency"), card);
+  const QString tip = QStringLiteral(
+      "同时进行的生成数（1–32）。1 = 逐条执行，与以往完全相同。\n"
+      "视频生成最多按 10 计：Seedance 1.0 pro / 1.0 pro fast / 1.5 pro 每个账号每个模型最多 10 "
+      "个运行中任务"
+      "（1.0 lite 为 5 个，2.0 个人账号为 3 个），超出的任务会在服务端排队。\n"
+      "Seedream / SeedEdit 每个模型每分钟最多 500 "
+      "张图片。遇到限流（429）会自动等待后重试，并暂时减少并发。");
+  concurrency->setToolTip(tip);
+  auto* box = new QWidget(card);
+  auto* line = new QHBoxLayout(box);
+  line->setContentsMargins(0, 2, 0, 2);
+  line->setSpacing(0);
+  line->addWidget(count);
+  auto* label = new QLabel(QStringLiteral("并发数："), box);
+  label->setToolTip(tip);
+  line->addSpacing(8);
+  line->addWidget(label);
+  line->addWidget(concurrency);
+  grid->addWidget(box, row, 6, Qt::AlignLeft);
+  auto* autoPreview = bound_check(QStringLiteral("自动打开预览"), form_.var_auto_preview,
+                                  QStringLiteral("chk_auto_preview"), card);
+  grid->addWidget(padded(autoPreview, 8, 0, 0, 0), row, 7, Qt::AlignLeft);
+}
+
+void MainWindow::addOutputRow(QGridLayout* grid, int row, QWidget* card) {
+  grid->addWidget(new QLabel(QStringLiteral("输出目录："), card), row, 0, Qt::AlignLeft);
+  auto* outdir = new QLineEdit(card);
+  outdir->setObjectName(QStringLiteral("ent_outdir"));
+  bind(outdir, form_.var_outdir);
+  grid->addWidget(padded(outdir, 4, 6, 2, 2), row, 1, 1, 4);
+  grid->addWidget(padded(button(QStringLiteral("选择目录"), ButtonStyle::Small, card,
+                                [this] { chooseOutputFolder(); }),
+                         0, 4, 0, 0),
+                  row, 5, Qt::AlignLeft);
+  grid->addWidget(
+      button(QStringLiteral("打开输出"), ButtonStyle::Small, card, [this] { openOutputFolder(); }),
+      row, 6, Qt::AlignLeft);
+  auto* wm = bound_check(QStringLiteral("添加水印"), form_.var_wm, QStringLiteral("chk_wm"), card);
+  grid->addWidget(padded(wm, 8, 0, 0, 0), row, 7, Qt::AlignLeft);
+}
+
+void MainWindow::shutdown() {
+  if (shutDown_) return;
+  shutDown_ = true;
+  // Abandon the run and the probe: transfers abort, both threads end at once.
+  modeModel_->shutdown();
+  engine_->abandon();
+  if (journalScan_.joinable()) journalScan_.join();
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+  shutdown();
+  preview_->close();
+  QMainWindow::closeEvent(event);
+}
+
+void MainWindow::setDrainObserver(std::function<void(qint64, size_t)> observer) {
+  drainObserver_ = std::move(observer);
+}
+
+void MainWindow::pumpQueue() {
+  QElapsedTimer timer;
+  timer.start();
+  draining_ = true;
+  const size_t tasks = queue_.drain([] {
+    // A task that fails must not stop the pump; the window keeps working.
+  });
+  draining_ = false;
+  if (!pendingLog_.isEmpty()) runCard_->writeLog(std::exchange(pendingLog_, QString()));
+  if (pendingProgress_) {
+    const PendingProgress p = *std::exchange(pendingProgress_, std::nullopt);
+    runCard_->showProgress(p.done, p.total, p.secondsLeft);
+  }
+  if (!pendingImage_.isEmpty()) showImage(std::exchange(pendingImage_, QString()));
+  if (drainObserver_) drainObserver_(timer.nsecsElapsed(), tasks);
+  QTimer::singleShot(100, this, [this] { pumpQueue(); });
+}
+
+void MainWindow::growToFit() {
+  QWidget* central = centralWidget();
+  if (!central || isMaximized() || isFullScreen()) return;
+  central->layout()->activate();
+  // What the tallest input page lacks in its scroll area is what the window grows by.
+  int lacking = 0;
+  for (QScrollArea* scroll : inputs_->findChildren<QScrollArea*>()) {
+    if (!scroll->widget()) continue;
+    const int viewport = scroll->maximumViewportSize().height();
+    lacking = std::max(lacking, scroll->widget()->minimumSizeHint().height() - viewport);
+  }
+  if (lacking <= 0) return;
+  int need = height() + lacking;
+  if (QScreen* s = screen()) need = std::min(need, s->availableGeometry().height() - 40);
+  if (height() < need) resize(width(), need);
+}
+
+void MainWindow::chooseOutputFolder() {
+  const QString picked = deps_.dialogs->choose_folder(this, form_.var_outdir.text());
+  if (!picked.isEmpty()) form_.var_outdir.set_text(picked);
+}
+
+void MainWindow::openOutputFolder() {
+  QString folder = form_.var_outdir.text().trimmed();
+  if (folder.isEmpty()) folder = QStringLiteral("./output");
+  if (!QDir().mkpath(folder)) return;
+  if (!deps_.dialogs->open_folder(folder))
+    showBox(BoxKind::Info, QStringLiteral("输出目录"), folder);
+}
+
+void MainWindow::scanJournal(const QString& folder) {
+  // A journal of many runs takes a while to read: never on the UI thread.
+  if (journalScan_.joinable()) journalScan_.join();
+  journalScan_ = std::thread([this, folder] {
+    const QString line = pending_tasks_message(folder);
+    if (!line.isEmpty()) queue_.post([this, line] { appendLog(line); });
+  });
+}
+
+}  // namespace lumitrel

@@ -1,0 +1,107 @@
+// The main window of Lumitrel. It composes the key and site panel, the mode
+// and model panel, the input pages, the run and log cards and the preview
+// window, owns the form they are bound to and the run engine, and is the
+// engine's host. Everything here runs on the UI thread; background threads
+// reach it only through its queue.
+#pragma once
+
+#include <QMainWindow>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <thread>
+
+#include "engine/engine_host.h"
+#include "engine/form.h"
+#include "engine/run_engine.h"
+#include "engine/ui_queue.h"
+#include "settings/credential_store.h"
+#include "ui/dialogs.h"
+
+class QGridLayout;
+class QTimer;
+class QVBoxLayout;
+
+namespace lumitrel {
+
+class InputTabs;
+class KeySitePanel;
+class ModeModelPanel;
+class PreviewWindow;
+class RunCard;
+
+class MainWindow : public QMainWindow, public EngineHost {
+  Q_OBJECT
+
+ public:
+  struct Deps {
+    std::shared_ptr<Dialogs> dialogs;
+    std::shared_ptr<CredentialStore> store;
+    EngineOptions engine;
+    long connectivity_timeout = 15;
+    ClientTimeouts probe_timeouts;
+  };
+  MainWindow();
+  explicit MainWindow(Deps deps);
+  ~MainWindow() override;
+  Q_DISABLE_COPY_MOVE(MainWindow)
+
+  // Told the length and task count of every queue drain (for the benchmarks).
+  void setDrainObserver(std::function<void(qint64 nanoseconds, size_t tasks)> observer);
+
+  // EngineHost: what the run engine asks of the window.
+  QString effectiveKey() override;
+  std::vector<Job> collectJobs() override;
+  void saveSettings() override;
+  std::map<QString, QString> modelStandIns(const QString& baseUrl) override;
+  void showBox(BoxKind kind, const QString& title, const QString& text) override;
+  void appendLog(const QString& line) override;
+  void setProgress(qint64 done, qint64 total) override;
+  void setProgressWithTimeLeft(qint64 done, qint64 total, qint64 secondsLeft) override;
+  void showImage(const QString& path) override;
+  void showVideoPreview(const QString& path) override;
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void buildBasicCard(QVBoxLayout* frame);
+  void addRunSettings(QGridLayout* grid, int row, QWidget* card);
+  void addOutputRow(QGridLayout* grid, int row, QWidget* card);
+  void connectParts();
+  void pumpQueue();
+  void growToFit();
+  void chooseOutputFolder();
+  void openOutputFolder();
+  void scanJournal(const QString& folder);
+  void shutdown();
+
+  Deps deps_;
+  Form form_;
+  UiQueue queue_;
+  std::unique_ptr<RunEngine> engine_;
+  std::unique_ptr<KeySitePanel> keySite_;
+  std::unique_ptr<ModeModelPanel> modeModel_;
+  std::unique_ptr<RunCard> runCard_;
+  InputTabs* inputs_ = nullptr;
+  PreviewWindow* preview_ = nullptr;
+
+  // Inside a queue drain the log lines are gathered and written in one edit,
+  // only the last progress is shown (a progress bar repaints at once) and
+  // only the newest image result is decoded, once, at the drain's end.
+  struct PendingProgress {
+    qint64 done, total, secondsLeft;  // secondsLeft < 0: none shown
+  };
+  bool draining_ = false;
+  QString pendingLog_;
+  std::optional<PendingProgress> pendingProgress_;
+  QString pendingImage_;
+  std::function<void(qint64, size_t)> drainObserver_;
+
+  QTimer* outdirTimer_ = nullptr;
+  QString announcedOutdir_;
+  std::thread journalScan_;  // names a folder's unfetched video tasks
+  bool shutDown_ = false;
+};
+
+}  // namespace lumitrel

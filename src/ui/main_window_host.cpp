@@ -1,0 +1,93 @@
+// The main window as the run engine's host.
+#include <QFileInfo>
+#include <QTime>
+
+#include "client/log_text.h"
+#include "engine/intake.h"
+#include "settings/settings.h"
+#include "ui/key_site_panel.h"
+#include "ui/main_window.h"
+#include "ui/mode_model_panel.h"
+#include "ui/preview.h"
+#include "ui/preview_window.h"
+#include "ui/run_card.h"
+
+namespace lumitrel {
+
+QString MainWindow::effectiveKey() {
+  return keySite_->effectiveKey();
+}
+
+std::vector<Job> MainWindow::collectJobs() {
+  return collect_jobs(form_);
+}
+
+void MainWindow::saveSettings() {
+  save_settings(settings_map(form_, WindowState{preview_->isOpen(), form_.var_show_advanced.flag(),
+                                                preview_->geometryText()}));
+}
+
+std::map<QString, QString> MainWindow::modelStandIns(const QString& baseUrl) {
+  return modeModel_->standIns(baseUrl);
+}
+
+void MainWindow::showBox(BoxKind kind, const QString& title, const QString& text) {
+  deps_.dialogs->message(this, kind, title, text);
+}
+
+void MainWindow::appendLog(const QString& raw) {
+  // Whatever reaches the log never shows the key. (Server text has its
+  // control characters replaced where it is put into a line.)
+  QString text = mask_secrets(raw, effectiveKey());
+  if (const auto& loaded = keySite_->loadedKey()) text = mask_secrets(text, *loaded);
+  const QString line = QStringLiteral("[%1] %2\n")
+                           .arg(QTime::currentTime().toString(QStringLiteral("HH:mm:ss")), text);
+  if (draining_) {
+    pendingLog_ += line;
+    return;
+  }
+  runCard_->writeLog(line);
+}
+
+void MainWindow::setProgress(qint64 done, qint64 total) {
+  if (draining_) {
+    pendingProgress_ = PendingProgress{done, total, -1};
+    return;
+  }
+  runCard_->showProgress(done, total, -1);
+}
+
+void MainWindow::setProgressWithTimeLeft(qint64 done, qint64 total, qint64 secondsLeft) {
+  secondsLeft = std::max<qint64>(0, secondsLeft);
+  if (draining_) {
+    pendingProgress_ = PendingProgress{done, total, secondsLeft};
+    return;
+  }
+  runCard_->showProgress(done, total, secondsLeft);
+}
+
+void MainWindow::showImage(const QString& path) {
+  // A burst of results in one drain costs one decode: the newest replaces
+  // the others before anything could be painted.
+  if (draining_) {
+    pendingImage_ = path;
+    return;
+  }
+  preview_->showImage(path);
+}
+
+void MainWindow::showVideoPreview(const QString& path) {
+  pendingImage_.clear();  // the video is newer than any image of this drain
+  const std::optional<QString> frame = extract_video_first_frame(path);
+  if (frame && QFileInfo::exists(*frame)) {
+    showImage(*frame);
+    appendLog(QStringLiteral("已抽取首帧预览"));
+    return;
+  }
+  preview_->showText(
+      QStringLiteral(
+          "视频已生成（未抽取首帧）\n%1\n\n提示：若放置 ffmpeg 到程序目录，可自动抽取首帧。")
+          .arg(path));
+}
+
+}  // namespace lumitrel

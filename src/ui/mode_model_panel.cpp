@@ -1,0 +1,275 @@
+#include "ui/mode_model_panel.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <set>
+
+#include "catalogue/catalogue.h"
+#include "client/ark_error.h"
+#include "client/log_text.h"
+#include "engine/run_engine.h"
+#include "ui/ui_kit.h"
+#include "ui/widgets.h"
+
+namespace lumitrel {
+
+namespace {
+
+bool is_common_known_model(const QString& id) {
+  return DEFAULT_EDIT_MODELS.contains(id) || DEFAULT_IMAGE_MODELS.contains(id) ||
+         DEFAULT_VIDEO_MODELS.contains(id);
+}
+
+QString probe_cache_key(const QString& base, const QString& key) {
+  return QStringLiteral("%1|%2|%3").arg(base).arg(key.toUcs4().size()).arg(key.right(6));
+}
+
+QStringList candidate_models(const QString& mode) {
+  const QStringList* candidates = mode_candidates(mode);
+  return candidates ? *candidates : QStringList();
+}
+
+}  // namespace
+
+ModeModelPanel::ModeModelPanel(const WindowContext& context, UiQueue& queue,
+                               std::function<QString()> key, ClientTimeouts requestTimeouts)
+    : form_(context.form),
+      host_(context.host),
+      queue_(queue),
+      key_(std::move(key)),
+      requestTimeouts_(requestTimeouts) {
+  form_.var_mode_hint.set_text(QString());
+}
+
+ModeModelPanel::~ModeModelPanel() {
+  shutdown();
+}
+
+void ModeModelPanel::shutdown() {
+  probeCancel_ = true;
+  if (probeThread_.joinable()) probeThread_.join();
+}
+
+void ModeModelPanel::addModeRow(QGridLayout* grid, int row, QWidget* card) {
+  grid->addWidget(new QLabel(QStringLiteral("模式："), card), row, 0, Qt::AlignLeft);
+  QComboBox* mode = bound_combo(MODES, 14, form_.var_mode, QStringLiteral("cb_mode"), card);
+  connect(mode, &QComboBox::activated, this, [this] { modeChosen(); });
+  grid->addWidget(padded(mode, 4, 6, 2, 2), row, 1, Qt::AlignLeft);
+  grid->addWidget(new QLabel(QStringLiteral("方案："), card), row, 2, Qt::AlignRight);
+  modelBox_ = bound_combo({}, 0, form_.var_model_display, QStringLiteral("cb_model"), card);
+  connect(modelBox_, &QComboBox::activated, this, [this] { modelChosen(); });
+  grid->addWidget(padded(modelBox_, 0, 0, 2, 2), row, 3, 1, 4);
+}
+
+void ModeModelPanel::addHintRow(QGridLayout* grid, int row, QWidget* card) {
+  QLabel* hint = hint_label(card, QStringLiteral("lbl_mode_hint"), 760);
+  bind(hint, form_.var_mode_hint);
+  grid->addWidget(hint, row, 0, 1, 8);
+}
+
+void ModeModelPanel::modeChosen() {
+  refresh();
+  Q_EMIT siteSummaryStale();
+}
+
+void ModeModelPanel::chooseMode(const QString& mode) {
+  if (form_.var_mode.text().trimmed() == mode) return;
+  form_.var_mode.set_text(mode);
+  modeChosen();
+}
+
+void ModeModelPanel::modelChosen() {
+  const QString raw = parse_model_display(form_.var_model_display.text());
+  if (raw.isEmpty()) return;
+  setModel(raw);
+}
+
+void ModeModelPanel::setModel(const QString& id) {
+  form_.var_model.set_text(id);
+  form_.var_model_display.set_text(format_model_display(id));
+}
+
+void ModeModelPanel::setModelItems(const QStringList& ids) {
+  QStringList names;
+  for (const QString& id : ids) names << format_model_display(id);
+  modelBox_->clear();
+  modelBox_->addItems(names);
+  // The form's value, not the first item.
+  show_combo_value(modelBox_, form_.var_model_display.text());
+}
+
+QStringList ModeModelPanel::probedModels(const QString& mode) const {
+  if (probedByMode_.empty() || probedBaseUrl_ != norm_base_url(form_.var_base_url.text()))
+    return {};
+  auto it = probedByMode_.find(mode);
+  return it == probedByMode_.end() ? QStringList() : it->second;
+}
+
+QStringList ModeModelPanel::offeredModels(const QString& mode) const {
+  const QStringList candidates = candidate_models(mode);
+  const QStringList available = probedModels(mode);
+  if (available.isEmpty()) return candidates;
+  QStringList values;
+  for (const QString& c : candidates) {
+    if (available.contains(c)) values << c;
+  }
+  return values.isEmpty() ? candidates : values;
+}
+
+void ModeModelPanel::reportManualModel(const QString& mode) {
+  const QStringList available = probedModels(mode);
+  if (available.isEmpty()) return;
+  const QString current = form_.var_model.text().trimmed();
+  if (available.contains(current)) return;
+  host_.appendLog(
+      QStringLiteral("提示：当前模型“%1”不在探测结果中（已保留你的手动输入）。").arg(current));
+}
+
+void ModeModelPanel::refresh() {
+  const QString mode = form_.var_mode.text();
+  const QString* hint = table_find(MODE_HINTS, mode);
+  form_.var_mode_hint.set_text(hint ? *hint : QString());
+  Q_EMIT modeShown(mode);
+
+  const QStringList values = offeredModels(mode);
+  setModelItems(values);
+  const QString current = parse_model_display(form_.var_model.text());
+  if (current.isEmpty()) {
+    if (!values.isEmpty()) setModel(values.first());
+  } else if (is_common_known_model(current) && !values.contains(current) && !values.isEmpty()) {
+    setModel(values.first());
+  } else {
+    setModel(current);
+  }
+  reportManualModel(mode);
+
+  modelBox_->setEnabled(mode != MODE_EDIT);
+  Q_EMIT siteSummaryStale();
+}
+
+// ---------------------------------------------------------------- probe
+
+void ModeModelPanel::baseUrlLeft() {
+  const QString now = norm_base_url(form_.var_base_url.text());
+  if (probedBaseUrl_.isEmpty() || now != probedBaseUrl_) probe(QStringLiteral("Base URL 变更"));
+}
+
+void ModeModelPanel::probe(const QString& reason) {
+  if (probeRunning_.load()) {
+    host_.appendLog(QStringLiteral("模型探测进行中，已跳过重复触发"));
+    return;
+  }
+  const QString key = key_();
+  if (key_too_short(key)) {
+    if (reason == QStringLiteral("手动") || reason == QStringLiteral("保存 Key")) {
+      host_.appendLog(QStringLiteral("模型探测已跳过：请先输入/保存有效 API Key"));
+    }
+    return;
+  }
+  const QString base = norm_base_url(form_.var_base_url.text());
+  const QString cacheKey = probe_cache_key(base, key);
+  std::optional<ProbeResult> cached;
+  {
+    std::lock_guard lock(cacheMutex_);
+    if (auto it = cache_.find(cacheKey); it != cache_.end()) cached = it->second;
+  }
+  if (cached) {
+    host_.appendLog(QStringLiteral("使用缓存的可用模型结果（%1）").arg(reason));
+    applyProbeResult(base, *cached, true);
+    return;
+  }
+  probeRunning_ = true;
+  host_.appendLog(QStringLiteral("开始检查当前站点可用模型（%1）：%2").arg(reason, base));
+  if (probeThread_.joinable()) probeThread_.join();  // the previous probe has ended
+  probeThread_ = std::thread([this, key, base, cacheKey] { runProbe(key, base, cacheKey); });
+}
+
+void ModeModelPanel::runProbe(QString key, QString base, QString cacheKey) {
+  try {
+    ArkMediaClient client(key, base, 120, &probeCancel_, requestTimeouts_);
+    const QStringList ids = collect_model_ids_from_models_resp(client.list_models());
+    std::set<QString> listed, families;
+    for (const QString& id : ids) listed.insert(id.toLower());
+    for (const QString& id : listed) families.insert(model_family_prefix(id));
+
+    ProbeResult result;
+    result.total = ids.size();
+    for (const auto& [mode, candidates] : MODE_MODEL_CANDIDATES) {
+      QStringList& ok = result.available_by_mode[mode];
+      for (const QString& candidate : candidates) {
+        const QString site_form = normalize_model_for_site(mode, candidate, base).toLower();
+        const QString family = model_family_prefix(site_form);
+        const QString stand_in = listed_stand_in(site_form, ids);
+        if (!stand_in.isEmpty()) result.stand_ins[site_form] = stand_in;
+        if (listed.count(site_form) || !stand_in.isEmpty() ||
+            (!family.isEmpty() && families.count(family))) {
+          ok << candidate;
+        }
+      }
+    }
+    {
+      std::lock_guard lock(cacheMutex_);
+      cache_[cacheKey] = result;
+    }
+    // The probe counts as running until its result is shown: a trigger right
+    // after the result must start a new probe, not be skipped.
+    queue_.post([this, base, result] {
+      probeRunning_ = false;
+      applyProbeResult(base, result, false);
+    });
+  } catch (const std::exception& e) {
+    const QString line =
+        QStringLiteral("可用模型检查失败：%1（部分站点可能未开放 /models，可直接尝试生成）")
+            .arg(strip_controls(error_message(e)));
+    queue_.post([this, line] {
+      probeRunning_ = false;
+      host_.appendLog(line);
+    });
+  }
+}
+
+void ModeModelPanel::applyProbeResult(const QString& base, const ProbeResult& result,
+                                      bool fromCache) {
+  probedBaseUrl_ = base;
+  probedByMode_ = result.available_by_mode;
+  probedStandIns_ = result.stand_ins;
+  host_.appendLog(QStringLiteral("可用模型检查%1：共识别到 %2 个模型标识")
+                      .arg(fromCache ? QStringLiteral("缓存") : QStringLiteral("完成"))
+                      .arg(result.total));
+  for (const QString& mode : MODES) {
+    auto it = probedByMode_.find(mode);
+    const QStringList ok = it == probedByMode_.end() ? QStringList() : it->second;
+    if (ok.isEmpty()) {
+      host_.appendLog(
+          QStringLiteral("- %1：暂未匹配到常用模型（可能未开通权限，也可能该站点未开放 /models）")
+              .arg(mode));
+      continue;
+    }
+    QStringList shown;
+    for (const QString& id : ok.mid(0, 3)) {
+      const QString* name = table_find(MODEL_DISPLAY_NAMES, id);
+      shown << (name ? *name : id);
+    }
+    host_.appendLog(QStringLiteral("- %1：已匹配 %2/%3 个常用模型；优先可用：%4%5")
+                        .arg(mode)
+                        .arg(ok.size())
+                        .arg(candidate_models(mode).size())
+                        .arg(shown.join(QStringLiteral("，")),
+                             ok.size() > 3 ? QStringLiteral("…") : QString()));
+  }
+  if (!fromCache) {
+    for (const auto& [site_form, listed] : result.stand_ins) {
+      host_.appendLog(QStringLiteral("提示：站点未列出 %1，将使用其列出的同版本模型 %2")
+                          .arg(site_form, listed));
+    }
+  }
+  refresh();
+}
+
+std::map<QString, QString> ModeModelPanel::standIns(const QString& baseUrl) const {
+  if (probedBaseUrl_ != norm_base_url(baseUrl)) return {};
+  return probedStandIns_;
+}
+
+}  // namespace lumitrel

@@ -1,0 +1,137 @@
+#include "ui/preview_window.h"
+
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QImageReader>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "engine/form_value.h"
+#include "settings/settings.h"
+#include "ui/preview.h"
+#include "ui/ui_kit.h"
+
+namespace lumitrel {
+
+PreviewWindow::PreviewWindow(const FormValue& autoPreview, const QString& geometry, QWidget* parent)
+    : QWidget(parent, Qt::Window), autoPreview_(autoPreview), geometry_(geometry) {
+  setObjectName(QStringLiteral("preview_win"));
+  setAttribute(Qt::WA_DeleteOnClose, false);
+  // Shown and raised, never activated: typing in the main window goes on.
+  setAttribute(Qt::WA_ShowWithoutActivating, true);
+  setWindowTitle(QStringLiteral("预览窗口"));
+  setMinimumSize(520, 420);
+  const QRect rect = parse_geometry(geometry_.isEmpty() ? DEFAULT_PREVIEW_GEOMETRY : geometry_)
+                         .value_or(*parse_geometry(DEFAULT_PREVIEW_GEOMETRY));
+  // A stored size is never larger than the screen (a huge one would cost
+  // gigabytes of backing store).
+  QScreen* screen = QGuiApplication::primaryScreen();
+  const QSize room = screen ? screen->availableGeometry().size() : QSize(1920, 1080);
+  resize(std::clamp(rect.width(), 520, std::max(520, room.width())),
+         std::clamp(rect.height(), 420, std::max(420, room.height())));
+  move(rect.topLeft());
+
+  auto* frame = new QVBoxLayout(this);
+  frame->setContentsMargins(8, 8, 8, 8);
+  frame->setSpacing(6);
+  auto* bar = new QHBoxLayout();
+  bar->setSpacing(0);
+  auto* title = new QLabel(QStringLiteral("预览"), this);
+  title->setFont(card_title_font());
+  bar->addWidget(title);
+  bar->addStretch(1);
+  bar->addWidget(button(QStringLiteral("清空预览"), ButtonStyle::Small, this, [this] { clear(); }));
+  bar->addSpacing(6);
+  bar->addWidget(button(QStringLiteral("关闭预览"), ButtonStyle::Small, this, [this] { close(); }));
+  frame->addLayout(bar);
+  canvas_ = new PreviewCanvas(this);
+  canvas_->on_resize = [this] { redraw(); };
+  frame->addWidget(canvas_, 1);
+}
+
+void PreviewWindow::open() {
+  if (!isVisible()) {
+    show();
+    if (!lastImagePath_.isEmpty() && QFileInfo::exists(lastImagePath_)) {
+      showImage(lastImagePath_);
+    } else {
+      showText(lastText_);
+    }
+  }
+  if (isMinimized()) showNormal();
+  show();
+  raise();
+}
+
+void PreviewWindow::clear() {
+  lastImagePath_.clear();
+  showText(QStringLiteral("暂无预览"));
+}
+
+void PreviewWindow::showText(const QString& text) {
+  lastText_ = text;
+  lastImagePath_.clear();
+  if (autoPreview_.flag() && !isVisible()) open();
+  if (!isVisible()) return;
+  canvas_->show_text(text);
+}
+
+void PreviewWindow::showImage(const QString& path) {
+  lastImagePath_ = path;
+  lastText_ = QFileInfo(path).fileName();
+  if (!isVisible()) {
+    if (autoPreview_.flag()) open();  // draws the remembered image itself
+    return;
+  }
+  QImageReader reader(path);
+  reader.setAutoTransform(true);
+  const QSize box = preview_fit_box(canvas_->width(), canvas_->height());
+  const QSize source = reader.size();
+  // Large images are decoded straight at the shown size, so memory stays small.
+  if (source.isValid()) reader.setScaledSize(preview_fit_size(source, box));
+  QImage image = reader.read();
+  if (image.isNull()) {
+    Q_EMIT failed(QStringLiteral("预览失败：") + reader.errorString());
+    return;
+  }
+  const QSize shown = preview_fit_size(image.size(), box);
+  if (shown != image.size())
+    image = image.scaled(shown, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+  canvas_->show_pixmap(QPixmap::fromImage(image));
+}
+
+void PreviewWindow::redraw() {
+  if (!lastImagePath_.isEmpty() && QFileInfo::exists(lastImagePath_)) {
+    showImage(lastImagePath_);
+  } else if (!lastText_.isEmpty()) {
+    showText(lastText_);
+  }
+}
+
+void PreviewWindow::rememberGeometry() {
+  geometry_ = geometry_text(QRect(pos(), size()));
+}
+
+void PreviewWindow::moveEvent(QMoveEvent* event) {
+  if (isVisible()) rememberGeometry();
+  QWidget::moveEvent(event);
+}
+
+void PreviewWindow::resizeEvent(QResizeEvent* event) {
+  if (isVisible()) rememberGeometry();
+  QWidget::resizeEvent(event);
+}
+
+void PreviewWindow::closeEvent(QCloseEvent* event) {
+  // Closed, the window keeps what it showed as a path or a text, not as pixels.
+  if (isVisible()) rememberGeometry();
+  canvas_->clear_content();
+  QWidget::closeEvent(event);
+}
+
+}  // namespace lumitrel

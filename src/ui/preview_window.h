@@ -1,0 +1,53 @@
+// The preview window: the newest result (an image, a video's first frame or
+// a text) on a dark canvas. It remembers what it shows and where it stood
+// while it is closed, and is shown and raised without taking the keyboard.
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+namespace lumitrel {
+
+class FormValue;
+class PreviewCanvas;
+
+class PreviewWindow : public QWidget {
+  Q_OBJECT
+
+ public:
+  // `geometry` is "WxH+X+Y" as stored (empty or unreadable: the default);
+  // `autoPreview` says whether a new result opens the closed window.
+  PreviewWindow(const FormValue& autoPreview, const QString& geometry, QWidget* parent);
+  Q_DISABLE_COPY_MOVE(PreviewWindow)
+
+  // Shows the window with the newest content, or raises it.
+  void open();
+  bool isOpen() const { return isVisible(); }
+  // "暂无预览".
+  void clear();
+  void showImage(const QString& path);
+  void showText(const QString& text);
+  // Where the window stood when last seen, as stored in the settings.
+  QString geometryText() const { return geometry_; }
+
+ Q_SIGNALS:
+  // An image that could not be shown, as a log line.
+  void failed(const QString& line);
+
+ protected:
+  void moveEvent(QMoveEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void redraw();
+  void rememberGeometry();
+
+  const FormValue& autoPreview_;
+  PreviewCanvas* canvas_ = nullptr;
+  QString geometry_;
+  QString lastText_ = QStringLiteral("暂无预览");
+  QString lastImagePath_;
+};
+
+}  // namespace lumitrel

@@ -1,0 +1,123 @@
+#include "ui/run_card.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <cmath>
+
+#include "engine/form.h"
+#include "engine/run_engine.h"
+#include "ui/ui_kit.h"
+#include "ui/widgets.h"
+
+namespace lumitrel {
+
+RunCard::RunCard(Form& form, RunEngine& engine, QVBoxLayout* frame) : form_(form), engine_(engine) {
+  form_.var_status.set_text(QStringLiteral("就绪"));
+  form_.var_progress_text.set_text(QStringLiteral("0 / 0"));
+  form_.var_progress.set_real(0);
+  addRunCard(frame);
+  frame->addSpacing(8);
+  addLogCard(frame);
+}
+
+void RunCard::addRunCard(QVBoxLayout* frame) {
+  QWidget* card = add_card(frame, QStringLiteral("执行与输出"), QStringLiteral("card_run"));
+  auto* v = new QVBoxLayout(card);
+  v->setContentsMargins(0, 0, 0, 0);
+  v->setSpacing(0);
+
+  auto* buttons = new QHBoxLayout();
+  buttons->setSpacing(0);
+  auto add = [&](const QString& text, ButtonStyle style, int left, int right,
+                 std::function<void()> action) {
+    QPushButton* b = button(text, style, card, std::move(action));
+    buttons->addWidget(padded(b, left, right, 0, 0));
+    return b;
+  };
+  add(QStringLiteral("开始生成"), ButtonStyle::Primary, 0, 4, [this] { engine_.start(); });
+  add(QStringLiteral("暂停"), ButtonStyle::Small, 2, 2, [this] { engine_.pause(); });
+  add(QStringLiteral("继续"), ButtonStyle::Small, 2, 2, [this] { engine_.resume(); });
+  add(QStringLiteral("停止"), ButtonStyle::Small, 2, 2, [this] { engine_.stop(); });
+  add(QStringLiteral("找回视频"), ButtonStyle::Small, 8, 2, [this] {
+    engine_.startRecovery();
+  })->setObjectName(QStringLiteral("btn_recover_videos"));
+  add(QStringLiteral("重试失败项"), ButtonStyle::Small, 2, 2, [this] {
+    engine_.startRetry();
+  })->setObjectName(QStringLiteral("btn_retry_failed"));
+  add(QStringLiteral("打开预览"), ButtonStyle::Small, 8, 2,
+      [this] { Q_EMIT openPreviewClicked(); });
+  add(QStringLiteral("关闭预览"), ButtonStyle::Small, 2, 2,
+      [this] { Q_EMIT closePreviewClicked(); });
+  add(QStringLiteral("清空预览"), ButtonStyle::Small, 2, 2,
+      [this] { Q_EMIT clearPreviewClicked(); });
+  add(QStringLiteral("清空日志"), ButtonStyle::Small, 8, 0, [this] { log_->clear(); });
+  buttons->addStretch(1);
+  v->addLayout(buttons);
+  v->addSpacing(6);
+
+  auto* status_row = new QHBoxLayout();
+  status_row->setSpacing(0);
+  status_row->addWidget(new QLabel(QStringLiteral("状态："), card));
+  auto* status = new QLabel(card);
+  status->setObjectName(QStringLiteral("lbl_status"));
+  status->setProperty("uiStyle", QStringLiteral("Status"));
+  bind(status, form_.var_status);
+  status_row->addWidget(status, 1, Qt::AlignLeft);
+  auto* progress_text = new QLabel(card);
+  progress_text->setObjectName(QStringLiteral("lbl_progress"));
+  bind(progress_text, form_.var_progress_text);
+  status_row->addWidget(padded(progress_text, 8, 0, 0, 0), 0, Qt::AlignRight);
+  v->addLayout(status_row);
+  v->addSpacing(4);
+
+  auto* bar = new QProgressBar(card);
+  bar->setObjectName(QStringLiteral("pb"));
+  bar->setRange(0, 100);
+  bar->setTextVisible(false);
+  bar->setValue(0);
+  form_.var_progress.subscribe(bar, [this, bar] {
+    double percent = 0;
+    FormValue::parse_real(form_.var_progress.text(), percent);
+    bar->setValue(static_cast<int>(std::lround(percent)));
+  });
+  v->addWidget(bar);
+}
+
+void RunCard::addLogCard(QVBoxLayout* frame) {
+  QWidget* card = add_card(frame, QStringLiteral("操作日志"), QStringLiteral("card_log"), 0);
+  auto* v = new QVBoxLayout(card);
+  v->setContentsMargins(0, 0, 0, 0);
+  log_ = new QPlainTextEdit(card);
+  log_->setObjectName(QStringLiteral("log"));
+  log_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+  log_->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+  // A scroll bar when the log overflows, so earlier lines can be read back.
+  log_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  log_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  log_->setFrameShape(QFrame::NoFrame);
+  log_->setFixedHeight(text_line_height(log_->font()) * 5 + 2 * 6 + 4);
+  v->addWidget(log_);
+}
+
+void RunCard::writeLog(const QString& lines) {
+  QTextCursor cursor(log_->document());
+  cursor.movePosition(QTextCursor::End);
+  cursor.insertText(lines);
+  log_->moveCursor(QTextCursor::End);
+  log_->ensureCursorVisible();
+}
+
+void RunCard::showProgress(qint64 done, qint64 total, qint64 secondsLeft) {
+  total = std::max<qint64>(1, total);
+  form_.var_progress.set_real(static_cast<double>(done) / static_cast<double>(total) * 100.0);
+  QString text = QStringLiteral("%1 / %2").arg(done).arg(total);
+  if (secondsLeft >= 0 && done > 0 && done < total)
+    text += QStringLiteral(" · 剩余约 ") + duration_text(secondsLeft);
+  form_.var_progress_text.set_text(text);
+}
+
+}  // namespace lumitrel

@@ -1,0 +1,43 @@
+// The run commands with the status and progress ("执行与输出"), and the log
+// ("操作日志") below them.
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+class QPlainTextEdit;
+class QVBoxLayout;
+
+namespace lumitrel {
+
+class Form;
+class RunEngine;
+
+class RunCard : public QObject {
+  Q_OBJECT
+
+ public:
+  // Adds both cards to `frame`, 8 px apart.
+  RunCard(Form& form, RunEngine& engine, QVBoxLayout* frame);
+  Q_DISABLE_COPY_MOVE(RunCard)
+
+  // Appends finished, time-stamped lines and keeps the newest in view.
+  void writeLog(const QString& lines);
+  // "done / total", and the estimated time left when there is one (seconds_left >= 0).
+  void showProgress(qint64 done, qint64 total, qint64 secondsLeft);
+
+ Q_SIGNALS:
+  void openPreviewClicked();
+  void closePreviewClicked();
+  void clearPreviewClicked();
+
+ private:
+  void addRunCard(QVBoxLayout* frame);
+  void addLogCard(QVBoxLayout* frame);
+
+  Form& form_;
+  RunEngine& engine_;
+  QPlainTextEdit* log_ = nullptr;
+};
+
+}  // namespace lumitrel

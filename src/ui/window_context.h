@@ -1,0 +1,18 @@
+// What every part of the main window works with: the form its widgets are
+// bound to, the window's log and boxes (as the engine sees them), and the
+// desktop's dialogs.
+#pragma once
+
+#include "engine/engine_host.h"
+#include "engine/form.h"
+#include "ui/dialogs.h"
+
+namespace lumitrel {
+
+struct WindowContext {
+  Form& form;
+  EngineHost& host;
+  Dialogs& dialogs;
+};
+
+}  // namespace lumitrel
