@@ -9,7 +9,7 @@ int main(int argc, char** argv) {
   // The transfer library starts once, before any thread can use it.
   lumitrel::init_network();
   QApplication application(argc, argv);
-  lumitrel::install_qt_chinese(application);
+  lumitrel::installQtChinese(application);
   // The default output folder; the window works without it if it cannot be made.
   QDir().mkpath(QStringLiteral("./output"));
   lumitrel::MainWindow window;

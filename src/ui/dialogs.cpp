@@ -22,17 +22,17 @@ void QtDialogs::message(QWidget* parent, BoxKind kind, const QString& title, con
   }
 }
 
-QString QtDialogs::choose_folder(QWidget* parent, const QString& start) {
+QString QtDialogs::chooseFolder(QWidget* parent, const QString& start) {
   return QFileDialog::getExistingDirectory(parent, QString(),
                                            start.isEmpty() ? QDir::currentPath() : start);
 }
 
-QString QtDialogs::choose_text_file(QWidget* parent) {
+QString QtDialogs::chooseTextFile(QWidget* parent) {
   return QFileDialog::getOpenFileName(parent, QString(), QString(),
                                       QStringLiteral("Text (*.txt);;All (*.*)"));
 }
 
-bool QtDialogs::open_folder(const QString& path) {
+bool QtDialogs::openFolder(const QString& path) {
   return QDesktopServices::openUrl(QUrl::fromLocalFile(QDir(path).absolutePath()));
 }
 

@@ -15,9 +15,9 @@ class HeadlessDialogs : public Dialogs {
   void message(QWidget*, BoxKind, const QString&, const QString& text) override {
     std::fprintf(stderr, "box: %s\n", qPrintable(text));
   }
-  QString choose_folder(QWidget*, const QString&) override { return {}; }
-  QString choose_text_file(QWidget*) override { return {}; }
-  bool open_folder(const QString&) override { return true; }
+  QString chooseFolder(QWidget*, const QString&) override { return {}; }
+  QString chooseTextFile(QWidget*) override { return {}; }
+  bool openFolder(const QString&) override { return true; }
 };
 
 class NoCredentialStore : public CredentialStore {

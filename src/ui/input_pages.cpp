@@ -35,13 +35,13 @@ void InputTabs::buildImagePage(QWidget* tab) {
   g->addWidget(padded(prompts, 4, 0, 2, 2), 1, 1, 1, 3);
 
   g->addWidget(new QLabel(QStringLiteral("尺寸："), tab), 2, 0, Qt::AlignLeft);
-  QComboBox* size = bound_combo(
+  QComboBox* size = boundCombo(
       {QStringLiteral("1024x1024"), QStringLiteral("768x1024"), QStringLiteral("1024x768"),
        QStringLiteral("1536x1024"), QStringLiteral("1024x1536")},
       12, form_.var_img_size, QStringLiteral("cb_img_size"), tab);
   g->addWidget(padded(size, 4, 6, 2, 2), 2, 1, Qt::AlignLeft);
   g->addWidget(new QLabel(QStringLiteral("guidance_scale："), tab), 2, 2, Qt::AlignRight);
-  auto* gs = bound_number(1.0, 20.0, 0.1, 8, form_.var_img_gs, QStringLiteral("spn_img_gs"), tab);
+  auto* gs = boundNumber(1.0, 20.0, 0.1, 8, form_.var_img_gs, QStringLiteral("spn_img_gs"), tab);
   g->addWidget(gs, 2, 3, Qt::AlignLeft);
 
   g->addWidget(new QLabel(QStringLiteral("负面提示（可选）："), tab), 3, 0, Qt::AlignLeft);
@@ -61,8 +61,8 @@ void InputTabs::buildVideoPage(QWidget* tab) {
 
   g->addWidget(new QLabel(QStringLiteral("生成方式："), tab), 0, 0, Qt::AlignLeft);
   QComboBox* input_mode =
-      bound_combo({VIDEO_INPUT_TEXT, VIDEO_INPUT_IMAGE}, 12, form_.var_video_input_mode,
-                  QStringLiteral("cb_video_input_mode"), tab);
+      boundCombo({VIDEO_INPUT_TEXT, VIDEO_INPUT_IMAGE}, 12, form_.var_video_input_mode,
+                 QStringLiteral("cb_video_input_mode"), tab);
   connect(input_mode, &QComboBox::activated, this, [this] { Q_EMIT videoInputChanged(); });
   g->addWidget(padded(input_mode, 4, 6, 2, 2), 0, 1, Qt::AlignLeft);
   g->addWidget(new QLabel(QStringLiteral("提示词 TXT（可选）："), tab), 0, 2, Qt::AlignRight);
@@ -91,33 +91,33 @@ void InputTabs::buildVideoPage(QWidget* tab) {
 
   g->addWidget(new QLabel(QStringLiteral("比例："), tab), 3, 0, Qt::AlignLeft);
   QComboBox* ratio =
-      bound_combo({QStringLiteral("16:9"), QStringLiteral("9:16"), QStringLiteral("1:1"),
-                   QStringLiteral("4:3"), QStringLiteral("3:4")},
-                  8, form_.var_video_ratio, QStringLiteral("cb_video_ratio"), tab);
+      boundCombo({QStringLiteral("16:9"), QStringLiteral("9:16"), QStringLiteral("1:1"),
+                  QStringLiteral("4:3"), QStringLiteral("3:4")},
+                 8, form_.var_video_ratio, QStringLiteral("cb_video_ratio"), tab);
   g->addWidget(padded(ratio, 4, 6, 2, 2), 3, 1, Qt::AlignLeft);
   g->addWidget(new QLabel(QStringLiteral("分辨率："), tab), 3, 2, Qt::AlignRight);
   QComboBox* resolution =
-      bound_combo({QStringLiteral("480p"), QStringLiteral("720p"), QStringLiteral("1080p")}, 8,
-                  form_.var_video_res, QStringLiteral("cb_video_res"), tab);
+      boundCombo({QStringLiteral("480p"), QStringLiteral("720p"), QStringLiteral("1080p")}, 8,
+                 form_.var_video_res, QStringLiteral("cb_video_res"), tab);
   g->addWidget(padded(resolution, 4, 0, 2, 2), 3, 3, Qt::AlignLeft);
 
   g->addWidget(new QLabel(QStringLiteral("时长（秒）："), tab), 4, 0, Qt::AlignLeft);
   QComboBox* duration =
-      bound_combo({QStringLiteral("3"), QStringLiteral("4"), QStringLiteral("5"),
-                   QStringLiteral("6"), QStringLiteral("8"), QStringLiteral("10")},
-                  8, form_.var_video_duration, QStringLiteral("cb_video_duration"), tab);
+      boundCombo({QStringLiteral("3"), QStringLiteral("4"), QStringLiteral("5"),
+                  QStringLiteral("6"), QStringLiteral("8"), QStringLiteral("10")},
+                 8, form_.var_video_duration, QStringLiteral("cb_video_duration"), tab);
   g->addWidget(padded(duration, 4, 6, 2, 2), 4, 1, Qt::AlignLeft);
   g->addWidget(new QLabel(QStringLiteral("轮询/超时："), tab), 4, 2, Qt::AlignRight);
   auto* timing = new QWidget(tab);
   auto* t = new QHBoxLayout(timing);
   t->setContentsMargins(0, 0, 0, 0);
   t->setSpacing(0);
-  auto* poll = bound_number(2, 30, 1, 5, form_.var_video_poll_sec,
-                            QStringLiteral("spn_video_poll_sec"), timing);
+  auto* poll = boundNumber(2, 30, 1, 5, form_.var_video_poll_sec,
+                           QStringLiteral("spn_video_poll_sec"), timing);
   t->addWidget(poll);
   t->addWidget(new QLabel(QStringLiteral("秒 / "), timing));
-  auto* limit = bound_number(1, 120, 1, 5, form_.var_video_timeout_min,
-                             QStringLiteral("spn_video_timeout_min"), timing);
+  auto* limit = boundNumber(1, 120, 1, 5, form_.var_video_timeout_min,
+                            QStringLiteral("spn_video_timeout_min"), timing);
   t->addWidget(limit);
   t->addWidget(new QLabel(QStringLiteral("分"), timing));
   g->addWidget(timing, 4, 3, Qt::AlignLeft);

@@ -91,7 +91,7 @@ QPlainTextEdit* InputTabs::promptArea(QWidget* parent, const QString& name, int 
   area->setObjectName(name);
   area->setLineWrapMode(QPlainTextEdit::WidgetWidth);
   area->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-  area->setFixedHeight(text_line_height(area->font()) * lines + 16);
+  area->setFixedHeight(textLineHeight(area->font()) * lines + 16);
   return area;
 }
 
@@ -154,7 +154,7 @@ void InputTabs::buildEditPage(QWidget* tab) {
   QStringList labels;
   for (const auto& [name, text] : NEGATIVE_PROMPT_TEMPLATES) labels << name;
   QComboBox* templates =
-      bound_combo(labels, 0, form_.var_edit_neg_template, QStringLiteral("cb_edit_neg_tpl"), tab);
+      boundCombo(labels, 0, form_.var_edit_neg_template, QStringLiteral("cb_edit_neg_tpl"), tab);
   connect(templates, &QComboBox::activated, this, [this] { applyNegativeTemplate(false); });
   g->addWidget(padded(templates, 0, 0, 2, 2), 5, 1, 1, 2);
   g->addWidget(padded(button(QStringLiteral("填入模板"), ButtonStyle::Small, tab,
@@ -165,7 +165,7 @@ void InputTabs::buildEditPage(QWidget* tab) {
                              [this] { applyNegativeTemplate(true); }),
                       2, 4, 0, 0),
                5, 4, Qt::AlignLeft);
-  QLabel* tip = hint_label(tab, QString());
+  QLabel* tip = hintLabel(tab, QString());
   tip->setText(QStringLiteral("中文可用；建议先用模板再微调"));
   g->addWidget(tip, 5, 5, Qt::AlignLeft);
 
@@ -175,13 +175,13 @@ void InputTabs::buildEditPage(QWidget* tab) {
   p->setHorizontalSpacing(0);
   p->setColumnStretch(7, 1);
   p->addWidget(new QLabel(QStringLiteral("重绘强度(0~1)："), params), 0, 0, Qt::AlignLeft);
-  auto* strength = bound_number(0.0, 1.0, 0.1, 8, form_.var_edit_strength,
-                                QStringLiteral("spn_edit_strength"), params);
+  auto* strength = boundNumber(0.0, 1.0, 0.1, 8, form_.var_edit_strength,
+                               QStringLiteral("spn_edit_strength"), params);
   p->addWidget(padded(strength, 4, 14, 0, 0), 0, 1, Qt::AlignLeft);
-  auto* wm = bound_check(QStringLiteral("添加水印（全局）"), form_.var_wm,
-                         QStringLiteral("chk_wm_edit"), params);
+  auto* wm = boundCheck(QStringLiteral("添加水印（全局）"), form_.var_wm,
+                        QStringLiteral("chk_wm_edit"), params);
   p->addWidget(wm, 0, 2, Qt::AlignLeft);
-  QLabel* note = hint_label(params, QString(), 760);
+  QLabel* note = hintLabel(params, QString(), 760);
   note->setText(
       QStringLiteral("说明：数值越低越保留原图，越高改动越大；URL 支持直接粘贴多个或选择 TXT。"));
   note->setContentsMargins(0, 4, 0, 0);
@@ -213,7 +213,7 @@ void InputTabs::dropSources(FormValue& value, const QStringList& paths) {
   const bool txt =
       paths.size() == 1 && QFileInfo(paths.first()).isFile() &&
       QFileInfo(paths.first()).suffix().compare(QStringLiteral("txt"), Qt::CaseInsensitive) == 0;
-  value.set_text(txt ? paths.first() : sources_text(paths));
+  value.set_text(txt ? paths.first() : sourcesText(paths));
   if (&value == &form_.var_video_image_urls &&
       form_.var_video_input_mode.text() != VIDEO_INPUT_IMAGE) {
     // First frames were dropped: this is image-to-video.
@@ -223,7 +223,7 @@ void InputTabs::dropSources(FormValue& value, const QStringList& paths) {
 }
 
 void InputTabs::chooseTextFile(FormValue& value) {
-  const QString path = dialogs_.choose_text_file(window());
+  const QString path = dialogs_.chooseTextFile(window());
   if (!path.isEmpty()) value.set_text(path);
 }
 

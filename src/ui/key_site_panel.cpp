@@ -54,7 +54,7 @@ void KeySitePanel::addKeyRow(QGridLayout* grid, int row, QWidget* card) {
   QPushButton* save =
       button(QStringLiteral("保存/更新 Key"), ButtonStyle::Small, card, [this] { saveKey(); });
   grid->addWidget(padded(save, 0, 6, 0, 0), row, 3, Qt::AlignLeft);
-  QLabel* saved = hint_label(card, QStringLiteral("lbl_key_saved"));
+  QLabel* saved = hintLabel(card, QStringLiteral("lbl_key_saved"));
   bind(saved, form_.var_key_saved);
   grid->addWidget(saved, row, 4, Qt::AlignLeft);
 }
@@ -69,7 +69,7 @@ void KeySitePanel::addAdvancedToggle(QGridLayout* grid, int row, int column, QWi
 }
 
 void KeySitePanel::addSiteRows(QGridLayout* grid, int row, QWidget* card) {
-  QLabel* summary = hint_label(card, QStringLiteral("lbl_site_summary"), 760);
+  QLabel* summary = hintLabel(card, QStringLiteral("lbl_site_summary"), 760);
   bind(summary, form_.var_site_summary);
   grid->addWidget(summary, row, 0, 1, 8);
 
@@ -77,7 +77,7 @@ void KeySitePanel::addSiteRows(QGridLayout* grid, int row, QWidget* card) {
   advancedRow_ = row + 2;
   advancedPanel_ = new QGroupBox(QStringLiteral("高级设置（低频）"), card);
   advancedPanel_->setObjectName(QStringLiteral("advanced_card"));
-  QWidget* body = card_body(advancedPanel_);
+  QWidget* body = cardBody(advancedPanel_);
   auto* a = new QGridLayout(body);
   a->setContentsMargins(0, 0, 0, 0);
   a->setHorizontalSpacing(0);
@@ -88,7 +88,7 @@ void KeySitePanel::addSiteRows(QGridLayout* grid, int row, QWidget* card) {
   QStringList presets;
   for (const auto& [label, url] : BASE_URL_PRESETS) presets << label;
   QComboBox* preset =
-      bound_combo(presets, 18, form_.var_base_preset, QStringLiteral("cb_base_preset"), body);
+      boundCombo(presets, 18, form_.var_base_preset, QStringLiteral("cb_base_preset"), body);
   connect(preset, &QComboBox::activated, this, [this] { presetChosen(); });
   a->addWidget(padded(preset, 4, 6, 2, 2), 0, 1, Qt::AlignLeft);
   a->addWidget(padded(button(QStringLiteral("测试连通"), ButtonStyle::Small, body,
@@ -104,7 +104,7 @@ void KeySitePanel::addSiteRows(QGridLayout* grid, int row, QWidget* card) {
   bind(baseUrlEntry_, form_.var_base_url);
   baseUrlEntry_->installEventFilter(this);
   a->addWidget(padded(baseUrlEntry_, 4, 6, 2, 2), 1, 1, 1, 5);
-  QLabel* note = hint_label(body, QString(), 760);
+  QLabel* note = hintLabel(body, QString(), 760);
   note->setText(QStringLiteral(
       "说明：默认用中国站就够了；国际站、自定义地址、连通检查都放这里，平时可以不动。"));
   a->addWidget(note, 2, 0, 1, 8);

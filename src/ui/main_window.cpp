@@ -51,7 +51,7 @@ MainWindow::MainWindow(Deps deps) : deps_(std::move(deps)) {
       context, queue_, [this] { return keySite_->effectiveKey(); }, deps_.probe_timeouts);
 
   // Qt has no "clam" theme; the default style stays, and the look comes from these rules.
-  setStyleSheet(ui_style_sheet());
+  setStyleSheet(uiStyleSheet());
   auto* central = new QWidget(this);
   auto* frame = new QVBoxLayout(central);
   frame->setContentsMargins(10, 10, 10, 10);
@@ -62,7 +62,7 @@ MainWindow::MainWindow(Deps deps) : deps_(std::move(deps)) {
   buildBasicCard(frame);
   frame->addSpacing(8);
   QWidget* inputsCard =
-      add_card(frame, QStringLiteral("输入参数"), QStringLiteral("card_inputs"), 1);
+      addCard(frame, QStringLiteral("输入参数"), QStringLiteral("card_inputs"), 1);
   auto* inputsLayout = new QVBoxLayout(inputsCard);
   inputsLayout->setContentsMargins(0, 0, 0, 0);
   inputs_ = new InputTabs(context, inputsCard);
@@ -124,7 +124,7 @@ void MainWindow::connectParts() {
 }
 
 void MainWindow::buildBasicCard(QVBoxLayout* frame) {
-  QWidget* card = add_card(frame, QStringLiteral("基础配置"), QStringLiteral("card_basic"));
+  QWidget* card = addCard(frame, QStringLiteral("基础配置"), QStringLiteral("card_basic"));
   auto* g = new QGridLayout(card);
   g->setContentsMargins(0, 0, 0, 0);
   g->setHorizontalSpacing(0);
@@ -144,9 +144,9 @@ void MainWindow::buildBasicCard(QVBoxLayout* frame) {
 void MainWindow::addRunSettings(QGridLayout* grid, int row, QWidget* card) {
   grid->addWidget(padded(new QLabel(QStringLiteral("每条生成："), card), 10, 4, 0, 0), row, 5,
                   Qt::AlignRight);
-  auto* count = bound_number(1, 99, 1, 6, form_.var_count, QStringLiteral("spn_count"), card);
-  auto* concurrency = bound_number(1, static_cast<double>(kMaxConcurrency), 1, 3,
-                                   form_.var_concurrency, QStringLiteral("spn_concurrency"), card);
+  auto* count = boundNumber(1, 99, 1, 6, form_.var_count, QStringLiteral("spn_count"), card);
+  auto* concurrency = boundNumber(1, static_cast<double>(kMaxConcurrency), 1, 3,
+                                  form_.var_concurrency, QStringLiteral("spn_concurrency"), card);
   const QString tip = QStringLiteral(
       "同时进行的生成数（1–32）。1 = 逐条执行，与以往完全相同。\n"
       "视频生成最多按 10 计：Seedance 1.0 pro / 1.0 pro fast / 1.5 pro 每个账号每个模型最多 10 "
@@ -166,8 +166,8 @@ void MainWindow::addRunSettings(QGridLayout* grid, int row, QWidget* card) {
   line->addWidget(label);
   line->addWidget(concurrency);
   grid->addWidget(box, row, 6, Qt::AlignLeft);
-  auto* autoPreview = bound_check(QStringLiteral("自动打开预览"), form_.var_auto_preview,
-                                  QStringLiteral("chk_auto_preview"), card);
+  auto* autoPreview = boundCheck(QStringLiteral("自动打开预览"), form_.var_auto_preview,
+                                 QStringLiteral("chk_auto_preview"), card);
   grid->addWidget(padded(autoPreview, 8, 0, 0, 0), row, 7, Qt::AlignLeft);
 }
 
@@ -184,7 +184,7 @@ void MainWindow::addOutputRow(QGridLayout* grid, int row, QWidget* card) {
   grid->addWidget(
       button(QStringLiteral("打开输出"), ButtonStyle::Small, card, [this] { openOutputFolder(); }),
       row, 6, Qt::AlignLeft);
-  auto* wm = bound_check(QStringLiteral("添加水印"), form_.var_wm, QStringLiteral("chk_wm"), card);
+  auto* wm = boundCheck(QStringLiteral("添加水印"), form_.var_wm, QStringLiteral("chk_wm"), card);
   grid->addWidget(padded(wm, 8, 0, 0, 0), row, 7, Qt::AlignLeft);
 }
 
@@ -243,7 +243,7 @@ void MainWindow::growToFit() {
 }
 
 void MainWindow::chooseOutputFolder() {
-  const QString picked = deps_.dialogs->choose_folder(this, form_.var_outdir.text());
+  const QString picked = deps_.dialogs->chooseFolder(this, form_.var_outdir.text());
   if (!picked.isEmpty()) form_.var_outdir.set_text(picked);
 }
 
@@ -251,7 +251,7 @@ void MainWindow::openOutputFolder() {
   QString folder = form_.var_outdir.text().trimmed();
   if (folder.isEmpty()) folder = QStringLiteral("./output");
   if (!QDir().mkpath(folder)) return;
-  if (!deps_.dialogs->open_folder(folder))
+  if (!deps_.dialogs->openFolder(folder))
     showBox(BoxKind::Info, QStringLiteral("输出目录"), folder);
 }
 

@@ -78,7 +78,7 @@ void MainWindow::showImage(const QString& path) {
 
 void MainWindow::showVideoPreview(const QString& path) {
   pendingImage_.clear();  // the video is newer than any image of this drain
-  const std::optional<QString> frame = extract_video_first_frame(path);
+  const std::optional<QString> frame = extractVideoFirstFrame(path);
   if (frame && QFileInfo::exists(*frame)) {
     showImage(*frame);
     appendLog(QStringLiteral("已抽取首帧预览"));

@@ -53,17 +53,17 @@ void ModeModelPanel::shutdown() {
 
 void ModeModelPanel::addModeRow(QGridLayout* grid, int row, QWidget* card) {
   grid->addWidget(new QLabel(QStringLiteral("模式："), card), row, 0, Qt::AlignLeft);
-  QComboBox* mode = bound_combo(MODES, 14, form_.var_mode, QStringLiteral("cb_mode"), card);
+  QComboBox* mode = boundCombo(MODES, 14, form_.var_mode, QStringLiteral("cb_mode"), card);
   connect(mode, &QComboBox::activated, this, [this] { modeChosen(); });
   grid->addWidget(padded(mode, 4, 6, 2, 2), row, 1, Qt::AlignLeft);
   grid->addWidget(new QLabel(QStringLiteral("方案："), card), row, 2, Qt::AlignRight);
-  modelBox_ = bound_combo({}, 0, form_.var_model_display, QStringLiteral("cb_model"), card);
+  modelBox_ = boundCombo({}, 0, form_.var_model_display, QStringLiteral("cb_model"), card);
   connect(modelBox_, &QComboBox::activated, this, [this] { modelChosen(); });
   grid->addWidget(padded(modelBox_, 0, 0, 2, 2), row, 3, 1, 4);
 }
 
 void ModeModelPanel::addHintRow(QGridLayout* grid, int row, QWidget* card) {
-  QLabel* hint = hint_label(card, QStringLiteral("lbl_mode_hint"), 760);
+  QLabel* hint = hintLabel(card, QStringLiteral("lbl_mode_hint"), 760);
   bind(hint, form_.var_mode_hint);
   grid->addWidget(hint, row, 0, 1, 8);
 }
@@ -96,7 +96,7 @@ void ModeModelPanel::setModelItems(const QStringList& ids) {
   modelBox_->clear();
   modelBox_->addItems(names);
   // The form's value, not the first item.
-  show_combo_value(modelBox_, form_.var_model_display.text());
+  showComboValue(modelBox_, form_.var_model_display.text());
 }
 
 QStringList ModeModelPanel::probedModels(const QString& mode) const {
@@ -196,12 +196,12 @@ void ModeModelPanel::runProbe(QString key, QString base, QString cacheKey) {
     ProbeResult result;
     result.total = ids.size();
     for (const auto& [mode, candidates] : MODE_MODEL_CANDIDATES) {
-      QStringList& ok = result.available_by_mode[mode];
+      QStringList& ok = result.availableByMode[mode];
       for (const QString& candidate : candidates) {
         const QString site_form = normalize_model_for_site(mode, candidate, base).toLower();
         const QString family = model_family_prefix(site_form);
         const QString stand_in = listed_stand_in(site_form, ids);
-        if (!stand_in.isEmpty()) result.stand_ins[site_form] = stand_in;
+        if (!stand_in.isEmpty()) result.standIns[site_form] = stand_in;
         if (listed.count(site_form) || !stand_in.isEmpty() ||
             (!family.isEmpty() && families.count(family))) {
           ok << candidate;
@@ -232,8 +232,8 @@ void ModeModelPanel::runProbe(QString key, QString base, QString cacheKey) {
 void ModeModelPanel::applyProbeResult(const QString& base, const ProbeResult& result,
                                       bool fromCache) {
   probedBaseUrl_ = base;
-  probedByMode_ = result.available_by_mode;
-  probedStandIns_ = result.stand_ins;
+  probedByMode_ = result.availableByMode;
+  probedStandIns_ = result.standIns;
   host_.appendLog(QStringLiteral("可用模型检查%1：共识别到 %2 个模型标识")
                       .arg(fromCache ? QStringLiteral("缓存") : QStringLiteral("完成"))
                       .arg(result.total));
@@ -259,7 +259,7 @@ void ModeModelPanel::applyProbeResult(const QString& base, const ProbeResult& re
                              ok.size() > 3 ? QStringLiteral("…") : QString()));
   }
   if (!fromCache) {
-    for (const auto& [site_form, listed] : result.stand_ins) {
+    for (const auto& [site_form, listed] : result.standIns) {
       host_.appendLog(QStringLiteral("提示：站点未列出 %1，将使用其列出的同版本模型 %2")
                           .arg(site_form, listed));
     }

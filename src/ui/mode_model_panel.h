@@ -23,9 +23,9 @@ class QWidget;
 namespace lumitrel {
 
 struct ProbeResult {
-  std::map<QString, QStringList> available_by_mode;
+  std::map<QString, QStringList> availableByMode;
   // site form of a catalogue id (lower case) -> the dated id the site lists in its place
-  std::map<QString, QString> stand_ins;
+  std::map<QString, QString> standIns;
   qint64 total = 0;
 };
 

@@ -53,7 +53,7 @@ bool PathDropTarget::eventFilter(QObject* watched, QEvent* event) {
   }
 }
 
-QString sources_text(const QStringList& paths) {
+QString sourcesText(const QStringList& paths) {
   if (paths.size() == 1) return paths.first();
   QStringList parts;
   for (const QString& p : paths) {

@@ -24,6 +24,6 @@ class PathDropTarget : public QObject {
 
 // Paths as a sources entry reads them back: one path as it is, several
 // separated by spaces, each quoted when it holds a space, comma or semicolon.
-QString sources_text(const QStringList& paths);
+QString sourcesText(const QStringList& paths);
 
 }  // namespace lumitrel

@@ -21,25 +21,25 @@ PreviewCanvas::PreviewCanvas(QWidget* parent) : QWidget(parent) {
   setFocusPolicy(Qt::NoFocus);
 }
 
-void PreviewCanvas::show_text(const QString& text) {
+void PreviewCanvas::showText(const QString& text) {
   text_ = text;
   pixmap_ = QPixmap();
   update();
 }
 
-void PreviewCanvas::show_pixmap(const QPixmap& pixmap) {
+void PreviewCanvas::showPixmap(const QPixmap& pixmap) {
   pixmap_ = pixmap;
   text_.clear();
   update();
 }
 
-void PreviewCanvas::clear_content() {
+void PreviewCanvas::clearContent() {
   text_.clear();
   pixmap_ = QPixmap();
   update();
 }
 
-QRect PreviewCanvas::content_rect() const {
+QRect PreviewCanvas::contentRect() const {
   const int w = width() > 0 ? width() : 640;
   const int h = height() > 0 ? height() : 480;
   if (!pixmap_.isNull()) {
@@ -57,40 +57,40 @@ void PreviewCanvas::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.fillRect(rect(), QColor(QStringLiteral("#1f1f1f")));
   if (!pixmap_.isNull()) {
-    painter.drawPixmap(content_rect().topLeft(), pixmap_);
+    painter.drawPixmap(contentRect().topLeft(), pixmap_);
   } else if (!text_.isEmpty()) {
     painter.setPen(QColor(QStringLiteral("#dddddd")));
-    painter.drawText(content_rect(), Qt::AlignHCenter | Qt::TextWordWrap, text_);
+    painter.drawText(contentRect(), Qt::AlignHCenter | Qt::TextWordWrap, text_);
   }
 }
 
 void PreviewCanvas::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
-  if (on_resize) on_resize();
+  Q_EMIT resized();
 }
 
-QSize preview_fit_box(int canvas_w, int canvas_h) {
+QSize previewFitBox(int canvas_w, int canvas_h) {
   const int w = canvas_w > 0 ? canvas_w : 640;
   const int h = canvas_h > 0 ? canvas_h : 480;
   return QSize(std::max(60, w - 20), std::max(60, h - 20));
 }
 
-QSize preview_fit_size(QSize image, QSize box) {
+QSize previewFitSize(QSize image, QSize box) {
   if (image.width() <= box.width() && image.height() <= box.height()) return image;
   return image.scaled(box, Qt::KeepAspectRatio);
 }
 
-QString get_runtime_dir() {
+QString runtimeDir() {
   return QCoreApplication::applicationDirPath();
 }
 
-std::optional<QString> find_ffmpeg() {
+std::optional<QString> findFfmpeg() {
 #if defined(Q_OS_WIN)
   const QString exe = QStringLiteral("ffmpeg.exe");
 #else
   const QString exe = QStringLiteral("ffmpeg");
 #endif
-  const QString dir = get_runtime_dir();
+  const QString dir = runtimeDir();
   for (const QString& candidate : {dir + QStringLiteral("/ffmpeg/bin/") + exe,
                                    dir + QStringLiteral("/ffmpeg/") + exe, dir + u'/' + exe}) {
     const QFileInfo info(candidate);
@@ -101,8 +101,8 @@ std::optional<QString> find_ffmpeg() {
   return on_path;
 }
 
-std::optional<QString> extract_video_first_frame(const QString& video_path, int time_limit_ms) {
-  const std::optional<QString> ffmpeg = find_ffmpeg();
+std::optional<QString> extractVideoFirstFrame(const QString& video_path, int time_limit_ms) {
+  const std::optional<QString> ffmpeg = findFfmpeg();
   if (!ffmpeg) return std::nullopt;
   const QFileInfo info(video_path);
   const QString stem = info.suffix().isEmpty()
@@ -144,7 +144,7 @@ std::optional<QString> extract_video_first_frame(const QString& video_path, int 
   return out;
 }
 
-std::optional<QRect> parse_geometry(const QString& text) {
+std::optional<QRect> parseGeometry(const QString& text) {
   static const QRegularExpression re(
       QStringLiteral("^\\s*(\\d+)x(\\d+)([+-]-?\\d+)([+-]-?\\d+)\\s*$"));
   const auto m = re.match(text);
@@ -159,7 +159,7 @@ std::optional<QRect> parse_geometry(const QString& text) {
   return QRect(offset(m.captured(3)), offset(m.captured(4)), w, h);
 }
 
-QString geometry_text(const QRect& r) {
+QString formatGeometry(const QRect& r) {
   auto off = [](int v) {
     return v < 0 ? QString::number(v) : QStringLiteral("+") + QString::number(v);
   };

@@ -16,14 +16,15 @@ class PreviewCanvas : public QWidget {
 
  public:
   explicit PreviewCanvas(QWidget* parent = nullptr);
-  void show_text(const QString& text);
-  void show_pixmap(const QPixmap& pixmap);
-  void clear_content();
+  void showText(const QString& text);
+  void showPixmap(const QPixmap& pixmap);
+  void clearContent();
   const QString& text() const { return text_; }
   const QPixmap& pixmap() const { return pixmap_; }
   // Where the content was last drawn, in canvas coordinates.
-  QRect content_rect() const;
-  std::function<void()> on_resize;
+  QRect contentRect() const;
+ Q_SIGNALS:
+  void resized();
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -35,19 +36,18 @@ class PreviewCanvas : public QWidget {
 };
 
 // The box an image shrinks into on a canvas of w x h (0 counts as 640 x 480).
-QSize preview_fit_box(int canvas_w, int canvas_h);
+QSize previewFitBox(int canvas_w, int canvas_h);
 // The size an image is shown at: shrunk to the box keeping its aspect ratio, never enlarged.
-QSize preview_fit_size(QSize image, QSize box);
+QSize previewFitSize(QSize image, QSize box);
 
-QString get_runtime_dir();
+QString runtimeDir();
 // The first ffmpeg found beside the program, then on PATH.
-std::optional<QString> find_ffmpeg();
+std::optional<QString> findFfmpeg();
 // Writes the first frame next to the video as "<name>_preview.jpg"; nothing on any failure.
-std::optional<QString> extract_video_first_frame(const QString& video_path,
-                                                 int time_limit_ms = 30000);
+std::optional<QString> extractVideoFirstFrame(const QString& video_path, int time_limit_ms = 30000);
 
 // "WxH+X+Y" to a rectangle, and back.
-std::optional<QRect> parse_geometry(const QString& text);
-QString geometry_text(const QRect& r);
+std::optional<QRect> parseGeometry(const QString& text);
+QString formatGeometry(const QRect& r);
 
 }  // namespace lumitrel

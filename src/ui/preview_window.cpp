@@ -26,8 +26,8 @@ PreviewWindow::PreviewWindow(const FormValue& autoPreview, const QString& geomet
   setAttribute(Qt::WA_ShowWithoutActivating, true);
   setWindowTitle(QStringLiteral("预览窗口"));
   setMinimumSize(520, 420);
-  const QRect rect = parse_geometry(geometry_.isEmpty() ? DEFAULT_PREVIEW_GEOMETRY : geometry_)
-                         .value_or(*parse_geometry(DEFAULT_PREVIEW_GEOMETRY));
+  const QRect rect = parseGeometry(geometry_.isEmpty() ? DEFAULT_PREVIEW_GEOMETRY : geometry_)
+                         .value_or(*parseGeometry(DEFAULT_PREVIEW_GEOMETRY));
   // A stored size is never larger than the screen (a huge one would cost
   // gigabytes of backing store).
   QScreen* screen = QGuiApplication::primaryScreen();
@@ -42,7 +42,7 @@ PreviewWindow::PreviewWindow(const FormValue& autoPreview, const QString& geomet
   auto* bar = new QHBoxLayout();
   bar->setSpacing(0);
   auto* title = new QLabel(QStringLiteral("预览"), this);
-  title->setFont(card_title_font());
+  title->setFont(cardTitleFont());
   bar->addWidget(title);
   bar->addStretch(1);
   bar->addWidget(button(QStringLiteral("清空预览"), ButtonStyle::Small, this, [this] { clear(); }));
@@ -50,7 +50,7 @@ PreviewWindow::PreviewWindow(const FormValue& autoPreview, const QString& geomet
   bar->addWidget(button(QStringLiteral("关闭预览"), ButtonStyle::Small, this, [this] { close(); }));
   frame->addLayout(bar);
   canvas_ = new PreviewCanvas(this);
-  canvas_->on_resize = [this] { redraw(); };
+  connect(canvas_, &PreviewCanvas::resized, this, &PreviewWindow::redraw);
   frame->addWidget(canvas_, 1);
 }
 
@@ -78,7 +78,7 @@ void PreviewWindow::showText(const QString& text) {
   lastImagePath_.clear();
   if (autoPreview_.flag() && !isVisible()) open();
   if (!isVisible()) return;
-  canvas_->show_text(text);
+  canvas_->showText(text);
 }
 
 void PreviewWindow::showImage(const QString& path) {
@@ -90,19 +90,19 @@ void PreviewWindow::showImage(const QString& path) {
   }
   QImageReader reader(path);
   reader.setAutoTransform(true);
-  const QSize box = preview_fit_box(canvas_->width(), canvas_->height());
+  const QSize box = previewFitBox(canvas_->width(), canvas_->height());
   const QSize source = reader.size();
   // Large images are decoded straight at the shown size, so memory stays small.
-  if (source.isValid()) reader.setScaledSize(preview_fit_size(source, box));
+  if (source.isValid()) reader.setScaledSize(previewFitSize(source, box));
   QImage image = reader.read();
   if (image.isNull()) {
     Q_EMIT failed(QStringLiteral("预览失败：") + reader.errorString());
     return;
   }
-  const QSize shown = preview_fit_size(image.size(), box);
+  const QSize shown = previewFitSize(image.size(), box);
   if (shown != image.size())
     image = image.scaled(shown, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-  canvas_->show_pixmap(QPixmap::fromImage(image));
+  canvas_->showPixmap(QPixmap::fromImage(image));
 }
 
 void PreviewWindow::redraw() {
@@ -114,7 +114,7 @@ void PreviewWindow::redraw() {
 }
 
 void PreviewWindow::rememberGeometry() {
-  geometry_ = geometry_text(QRect(pos(), size()));
+  geometry_ = formatGeometry(QRect(pos(), size()));
 }
 
 void PreviewWindow::moveEvent(QMoveEvent* event) {
@@ -130,7 +130,7 @@ void PreviewWindow::resizeEvent(QResizeEvent* event) {
 void PreviewWindow::closeEvent(QCloseEvent* event) {
   // Closed, the window keeps what it showed as a path or a text, not as pixels.
   if (isVisible()) rememberGeometry();
-  canvas_->clear_content();
+  canvas_->clearContent();
   QWidget::closeEvent(event);
 }
 

@@ -25,7 +25,7 @@ RunCard::RunCard(Form& form, RunEngine& engine, QVBoxLayout* frame) : form_(form
 }
 
 void RunCard::addRunCard(QVBoxLayout* frame) {
-  QWidget* card = add_card(frame, QStringLiteral("执行与输出"), QStringLiteral("card_run"));
+  QWidget* card = addCard(frame, QStringLiteral("执行与输出"), QStringLiteral("card_run"));
   auto* v = new QVBoxLayout(card);
   v->setContentsMargins(0, 0, 0, 0);
   v->setSpacing(0);
@@ -88,7 +88,7 @@ void RunCard::addRunCard(QVBoxLayout* frame) {
 }
 
 void RunCard::addLogCard(QVBoxLayout* frame) {
-  QWidget* card = add_card(frame, QStringLiteral("操作日志"), QStringLiteral("card_log"), 0);
+  QWidget* card = addCard(frame, QStringLiteral("操作日志"), QStringLiteral("card_log"), 0);
   auto* v = new QVBoxLayout(card);
   v->setContentsMargins(0, 0, 0, 0);
   log_ = new QPlainTextEdit(card);
@@ -99,7 +99,7 @@ void RunCard::addLogCard(QVBoxLayout* frame) {
   log_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   log_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   log_->setFrameShape(QFrame::NoFrame);
-  log_->setFixedHeight(text_line_height(log_->font()) * 5 + 2 * 6 + 4);
+  log_->setFixedHeight(textLineHeight(log_->font()) * 5 + 2 * 6 + 4);
   v->addWidget(log_);
 }
 

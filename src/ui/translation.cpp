@@ -6,7 +6,7 @@
 
 namespace lumitrel {
 
-bool install_qt_chinese(QCoreApplication& app) {
+bool installQtChinese(QCoreApplication& app) {
   auto* translator = new QTranslator(&app);
   if (!translator->load(QStringLiteral("qtbase_zh_CN"),
                         QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {

@@ -7,6 +7,6 @@ namespace lumitrel {
 
 // Loads Qt's Simplified Chinese translation into the application; false
 // when it is not installed (the texts then stay English).
-bool install_qt_chinese(QCoreApplication& app);
+bool installQtChinese(QCoreApplication& app);
 
 }  // namespace lumitrel

@@ -12,7 +12,7 @@
 
 namespace lumitrel {
 
-QString ui_style_sheet() {
+QString uiStyleSheet() {
   return QStringLiteral(
       "QPushButton { padding: 5px 8px; }"
       "QPushButton[uiStyle=\"Small\"] { padding: 4px 7px; }"
@@ -24,7 +24,7 @@ QString ui_style_sheet() {
       "4px 6px; }");
 }
 
-int text_line_height(const QFont& font) {
+int textLineHeight(const QFont& font) {
   QTextLayout layout(QStringLiteral("中文 Ag"), font);
   layout.beginLayout();
   const QTextLine line = layout.createLine();
@@ -32,7 +32,7 @@ int text_line_height(const QFont& font) {
   return std::max(QFontMetrics(font).lineSpacing(), static_cast<int>(std::ceil(line.height())));
 }
 
-QFont card_title_font() {
+QFont cardTitleFont() {
   QFont f = QApplication::font();
   f.setFamilies({QStringLiteral("Microsoft YaHei UI"), QStringLiteral("Noto Sans CJK SC"),
                  QStringLiteral("Noto Sans SC"), QStringLiteral("WenQuanYi Micro Hei")});
@@ -41,9 +41,9 @@ QFont card_title_font() {
   return f;
 }
 
-QWidget* card_body(QGroupBox* box) {
+QWidget* cardBody(QGroupBox* box) {
   box->setProperty("uiStyle", QStringLiteral("Card"));
-  box->setFont(card_title_font());
+  box->setFont(cardTitleFont());
   auto* outer = new QVBoxLayout(box);
   outer->setContentsMargins(8, 8, 8, 8);
   auto* body = new QWidget(box);
@@ -56,12 +56,12 @@ QWidget* card_body(QGroupBox* box) {
   return body;
 }
 
-QWidget* add_card(QBoxLayout* parent, const QString& title, const QString& object_name,
-                  int stretch) {
+QWidget* addCard(QBoxLayout* parent, const QString& title, const QString& object_name,
+                 int stretch) {
   auto* box = new QGroupBox(title);
   box->setObjectName(object_name);
   parent->addWidget(box, stretch);
-  return card_body(box);
+  return cardBody(box);
 }
 
 QPushButton* button(const QString& text, ButtonStyle style, QWidget* parent,
@@ -74,7 +74,7 @@ QPushButton* button(const QString& text, ButtonStyle style, QWidget* parent,
   return b;
 }
 
-QLabel* hint_label(QWidget* parent, const QString& object_name, int wrap_px) {
+QLabel* hintLabel(QWidget* parent, const QString& object_name, int wrap_px) {
   auto* l = new QLabel(parent);
   if (!object_name.isEmpty()) l->setObjectName(object_name);
   l->setProperty("uiStyle", QStringLiteral("Hint"));

@@ -15,25 +15,25 @@ namespace lumitrel {
 
 // The height of one laid-out line of Chinese text in `font`: CJK glyphs come
 // from a fallback font whose lines are taller than the Latin font's.
-int text_line_height(const QFont& font);
+int textLineHeight(const QFont& font);
 
 enum class ButtonStyle { Default, Primary, Small };
 
 // The style sheet of the window: button paddings, hint grey, status blue, log background.
-QString ui_style_sheet();
+QString uiStyleSheet();
 
 // Card titles: "Microsoft YaHei UI" 10 pt bold, falling back to an installed CJK font.
-QFont card_title_font();
+QFont cardTitleFont();
 
 // A titled card with 8 px inner padding added to `parent`; returns the body to fill.
-QWidget* add_card(QBoxLayout* parent, const QString& title, const QString& object_name,
-                  int stretch = 0);
+QWidget* addCard(QBoxLayout* parent, const QString& title, const QString& object_name,
+                 int stretch = 0);
 // The body of an existing group box, in the normal font (titles alone are bold).
-QWidget* card_body(QGroupBox* box);
+QWidget* cardBody(QGroupBox* box);
 
 QPushButton* button(const QString& text, ButtonStyle style, QWidget* parent,
                     std::function<void()> action);
-QLabel* hint_label(QWidget* parent, const QString& object_name, int wrap_px = 0);
+QLabel* hintLabel(QWidget* parent, const QString& object_name, int wrap_px = 0);
 
 // Wraps a widget so that it keeps the given gaps around it inside a grid cell.
 QWidget* padded(QWidget* w, int left, int right, int top, int bottom);

@@ -10,7 +10,7 @@
 
 namespace lumitrel {
 
-void set_width_chars(QWidget* w, int n) {
+void setWidthChars(QWidget* w, int n) {
   const int chars = QFontMetrics(w->font()).horizontalAdvance(QLatin1Char('0')) * n;
   w->setMinimumWidth(chars + 28);
   w->setMaximumWidth(chars + 28 + (n > 10 ? 40 : 0));
@@ -25,10 +25,9 @@ NumberBox::NumberBox(double minimum, double maximum, double step, int width_char
   setButtonSymbols(QAbstractSpinBox::UpDownArrows);
   setCorrectionMode(QAbstractSpinBox::CorrectToPreviousValue);
   setKeyboardTracking(true);
-  set_width_chars(this, width_chars);
-  connect(lineEdit(), &QLineEdit::textChanged, this, [this](const QString& t) {
-    if (on_text) on_text(t);
-  });
+  setWidthChars(this, width_chars);
+  connect(lineEdit(), &QLineEdit::textChanged, this,
+          [this](const QString& t) { Q_EMIT textChanged(t); });
 }
 
 void NumberBox::setText(const QString& text) {
@@ -114,20 +113,20 @@ class FullClickOpener : public QObject {
 
 }  // namespace
 
-QComboBox* make_read_only_combo(const QStringList& items, int width_chars, QWidget* parent) {
+QComboBox* makeReadOnlyCombo(const QStringList& items, int width_chars, QWidget* parent) {
   auto* box = new QComboBox(parent);
   box->setEditable(true);
   box->lineEdit()->setReadOnly(true);
   box->setInsertPolicy(QComboBox::NoInsert);
   box->addItems(items);
-  if (width_chars > 0) set_width_chars(box, width_chars);
+  if (width_chars > 0) setWidthChars(box, width_chars);
   auto* guard = new ChoiceGuard(box);
   box->installEventFilter(guard);
   box->lineEdit()->installEventFilter(guard);
   return box;
 }
 
-void show_combo_value(QComboBox* box, const QString& text) {
+void showComboValue(QComboBox* box, const QString& text) {
   // The current item is the value's own item (or none), so the list
   // highlights it and Qt never takes a focus change or a cancelled list for
   // a choice of the item that merely matches the text.
@@ -139,25 +138,24 @@ void show_combo_value(QComboBox* box, const QString& text) {
   if (box->currentText() != text) box->setEditText(text);
 }
 
-QComboBox* bound_combo(const QStringList& items, int width_chars, FormValue& value,
-                       const QString& name, QWidget* parent) {
-  QComboBox* box = make_read_only_combo(items, width_chars, parent);
+QComboBox* boundCombo(const QStringList& items, int width_chars, FormValue& value,
+                      const QString& name, QWidget* parent) {
+  QComboBox* box = makeReadOnlyCombo(items, width_chars, parent);
   box->setObjectName(name);
   bind(box, value);
   new FullClickOpener(box);
   return box;
 }
 
-NumberBox* bound_number(double minimum, double maximum, double step, int width_chars,
-                        FormValue& value, const QString& name, QWidget* parent) {
+NumberBox* boundNumber(double minimum, double maximum, double step, int width_chars,
+                       FormValue& value, const QString& name, QWidget* parent) {
   auto* box = new NumberBox(minimum, maximum, step, width_chars, parent);
   box->setObjectName(name);
   bind(box, value);
   return box;
 }
 
-QCheckBox* bound_check(const QString& text, FormValue& value, const QString& name,
-                       QWidget* parent) {
+QCheckBox* boundCheck(const QString& text, FormValue& value, const QString& name, QWidget* parent) {
   auto* box = new QCheckBox(text, parent);
   box->setObjectName(name);
   bind(box, value);
@@ -188,18 +186,19 @@ void bind(QCheckBox* box, FormValue& value) {
 }
 
 void bind(QComboBox* box, FormValue& value) {
-  show_combo_value(box, value.text());
+  showComboValue(box, value.text());
   // Only a pick from the list changes the value; the line itself is read-only.
   QObject::connect(box, &QComboBox::activated, box, [box, &value](int index) {
     value.set_text(box->itemText(index));
-    show_combo_value(box, box->itemText(index));
+    showComboValue(box, box->itemText(index));
   });
-  value.subscribe(box, [box, &value] { show_combo_value(box, value.text()); });
+  value.subscribe(box, [box, &value] { showComboValue(box, value.text()); });
 }
 
 void bind(NumberBox* box, FormValue& value) {
   box->setText(value.text());
-  box->on_text = [&value](const QString& t) { value.set_text(t); };
+  QObject::connect(box, &NumberBox::textChanged, box,
+                   [&value](const QString& t) { value.set_text(t); });
   value.subscribe(box, [box, &value] { box->setText(value.text()); });
 }
 

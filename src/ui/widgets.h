@@ -25,7 +25,9 @@ class NumberBox : public QAbstractSpinBox {
   void fixup(QString&) const override {}
   void stepBy(int steps) override;
   void setText(const QString& text);
-  std::function<void(const QString&)> on_text;
+ Q_SIGNALS:
+  // The text changed, typed or set.
+  void textChanged(const QString& text);
 
  protected:
   StepEnabled stepEnabled() const override { return StepUpEnabled | StepDownEnabled; }
@@ -37,22 +39,21 @@ class NumberBox : public QAbstractSpinBox {
 
 // A read-only combo box that still shows and keeps a value outside its list
 // (one loaded from the settings file) until the user picks an item.
-QComboBox* make_read_only_combo(const QStringList& items, int width_chars,
-                                QWidget* parent = nullptr);
+QComboBox* makeReadOnlyCombo(const QStringList& items, int width_chars, QWidget* parent = nullptr);
 
 // Shows `text` in a read-only combo box: its own item becomes the current
 // one, and a value outside the list is still shown as it is.
-void show_combo_value(QComboBox* box, const QString& text);
+void showComboValue(QComboBox* box, const QString& text);
 
 // A read-only combo box bound to a form value, with its object name. A click
 // anywhere on it (or Alt+Down) opens its list, at most once in 250 ms.
-QComboBox* bound_combo(const QStringList& items, int width_chars, FormValue& value,
-                       const QString& name, QWidget* parent);
+QComboBox* boundCombo(const QStringList& items, int width_chars, FormValue& value,
+                      const QString& name, QWidget* parent);
 
 // A number box or check box bound to a form value, with its object name.
-NumberBox* bound_number(double minimum, double maximum, double step, int width_chars,
-                        FormValue& value, const QString& name, QWidget* parent);
-QCheckBox* bound_check(const QString& text, FormValue& value, const QString& name, QWidget* parent);
+NumberBox* boundNumber(double minimum, double maximum, double step, int width_chars,
+                       FormValue& value, const QString& name, QWidget* parent);
+QCheckBox* boundCheck(const QString& text, FormValue& value, const QString& name, QWidget* parent);
 
 void bind(QLineEdit* edit, FormValue& value);
 void bind(QLabel* label, FormValue& value);
@@ -62,6 +63,6 @@ void bind(NumberBox* box, FormValue& value);
 void bind(QPlainTextEdit* area, FormValue& value);
 
 // Sets a widget's width to about n characters of its font.
-void set_width_chars(QWidget* w, int n);
+void setWidthChars(QWidget* w, int n);
 
 }  // namespace lumitrel

@@ -45,12 +45,12 @@ class RecordingDialogs : public Dialogs {
   void message(QWidget*, BoxKind kind, const QString& title, const QString& text) override {
     boxes.push_back({kind, title, text});
   }
-  QString choose_folder(QWidget*, const QString& start) override {
+  QString chooseFolder(QWidget*, const QString& start) override {
     last_folder_start = start;
     return next_folder;
   }
-  QString choose_text_file(QWidget*) override { return next_file; }
-  bool open_folder(const QString& path) override {
+  QString chooseTextFile(QWidget*) override { return next_file; }
+  bool openFolder(const QString& path) override {
     opened_folders << path;
     return open_folder_ok;
   }

@@ -55,16 +55,15 @@ TEST(PreviewFit, Table) {
       {{500, 500}, {0, 0}, {460, 460}},
   };
   for (const auto& r : rows) {
-    EXPECT_EQ(preview_fit_size(r.image, preview_fit_box(r.canvas.width(), r.canvas.height())),
-              r.shown)
+    EXPECT_EQ(previewFitSize(r.image, previewFitBox(r.canvas.width(), r.canvas.height())), r.shown)
         << r.image.width() << "x" << r.image.height();
   }
-  EXPECT_EQ(preview_fit_box(50, 70), QSize(60, 60));
-  EXPECT_EQ(preview_fit_box(0, 0), QSize(620, 460));
-  EXPECT_EQ(parse_geometry("780x620+120+120"), QRect(120, 120, 780, 620));
-  EXPECT_EQ(parse_geometry("780x620+-10+5"), QRect(-10, 5, 780, 620));
-  EXPECT_EQ(parse_geometry("garbage"), std::nullopt);
-  EXPECT_EQ(geometry_text(QRect(-10, 5, 780, 620)), "780x620-10+5");
+  EXPECT_EQ(previewFitBox(50, 70), QSize(60, 60));
+  EXPECT_EQ(previewFitBox(0, 0), QSize(620, 460));
+  EXPECT_EQ(parseGeometry("780x620+120+120"), QRect(120, 120, 780, 620));
+  EXPECT_EQ(parseGeometry("780x620+-10+5"), QRect(-10, 5, 780, 620));
+  EXPECT_EQ(parseGeometry("garbage"), std::nullopt);
+  EXPECT_EQ(formatGeometry(QRect(-10, 5, 780, 620)), "780x620-10+5");
 }
 
 TEST_F(PreviewTest, OpensAtStartWithTheEmptyText) {
@@ -91,7 +90,7 @@ TEST_F(PreviewTest, ImagesShrinkToFitAndSurviveReopening) {
   canvas()->resize(420, 320);
   QApplication::processEvents();
   EXPECT_EQ(canvas()->pixmap().size(), QSize(400, 300));
-  EXPECT_EQ(canvas()->content_rect(), QRect(10, 10, 400, 300));
+  EXPECT_EQ(canvas()->contentRect(), QRect(10, 10, 400, 300));
 
   const QString small = make_png("small.png", 200, 100);
   host().showImage(small);
@@ -215,7 +214,7 @@ TEST_F(PreviewTest, NoFrameWithoutAWorkingFfmpeg) {
 
   QDir(work.path()).mkpath("emptybin");
   qputenv("PATH", work.file("emptybin").toUtf8());
-  EXPECT_EQ(find_ffmpeg(), std::nullopt);
+  EXPECT_EQ(findFfmpeg(), std::nullopt);
   host().showVideoPreview(video);
   ASSERT_NE(canvas(), nullptr);
   EXPECT_EQ(canvas()->text(), text);
@@ -236,7 +235,7 @@ TEST_F(PreviewTest, AHungFfmpegIsEnded) {
   TempDir::write(video, "x");
   QElapsedTimer t;
   t.start();
-  EXPECT_EQ(extract_video_first_frame(video, 300), std::nullopt);
+  EXPECT_EQ(extractVideoFirstFrame(video, 300), std::nullopt);
   EXPECT_GE(t.elapsed(), 300) << "it was given its time";
   EXPECT_LT(t.elapsed(), 10000);
 }

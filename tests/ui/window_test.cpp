@@ -151,7 +151,7 @@ TEST_F(WindowTest, TheBaseUrlEntrysOwnMenuIsNotLeavingIt) {
 }
 
 TEST_F(WindowTest, QtsOwnTextsAreChinese) {
-  ASSERT_TRUE(install_qt_chinese(*QCoreApplication::instance()))
+  ASSERT_TRUE(installQtChinese(*QCoreApplication::instance()))
       << "Qt's Chinese translation (qt6-translations-l10n) is not installed";
   QMessageBox box(QMessageBox::Information, "t", "x", QMessageBox::Ok | QMessageBox::Cancel);
   EXPECT_EQ(box.button(QMessageBox::Ok)->text(), "确定");
@@ -197,7 +197,7 @@ TEST_F(WindowTest, EverythingFitsAndNothingIsSqueezed) {
   write_settings({{"show_advanced", true}});
   QMainWindow& a = make_app();
   auto* log = child<QPlainTextEdit>("log");
-  const int cjk_line = text_line_height(log->font());
+  const int cjk_line = textLineHeight(log->font());
   for (const QSize size : {QSize(1040, 860), a.minimumSize()}) {
     a.resize(size);
     for (const QString& mode : MODES) {

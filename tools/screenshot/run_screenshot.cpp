@@ -39,7 +39,7 @@ int main(int argc, char** argv) {
   QTemporaryDir home;
   qputenv("HOME", home.path().toUtf8());
   QApplication qapp(argc, argv);
-  install_qt_chinese(qapp);
+  installQtChinese(qapp);
 
   QProcess sandbox;
   sandbox.start(QString::fromLocal8Bit(argv[1]),
