@@ -66,8 +66,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (auto url = find_first_media_url(v); url && !url->startsWith(QStringLiteral("http")))
       __builtin_trap();
   });
-#elif LUMITREL_FUZZ_TARGET == 4   // _scan_task_id
-  with_json(data, size, [](const Json& v) { (void)_scan_task_id(v); });
+#elif LUMITREL_FUZZ_TARGET == 4   // scan_task_id
+  with_json(data, size, [](const Json& v) { (void)scan_task_id(v); });
 #elif LUMITREL_FUZZ_TARGET == 5   // parse_video_task_state
   with_json(data, size, [](const Json& v) {
     const VideoTaskState s = parse_video_task_state(v);

@@ -1,4 +1,5 @@
 #include "catalogue/catalogue.h"
+#include "catalogue/json_walk.h"
 
 #include <QRegularExpression>
 #include <QSet>
@@ -214,35 +215,28 @@ QString listed_stand_in(const QString& candidate, const QStringList& listed) {
 
 namespace {
 
-void collect_ids(const Json& value, QStringList& out, QSet<QString>& seen) {
-  static const QStringList id_keys{QStringLiteral("id"),          QStringLiteral("model"),
-                                   QStringLiteral("model_id"),    QStringLiteral("endpoint"),
-                                   QStringLiteral("endpoint_id"), QStringLiteral("name")};
-  if (value.is_object()) {
-    for (const auto& [key, member] : value.items()) {
-      if (id_keys.contains(QString::fromStdString(key).toLower()) && member.is_string()) {
-        const QString text = QString::fromStdString(member.get<std::string>()).trimmed();
-        const QString lower = text.toLower();
-        if (!text.isEmpty() &&
-            (lower.contains(QStringLiteral("seed")) || lower.contains(QStringLiteral("doubao-"))) &&
-            !seen.contains(lower)) {
-          seen.insert(lower);
-          out.append(text);
-        }
-      }
-      collect_ids(member, out, seen);
-    }
-  } else if (value.is_array()) {
-    for (const auto& element : value) collect_ids(element, out, seen);
-  }
-}
+const QStringList kIdKeys{QStringLiteral("id"),          QStringLiteral("model"),
+                          QStringLiteral("model_id"),    QStringLiteral("endpoint"),
+                          QStringLiteral("endpoint_id"), QStringLiteral("name")};
 
 }  // namespace
 
 QStringList collect_model_ids_from_models_resp(const Json& resp) {
   QStringList out;
   QSet<QString> seen;
-  collect_ids(resp, out, seen);
+  visit_members(resp, [&](const std::string& key, const Json& member) {
+    if (!member.is_string() || !kIdKeys.contains(QString::fromStdString(key).toLower()))
+      return false;
+    const QString text = QString::fromStdString(member.get<std::string>()).trimmed();
+    const QString lower = text.toLower();
+    if (!text.isEmpty() &&
+        (lower.contains(QStringLiteral("seed")) || lower.contains(QStringLiteral("doubao-"))) &&
+        !seen.contains(lower)) {
+      seen.insert(lower);
+      out.append(text);
+    }
+    return false;  // every id counts
+  });
   return out;
 }
 

@@ -1,4 +1,5 @@
 #include "client/ark_client.h"
+#include "catalogue/json_walk.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -395,7 +396,7 @@ VideoTaskCreated ArkMediaClient::create_video_task(const VideoRequest& req) {
       if (!is_falsy(id)) {
         task_id = scalar_text(*id);
       } else {
-        task_id = _scan_task_id(resp);
+        task_id = scan_task_id(resp);
       }
       // An "id" of a megabyte is not an id: it would flood the log and the file name.
       if (!task_id || task_id->isEmpty() || task_id->size() > kMaxTaskIdChars) {
@@ -427,24 +428,23 @@ Json ArkMediaClient::get_video_task(const QString& task_id, double total_s) {
                    total);
 }
 
-std::optional<QString> _scan_task_id(const Json& value) {
-  if (value.is_object()) {
-    for (const auto& [key, member] : value.items()) {
-      const QString name = QString::fromStdString(key).toLower();
-      const bool id_name = name == QStringLiteral("id") || (name.contains(QStringLiteral("task")) &&
-                                                            name.contains(QStringLiteral("id")));
-      if (id_name &&
-          (member.is_string() || member.is_number_integer() || member.is_number_unsigned())) {
-        return scalar_text(member);
-      }
-      if (auto found = _scan_task_id(member); found && !found->isEmpty()) return found;
-    }
-  } else if (value.is_array()) {
-    for (const auto& element : value) {
-      if (auto found = _scan_task_id(element); found && !found->isEmpty()) return found;
-    }
-  }
-  return std::nullopt;
+std::optional<QString> scan_task_id(const Json& value) {
+  std::optional<QString> found;
+  visit_members(value, [&](const std::string& key, const Json& member) {
+    const QString name = QString::fromStdString(key).toLower();
+    const bool id_name = name == QStringLiteral("id") || (name.contains(QStringLiteral("task")) &&
+                                                          name.contains(QStringLiteral("id")));
+    if (!id_name ||
+        !(member.is_string() || member.is_number_integer() || member.is_number_unsigned()))
+      return false;
+    found = scalar_text(member);
+    if (!found->isEmpty()) return true;
+    // An empty id inside the answer names nothing and the search goes on; the
+    // answer's own empty id ends it.
+    const auto own = value.is_object() ? value.find(key) : value.end();
+    return own != value.end() && &*own == &member;
+  });
+  return found;
 }
 
 VideoTaskState parse_video_task_state(const Json& response) {

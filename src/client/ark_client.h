@@ -114,7 +114,7 @@ class ArkMediaClient {
 };
 
 VideoTaskState parse_video_task_state(const Json& response);
-std::optional<QString> _scan_task_id(const Json& value);
+std::optional<QString> scan_task_id(const Json& value);
 
 // Replaces each run of characters other than letters, digits, "_", "-" and "."
 // with one "_", so a stem is always a safe file name in the output folder.

@@ -1,4 +1,5 @@
 #include "client/json_util.h"
+#include "catalogue/json_walk.h"
 
 #include <cstdint>
 
@@ -100,26 +101,19 @@ const Json* deep_get(const Json& value, std::initializer_list<std::string_view> 
 }
 
 std::optional<QString> find_first_media_url(const Json& value) {
-  if (value.is_object()) {
-    for (const auto& [key, member] : value.items()) {
-      if (member.is_string()) {
-        const std::string& s = member.get_ref<const std::string&>();
-        if (s.starts_with("http://") || s.starts_with("https://")) {
-          const QString name = QString::fromStdString(key).toLower();
-          if (name.contains(QStringLiteral("url")) || name.contains(QStringLiteral("video")) ||
-              name.contains(QStringLiteral("image")) || name.contains(QStringLiteral("file"))) {
-            return QString::fromStdString(s);
-          }
-        }
-      }
-      if (auto found = find_first_media_url(member); found && !found->isEmpty()) return found;
-    }
-  } else if (value.is_array()) {
-    for (const auto& element : value) {
-      if (auto found = find_first_media_url(element); found && !found->isEmpty()) return found;
-    }
-  }
-  return std::nullopt;
+  std::optional<QString> found;
+  visit_members(value, [&](const std::string& key, const Json& member) {
+    if (!member.is_string()) return false;
+    const std::string& s = member.get_ref<const std::string&>();
+    if (!s.starts_with("http://") && !s.starts_with("https://")) return false;
+    const QString name = QString::fromStdString(key).toLower();
+    if (!name.contains(QStringLiteral("url")) && !name.contains(QStringLiteral("video")) &&
+        !name.contains(QStringLiteral("image")) && !name.contains(QStringLiteral("file")))
+      return false;
+    found = QString::fromStdString(s);
+    return true;
+  });
+  return found;
 }
 
 QString json_text(const Json& value) {
