@@ -2,8 +2,13 @@
 
 #include <qt6keychain/keychain.h>
 
-#include <QEventLoop>
-#include <QTimer>
+#include <QCoreApplication>
+#include <QThread>
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
 
 #include "catalogue/catalogue.h"
 #include "client/ark_error.h"
@@ -12,21 +17,79 @@ namespace lumitrel {
 
 namespace {
 
-// Runs a keychain job to its end; a store that never answers counts as failed.
-bool run_job(QKeychain::Job& job) {
-  job.setAutoDelete(false);
-  job.setInsecureFallback(false);
-  QEventLoop loop;
-  bool finished = false;
-  QObject::connect(&job, &QKeychain::Job::finished, &loop, [&] {
-    finished = true;
-    loop.quit();
-  });
-  QTimer::singleShot(15000, &loop, &QEventLoop::quit);
-  job.start();
-  if (!finished) loop.exec();
-  return finished;
-}
+// What a finished keychain job told.
+struct JobOutcome {
+  bool finished = false;  // false: the store did not answer in time
+  QKeychain::Error error = QKeychain::OtherError;
+  QString errorString;
+  QString text;  // a read's secret
+};
+
+// Keychain jobs run on a thread of their own with its own event loop, and the
+// caller waits for the outcome without running an event loop: waiting in a
+// nested loop on the UI thread would let the window's timers, queued tasks and
+// clicks run in the middle of a handler. One thread serves the whole program,
+// because QtKeychain starts its jobs one at a time from a queue that lives on
+// the thread that used it first.
+class KeychainThread {
+ public:
+  static KeychainThread& instance() {
+    static KeychainThread* thread = new KeychainThread;
+    return *thread;
+  }
+
+  // `make` creates the job on the keychain thread; `finish` reads it there once it ended.
+  JobOutcome run(std::function<QKeychain::Job*()> make,
+                 std::function<void(QKeychain::Job&, JobOutcome&)> finish = {}) {
+    struct Shared {
+      std::mutex m;
+      std::condition_variable cv;
+      JobOutcome outcome;
+    };
+    auto shared = std::make_shared<Shared>();
+    QMetaObject::invokeMethod(
+        context_,
+        [shared, make = std::move(make), finish = std::move(finish)] {
+          QKeychain::Job* job = make();
+          job->setAutoDelete(false);
+          job->setInsecureFallback(false);
+          QObject::connect(job, &QKeychain::Job::finished, job, [shared, job, finish] {
+            JobOutcome outcome;
+            outcome.finished = true;
+            outcome.error = job->error();
+            outcome.errorString = job->errorString();
+            if (finish) finish(*job, outcome);
+            job->deleteLater();
+            std::lock_guard lock(shared->m);
+            shared->outcome = std::move(outcome);
+            shared->cv.notify_all();
+          });
+          job->start();
+        },
+        Qt::QueuedConnection);
+    // A store that never answers counts as failed; its late answer is dropped.
+    std::unique_lock lock(shared->m);
+    shared->cv.wait_for(lock, std::chrono::seconds(15), [&] { return shared->outcome.finished; });
+    return shared->outcome;
+  }
+
+ private:
+  KeychainThread() {
+    thread_.setObjectName(QStringLiteral("keychain"));
+    context_ = new QObject;
+    context_->moveToThread(&thread_);
+    thread_.start();
+    // Ends with the application, before Qt tears down what the thread uses.
+    qAddPostRoutine([] {
+      KeychainThread& self = instance();
+      self.thread_.quit();
+      self.thread_.wait(3000);
+    });
+  }
+
+  QThread thread_;
+  QObject* context_ = nullptr;  // lives on the keychain thread
+};
 
 bool backend_missing(QKeychain::Error e) {
   return e == QKeychain::NoBackendAvailable || e == QKeychain::NotImplemented;
@@ -37,11 +100,13 @@ bool backend_missing(QKeychain::Error e) {
 bool KeychainStore::available() {
   if (available_) return *available_;
   // A read tells whether a backend answers; "no entry" is a working store.
-  QKeychain::ReadPasswordJob job(APP_VENDOR);
-  job.setKey(QStringLiteral("__availability_check__"));
-  const bool finished = run_job(job);
-  available_ = finished && !backend_missing(job.error()) &&
-               (job.error() == QKeychain::NoError || job.error() == QKeychain::EntryNotFound);
+  const JobOutcome r = KeychainThread::instance().run([] {
+    auto* job = new QKeychain::ReadPasswordJob(APP_VENDOR);
+    job->setKey(QStringLiteral("__availability_check__"));
+    return job;
+  });
+  available_ = r.finished && !backend_missing(r.error) &&
+               (r.error == QKeychain::NoError || r.error == QKeychain::EntryNotFound);
   return *available_;
 }
 
@@ -61,18 +126,28 @@ QString KeychainStore::missing_message() const {
 
 std::optional<QString> KeychainStore::read(const QString& service, const QString& user) {
   if (!available()) return std::nullopt;
-  QKeychain::ReadPasswordJob job(service);
-  job.setKey(user);
-  if (!run_job(job) || job.error() != QKeychain::NoError) return std::nullopt;
-  return job.textData();
+  const JobOutcome r = KeychainThread::instance().run(
+      [service, user] {
+        auto* job = new QKeychain::ReadPasswordJob(service);
+        job->setKey(user);
+        return job;
+      },
+      [](QKeychain::Job& job, JobOutcome& outcome) {
+        outcome.text = static_cast<QKeychain::ReadPasswordJob&>(job).textData();
+      });
+  if (!r.finished || r.error != QKeychain::NoError) return std::nullopt;
+  return r.text;
 }
 
 void KeychainStore::write(const QString& service, const QString& user, const QString& secret) {
-  QKeychain::WritePasswordJob job(service);
-  job.setKey(user);
-  job.setTextData(secret);
-  if (!run_job(job)) throw ArkError(QStringLiteral("系统凭据存储没有响应"));
-  if (job.error() != QKeychain::NoError) throw ArkError(job.errorString());
+  const JobOutcome r = KeychainThread::instance().run([service, user, secret] {
+    auto* job = new QKeychain::WritePasswordJob(service);
+    job->setKey(user);
+    job->setTextData(secret);
+    return job;
+  });
+  if (!r.finished) throw ArkError(QStringLiteral("系统凭据存储没有响应"));
+  if (r.error != QKeychain::NoError) throw ArkError(r.errorString);
 }
 
 }  // namespace lumitrel

@@ -2,6 +2,7 @@
 // session bus at all. Run by CTest through with_keyring.sh / without a bus.
 #include <QLabel>
 #include <QLineEdit>
+#include <QTimer>
 
 #include "support/app_fixture.h"
 
@@ -58,4 +59,20 @@ TEST_F(KeyringTest, NoStoreMeansNoKeyAndAClearMessage) {
   ASSERT_EQ(dialogs->boxes.size(), 1u);
   EXPECT_EQ(dialogs->boxes[0].title, "错误");
   EXPECT_TRUE(dialogs->boxes[0].text.contains("gnome-keyring")) << dialogs->boxes[0].text;
+}
+
+// The window waits for the store, but nothing of the window runs meanwhile:
+// no timer, no queued task, no click can enter a handler half-way through.
+TEST_F(KeyringTest, WaitingForTheStoreRunsNothingElse) {
+  KeychainStore store;
+  bool ran = false;
+  QTimer::singleShot(0, [&] { ran = true; });
+  const bool reachable = store.available();
+  EXPECT_FALSE(ran) << "a timer ran while the store was asked";
+  if (reachable) {
+    store.write(APP_VENDOR, QStringLiteral("lumitrel-test-entry"), QStringLiteral("v"));
+    EXPECT_EQ(store.read(APP_VENDOR, QStringLiteral("lumitrel-test-entry")), QStringLiteral("v"));
+    EXPECT_FALSE(ran) << "a timer ran while the store was asked";
+  }
+  EXPECT_TRUE(wait_for([&] { return ran; }, 2000));
 }
