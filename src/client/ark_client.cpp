@@ -176,18 +176,18 @@ Json ArkMediaClient::call(HttpMethod method, const QString& path, const std::str
   return std::move(*parsed);
 }
 
-Json ArkMediaClient::_post_json(const QString& path, const Json& body, long timeout_s,
-                                double total_s) {
+Json ArkMediaClient::post_json(const QString& path, const Json& body, long timeout_s,
+                               double total_s) {
   const std::string text = body.dump(-1, ' ', false, Json::error_handler_t::replace);
   return call(HttpMethod::Post, path, &text, timeout_s, total_s);
 }
 
-Json ArkMediaClient::_get_json(const QString& path, long timeout_s, double total_s) {
+Json ArkMediaClient::get_json(const QString& path, long timeout_s, double total_s) {
   return call(HttpMethod::Get, path, nullptr, timeout_s, total_s);
 }
 
 Json ArkMediaClient::list_models() {
-  return _get_json(QStringLiteral("/models"), timeouts_.models, timeouts_.models_total);
+  return get_json(QStringLiteral("/models"), timeouts_.models, timeouts_.models_total);
 }
 
 ConnectivityResult ArkMediaClient::test_connectivity(long timeout_s, double total_s) {
@@ -219,8 +219,8 @@ ImageResult ArkMediaClient::generate_image(const ImageRequest& req) {
   }
 
   ImageResult result;
-  result.response = _post_json(QStringLiteral("/images/generations"), body, timeouts_.image,
-                               timeouts_.image_total);
+  result.response = post_json(QStringLiteral("/images/generations"), body, timeouts_.image,
+                              timeouts_.image_total);
   const Json& resp = result.response;
   QString url, b64;
   if (resp.is_object()) {
@@ -389,8 +389,8 @@ VideoTaskCreated ArkMediaClient::create_video_task(const VideoRequest& req) {
   double retry_after = -1;
   for (const Json& body : bodies) {
     try {
-      Json resp = _post_json(QStringLiteral("/contents/generations/tasks"), body, timeouts_.video,
-                             timeouts_.video_total);
+      Json resp = post_json(QStringLiteral("/contents/generations/tasks"), body, timeouts_.video,
+                            timeouts_.video_total);
       const Json* id = deep_get(resp, {"id", "task_id", "data.id", "data.task_id", "task.id"});
       std::optional<QString> task_id;
       if (!is_falsy(id)) {
@@ -424,8 +424,7 @@ Json ArkMediaClient::get_video_task(const QString& task_id, double total_s) {
   if (total_s > 0 && (total <= 0 || total_s < total)) total = total_s;
   // The id is one path segment, whatever characters the service put in it.
   const QString segment = QString::fromLatin1(QUrl::toPercentEncoding(task_id));
-  return _get_json(QStringLiteral("/contents/generations/tasks/") + segment, timeouts_.video,
-                   total);
+  return get_json(QStringLiteral("/contents/generations/tasks/") + segment, timeouts_.video, total);
 }
 
 std::optional<QString> scan_task_id(const Json& value) {

@@ -90,8 +90,8 @@ class ArkMediaClient {
   const QString base_url;
   const long timeout;
 
-  Json _post_json(const QString& path, const Json& body, long timeout_s = 0, double total_s = 0);
-  Json _get_json(const QString& path, long timeout_s = 0, double total_s = 0);
+  Json post_json(const QString& path, const Json& body, long timeout_s = 0, double total_s = 0);
+  Json get_json(const QString& path, long timeout_s = 0, double total_s = 0);
   Json list_models();
   ImageResult generate_image(const ImageRequest& req);
   QString download_url(const QString& url, const QString& outdir,

@@ -44,11 +44,11 @@ MainWindow::MainWindow(Deps deps) : deps_(std::move(deps)) {
   engine_ = std::make_unique<RunEngine>(*this, form_, queue_, deps_.engine);
   const Json settings = load_settings();
   const WindowContext context{form_, *this, *deps_.dialogs};
-  keySite_ = std::make_unique<KeySitePanel>(context, *deps_.store, deps_.connectivity_timeout,
-                                            deps_.probe_timeouts);
+  keySite_ = std::make_unique<KeySitePanel>(context, *deps_.store, deps_.connectivityTimeout,
+                                            deps_.probeTimeouts);
   const QString previewGeometry = apply_settings(settings, form_).preview_geometry;
   modeModel_ = std::make_unique<ModeModelPanel>(
-      context, queue_, [this] { return keySite_->effectiveKey(); }, deps_.probe_timeouts);
+      context, queue_, [this] { return keySite_->effectiveKey(); }, deps_.probeTimeouts);
 
   // Qt has no "clam" theme; the default style stays, and the look comes from these rules.
   setStyleSheet(uiStyleSheet());

@@ -38,8 +38,8 @@ class MainWindow : public QMainWindow, public EngineHost {
     std::shared_ptr<Dialogs> dialogs;
     std::shared_ptr<CredentialStore> store;
     EngineOptions engine;
-    long connectivity_timeout = 15;
-    ClientTimeouts probe_timeouts;
+    long connectivityTimeout = 15;
+    ClientTimeouts probeTimeouts;
   };
   MainWindow();
   explicit MainWindow(Deps deps);

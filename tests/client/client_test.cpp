@@ -137,22 +137,22 @@ TEST(Client, ServiceErrorsAndBodiesThatAreNotJson) {
   std::string long_body = R"({"error":{"code":"InvalidEndpointOrModel.NotFound","message":")";
   while (long_body.size() < 3000) long_body += "中";
   srv.on("GET", "/api/v3/a", ArkStandIn::json(404, long_body));
-  const QString msg = error_of([&] { cli._get_json("/a"); });
+  const QString msg = error_of([&] { cli.get_json("/a"); });
   EXPECT_TRUE(msg.startsWith("HTTP 404：{\"error\":{\"code\":\"InvalidEndpointOrModel.NotFound\""));
   EXPECT_EQ(msg.size(), QString("HTTP 404：").size() + 1000);
 
   srv.on("GET", "/api/v3/empty", ArkStandIn::bytes(200, "", "application/json"));
-  EXPECT_EQ(error_of([&] { cli._get_json("/empty"); }), "响应不是 JSON：");
+  EXPECT_EQ(error_of([&] { cli.get_json("/empty"); }), "响应不是 JSON：");
   srv.on("POST", "/api/v3/html", ArkStandIn::bytes(200, "<html>busy</html>", "text/html"));
-  EXPECT_EQ(error_of([&] { cli._post_json("/html", Json::object()); }),
+  EXPECT_EQ(error_of([&] { cli.post_json("/html", Json::object()); }),
             "响应不是 JSON：<html>busy</html>");
   srv.on("GET", "/api/v3/teapot", ArkStandIn::bytes(500, "", "text/plain"));
-  EXPECT_EQ(error_of([&] { cli._get_json("/teapot"); }), "HTTP 500：");
+  EXPECT_EQ(error_of([&] { cli.get_json("/teapot"); }), "HTTP 500：");
 
   srv.on("GET", "/api/v3/array", ArkStandIn::json(200, R"([{"id":1},"x"])"));
-  EXPECT_EQ(cli._get_json("/array"), Json::parse(R"([{"id":1},"x"])"));
+  EXPECT_EQ(cli.get_json("/array"), Json::parse(R"([{"id":1},"x"])"));
   srv.on("GET", "/api/v3/number", ArkStandIn::json(200, "42"));
-  EXPECT_EQ(cli._get_json("/number"), Json(42));
+  EXPECT_EQ(cli.get_json("/number"), Json(42));
 }
 
 TEST(Client, TransportFailuresCarryTheHttpLayersMessage) {
@@ -317,7 +317,7 @@ TEST(Client, OneConnectionForManyCalls) {
     cli.download_url(*r.url, out.path(), QStringLiteral("r%1").arg(i));
   }
   srv.on("GET", "/api/v3/err", ArkStandIn::json(400, R"({"error":{}})"));
-  EXPECT_NE(error_of([&] { cli._get_json("/err"); }), "<no error>");
+  EXPECT_NE(error_of([&] { cli.get_json("/err"); }), "<no error>");
   cli.list_models();
   EXPECT_EQ(srv.requests().size(), 18u);
   EXPECT_EQ(srv.connection_count(), 1u);
@@ -343,7 +343,7 @@ TEST(Client, TimeoutsBoundEachWaitNotTheTransfer) {
             }),
             "<no error>");
   EXPECT_TRUE(stalled.entries().isEmpty());
-  EXPECT_NE(error_of([&] { cli._get_json("/slow"); }), "<no error>");
+  EXPECT_NE(error_of([&] { cli.get_json("/slow"); }), "<no error>");
 }
 
 TEST(Client, CancelAbortsATransferInFlight) {
@@ -480,10 +480,10 @@ TEST(Client, ErrorsCarryTheirKindBesideTheirMessage) {
   ArkMediaClient cli(QString::fromStdString(kKey), QString::fromStdString(srv.base_url()), 1,
                      &cancel, quick(1));
   TempDir out;
-  EXPECT_EQ(kind_of([&] { cli._get_json("/missing"); }), std::make_pair(ErrorKind::Http, 404L));
-  EXPECT_EQ(kind_of([&] { cli._get_json("/limited"); }), std::make_pair(ErrorKind::Http, 429L));
-  EXPECT_EQ(kind_of([&] { cli._get_json("/html"); }), std::make_pair(ErrorKind::Parse, 0L));
-  EXPECT_EQ(kind_of([&] { cli._get_json("/slow"); }), std::make_pair(ErrorKind::Timeout, 0L));
+  EXPECT_EQ(kind_of([&] { cli.get_json("/missing"); }), std::make_pair(ErrorKind::Http, 404L));
+  EXPECT_EQ(kind_of([&] { cli.get_json("/limited"); }), std::make_pair(ErrorKind::Http, 429L));
+  EXPECT_EQ(kind_of([&] { cli.get_json("/html"); }), std::make_pair(ErrorKind::Parse, 0L));
+  EXPECT_EQ(kind_of([&] { cli.get_json("/slow"); }), std::make_pair(ErrorKind::Timeout, 0L));
   EXPECT_EQ(kind_of([&] {
               cli.download_url(QString::fromStdString(srv.url("/gone.png")), out.path(), "g");
             }),
