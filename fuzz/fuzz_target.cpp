@@ -88,7 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return true;
   }();
   (void)home_set;
-  write_file(SETTINGS_PATH(), in);
+  write_file(settings_path(), in);
   Form form;
   apply_settings(load_settings(), form);
   try {

@@ -10,7 +10,7 @@ class QVBoxLayout;
 
 namespace lumitrel {
 
-class Form;
+struct Form;
 class RunEngine;
 
 class RunCard : public QObject {
