@@ -114,6 +114,9 @@ TEST_F(WindowTest, ThePreviewNeverTakesTheKeyboard) {
   write_settings({{"mode", "图片生成"}, {"preview_open", true}});
   QMainWindow& a = make_app();
   ASSERT_TRUE(wait_for([&] { return preview_open(); }, 2000));
+  // The offscreen platform activates every window it shows, whatever the
+  // window asks for; let that settle before the user goes back to typing.
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(shown_preview()));
   QApplication::setActiveWindow(&a);
   auto* prompts = child<QPlainTextEdit>("txt_img_prompt");
   type(prompts, "");
