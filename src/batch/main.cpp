@@ -190,8 +190,7 @@ int main(int argc, char** argv) {
   }
 
   try {
-    const QString outdir = form.var_outdir.text().trimmed();
-    make_dirs(outdir.isEmpty() ? QStringLiteral("./output") : outdir);
+    make_dirs(output_folder(form.var_outdir.text()));
   } catch (const std::exception& e) {
     return usage_error(QStringLiteral("--out ") + error_message(e));
   }

@@ -436,12 +436,13 @@ std::optional<QString> scan_task_id(const Json& value) {
     if (!id_name ||
         !(member.is_string() || member.is_number_integer() || member.is_number_unsigned()))
       return false;
-    found = scalar_text(member);
-    if (!found->isEmpty()) return true;
+    QString id = scalar_text(member);
     // An empty id inside the answer names nothing and the search goes on; the
     // answer's own empty id ends it.
     const auto own = value.is_object() ? value.find(key) : value.end();
-    return own != value.end() && &*own == &member;
+    if (id.isEmpty() && !(own != value.end() && &*own == &member)) return false;
+    found = std::move(id);
+    return true;
   });
   return found;
 }

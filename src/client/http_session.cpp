@@ -20,11 +20,6 @@ namespace {
 constexpr long kChunkBytes = 262144;
 constexpr long kMaxRedirects = 30;
 
-void global_init() {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
 // A Chinese name for the transport failures people meet; libcurl's own text follows it.
 QString transport_failure(CURLcode rc, const std::string& detail) {
   QString what;
@@ -379,7 +374,8 @@ std::string escape_url(const std::string& url) {
 }
 
 void init_network() {
-  global_init();
+  static std::once_flag once;
+  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
 }  // namespace lumitrel

@@ -30,8 +30,8 @@ void InputTabs::buildImagePage(QWidget* tab) {
 
   g->addWidget(new QLabel(QStringLiteral("提示词（每行一条）："), tab), 1, 0,
                Qt::AlignLeft | Qt::AlignTop);
-  QPlainTextEdit* prompts = promptArea(tab, QStringLiteral("txt_img_prompt"), 6);
-  bind(prompts, form_.txt_img_prompt);
+  QPlainTextEdit* prompts =
+      promptArea(tab, form_.txt_img_prompt, QStringLiteral("txt_img_prompt"), 6);
   g->addWidget(padded(prompts, 4, 0, 2, 2), 1, 1, 1, 3);
 
   g->addWidget(new QLabel(QStringLiteral("尺寸："), tab), 2, 0, Qt::AlignLeft);
@@ -85,8 +85,8 @@ void InputTabs::buildVideoPage(QWidget* tab) {
 
   g->addWidget(new QLabel(QStringLiteral("提示词（每行一条）："), tab), 2, 0,
                Qt::AlignLeft | Qt::AlignTop);
-  QPlainTextEdit* prompts = promptArea(tab, QStringLiteral("txt_video_prompt"), 5);
-  bind(prompts, form_.txt_video_prompt);
+  QPlainTextEdit* prompts =
+      promptArea(tab, form_.txt_video_prompt, QStringLiteral("txt_video_prompt"), 5);
   g->addWidget(padded(prompts, 4, 0, 2, 2), 2, 1, 1, 3);
 
   g->addWidget(new QLabel(QStringLiteral("比例："), tab), 3, 0, Qt::AlignLeft);

@@ -86,12 +86,14 @@ void InputTabs::pageChanged() {
   }
 }
 
-QPlainTextEdit* InputTabs::promptArea(QWidget* parent, const QString& name, int lines) {
+QPlainTextEdit* InputTabs::promptArea(QWidget* parent, FormValue& value, const QString& name,
+                                      int lines) {
   auto* area = new QPlainTextEdit(parent);
   area->setObjectName(name);
   area->setLineWrapMode(QPlainTextEdit::WidgetWidth);
   area->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
   area->setFixedHeight(textLineHeight(area->font()) * lines + 16);
+  bind(area, value);
   return area;
 }
 
@@ -142,8 +144,8 @@ void InputTabs::buildEditPage(QWidget* tab) {
                2, 1, 1, 5);
 
   label(QStringLiteral("默认提示词："), 3, 4, Qt::AlignLeft | Qt::AlignTop);
-  QPlainTextEdit* prompts = promptArea(tab, QStringLiteral("txt_edit_prompt"), 4);
-  bind(prompts, form_.txt_edit_prompt);
+  QPlainTextEdit* prompts =
+      promptArea(tab, form_.txt_edit_prompt, QStringLiteral("txt_edit_prompt"), 4);
   g->addWidget(padded(prompts, 0, 0, 2, 2), 3, 1, 1, 5);
 
   label(QStringLiteral("负面提示："), 4);

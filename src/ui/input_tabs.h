@@ -41,7 +41,8 @@ class InputTabs : public QTabWidget {
   void dropSources(FormValue& value, const QStringList& paths);
 
   static QLineEdit* entry(QWidget* parent, FormValue& value, const QString& name);
-  static QPlainTextEdit* promptArea(QWidget* parent, const QString& name, int lines);
+  static QPlainTextEdit* promptArea(QWidget* parent, FormValue& value, const QString& name,
+                                    int lines);
   static QGridLayout* pageGrid(QWidget* page);
 
   Form& form_;

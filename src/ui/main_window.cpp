@@ -194,6 +194,10 @@ void MainWindow::shutdown() {
   // Abandon the run and the probe: transfers abort, both threads end at once.
   modeModel_->shutdown();
   engine_->abandon();
+  {
+    const std::lock_guard lock(scanMutex_);
+    scanFolders_.clear();
+  }
   if (journalScan_.joinable()) journalScan_.join();
 }
 
@@ -248,19 +252,37 @@ void MainWindow::chooseOutputFolder() {
 }
 
 void MainWindow::openOutputFolder() {
-  QString folder = form_.var_outdir.text().trimmed();
-  if (folder.isEmpty()) folder = QStringLiteral("./output");
+  const QString folder = output_folder(form_.var_outdir.text());
   if (!QDir().mkpath(folder)) return;
   if (!deps_.dialogs->openFolder(folder))
     showBox(BoxKind::Info, QStringLiteral("输出目录"), folder);
 }
 
 void MainWindow::scanJournal(const QString& folder) {
-  // A journal of many runs takes a while to read: never on the UI thread.
-  if (journalScan_.joinable()) journalScan_.join();
-  journalScan_ = std::thread([this, folder] {
-    const QString line = pending_tasks_message(folder);
-    if (!line.isEmpty()) queue_.post([this, line] { appendLog(line); });
+  // A journal of many runs takes a while to read: never on the UI thread, and
+  // the window never waits for a scan. A scan that is running reads the
+  // folders named meanwhile, in turn, before it ends.
+  {
+    const std::lock_guard lock(scanMutex_);
+    scanFolders_.append(folder);
+    if (scanning_) return;
+    scanning_ = true;
+  }
+  if (journalScan_.joinable()) journalScan_.join();  // has let go of its last folder
+  journalScan_ = std::thread([this] {
+    for (;;) {
+      QString next;
+      {
+        const std::lock_guard lock(scanMutex_);
+        if (scanFolders_.isEmpty()) {
+          scanning_ = false;
+          return;
+        }
+        next = scanFolders_.takeFirst();
+      }
+      const QString line = pending_tasks_message(next);
+      if (!line.isEmpty()) queue_.post([this, line] { appendLog(line); });
+    }
   });
 }
 

@@ -8,6 +8,7 @@
 #include <QMainWindow>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <thread>
 
@@ -101,6 +102,9 @@ class MainWindow : public QMainWindow, public EngineHost {
   QTimer* outdirTimer_ = nullptr;
   QString announcedOutdir_;
   std::thread journalScan_;  // names a folder's unfetched video tasks
+  std::mutex scanMutex_;
+  QStringList scanFolders_;  // waiting for the scan, guarded by scanMutex_
+  bool scanning_ = false;    // guarded by scanMutex_
   bool shutDown_ = false;
 };
 

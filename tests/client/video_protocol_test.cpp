@@ -153,6 +153,8 @@ TEST(VideoTaskId, PathsThenScan) {
       {R"({"id":0,"result":{"task_id":"t-4"}})", "0"},
       {R"({"id":""})", ""},
       {R"({"meta":{"id":""},"list":[{"taskId":"t-5"}]})", "t-5"},
+      // Nor does an empty id beside the task's own.
+      {R"({"data":{"id":"","task_id":"t-7"}})", "t-7"},
       {R"({"data":{"id":77}})", "77"},
       {R"({"x":{"id":true},"y":{"task_id":"t-6"}})", "t-6"},
   };

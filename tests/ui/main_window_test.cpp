@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 #include <QTabWidget>
 
+#include "engine/journal.h"
 #include "support/app_fixture.h"
 #include "ui/widgets.h"
 
@@ -18,6 +19,23 @@ using namespace lumitrel::test;
 namespace {
 
 using MainWindowTest = AppFixture;
+
+// A journal naming `tasks` video tasks created an hour ago and never fetched.
+void write_pending_tasks(const QString& folder, int tasks) {
+  QByteArray text =
+      R"({"type":"run","run":"R1","kind":"batch","mode":"视频生成","model":"m","base_url":"http://127.0.0.1:9","jobs":9,"count":1})"
+      "\n";
+  const QString created = journal_time(QDateTime::currentDateTime().addSecs(-3600));
+  for (int job = 1; job <= tasks; ++job) {
+    text += QStringLiteral(
+                R"({"type":"task","run":"R1","job":%1,"rep":1,"task_id":"cgt-%1","time":"%2"})"
+                "\n")
+                .arg(job)
+                .arg(created)
+                .toUtf8();
+  }
+  TempDir::write(QDir(folder).filePath(QStringLiteral("lumitrel-journal.jsonl")), text);
+}
 
 }  // namespace
 
@@ -279,4 +297,26 @@ TEST_F(MainWindowTest, ClosingDuringARunEndsPromptly) {
   app.reset();
   EXPECT_LT(timer.elapsed(), 1000);
   EXPECT_TRUE(TempDir::result_files(work.file("output")).isEmpty());
+}
+
+// The output folder at start and each one the user turns to is read for
+// unfetched video tasks, in the order they were named.
+TEST_F(MainWindowTest, EachOutputFolderNamesItsUnfetchedVideos) {
+  const QString one = work.file("one"), two = work.file("two");
+  QDir().mkpath(one);
+  QDir().mkpath(two);
+  write_pending_tasks(one, 1);
+  write_pending_tasks(two, 2);
+  write_settings({{"outdir", one.toStdString()}});
+  make_app();
+  ASSERT_TRUE(wait_for([&] { return log_lines().contains("发现 1 个未取回的视频任务"); }, 5000))
+      << log_lines().join("\n").toStdString();
+  type("ent_outdir", two);
+  ASSERT_TRUE(wait_for([&] { return log_lines().contains("发现 2 个未取回的视频任务"); }, 5000))
+      << log_lines().join("\n").toStdString();
+  type("ent_outdir", one);
+  ASSERT_TRUE(wait_for([&] { return log_lines().filter("未取回的视频任务").size() == 3; }, 5000));
+  EXPECT_EQ(log_lines().filter("未取回的视频任务"),
+            (QStringList{"发现 1 个未取回的视频任务", "发现 2 个未取回的视频任务",
+                         "发现 1 个未取回的视频任务"}));
 }
