@@ -6,6 +6,7 @@
 #include "catalogue/catalogue.h"
 #include "client/ark_error.h"
 #include "client/json_util.h"
+#include "engine/model_choices.h"
 #include "engine/run_engine.h"
 
 namespace lumitrel {
@@ -97,7 +98,7 @@ BatchOptions parse_batch_options(const QStringList& args) {
   return o;
 }
 
-void apply_batch_options(const BatchOptions& o, Form& form) {
+QStringList apply_batch_options(const BatchOptions& o, Form& form) {
   if (o.mode) {
     if (!MODES.contains(*o.mode)) {
       throw ArkError(
@@ -173,6 +174,9 @@ void apply_batch_options(const BatchOptions& o, Form& form) {
     if (o.out->trimmed().isEmpty()) throw ArkError(QStringLiteral("--out 不能为空"));
     form.var_outdir.set_text(*o.out);
   }
+  // Stored choices the model refuses give way to its defaults, as in the
+  // window; a size, ratio, resolution or duration given here is checked as typed.
+  QStringList notes = fit_choices_to_model(form);
   if (o.size) form.var_img_size.set_text(*o.size);
   if (o.ratio) form.var_video_ratio.set_text(*o.ratio);
   if (o.resolution) form.var_video_res.set_text(*o.resolution);
@@ -189,6 +193,7 @@ void apply_batch_options(const BatchOptions& o, Form& form) {
                                             : form.var_video_extra_json;
     extra.set_text(*o.extra_json);
   }
+  return notes;
 }
 
 QString batch_help_text() {

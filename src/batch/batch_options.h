@@ -24,8 +24,9 @@ struct BatchOptions {
 BatchOptions parse_batch_options(const QStringList& args);
 
 // Applies the options over the form the settings file filled. Throws
-// ArkError naming the option or the file that is wrong.
-void apply_batch_options(const BatchOptions& options, Form& form);
+// ArkError naming the option or the file that is wrong. Returns the log
+// lines of stored choices the model refused and that were replaced.
+QStringList apply_batch_options(const BatchOptions& options, Form& form);
 
 QString batch_help_text();
 

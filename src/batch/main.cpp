@@ -183,8 +183,9 @@ int main(int argc, char** argv) {
   }
   Form form;
   apply_settings(settings, form);
+  QStringList notes;
   try {
-    apply_batch_options(options, form);
+    notes = apply_batch_options(options, form);
   } catch (const ArkError& e) {
     return usage_error(e.message());
   }
@@ -215,6 +216,7 @@ int main(int argc, char** argv) {
   BatchHost host(key, form, log, options.jsonl);
   UiQueue queue;
   RunEngine engine(host, form, queue);
+  for (const QString& note : notes) host.appendLog(note);
   // As the window does at start: tasks a crash left on the service are named.
   if (!options.recover) engine.announcePendingTasks(form.var_outdir.text());
   if (options.recover) {

@@ -13,16 +13,18 @@ const TextTable BASE_URL_PRESETS{
 };
 
 const QStringList DEFAULT_EDIT_MODELS{QStringLiteral("seededit-3-0-i2i-250628")};
+// The ids the international site lists; the China site's forms come from
+// `normalize_model_for_site`.
 const QStringList DEFAULT_IMAGE_MODELS{
-    QStringLiteral("seedream-5-0-lite-250821"),
+    QStringLiteral("seedream-5-0-260128"),
     QStringLiteral("seedream-4-5-251128"),
     QStringLiteral("seedream-4-0-250828"),
     QStringLiteral("seedream-3-0-t2i-250415"),
 };
 const QStringList DEFAULT_VIDEO_MODELS{
-    QStringLiteral("seedance-1-5-pro-250528"),      QStringLiteral("seedance-1-0-pro-fast-251015"),
+    QStringLiteral("seedance-1-5-pro-251215"),      QStringLiteral("seedance-1-0-pro-fast-251015"),
     QStringLiteral("seedance-1-0-pro-250528"),      QStringLiteral("seedance-1-0-lite-t2v-250428"),
-    QStringLiteral("seedance-1-0-lite-i2v-250428"), QStringLiteral("seedance-2-0-pro-250901"),
+    QStringLiteral("seedance-1-0-lite-i2v-250428"), QStringLiteral("dreamina-seedance-2-0-260128"),
 };
 
 const std::vector<std::pair<QString, QStringList>> MODE_MODEL_CANDIDATES{
@@ -33,22 +35,22 @@ const std::vector<std::pair<QString, QStringList>> MODE_MODEL_CANDIDATES{
 
 const TextTable DEFAULT_MODELS{
     {MODE_EDIT, QStringLiteral("seededit-3-0-i2i-250628")},
-    {MODE_IMAGE, QStringLiteral("seedream-5-0-lite-250821")},
-    {MODE_VIDEO, QStringLiteral("seedance-1-5-pro-250528")},
+    {MODE_IMAGE, QStringLiteral("seedream-5-0-260128")},
+    {MODE_VIDEO, QStringLiteral("seedance-1-5-pro-251215")},
 };
 
 const TextTable MODEL_DISPLAY_NAMES{
     {QStringLiteral("seededit-3-0-i2i-250628"), QStringLiteral("图片编辑（推荐）")},
-    {QStringLiteral("seedream-5-0-lite-250821"), QStringLiteral("图片生成（推荐 / 轻量稳）")},
+    {QStringLiteral("seedream-5-0-260128"), QStringLiteral("图片生成（推荐 / 轻量稳）")},
     {QStringLiteral("seedream-4-5-251128"), QStringLiteral("图片生成（质量优先）")},
     {QStringLiteral("seedream-4-0-250828"), QStringLiteral("图片生成（兼容稳妥）")},
     {QStringLiteral("seedream-3-0-t2i-250415"), QStringLiteral("图片生成（经典备选）")},
-    {QStringLiteral("seedance-1-5-pro-250528"), QStringLiteral("视频生成（推荐质量）")},
+    {QStringLiteral("seedance-1-5-pro-251215"), QStringLiteral("视频生成（推荐质量）")},
     {QStringLiteral("seedance-1-0-pro-fast-251015"), QStringLiteral("视频生成（快速）")},
     {QStringLiteral("seedance-1-0-pro-250528"), QStringLiteral("视频生成（稳定备选）")},
     {QStringLiteral("seedance-1-0-lite-t2v-250428"), QStringLiteral("视频生成（文生轻量）")},
     {QStringLiteral("seedance-1-0-lite-i2v-250428"), QStringLiteral("视频生成（图生视频）")},
-    {QStringLiteral("seedance-2-0-pro-250901"), QStringLiteral("视频生成（实验 2.0）")},
+    {QStringLiteral("dreamina-seedance-2-0-260128"), QStringLiteral("视频生成（实验 2.0）")},
 };
 
 const TextTable MODE_HINTS{
@@ -85,6 +87,24 @@ const TextTable IMAGE_MODEL_ALIASES{
     {QStringLiteral("seedream-4-0-250714"), QStringLiteral("seedream-4-0-250828")},
     {QStringLiteral("doubao-seedream-4-5-250821"), QStringLiteral("doubao-seedream-4-5-251128")},
     {QStringLiteral("doubao-seedream-4-0-250714"), QStringLiteral("doubao-seedream-4-0-250828")},
+    // Earlier built-in ids, as settings files still hold them.
+    {QStringLiteral("seedream-5-0-lite-250821"), QStringLiteral("seedream-5-0-260128")},
+    {QStringLiteral("doubao-seedream-5-0-lite-250821"),
+     QStringLiteral("doubao-seedream-5-0-lite-260128")},
+};
+
+const TextTable VIDEO_MODEL_ALIASES{
+    {QStringLiteral("seedance-1-5-pro-250528"), QStringLiteral("seedance-1-5-pro-251215")},
+    {QStringLiteral("doubao-seedance-1-5-pro-250528"),
+     QStringLiteral("doubao-seedance-1-5-pro-251215")},
+    {QStringLiteral("seedance-2-0-pro-250901"), QStringLiteral("dreamina-seedance-2-0-260128")},
+    {QStringLiteral("doubao-seedance-2-0-pro-250901"),
+     QStringLiteral("doubao-seedance-2-0-260128")},
+};
+
+const std::vector<SiteModelIds> SITE_MODEL_IDS{
+    {QStringLiteral("seedream-5-0-260128"), QStringLiteral("doubao-seedream-5-0-lite-260128")},
+    {QStringLiteral("dreamina-seedance-2-0-260128"), QStringLiteral("doubao-seedance-2-0-260128")},
 };
 
 const QString* table_find(const TextTable& table, const QString& key) {
@@ -137,11 +157,27 @@ QString site_form_for_family(const QString& id, const QString& family, bool cn) 
 
 }  // namespace
 
+QString current_model_id(const QString& mode, const QString& model) {
+  const QString id = model.trimmed();
+  const TextTable* aliases = mode == MODE_IMAGE   ? &IMAGE_MODEL_ALIASES
+                             : mode == MODE_VIDEO ? &VIDEO_MODEL_ALIASES
+                                                  : nullptr;
+  if (aliases) {
+    if (const QString* alias = table_find(*aliases, id)) return *alias;
+  }
+  return id;
+}
+
 QString normalize_model_for_site(const QString& mode, const QString& model,
                                  const QString& base_url) {
   QString id = model.trimmed();
   if (id.isEmpty()) return id;
   const bool cn = is_cn_site(base_url);
+  if (mode == MODE_IMAGE || mode == MODE_VIDEO) id = current_model_id(mode, id);
+  // Ids whose two site forms differ by more than a prefix.
+  for (const SiteModelIds& ids : SITE_MODEL_IDS) {
+    if (id == ids.intl || id == ids.cn) return cn ? ids.cn : ids.intl;
+  }
   if (mode == MODE_EDIT) {
     static const QString plain = QStringLiteral("seededit-3-0-i2i-250628");
     static const QString prefixed = kDoubao + plain;
@@ -149,10 +185,7 @@ QString normalize_model_for_site(const QString& mode, const QString& model,
     if (!cn && id == prefixed) return plain;
     return id;
   }
-  if (mode == MODE_IMAGE) {
-    if (const QString* alias = table_find(IMAGE_MODEL_ALIASES, id)) id = *alias;
-    return site_form_for_family(id, QStringLiteral("seedream-"), cn);
-  }
+  if (mode == MODE_IMAGE) return site_form_for_family(id, QStringLiteral("seedream-"), cn);
   if (mode == MODE_VIDEO) return site_form_for_family(id, QStringLiteral("seedance-"), cn);
   return id;
 }
@@ -196,18 +229,39 @@ QString model_family_prefix(const QString& model) {
   return id;
 }
 
+QString without_vendor(const QString& lower) {
+  static const QStringList vendors{QStringLiteral("doubao-"), QStringLiteral("dreamina-")};
+  for (const QString& vendor : vendors) {
+    if (lower.startsWith(vendor)) return lower.mid(vendor.size());
+  }
+  return lower;
+}
+
+namespace {
+
+// "-YYMMDD" of an id, or empty.
+QString date_of(const QString& lower) {
+  const QString family = model_family_prefix(lower);
+  return family == lower ? QString() : lower.mid(family.size() + 1);
+}
+
+}  // namespace
+
 QString listed_stand_in(const QString& candidate, const QStringList& listed) {
   const QString wanted = candidate.trimmed().toLower();
-  const QString family = model_family_prefix(wanted);
-  if (family.isEmpty() || family == wanted) return QString();  // no date: nothing to stand in for
-  QString found;
+  const QString family = without_vendor(model_family_prefix(wanted));
+  if (family.isEmpty() || date_of(wanted).isEmpty()) return QString();  // no date: nothing to stand in for
+  QString found, found_date;
   for (const QString& id : listed) {
     const QString lower = id.trimmed().toLower();
     if (lower == wanted) return QString();  // listed as it is
-    // Same family and version on another date; the newest date wins.
-    if (lower != family && model_family_prefix(lower) == family &&
-        (found.isEmpty() || lower > found.toLower())) {
+    // Same family and version on another date or under another vendor
+    // prefix; the newest date wins.
+    const QString date = date_of(lower);
+    if (date.isEmpty() || without_vendor(model_family_prefix(lower)) != family) continue;
+    if (found.isEmpty() || date > found_date) {
       found = id.trimmed();
+      found_date = date;
     }
   }
   return found;

@@ -56,6 +56,13 @@ inline const QString DEFAULT_NEG_TEMPLATE = QStringLiteral("通用（推荐）")
 inline const QString CUSTOM_NEG_TEMPLATE = QStringLiteral("自定义（不覆盖）");
 // alias -> identifier actually sent, image generation only
 extern const TextTable IMAGE_MODEL_ALIASES;
+// the same for video generation: earlier built-in ids -> today's
+extern const TextTable VIDEO_MODEL_ALIASES;
+// A model whose two site forms differ by more than the "doubao-" prefix.
+struct SiteModelIds {
+  QString intl, cn;
+};
+extern const std::vector<SiteModelIds> SITE_MODEL_IDS;
 
 // Looks a key up in an ordered table; nullptr when absent.
 const QString* table_find(const TextTable& table, const QString& key);
@@ -65,16 +72,20 @@ const QStringList* mode_candidates(const QString& mode);
 QString norm_base_url(const QString& url);
 QString guess_base_preset_label(const QString& url);
 bool is_cn_site(const QString& url);
+// Today's id for an earlier built-in one (a settings file may hold it), else `model`.
+QString current_model_id(const QString& mode, const QString& model);
 QString normalize_model_for_site(const QString& mode, const QString& model,
                                  const QString& base_url);
 QString precheck_model_before_run(const QString& mode, const QString& model);
 QString format_model_display(const QString& model);
 QString parse_model_display(const QString& value);
 QString model_family_prefix(const QString& model);
+// A lower-case id without its vendor prefix ("doubao-", "dreamina-").
+QString without_vendor(const QString& lower);
 // When `candidate` (a dated id in its site form) is not among `listed` (ids
 // of a site's /models, any case) but a listed id is the same family and
-// version on another date (the same id without "-YYMMDD"), that id (the
-// newest such); else empty.
+// version on another date or under another vendor prefix ("doubao-",
+// "dreamina-"), that id (the newest such); else empty.
 QString listed_stand_in(const QString& candidate, const QStringList& listed);
 QStringList collect_model_ids_from_models_resp(const Json& resp);
 

@@ -222,24 +222,30 @@ ImageResult ArkMediaClient::generate_image(const ImageRequest& req) {
   result.response = post_json(QStringLiteral("/images/generations"), body, timeouts_.image,
                               timeouts_.image_total);
   const Json& resp = result.response;
-  QString url, b64;
   if (resp.is_object()) {
     auto data = resp.find("data");
-    if (data != resp.end() && data->is_array() && !data->empty() && (*data)[0].is_object()) {
-      const Json& first = (*data)[0];
-      auto u = first.find("url");
-      if (u != first.end() && u->is_string()) {
-        url = QString::fromStdString(u->get<std::string>());
-      } else if (auto b = first.find("b64_json"); b != first.end() && b->is_string()) {
-        b64 = QString::fromStdString(b->get<std::string>());
+    if (data != resp.end() && data->is_array()) {
+      for (const Json& entry : *data) {
+        if (!entry.is_object()) continue;
+        ImageResult::Item item;
+        auto u = entry.find("url");
+        if (u != entry.end() && u->is_string() && !u->get<std::string>().empty()) {
+          item.url = QString::fromStdString(u->get<std::string>());
+        } else if (auto b = entry.find("b64_json");
+                   b != entry.end() && b->is_string() && !b->get<std::string>().empty()) {
+          item.b64 = QString::fromStdString(b->get<std::string>());
+        }
+        if (item.url || item.b64) result.items.push_back(std::move(item));
       }
     }
   }
-  if (url.isEmpty() && b64.isEmpty()) {
-    if (auto found = find_first_media_url(resp)) url = *found;
+  if (result.items.empty()) {
+    if (auto found = find_first_media_url(resp)) result.items.push_back({*found, std::nullopt});
   }
-  if (!url.isEmpty()) result.url = url;
-  if (!b64.isEmpty()) result.b64 = b64;
+  if (!result.items.empty()) {
+    result.url = result.items.front().url;
+    result.b64 = result.items.front().b64;
+  }
   return result;
 }
 
@@ -355,6 +361,8 @@ std::vector<Json> video_bodies(const VideoRequest& req) {
     if (ok) a["duration"] = seconds;
   }
   if (req.watermark) a["watermark"] = *req.watermark;
+  if (req.seed) a["seed"] = *req.seed;
+  if (req.generate_audio) a["generate_audio"] = *req.generate_audio;
 
   Json b = Json::object();
   b["model"] = model;

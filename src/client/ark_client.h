@@ -5,6 +5,7 @@
 #include <QString>
 #include <atomic>
 #include <optional>
+#include <vector>
 
 #include "catalogue/catalogue.h"
 #include "client/http_session.h"
@@ -53,8 +54,16 @@ struct ImageRequest {
 
 struct ImageResult {
   Json response;
+  // The first image: a link, or the image itself in Base64.
   std::optional<QString> url;
   std::optional<QString> b64;
+  // Every image of the answer in its order (a group answer holds several,
+  // each billed); the first is the one above.
+  struct Item {
+    std::optional<QString> url;
+    std::optional<QString> b64;
+  };
+  std::vector<Item> items;
 };
 
 struct VideoRequest {
@@ -65,6 +74,8 @@ struct VideoRequest {
   QString aspect_ratio;  // left out when empty
   QString resolution;    // left out when empty
   std::optional<bool> watermark;
+  std::optional<qint64> seed;
+  std::optional<bool> generate_audio;
   Json extra_json = Json::object();
 };
 

@@ -45,6 +45,8 @@ struct Form {
   FormValue var_img_gs{K::Real, QStringLiteral("guidance_scale")};
   FormValue var_img_prompt_fallback{K::Text, QStringLiteral("默认提示词")};
   FormValue var_img_extra_json{K::Text, QStringLiteral("高级 JSON")};
+  FormValue var_img_group{K::Flag, QStringLiteral("组图")};
+  FormValue var_img_max_images{K::Int, QStringLiteral("最多张数")};
 
   FormValue var_video_input_mode{K::Text, QStringLiteral("生成方式")};
   FormValue var_video_image_urls{K::Text, QStringLiteral("首帧图 URL")};
@@ -55,6 +57,7 @@ struct Form {
   FormValue var_video_poll_sec{K::Int, QStringLiteral("轮询间隔（秒）")};
   FormValue var_video_timeout_min{K::Int, QStringLiteral("超时（分）")};
   FormValue var_video_extra_json{K::Text, QStringLiteral("高级 JSON")};
+  FormValue var_video_audio{K::Flag, QStringLiteral("生成音频")};
 
   // The three prompt areas, read like form values.
   FormValue txt_edit_prompt{K::Text, QStringLiteral("提示词")};

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QRandomGenerator>
+#include <algorithm>
 #include <cerrno>
 #include <set>
 
@@ -122,10 +123,12 @@ Json AttemptInputs::to_json(const QString& mode) const {
     j["negative_prompt"] = negative_prompt.toStdString();
     j["size"] = size.toStdString();
     j["guidance_scale"] = guidance_scale;
+    if (max_images > 0) j["max_images"] = max_images;
   } else {
     j["ratio"] = ratio.toStdString();
     j["resolution"] = resolution.toStdString();
     j["duration"] = duration.toStdString();
+    if (audio) j["audio"] = true;
   }
   j["watermark"] = watermark;
   j["extra_json"] = extra_json.toStdString();
@@ -148,6 +151,9 @@ AttemptInputs AttemptInputs::from_json(const Json& v) {
   in.watermark = v.is_object() && v.contains("watermark") && v["watermark"].is_boolean() &&
                  v["watermark"].get<bool>();
   in.extra_json = str(v, "extra_json");
+  in.audio = v.is_object() && v.contains("audio") && v["audio"].is_boolean() && v["audio"].get<bool>();
+  if (v.is_object() && v.contains("max_images") && v["max_images"].is_number_integer())
+    in.max_images = static_cast<int>(std::clamp<qint64>(v["max_images"].get<qint64>(), 0, 15));
   if (v.is_object() && v.contains("seed") && v["seed"].is_number_integer())
     in.seed = v["seed"].get<qint64>();
   return in;
@@ -419,13 +425,23 @@ void write_results_csv(const QString& folder, const QString& key) {
     const Json inputs = j->contains("inputs") ? (*j)["inputs"] : Json::object();
     const QString state = str(*j, "state");
     auto name = state_names.find(state);
-    row({str(*j, "file"), str(*j, "mode").isEmpty() ? run.first : str(*j, "mode"),
-         str(*j, "model").isEmpty() ? run.second : str(*j, "model"), str(inputs, "prompt"),
-         str(inputs, "source"),
-         inputs.contains("seed") && inputs["seed"].is_number_integer()
-             ? QString::number(inputs["seed"].get<qint64>())
-             : QString(),
-         name != state_names.end() ? name->second : state, str(*j, "error"), str(*j, "end")});
+    // A group answer lists every file it brought: one row each.
+    QStringList files;
+    if (auto f = j->find("files"); f != j->end() && f->is_array()) {
+      for (const Json& entry : *f) {
+        if (entry.is_string()) files << QString::fromStdString(entry.get<std::string>());
+      }
+    }
+    if (files.isEmpty()) files << str(*j, "file");
+    for (const QString& file : files) {
+      row({file, str(*j, "mode").isEmpty() ? run.first : str(*j, "mode"),
+           str(*j, "model").isEmpty() ? run.second : str(*j, "model"), str(inputs, "prompt"),
+           str(inputs, "source"),
+           inputs.contains("seed") && inputs["seed"].is_number_integer()
+               ? QString::number(inputs["seed"].get<qint64>())
+               : QString(),
+           name != state_names.end() ? name->second : state, str(*j, "error"), str(*j, "end")});
+    }
   });
   if (!buffer.empty()) out.write(buffer.data(), buffer.size(), final_path);
   out.commit(final_path);

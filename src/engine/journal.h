@@ -33,6 +33,8 @@ struct AttemptInputs {
   double strength = 0;                  // edit
   double guidance_scale = 0;            // image generation
   QString ratio, resolution, duration;  // video
+  bool audio = false;                   // video: "generate_audio" sent
+  int max_images = 0;                   // image generation: a group of at most this many; 0: none
   bool watermark = false;
   QString extra_json;  // the advanced JSON as typed
   std::optional<qint64> seed;

@@ -11,13 +11,40 @@
 #include "client/ark_error.h"
 #include "client/json_util.h"
 #include "client/log_text.h"
+#include "catalogue/model_rules.h"
 #include "engine/local_image.h"
+#include "engine/model_choices.h"
 
 namespace lumitrel {
 
 namespace {
 
 const QString kNotFoundCode = QStringLiteral("InvalidEndpointOrModel.NotFound");
+
+// The file names of saved results, for the journal.
+Json file_names(const QStringList& paths) {
+  Json names = Json::array();
+  for (const QString& path : paths) names.push_back(QFileInfo(path).fileName().toStdString());
+  return names;
+}
+
+// The most images a group request asks for, or 0 for a single image. A model
+// the table does not know gets what the form asks; a known one only when it
+// takes group answers.
+int group_size(const QString& model, const Form& form) {
+  if (!form.var_img_group.flag()) return 0;
+  const ModelRules* rules = model_rules(model);
+  if (rules && !rules->image.group) return 0;
+  qint64 n = 4;
+  FormValue::parse_int(form.var_img_max_images.text(), n);
+  return static_cast<int>(std::clamp<qint64>(n, 1, kMaxGroupImages));
+}
+
+bool audio_wanted(const QString& model, const Form& form) {
+  if (!form.var_video_audio.flag()) return false;
+  const ModelRules* rules = model_rules(model);
+  return !rules || rules->video.audio;
+}
 
 qint64 random_seed() {
   return QRandomGenerator::global()->bounded(qint64{1}, qint64{2147483648LL});
@@ -94,6 +121,7 @@ struct RunEngine::Attempt {
   bool recorded = false;  // inputs come from the journal, not the form
   AttemptInputs in = {};
   QString task_id = {}, task_status = {}, file = {};
+  QStringList files = {};  // every file saved; `file` is the first
 
   // A setting of the attempt: the form's value when it is read, or the recorded one.
   QString text(QString AttemptInputs::*field, const FormValue& value) {
@@ -262,6 +290,8 @@ void RunEngine::start() {
   try {
     request.jobs = host_.collectJobs();
     if (request.jobs.empty()) throw ArkError(QStringLiteral("没有可执行任务"));
+    // Nothing is sent that the model would refuse.
+    if (const QString refusal = choices_refusal(form_); !refusal.isEmpty()) throw ArkError(refusal);
     host_.saveSettings();
   } catch (const std::exception& e) {
     host_.showBox(BoxKind::Error, QStringLiteral("参数错误"), error_message(e));
@@ -465,11 +495,13 @@ AttemptInputs form_settings(const Form& form, const QString& mode) {
     in.negative_prompt = form.var_img_neg.text().trimmed();
     in.size = form.var_img_size.text().trimmed();
     in.guidance_scale = real(form.var_img_gs);
+    in.max_images = group_size(form.var_model.text(), form);
     in.extra_json = form.var_img_extra_json.text();
   } else {
     in.ratio = form.var_video_ratio.text().trimmed();
     in.resolution = form.var_video_res.text().trimmed();
     in.duration = form.var_video_duration.text().trimmed();
+    in.audio = audio_wanted(form.var_model.text(), form);
     in.extra_json = form.var_video_extra_json.text();
   }
   return in;
@@ -689,6 +721,7 @@ void RunEngine::run_attempt(ArkMediaClient& shared_client, const RunPlan& plan, 
                {"inputs", a.in.to_json(plan.mode)},
                {"state", state.toStdString()},
                {"file", QFileInfo(a.file).fileName().toStdString()},
+               {"files", file_names(a.files)},
                {"error", error.toStdString()},
                {"start", started.toStdString()},
                {"end", journal_time(QDateTime::currentDateTime()).toStdString()}};
@@ -759,18 +792,45 @@ void RunEngine::run_in_lanes(const QString& key, const RunPlan& plan, qint64 lan
 
 void RunEngine::save_image_result(Attempt& a, const ImageResult& result,
                                   const QString& stem_prefix) {
-  const QString stem = result_stem(stem_prefix, a.idx, a.c, QString::number(a.in.seed.value_or(0)));
-  if (result.url) {
-    a.file = a.cli.download_url(*result.url, a.plan.outdir, stem);
-  } else if (result.b64) {
-    a.file = a.cli.save_b64_image(*result.b64, a.plan.outdir, stem);
-  } else {
+  if (result.items.empty()) {
     throw ArkError(QStringLiteral("接口成功但未找到图片结果：") +
                    left_chars(json_text(result.response), 500));
   }
-  post_log(prefix(a.idx, a.plan.n) + QStringLiteral("第%1/%2次完成：").arg(a.c).arg(a.plan.count) +
-           a.file);
-  ui([host = &host_, path = a.file] { host->showImage(path); });
+  const QString p = prefix(a.idx, a.plan.n);
+  const QString stem = result_stem(stem_prefix, a.idx, a.c, QString::number(a.in.seed.value_or(0)));
+  // Every image of a group answer is billed: each is saved, even when another fails.
+  QString first_error;
+  qsizetype failures = 0;
+  for (size_t i = 0; i < result.items.size(); ++i) {
+    const ImageResult::Item& item = result.items[i];
+    const QString name = i == 0 ? stem : stem + QStringLiteral("_%1").arg(i + 1);
+    QString path;
+    try {
+      path = item.url ? a.cli.download_url(*item.url, a.plan.outdir, name)
+                      : a.cli.save_b64_image(item.b64.value_or(QString()), a.plan.outdir, name);
+    } catch (const ArkError& e) {
+      if (abort_) throw;
+      ++failures;
+      if (first_error.isEmpty()) first_error = e.message();
+      post_log(p + QStringLiteral("第 %1 张保存失败：").arg(i + 1) + e.message());
+      continue;
+    }
+    if (a.file.isEmpty()) a.file = path;
+    a.files << path;
+    post_log(p + QStringLiteral("第%1/%2次完成：").arg(a.c).arg(a.plan.count) + path);
+    ui([host = &host_, path] { host->showImage(path); });
+  }
+  const auto total = static_cast<qsizetype>(result.items.size());
+  if (total > 1) {
+    post_log(p + QStringLiteral("第%1/%2次共得到 %3 张图").arg(a.c).arg(a.plan.count).arg(total));
+  }
+  if (failures > 0) {
+    throw ArkError(total > 1 ? QStringLiteral("组图 %1 张中 %2 张未能保存：%3")
+                                   .arg(total)
+                                   .arg(failures)
+                                   .arg(first_error)
+                             : first_error);
+  }
 }
 
 Json RunEngine::merge_edit_specific(const Json& extra, double strength) {
@@ -823,7 +883,8 @@ void RunEngine::run_edit(Attempt& a) {
   req.image = image;
   req.mask_url = a.in.mask;
   req.negative_prompt = a.text(&AttemptInputs::negative_prompt, form_.var_edit_neg);
-  req.size = a.in.size = QStringLiteral("adaptive");
+  const QString size = a.recorded ? a.in.size : form_.var_edit_size.text().trimmed();
+  req.size = a.in.size = request_size(MODE_EDIT, a.plan.model, size);
   req.seed = a.in.seed;
   req.watermark = a.watermark(form_.var_wm);
   req.extra_json =
@@ -840,11 +901,20 @@ void RunEngine::run_image(Attempt& a) {
   req.prompt = a.in.prompt;
   req.negative_prompt = a.text(&AttemptInputs::negative_prompt, form_.var_img_neg);
   const QString size = a.text(&AttemptInputs::size, form_.var_img_size);
-  req.size = size.isEmpty() ? QStringLiteral("1024x1024") : size;
+  req.size = request_size(MODE_IMAGE, a.plan.model, size);
   req.seed = a.in.seed;
   req.guidance_scale = a.number(&AttemptInputs::guidance_scale, form_.var_img_gs);
   req.watermark = a.watermark(form_.var_wm);
-  req.extra_json = extra;
+  if (!a.recorded) a.in.max_images = group_size(a.plan.model, form_);
+  req.extra_json = Json::object();
+  if (a.in.max_images > 0) {
+    req.extra_json["sequential_image_generation"] = "auto";
+    req.extra_json["sequential_image_generation_options"] = {{"max_images", a.in.max_images}};
+  }
+  // The advanced JSON overrides everything, a group's members included.
+  if (extra.is_object()) {
+    for (const auto& [k, v] : extra.items()) req.extra_json[k] = v;
+  }
   const ImageResult result =
       with_rate_limit(prefix(a.idx, a.plan.n), [&] { return a.cli.generate_image(req); });
   save_image_result(a, result, QStringLiteral("img_"));
@@ -864,6 +934,11 @@ void RunEngine::run_video(Attempt& a) {
   req.aspect_ratio = a.text(&AttemptInputs::ratio, form_.var_video_ratio);
   req.resolution = a.text(&AttemptInputs::resolution, form_.var_video_res);
   req.watermark = a.watermark(form_.var_wm);
+  // A seed of its own, as for images, so that a video can be made again.
+  if (!a.recorded || !a.in.seed) a.in.seed = random_seed();
+  req.seed = a.in.seed;
+  if (!a.recorded) a.in.audio = audio_wanted(a.plan.model, form_);
+  if (a.in.audio) req.generate_audio = true;
   req.extra_json = extra;
   // A 429 on creation created no task: waiting and sending again is safe.
   a.task_id = with_rate_limit(p, [&] { return a.cli.create_video_task(req); }).task_id;

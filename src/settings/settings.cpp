@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "catalogue/model_rules.h"
 #include "client/ark_error.h"
 #include "client/json_util.h"
 #include "engine/run_engine.h"
@@ -159,7 +160,9 @@ LoadedSettings apply_settings(const Json& map_in, Form& form) {
   const QString* mode_default = table_find(DEFAULT_MODELS, mode);
   const QString model_default =
       mode_default ? *mode_default : *table_find(DEFAULT_MODELS, MODE_EDIT);
-  form.var_model.set_text(parse_model_display(text_or(member(map, "model"), model_default)));
+  // An earlier built-in id (the sites list it no more) loads as today's.
+  form.var_model.set_text(
+      current_model_id(mode, parse_model_display(text_or(member(map, "model"), model_default))));
   form.var_model_display.set_text(format_model_display(form.var_model.text()));
 
   load_text(form, &Form::var_outdir, map, "outdir",
@@ -187,7 +190,8 @@ LoadedSettings apply_settings(const Json& map_in, Form& form) {
   load_text(form, &Form::var_edit_prompt_fallback, map, "edit_prompt_fallback",
             QStringLiteral("写实写真风，替换人物为亚洲女性，保持手里的产品不变"), "prompt_default");
   load_text(form, &Form::var_edit_extra_json, map, "edit_extra_json", QString());
-  load_text(form, &Form::var_img_size, map, "img_size", QStringLiteral("1024x1024"));
+  // "2K": the default model (Seedream 5.0 lite) takes no smaller size.
+  load_text(form, &Form::var_img_size, map, "img_size", QStringLiteral("2K"));
   load_text(form, &Form::var_img_neg, map, "img_neg", QString());
   load_real(form, &Form::var_img_gs, map, "img_gs", 3.5);
   load_text(form, &Form::var_img_prompt_fallback, map, "img_prompt_fallback",
@@ -203,6 +207,9 @@ LoadedSettings apply_settings(const Json& map_in, Form& form) {
   load_int(form, &Form::var_video_poll_sec, map, "video_poll_sec", 5);
   load_int(form, &Form::var_video_timeout_min, map, "video_timeout_min", 15);
   load_text(form, &Form::var_video_extra_json, map, "video_extra_json", QString());
+  load_flag(form, &Form::var_img_group, map, "img_group", false);
+  load_int(form, &Form::var_img_max_images, map, "img_max_images", 4);
+  load_flag(form, &Form::var_video_audio, map, "video_audio", false);
 
   // The prompt areas start with the stored fallbacks.
   form.txt_edit_prompt.set_text(form.var_edit_prompt_fallback.text());
@@ -260,6 +267,13 @@ Json settings_map(const Form& form, const WindowState& window) {
   m["concurrency"] = form.var_concurrency.text().trimmed().isEmpty()
                          ? qint64{1}
                          : std::clamp<qint64>(form.var_concurrency.to_int(), 1, kMaxConcurrency);
+  // Added after "concurrency": group answers and audio, off in older files.
+  m["img_group"] = form.var_img_group.flag();
+  m["img_max_images"] = form.var_img_max_images.text().trimmed().isEmpty()
+                            ? qint64{4}
+                            : std::clamp<qint64>(form.var_img_max_images.to_int(), 1,
+                                                 kMaxGroupImages);
+  m["video_audio"] = form.var_video_audio.flag();
   return m;
 }
 

@@ -8,12 +8,32 @@
 #include <QPushButton>
 
 #include "catalogue/catalogue.h"
+#include "catalogue/model_rules.h"
+#include "engine/model_choices.h"
 #include "ui/input_tabs.h"
 #include "ui/path_drop.h"
 #include "ui/ui_kit.h"
 #include "ui/widgets.h"
 
 namespace lumitrel {
+
+namespace {
+
+// What an unknown model (a custom endpoint) is offered: the classic lists.
+const QStringList kClassicSizes{QStringLiteral("1024x1024"), QStringLiteral("768x1024"),
+                                QStringLiteral("1024x768"), QStringLiteral("1536x1024"),
+                                QStringLiteral("1024x1536"), QStringLiteral("2K")};
+const QStringList kClassicRatios{QStringLiteral("16:9"), QStringLiteral("9:16"),
+                                 QStringLiteral("1:1"),  QStringLiteral("4:3"),
+                                 QStringLiteral("3:4"),  QStringLiteral("21:9"),
+                                 QStringLiteral("adaptive")};
+const QStringList kClassicDurations{QStringLiteral("3"), QStringLiteral("4"),
+                                    QStringLiteral("5"), QStringLiteral("6"),
+                                    QStringLiteral("8"), QStringLiteral("10")};
+const QStringList kClassicResolutions{QStringLiteral("480p"), QStringLiteral("720p"),
+                                      QStringLiteral("1080p")};
+
+}  // namespace
 
 void InputTabs::buildImagePage(QWidget* tab) {
   QGridLayout* g = pageGrid(tab);
@@ -35,11 +55,24 @@ void InputTabs::buildImagePage(QWidget* tab) {
   g->addWidget(padded(prompts, 4, 0, 2, 2), 1, 1, 1, 3);
 
   g->addWidget(new QLabel(QStringLiteral("尺寸："), tab), 2, 0, Qt::AlignLeft);
-  QComboBox* size = boundCombo(
-      {QStringLiteral("1024x1024"), QStringLiteral("768x1024"), QStringLiteral("1024x768"),
-       QStringLiteral("1536x1024"), QStringLiteral("1024x1536")},
-      12, form_.var_img_size, QStringLiteral("cb_img_size"), tab);
-  g->addWidget(padded(size, 4, 6, 2, 2), 2, 1, Qt::AlignLeft);
+  // The chosen model's sizes fill the list (followModel); a typed WxH is taken too.
+  auto* sizeRow = new QWidget(tab);
+  auto* sr = new QHBoxLayout(sizeRow);
+  sr->setContentsMargins(0, 0, 0, 0);
+  sr->setSpacing(6);
+  sizeBox_ = boundEditableCombo(kClassicSizes, 12, form_.var_img_size, QStringLiteral("cb_img_size"), sizeRow);
+  sr->addWidget(sizeBox_);
+  groupCheck_ =
+      boundCheck(QStringLiteral("组图"), form_.var_img_group, QStringLiteral("chk_img_group"), sizeRow);
+  groupCheck_->setToolTip(QStringLiteral("一次请求生成一组相关图片，每张都计费"));
+  sr->addWidget(groupCheck_);
+  maxImagesLabel_ = new QLabel(QStringLiteral("最多张数："), sizeRow);
+  sr->addWidget(maxImagesLabel_);
+  maxImagesBox_ = boundNumber(1, kMaxGroupImages, 1, 4, form_.var_img_max_images,
+                              QStringLiteral("spn_img_max_images"), sizeRow);
+  sr->addWidget(maxImagesBox_);
+  sr->addStretch(1);
+  g->addWidget(padded(sizeRow, 4, 6, 2, 2), 2, 1);
   g->addWidget(new QLabel(QStringLiteral("guidance_scale："), tab), 2, 2, Qt::AlignRight);
   auto* gs = boundNumber(1.0, 20.0, 0.1, 8, form_.var_img_gs, QStringLiteral("spn_img_gs"), tab);
   g->addWidget(gs, 2, 3, Qt::AlignLeft);
@@ -89,24 +122,27 @@ void InputTabs::buildVideoPage(QWidget* tab) {
       promptArea(tab, form_.txt_video_prompt, QStringLiteral("txt_video_prompt"), 5);
   g->addWidget(padded(prompts, 4, 0, 2, 2), 2, 1, 1, 3);
 
+  // The chosen model's choices fill these lists (followModel).
   g->addWidget(new QLabel(QStringLiteral("比例："), tab), 3, 0, Qt::AlignLeft);
-  QComboBox* ratio =
-      boundCombo({QStringLiteral("16:9"), QStringLiteral("9:16"), QStringLiteral("1:1"),
-                  QStringLiteral("4:3"), QStringLiteral("3:4")},
-                 8, form_.var_video_ratio, QStringLiteral("cb_video_ratio"), tab);
-  g->addWidget(padded(ratio, 4, 6, 2, 2), 3, 1, Qt::AlignLeft);
+  ratioBox_ = boundCombo(kClassicRatios, 8, form_.var_video_ratio, QStringLiteral("cb_video_ratio"), tab);
+  g->addWidget(padded(ratioBox_, 4, 6, 2, 2), 3, 1, Qt::AlignLeft);
   g->addWidget(new QLabel(QStringLiteral("分辨率："), tab), 3, 2, Qt::AlignRight);
-  QComboBox* resolution =
-      boundCombo({QStringLiteral("480p"), QStringLiteral("720p"), QStringLiteral("1080p")}, 8,
-                 form_.var_video_res, QStringLiteral("cb_video_res"), tab);
-  g->addWidget(padded(resolution, 4, 0, 2, 2), 3, 3, Qt::AlignLeft);
+  auto* resRow = new QWidget(tab);
+  auto* rr = new QHBoxLayout(resRow);
+  rr->setContentsMargins(0, 0, 0, 0);
+  rr->setSpacing(8);
+  resolutionBox_ = boundCombo(kClassicResolutions, 8, form_.var_video_res, QStringLiteral("cb_video_res"), resRow);
+  rr->addWidget(resolutionBox_);
+  audioCheck_ = boundCheck(QStringLiteral("生成音频"), form_.var_video_audio,
+                           QStringLiteral("chk_video_audio"), resRow);
+  audioCheck_->setToolTip(QStringLiteral("视频带同步音频（约两倍费用）"));
+  rr->addWidget(audioCheck_);
+  g->addWidget(padded(resRow, 4, 0, 2, 2), 3, 3, Qt::AlignLeft);
 
   g->addWidget(new QLabel(QStringLiteral("时长（秒）："), tab), 4, 0, Qt::AlignLeft);
-  QComboBox* duration =
-      boundCombo({QStringLiteral("3"), QStringLiteral("4"), QStringLiteral("5"),
-                  QStringLiteral("6"), QStringLiteral("8"), QStringLiteral("10")},
-                 8, form_.var_video_duration, QStringLiteral("cb_video_duration"), tab);
-  g->addWidget(padded(duration, 4, 6, 2, 2), 4, 1, Qt::AlignLeft);
+  durationBox_ =
+      boundCombo(kClassicDurations, 8, form_.var_video_duration, QStringLiteral("cb_video_duration"), tab);
+  g->addWidget(padded(durationBox_, 4, 6, 2, 2), 4, 1, Qt::AlignLeft);
   g->addWidget(new QLabel(QStringLiteral("轮询/超时："), tab), 4, 2, Qt::AlignRight);
   auto* timing = new QWidget(tab);
   auto* t = new QHBoxLayout(timing);
@@ -134,6 +170,30 @@ void InputTabs::buildVideoPage(QWidget* tab) {
   note->setStyleSheet(QStringLiteral("color: #666;"));
   g->addWidget(padded(note, 0, 0, 4, 0), 6, 0, 1, 4, Qt::AlignLeft);
   g->setRowStretch(7, 1);
+}
+
+void InputTabs::followModel() {
+  const QString mode = form_.var_mode.text();
+  const ModelRules* rules = model_rules(form_.var_model.text());
+  const ModelRules* image = rules && rules->mode == MODE_IMAGE && mode == MODE_IMAGE ? rules : nullptr;
+  const ModelRules* video = rules && rules->mode == MODE_VIDEO && mode == MODE_VIDEO ? rules : nullptr;
+
+  if (mode == MODE_IMAGE) {
+    setComboItems(sizeBox_, image ? size_choices(*image) : kClassicSizes);
+    const bool group = !rules || (image && image->image.group);
+    groupCheck_->setEnabled(group);
+    maxImagesLabel_->setEnabled(group);
+    maxImagesBox_->setEnabled(group);
+  }
+  if (mode == MODE_VIDEO) {
+    const bool fromImage = form_.var_video_input_mode.text() == VIDEO_INPUT_IMAGE;
+    setComboItems(ratioBox_, video ? ratio_choices(*video, fromImage) : kClassicRatios);
+    setComboItems(durationBox_, video ? duration_choices(*video) : kClassicDurations);
+    setComboItems(resolutionBox_, video ? video->video.resolutions : kClassicResolutions);
+    audioCheck_->setEnabled(!rules || (video && video->video.audio));
+  }
+  // A stored choice this model refuses gives way to its default, said once in the log.
+  for (const QString& line : fit_choices_to_model(form_)) host_.appendLog(line);
 }
 
 }  // namespace lumitrel

@@ -62,6 +62,10 @@ InputTabs::InputTabs(const WindowContext& context, QWidget* parent)
     dropSources(form_.var_video_image_urls, paths);
   });
 
+  // The lists follow the model; the window calls followModel once its log exists.
+  for (FormValue* value : {&form_.var_model, &form_.var_mode, &form_.var_video_input_mode})
+    value->subscribe(this, [this] { followModel(); });
+
   // Queued, as a notebook reports the change after the handler that selected the page.
   connect(this, &QTabWidget::currentChanged, this, &InputTabs::pageChanged, Qt::QueuedConnection);
 }

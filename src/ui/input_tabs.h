@@ -7,6 +7,8 @@
 
 #include "ui/window_context.h"
 
+class QCheckBox;
+class QComboBox;
 class QGridLayout;
 class QLabel;
 class QLineEdit;
@@ -14,6 +16,8 @@ class QPlainTextEdit;
 class QPushButton;
 
 namespace lumitrel {
+
+class NumberBox;
 
 class InputTabs : public QTabWidget {
   Q_OBJECT
@@ -24,6 +28,9 @@ class InputTabs : public QTabWidget {
 
   // Shows the page of `mode` and the first-frame fields of the video input mode.
   void showMode(const QString& mode);
+  // Fills the size and video lists with what the form's model accepts and
+  // replaces stored choices it refuses (logged).
+  void followModel();
 
  Q_SIGNALS:
   // The user turned to the page of another mode.
@@ -54,6 +61,14 @@ class InputTabs : public QTabWidget {
   QLabel* firstFrameLabel_ = nullptr;
   QLineEdit* firstFrameEntry_ = nullptr;
   QPushButton* firstFramePick_ = nullptr;
+  QComboBox* sizeBox_ = nullptr;
+  QCheckBox* groupCheck_ = nullptr;
+  QLabel* maxImagesLabel_ = nullptr;
+  NumberBox* maxImagesBox_ = nullptr;
+  QComboBox* ratioBox_ = nullptr;
+  QComboBox* durationBox_ = nullptr;
+  QComboBox* resolutionBox_ = nullptr;
+  QCheckBox* audioCheck_ = nullptr;
 };
 
 }  // namespace lumitrel

@@ -80,6 +80,7 @@ MainWindow::MainWindow(Deps deps) : deps_(std::move(deps)) {
 
   keySite_->showLoadedState();
   modeModel_->refresh();
+  inputs_->followModel();
   if (!effectiveKey().isEmpty()) {
     QTimer::singleShot(800, this, [this] { modeModel_->probe(QStringLiteral("启动")); });
   }

@@ -147,6 +147,30 @@ QComboBox* boundCombo(const QStringList& items, int width_chars, FormValue& valu
   return box;
 }
 
+QComboBox* boundEditableCombo(const QStringList& items, int width_chars, FormValue& value,
+                              const QString& name, QWidget* parent) {
+  QComboBox* box = makeReadOnlyCombo(items, width_chars, parent);
+  box->lineEdit()->setReadOnly(false);
+  box->setObjectName(name);
+  bind(box, value);
+  QObject::connect(box->lineEdit(), &QLineEdit::textEdited, box,
+                   [&value](const QString& t) { value.set_text(t); });
+  return box;
+}
+
+void setComboItems(QComboBox* box, const QStringList& items) {
+  QStringList current;
+  for (int i = 0; i < box->count(); ++i) current << box->itemText(i);
+  if (current == items) return;
+  const QString shown = box->currentText();
+  {
+    const QSignalBlocker quiet(box);
+    box->clear();
+    box->addItems(items);
+  }
+  showComboValue(box, shown);
+}
+
 NumberBox* boundNumber(double minimum, double maximum, double step, int width_chars,
                        FormValue& value, const QString& name, QWidget* parent) {
   auto* box = new NumberBox(minimum, maximum, step, width_chars, parent);

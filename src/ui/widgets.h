@@ -50,6 +50,14 @@ void showComboValue(QComboBox* box, const QString& text);
 QComboBox* boundCombo(const QStringList& items, int width_chars, FormValue& value,
                       const QString& name, QWidget* parent);
 
+// A combo box bound to a form value whose line also takes a typed value
+// (a size "WxH"); its arrow opens the list.
+QComboBox* boundEditableCombo(const QStringList& items, int width_chars, FormValue& value,
+                              const QString& name, QWidget* parent);
+
+// Replaces a combo box's list, keeping the value it shows; no choice is made.
+void setComboItems(QComboBox* box, const QStringList& items);
+
 // A number box or check box bound to a form value, with its object name.
 NumberBox* boundNumber(double minimum, double maximum, double step, int width_chars,
                        FormValue& value, const QString& name, QWidget* parent);

@@ -27,7 +27,7 @@ TEST(Catalogue, TablesAsWritten) {
 
   EXPECT_EQ(DEFAULT_IMAGE_MODELS.size(), 4);
   EXPECT_EQ(DEFAULT_VIDEO_MODELS.size(), 6);
-  EXPECT_EQ(DEFAULT_VIDEO_MODELS.last(), "seedance-2-0-pro-250901");
+  EXPECT_EQ(DEFAULT_VIDEO_MODELS.last(), "dreamina-seedance-2-0-260128");
   ASSERT_EQ(MODE_MODEL_CANDIDATES.size(), 3u);
   for (size_t i = 0; i < 3; ++i) {
     EXPECT_EQ(MODE_MODEL_CANDIDATES[i].first, MODES[static_cast<int>(i)]);
@@ -44,7 +44,7 @@ TEST(Catalogue, TablesAsWritten) {
     EXPECT_EQ(table_find(MODEL_DISPLAY_NAMES, name), nullptr) << "display name equals an id";
     names << name;
   }
-  EXPECT_EQ(*table_find(MODEL_DISPLAY_NAMES, "seedance-2-0-pro-250901"), "视频生成（实验 2.0）");
+  EXPECT_EQ(*table_find(MODEL_DISPLAY_NAMES, "dreamina-seedance-2-0-260128"), "视频生成（实验 2.0）");
 
   ASSERT_EQ(NEGATIVE_PROMPT_TEMPLATES.size(), 5u);
   EXPECT_EQ(NEGATIVE_PROMPT_TEMPLATES[0].first, "通用（推荐）");
@@ -56,7 +56,7 @@ TEST(Catalogue, TablesAsWritten) {
     EXPECT_FALSE(text.contains(",  ")) << label;
     EXPECT_FALSE(text.contains(QRegularExpression(",\\S"))) << label;
   }
-  EXPECT_EQ(IMAGE_MODEL_ALIASES.size(), 6u);
+  EXPECT_EQ(IMAGE_MODEL_ALIASES.size(), 8u);
   EXPECT_EQ(*table_find(MODE_HINTS, "图片编辑"),
             "图片编辑只有 1 个常用模型，默认已替你固定为推荐项。");
 }
@@ -115,10 +115,19 @@ TEST(Catalogue, NormalizeModelForSite) {
       {MODE_IMAGE, "seedance-1-5-pro-250528", cn, "seedance-1-5-pro-250528"},
       {MODE_IMAGE, "seedance-1-5-pro-250528", intl, "seedance-1-5-pro-250528"},
       {MODE_IMAGE, "SEEDREAM-4-0-250828", cn, "SEEDREAM-4-0-250828"},
-      {MODE_VIDEO, "seedance-1-5-pro-250528", cn, "doubao-seedance-1-5-pro-250528"},
-      {MODE_VIDEO, "doubao-seedance-1-5-pro-250528", cn, "doubao-seedance-1-5-pro-250528"},
+      {MODE_VIDEO, "seedance-1-5-pro-251215", cn, "doubao-seedance-1-5-pro-251215"},
+      {MODE_VIDEO, "doubao-seedance-1-5-pro-251215", cn, "doubao-seedance-1-5-pro-251215"},
       {MODE_VIDEO, "doubao-seedance-1-0-pro-250528", intl, "seedance-1-0-pro-250528"},
-      {MODE_VIDEO, "seedance-2-0-pro-250901", intl, "seedance-2-0-pro-250901"},
+      // Earlier built-in ids (settings files hold them) become today's.
+      {MODE_VIDEO, "seedance-1-5-pro-250528", cn, "doubao-seedance-1-5-pro-251215"},
+      {MODE_VIDEO, "seedance-2-0-pro-250901", intl, "dreamina-seedance-2-0-260128"},
+      {MODE_IMAGE, "seedream-5-0-lite-250821", intl, "seedream-5-0-260128"},
+      // Site forms that differ by more than "doubao-".
+      {MODE_IMAGE, "seedream-5-0-260128", cn, "doubao-seedream-5-0-lite-260128"},
+      {MODE_IMAGE, "doubao-seedream-5-0-lite-260128", intl, "seedream-5-0-260128"},
+      {MODE_VIDEO, "dreamina-seedance-2-0-260128", cn, "doubao-seedance-2-0-260128"},
+      {MODE_VIDEO, "doubao-seedance-2-0-260128", intl, "dreamina-seedance-2-0-260128"},
+      {MODE_VIDEO, "ep-20250101-abc", cn, "ep-20250101-abc"},
       {"其他", " seedream-4-0-250828 ", cn, "seedream-4-0-250828"},
       {MODE_VIDEO, "  ", cn, ""},
   };

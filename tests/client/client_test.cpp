@@ -112,7 +112,7 @@ TEST(Client, ImageResultsFromTheResponse) {
       {R"({"data":[{"url":"https://r/1.jpeg","size":"1x1"}]})", QString("https://r/1.jpeg"),
        std::nullopt},
       {R"({"data":[{"b64_json":"QUJD"}]})", std::nullopt, QString("QUJD")},
-      {R"({"data":[{"url":"","b64_json":"QUJD"}]})", std::nullopt, std::nullopt},
+      {R"({"data":[{"url":"","b64_json":"QUJD"}]})", std::nullopt, QString("QUJD")},
       {R"({"result":{"deep":[{"image_url":"https://deep/x.png"}]}})", QString("https://deep/x.png"),
        std::nullopt},
       {R"({"data":[]})", std::nullopt, std::nullopt},

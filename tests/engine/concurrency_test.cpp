@@ -148,7 +148,7 @@ TEST_F(ConcurrencyTest, StopEndsEveryPollLoopAndStartsNothingNew) {
   srv.on("GET", std::string(kTasksPath) + "/cgt-1",
          ArkStandIn::json(200, R"({"id":"cgt-1","status":"running"})"));
   form.var_mode.set_text(MODE_VIDEO);
-  form.var_model.set_text("seedance-1-5-pro-250528");
+  form.var_model.set_text("seedance-1-5-pro-251215");
   form.var_concurrency.set_text("3");
   // Once three lanes have slept in their poll loops, the user stops.
   std::atomic<int> polled{0};
@@ -193,7 +193,7 @@ TEST_F(ConcurrencyTest, PauseHoldsEveryPollLoopAndStartsNothing) {
                                  srv.url("/v.mp4") + R"("}})")});
   srv.on("GET", "/v.mp4", ArkStandIn::bytes(200, "mp4", "video/mp4"));
   form.var_mode.set_text(MODE_VIDEO);
-  form.var_model.set_text("seedance-1-5-pro-250528");
+  form.var_model.set_text("seedance-1-5-pro-251215");
   form.var_concurrency.set_text("2");
   std::atomic<bool> paused{false};
   on_sleep = [this, &paused](size_t) {
@@ -224,7 +224,7 @@ TEST_F(ConcurrencyTest, ACreationIsNeverSentAgainAfterATimeout) {
   // time-out is not a rate limit, so nothing is sent again.
   srv.on("POST", kTasksPath, srv.slow(4, ArkStandIn::json(200, R"({"id":"cgt-1"})")));
   form.var_mode.set_text(MODE_VIDEO);
-  form.var_model.set_text("seedance-1-5-pro-250528");
+  form.var_model.set_text("seedance-1-5-pro-251215");
   form.var_concurrency.set_text("2");
   std::vector<Job> jobs;
   for (const char* p : {"a", "b"}) jobs.push_back({MODE_VIDEO, p, std::nullopt, std::nullopt});

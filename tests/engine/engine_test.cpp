@@ -94,7 +94,7 @@ TEST_F(EngineTest, ImageRunInJobThenRepetitionOrder) {
   EXPECT_EQ(prompts, (QStringList{"第一", "第一", "第一", "第二", "第二", "第二"}));
   const Json& first = sent[0];
   EXPECT_EQ(first["model"], "seedream-4-5-251128");  // a local base URL is not the China site
-  EXPECT_EQ(first["size"], "1024x1024");
+  EXPECT_EQ(first["size"], "2K");  // an empty size: the model's own default
   EXPECT_EQ(first["negative_prompt"], "低清晰度");
   EXPECT_EQ(first["guidance_scale"], 3.5);
   EXPECT_EQ(first["watermark"], false);
@@ -335,7 +335,7 @@ TEST_F(EngineTest, AliasLineOnTheChinaSiteOnly) {
 TEST_F(EngineTest, Seedance2WarningAtRunStart) {
   srv.on("POST", kTasksPath, ArkStandIn::json(400, "{}"));
   form.var_mode.set_text(MODE_VIDEO);
-  form.var_model.set_text("seedance-2-0-pro-250901");
+  form.var_model.set_text("dreamina-seedance-2-0-260128");
   run({{MODE_VIDEO, "p", std::nullopt, std::nullopt}});
   EXPECT_TRUE(host.log[2].startsWith("提示：你当前选择的是 Seedance 2.0 实验模型。"))
       << host.log[2];

@@ -58,7 +58,7 @@ class JournalTest : public EngineFixture {
   }
   void use_video() {
     form.var_mode.set_text(MODE_VIDEO);
-    form.var_model.set_text("seedance-1-5-pro-250528");
+    form.var_model.set_text("seedance-1-5-pro-251215");
     form.var_video_poll_sec.set_text("2");
     srv.on("GET", "/v.mp4", ArkStandIn::bytes(200, kMp4, "video/mp4"));
   }
@@ -219,7 +219,7 @@ TEST_F(JournalTest, AJournalThatCannotBeWrittenIsLoggedOnceAndNeverStopsTheRun) 
 
 TEST_F(JournalTest, RetryRunsOnlyTheFailuresWithTheirRecordedInputs) {
   serve_images_failing_on_bad();
-  form.var_img_size.set_text("640x480");
+  form.var_img_size.set_text("2304x1728");
   form.var_count.set_text("2");
   run(image_jobs({"好", "坏", "也好"}));
   ASSERT_EQ(srv.requests_to(kImagesPath).size(), 6u);
@@ -227,7 +227,7 @@ TEST_F(JournalTest, RetryRunsOnlyTheFailuresWithTheirRecordedInputs) {
 
   // What the form says now does not change what is retried.
   failing = false;
-  form.var_img_size.set_text("1024x1024");
+  form.var_img_size.set_text("4K");
   form.var_count.set_text("5");
   form.var_mode.set_text(MODE_EDIT);
   engine->startRetry();
@@ -238,7 +238,7 @@ TEST_F(JournalTest, RetryRunsOnlyTheFailuresWithTheirRecordedInputs) {
   for (size_t i = 0; i < 6; ++i) first_seeds.insert(requests[i]["seed"].get<qint64>());
   for (size_t i = 6; i < 8; ++i) {
     EXPECT_EQ(requests[i]["prompt"], "坏");
-    EXPECT_EQ(requests[i]["size"], "640x480");
+    EXPECT_EQ(requests[i]["size"], "2304x1728");
     EXPECT_FALSE(first_seeds.count(requests[i]["seed"].get<qint64>())) << "a new seed";
   }
   EXPECT_TRUE(

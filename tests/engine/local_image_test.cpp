@@ -161,7 +161,7 @@ TEST_F(LocalImageTest, AVideoFirstFrameAndAMixedList) {
                                        12),
                            "video/mp4"));
   form.var_mode.set_text(MODE_VIDEO);
-  form.var_model.set_text("seedance-1-5-pro-250528");
+  form.var_model.set_text("seedance-1-5-pro-251215");
   form.var_video_input_mode.set_text(VIDEO_INPUT_IMAGE);
   form.var_video_image_urls.set_text(QUrl::fromLocalFile(frame).toString());
   form.txt_video_prompt.set_text("镜头推进");

@@ -14,7 +14,7 @@ std::string task_path(const std::string& id) {
 }
 
 std::string status_body(const std::string& status, const std::string& url = {}) {
-  Json j = {{"id", "cgt-1"}, {"model", "doubao-seedance-1-5-pro-250528"}, {"status", status}};
+  Json j = {{"id", "cgt-1"}, {"model", "doubao-seedance-1-5-pro-251215"}, {"status", status}};
   if (!url.empty()) j["content"] = {{"video_url", url}};
   return j.dump();
 }
@@ -49,7 +49,7 @@ class VideoAttemptTest : public EngineFixture {
   void SetUp() override {
     EngineFixture::SetUp();
     form.var_mode.set_text(MODE_VIDEO);
-    form.var_model.set_text("seedance-1-5-pro-250528");
+    form.var_model.set_text("seedance-1-5-pro-251215");
     srv.on("GET", "/v.mp4", ArkStandIn::bytes(200, kMp4, "video/mp4"));
   }
   void TearDown() override {
@@ -96,7 +96,7 @@ TEST_F(VideoAttemptTest, StatusLinesOnChangeThenDownload) {
 
   // The request went out in format A, with the tab's values.
   const Json a = bodies(kTasksPath).at(0);
-  EXPECT_EQ(a["model"], "seedance-1-5-pro-250528");
+  EXPECT_EQ(a["model"], "seedance-1-5-pro-251215");
   EXPECT_EQ(a["content"], Json::parse(R"([{"type":"text","text":"日落"}])"));
   EXPECT_EQ(a["parameters"],
             Json::parse(

@@ -86,7 +86,7 @@ class EngineFixture : public ::testing::Test {
     form.var_outdir.set_text(out.path());
     form.var_count.set_text(QStringLiteral("1"));
     form.var_wm.set_flag(false);
-    form.var_img_size.set_text(QStringLiteral("1024x1024"));
+    form.var_img_size.set_text(QStringLiteral("2048x2048"));
     form.var_img_gs.set_text(QStringLiteral("3.5"));
     form.var_edit_strength.set_text(QStringLiteral("0.6"));
     form.var_video_ratio.set_text(QStringLiteral("16:9"));

@@ -33,6 +33,7 @@
 #include <thread>
 
 #include "catalogue/catalogue.h"
+#include "catalogue/model_rules.h"
 
 using Json = nlohmann::ordered_json;
 
@@ -44,7 +45,13 @@ struct Task {
   double started = -1;  // when it left the queue; -1 while it waits for a slot
   bool fail = false;
   bool slow = false;
+  long long seed = 11;
+  bool audio = false;
 };
+
+bool flag(const Json& body, const char* key) {
+  return body.contains(key) && body[key].is_boolean() && body[key].get<bool>();
+}
 
 double now_s() {
   using namespace std::chrono;
@@ -59,12 +66,12 @@ std::string request_id() {
 }
 
 void error(httplib::Response& res, int status, const std::string& code, const std::string& message,
-           const std::string& type) {
+           const std::string& type, const std::string& param = "") {
   res.status = status;
   Json body = {{"error",
                 {{"code", code},
                  {"message", message + " Request id: " + request_id()},
-                 {"param", ""},
+                 {"param", param},
                  {"type", type}}}};
   res.set_content(body.dump(), "application/json");
 }
@@ -185,6 +192,39 @@ class Sandbox {
     return false;
   }
 
+  // Durations, ratios, resolutions and audio the model refuses, answered as the service does.
+  static bool refused_by_video_rules(const std::string& model, const Json& body,
+                                     httplib::Response& res) {
+    const lumitrel::ModelRules* rules = lumitrel::model_rules(QString::fromStdString(model));
+    if (!rules || rules->mode != lumitrel::MODE_VIDEO) return false;
+    auto text = [&](const char* key) -> std::optional<QString> {
+      if (!body.contains(key)) return std::nullopt;
+      const Json& v = body[key];
+      if (v.is_string()) return QString::fromStdString(v.get<std::string>());
+      if (v.is_number_integer()) return QString::number(v.get<long long>());
+      return QStringLiteral("?");
+    };
+    auto refuse = [&](const char* key, const QString& refusal) {
+      if (refusal.isEmpty()) return false;
+      error(res, 400, "InvalidParameter",
+            std::string("The parameter `") + key + "` specified in the request is not valid for " +
+                model + ".",
+            "BadRequest", key);
+      return true;
+    };
+    if (auto d = text("duration"); d && refuse("duration", lumitrel::duration_refusal(*rules, *d)))
+      return true;
+    if (auto r = text("ratio"); r && refuse("ratio", lumitrel::ratio_refusal(*rules, *r)))
+      return true;
+    if (auto r = text("resolution");
+        r && refuse("resolution", lumitrel::resolution_refusal(*rules, *r)))
+      return true;
+    if (flag(body, "generate_audio") && !rules->video.audio) {
+      return refuse("generate_audio", QStringLiteral("no audio"));
+    }
+    return false;
+  }
+
   QSize source_size(const std::string& url) {
     // An inline image: its own bytes give the size.
     if (url.rfind("data:image/", 0) == 0) {
@@ -202,6 +242,17 @@ class Sandbox {
     auto r = client.Get(u.path(QUrl::FullyEncoded).toStdString());
     if (!r || r->status >= 400) return {};
     return QImage::fromData(QByteArray::fromStdString(r->body)).size();
+  }
+
+  // The service's words for a size: about 1, 2, 3 or 4 thousand pixels a side.
+  static QSize preset_size(const std::string& size) {
+    const QString word = QString::fromStdString(size).trimmed().toUpper();
+    static const std::map<QString, int> sides{{QStringLiteral("1K"), 1024},
+                                              {QStringLiteral("2K"), 2048},
+                                              {QStringLiteral("3K"), 3072},
+                                              {QStringLiteral("4K"), 4096}};
+    auto it = sides.find(word);
+    return it == sides.end() ? QSize() : QSize(it->second, it->second);
   }
 
   static QSize parse_size(const std::string& size) {
@@ -312,7 +363,44 @@ class Sandbox {
       const std::string size_text = body.contains("size") && body["size"].is_string()
                                         ? body["size"].get<std::string>()
                                         : "1024x1024";
-      QSize size = parse_size(size_text);
+      const lumitrel::ModelRules* rules = lumitrel::model_rules(QString::fromStdString(model));
+      if (rules && rules->mode != lumitrel::MODE_VIDEO) {
+        const QString refusal = lumitrel::size_refusal(*rules, QString::fromStdString(size_text));
+        if (!refusal.isEmpty()) {
+          error(res, 400, "InvalidParameter",
+                "The parameter `size` specified in the request is not valid: " + size_text +
+                    " is not supported by " + model + ".",
+                "BadRequest", "size");
+          return;
+        }
+      }
+      int images = 1;
+      if (body.contains("sequential_image_generation") &&
+          body["sequential_image_generation"] == "auto") {
+        if (!rules || !rules->image.group) {
+          error(res, 400, "InvalidParameter",
+                "The parameter `sequential_image_generation` is not supported by " + model + ".",
+                "BadRequest", "sequential_image_generation");
+          return;
+        }
+        images = lumitrel::kMaxGroupImages;
+        const Json& options = body.contains("sequential_image_generation_options")
+                                  ? body["sequential_image_generation_options"]
+                                  : Json::object();
+        if (options.is_object() && options.contains("max_images")) {
+          const Json& n = options["max_images"];
+          if (!n.is_number_integer() || n.get<long long>() < 1 ||
+              n.get<long long>() > lumitrel::kMaxGroupImages) {
+            error(res, 400, "InvalidParameter",
+                  "The parameter `max_images` must be an integer between 1 and 15.", "BadRequest",
+                  "sequential_image_generation_options.max_images");
+            return;
+          }
+          images = static_cast<int>(n.get<long long>());
+        }
+      }
+      QSize size = preset_size(size_text);
+      if (!size.isValid()) size = parse_size(size_text);
       if (!size.isValid() && size_text == "adaptive" && body.contains("image") &&
           body["image"].is_string()) {
         size = source_size(body["image"].get<std::string>());
@@ -321,23 +409,30 @@ class Sandbox {
       const long long seed = body.contains("seed") && body["seed"].is_number_integer()
                                  ? body["seed"].get<long long>()
                                  : QRandomGenerator::global()->bounded(1, 2147483647);
-      const QByteArray jpeg =
-          draw(size, QString::fromStdString(prompt), seed, QString::fromStdString(model));
       const std::string size_out =
           std::to_string(size.width()) + "x" + std::to_string(size.height());
-      Json item;
-      if (body.value("response_format", "url") == "b64_json") {
-        item = {{"b64_json", jpeg.toBase64().toStdString()}, {"size", size_out}};
-      } else {
-        item = {{"url", store("img-" + request_id() + ".jpeg", jpeg)}, {"size", size_out}};
+      // A group answer: one item per image, each drawn with its number.
+      Json data = Json::array();
+      for (int i = 1; i <= images; ++i) {
+        QString text = QString::fromStdString(prompt);
+        if (images > 1) text += QStringLiteral("（%1/%2）").arg(i).arg(images);
+        const QByteArray jpeg = draw(size, text, seed + i - 1, QString::fromStdString(model));
+        if (body.value("response_format", "url") == "b64_json") {
+          data.push_back({{"b64_json", jpeg.toBase64().toStdString()}, {"size", size_out}});
+        } else {
+          data.push_back(
+              {{"url", store("img-" + request_id() + "-" + std::to_string(i) + ".jpeg", jpeg)},
+               {"size", size_out}});
+        }
       }
-      const long long tokens = static_cast<long long>(size.width()) * size.height() / 256;
+      const long long tokens =
+          static_cast<long long>(size.width()) * size.height() / 256 * images;
       const Json out = {
           {"model", model},
           {"created", QDateTime::currentSecsSinceEpoch()},
-          {"data", Json::array({item})},
+          {"data", data},
           {"usage",
-           {{"generated_images", 1}, {"output_tokens", tokens}, {"total_tokens", tokens}}}};
+           {{"generated_images", images}, {"output_tokens", tokens}, {"total_tokens", tokens}}}};
       res.set_content(out.dump(), "application/json");
     });
 
@@ -367,6 +462,7 @@ class Sandbox {
           prompt = item["text"].get<std::string>();
         }
       }
+      if (refused_by_video_rules(model, body, res)) return;
       if (refused_by_trigger(prompt, res)) return;
       Task t;
       t.id = "cgt-" + request_id();
@@ -375,6 +471,9 @@ class Sandbox {
       t.created = now_s();
       t.fail = prompt.find("#fail") != std::string::npos || flaky_first_time(prompt);
       t.slow = prompt.find("#slow") != std::string::npos;
+      if (body.contains("seed") && body["seed"].is_number_integer())
+        t.seed = body["seed"].get<long long>();
+      t.audio = flag(body, "generate_audio");
       if (limits_.max_running <= 0) t.started = t.created;
       {
         std::lock_guard lock(m_);
@@ -423,7 +522,8 @@ class Sandbox {
       } else {
         out["status"] = "succeeded";
         out["content"] = {{"video_url", store(t.id + ".mp4", mp4_)}};
-        out["seed"] = 11;
+        out["seed"] = t.seed;
+        out["generate_audio"] = t.audio;
         out["resolution"] = "720p";
         out["ratio"] = "16:9";
         out["duration"] = 5;

@@ -1,0 +1,71 @@
+// What each model of the service accepts: output sizes, group answers and
+// reference images for the image models; durations, ratios, resolutions,
+// audio and a last frame for the video models. The window lists these
+// choices, the engine checks a run against them before anything is sent, and
+// the sandbox refuses what the service refuses. A model id the table does not
+// know (a custom endpoint "ep-…", a future id) is sent as typed, unchecked.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace lumitrel {
+
+struct ImageRules {
+  QStringList presets;  // words the service takes as they are ("2K", "adaptive"), any case
+  QStringList typical;  // WxH sizes offered besides the presets
+  QString default_size;
+  bool custom = true;         // takes a typed WxH at all
+  qint64 min_pixels = 0;      // custom WxH: width × height within these (0: no rule)
+  qint64 max_pixels = 0;
+  int min_side = 0;           // custom WxH: each side within these (0: no rule)
+  int max_side = 0;
+  int max_aspect = 0;         // custom WxH: the longer side at most this many times the shorter
+  bool group = false;         // "sequential_image_generation"
+  int max_references = 0;     // reference images in "image"
+};
+
+struct VideoRules {
+  int min_duration = 0, max_duration = 0;  // whole seconds
+  QStringList ratios;                      // in the order a text-to-video run offers them
+  QStringList resolutions;
+  bool audio = false;       // "generate_audio"
+  bool last_frame = false;  // a "last_frame" image beside the first
+  int max_references = 0;   // "reference_image" items
+};
+
+struct ModelRules {
+  QString name;  // the family as messages name it: "seedream-5-0-lite"
+  QString mode;  // MODE_EDIT, MODE_IMAGE or MODE_VIDEO
+  ImageRules image;
+  VideoRules video;
+};
+
+// The rules of a model id in any site form ("doubao-…", "dreamina-…", any
+// date), or nullptr for an id the table does not know.
+const ModelRules* model_rules(const QString& model);
+
+// The most images one group request may ask for.
+inline constexpr int kMaxGroupImages = 15;
+
+// Sizes the size box offers for a model: its presets, then typical sizes.
+QStringList size_choices(const ModelRules& rules);
+// Empty when `size` is one the model takes, else why not:
+// "尺寸 800x600 不适用于 seedream-4-5（需 3686400–16777216 像素）".
+QString size_refusal(const ModelRules& rules, const QString& size);
+// The size the model takes for `preferred`: `preferred` when accepted, else the default.
+QString fitted_size(const ModelRules& rules, const QString& preferred);
+
+QStringList duration_choices(const ModelRules& rules);
+// Ratios in the order of the input: "adaptive" first for image-to-video.
+QStringList ratio_choices(const ModelRules& rules, bool image_to_video);
+QString duration_refusal(const ModelRules& rules, const QString& duration);
+QString ratio_refusal(const ModelRules& rules, const QString& ratio);
+QString resolution_refusal(const ModelRules& rules, const QString& resolution);
+
+// "尺寸 1024x1024 不适用于 seedream-5-0-lite，已改为 2K": a stored choice the
+// model refuses and the value that takes its place.
+QString replaced_choice_line(const QString& what, const QString& old_value,
+                             const ModelRules& rules, const QString& new_value);
+
+}  // namespace lumitrel
