@@ -10,6 +10,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <map>
 #include <thread>
 
 #include "batch/batch_options.h"
@@ -94,6 +95,35 @@ class BatchHost : public EngineHost {
   }
   void showImage(const QString&) override {}
   void showVideoPreview(const QString&) override {}
+  // The window probes the site's models at start and sends the id the site
+  // lists in place of a dated catalogue id; a batch asks once, before its run,
+  // so that both send the same id for the same settings.
+  std::map<QString, QString> modelStandIns(const QString& base_url) override {
+    const QString site_form =
+        normalize_model_for_site(form_.var_mode.text(), form_.var_model.text(), base_url).toLower();
+    std::map<QString, QString> none;
+    bool catalogue_id = false;
+    for (const auto& [mode, candidates] : MODE_MODEL_CANDIDATES) {
+      for (const QString& c : candidates)
+        catalogue_id |= normalize_model_for_site(mode, c, base_url).toLower() == site_form;
+    }
+    if (!catalogue_id) return none;  // a custom endpoint has nothing to stand in for it
+    QStringList ids;
+    try {
+      ArkMediaClient client(key_, base_url);
+      ids = collect_model_ids_from_models_resp(client.list_models());
+    } catch (const std::exception& e) {
+      appendLog(QStringLiteral("可用模型检查失败：%1（部分站点可能未开放 /models，可直接尝试生成）")
+                    .arg(error_message(e)));
+      return none;
+    }
+    std::map<QString, QString> stand_ins = catalogue_stand_ins(ids, base_url);
+    if (auto it = stand_ins.find(site_form); it != stand_ins.end()) {
+      appendLog(QStringLiteral("提示：站点未列出 %1，将使用其列出的同版本模型 %2")
+                    .arg(it->first, it->second));
+    }
+    return stand_ins;
+  }
 
   // The bar goes before the program exits, so the shell prompt starts clean.
   void end_bar() {

@@ -250,7 +250,8 @@ QString date_of(const QString& lower) {
 QString listed_stand_in(const QString& candidate, const QStringList& listed) {
   const QString wanted = candidate.trimmed().toLower();
   const QString family = without_vendor(model_family_prefix(wanted));
-  if (family.isEmpty() || date_of(wanted).isEmpty()) return QString();  // no date: nothing to stand in for
+  if (family.isEmpty() || date_of(wanted).isEmpty())
+    return QString();  // no date: nothing to stand in for
   QString found, found_date;
   for (const QString& id : listed) {
     const QString lower = id.trimmed().toLower();
@@ -291,6 +292,18 @@ QStringList collect_model_ids_from_models_resp(const Json& resp) {
     }
     return false;  // every id counts
   });
+  return out;
+}
+
+std::map<QString, QString> catalogue_stand_ins(const QStringList& listed, const QString& base_url) {
+  std::map<QString, QString> out;
+  for (const auto& [mode, candidates] : MODE_MODEL_CANDIDATES) {
+    for (const QString& candidate : candidates) {
+      const QString site_form = normalize_model_for_site(mode, candidate, base_url).toLower();
+      if (const QString stand_in = listed_stand_in(site_form, listed); !stand_in.isEmpty())
+        out[site_form] = stand_in;
+    }
+  }
   return out;
 }
 

@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <utility>
 #include <vector>
@@ -88,5 +89,9 @@ QString without_vendor(const QString& lower);
 // "dreamina-"), that id (the newest such); else empty.
 QString listed_stand_in(const QString& candidate, const QStringList& listed);
 QStringList collect_model_ids_from_models_resp(const Json& resp);
+// For the catalogue's ids on the site of `base_url`: site form (lower case)
+// -> the id `listed` (a site's /models) names in its place. The window's
+// probe and lumitrel-batch both send what this finds.
+std::map<QString, QString> catalogue_stand_ins(const QStringList& listed, const QString& base_url);
 
 }  // namespace lumitrel

@@ -11,13 +11,13 @@ namespace lumitrel {
 
 namespace {
 
-const QStringList kTypical2K{
-    QStringLiteral("2048x2048"), QStringLiteral("2304x1728"), QStringLiteral("1728x2304"),
-    QStringLiteral("2560x1440"), QStringLiteral("1440x2560"), QStringLiteral("2496x1664"),
-    QStringLiteral("1664x2496"), QStringLiteral("3024x1296")};
-const QStringList kAllRatios{QStringLiteral("16:9"), QStringLiteral("9:16"),
-                             QStringLiteral("1:1"),  QStringLiteral("4:3"),
-                             QStringLiteral("3:4"),  QStringLiteral("21:9"),
+const QStringList kTypical2K{QStringLiteral("2048x2048"), QStringLiteral("2304x1728"),
+                             QStringLiteral("1728x2304"), QStringLiteral("2560x1440"),
+                             QStringLiteral("1440x2560"), QStringLiteral("2496x1664"),
+                             QStringLiteral("1664x2496"), QStringLiteral("3024x1296")};
+const QStringList kAllRatios{QStringLiteral("16:9"),    QStringLiteral("9:16"),
+                             QStringLiteral("1:1"),     QStringLiteral("4:3"),
+                             QStringLiteral("3:4"),     QStringLiteral("21:9"),
                              QStringLiteral("adaptive")};
 const QStringList kAllResolutions{QStringLiteral("480p"), QStringLiteral("720p"),
                                   QStringLiteral("1080p")};
@@ -57,12 +57,11 @@ const std::vector<Entry>& table() {
     t.push_back({{QStringLiteral("seedream-4-5")},
                  seedream(QStringLiteral("seedream-4-5"),
                           {QStringLiteral("2K"), QStringLiteral("4K")}, 3686400, 16777216)});
-    ModelRules v4 =
-        seedream(QStringLiteral("seedream-4-0"),
-                 {QStringLiteral("1K"), QStringLiteral("2K"), QStringLiteral("4K")}, 921600,
-                 16777216);
-    v4.image.typical.append({QStringLiteral("1024x1024"), QStringLiteral("1280x960"),
-                             QStringLiteral("960x1280")});
+    ModelRules v4 = seedream(QStringLiteral("seedream-4-0"),
+                             {QStringLiteral("1K"), QStringLiteral("2K"), QStringLiteral("4K")},
+                             921600, 16777216);
+    v4.image.typical.append(
+        {QStringLiteral("1024x1024"), QStringLiteral("1280x960"), QStringLiteral("960x1280")});
     t.push_back({{QStringLiteral("seedream-4-0")}, v4});
 
     ModelRules v3{QStringLiteral("seedream-3-0-t2i"), MODE_IMAGE, {}, {}};
@@ -109,7 +108,8 @@ struct PixelSize {
 };
 
 std::optional<PixelSize> parse_wxh(const QString& text) {
-  static const QRegularExpression wxh(QStringLiteral("^\\s*(\\d{1,6})\\s*[xX*×]\\s*(\\d{1,6})\\s*$"));
+  static const QRegularExpression wxh(
+      QStringLiteral("^\\s*(\\d{1,6})\\s*[xX*×]\\s*(\\d{1,6})\\s*$"));
   const auto m = wxh.match(text);
   if (!m.hasMatch()) return std::nullopt;
   return PixelSize{m.captured(1).toLongLong(), m.captured(2).toLongLong()};
@@ -176,8 +176,7 @@ QString size_refusal(const ModelRules& rules, const QString& size_in) {
 }
 
 QString fitted_size(const ModelRules& rules, const QString& preferred) {
-  return size_refusal(rules, preferred).isEmpty() ? preferred.trimmed()
-                                                  : rules.image.default_size;
+  return size_refusal(rules, preferred).isEmpty() ? preferred.trimmed() : rules.image.default_size;
 }
 
 QStringList duration_choices(const ModelRules& rules) {
@@ -199,10 +198,9 @@ QString duration_refusal(const ModelRules& rules, const QString& duration) {
   bool ok = false;
   const int s = duration.trimmed().toInt(&ok);
   if (ok && s >= rules.video.min_duration && s <= rules.video.max_duration) return QString();
-  return refused(QStringLiteral("时长"), duration.trimmed(), rules,
-                 QStringLiteral("需 %1–%2 秒")
-                     .arg(rules.video.min_duration)
-                     .arg(rules.video.max_duration));
+  return refused(
+      QStringLiteral("时长"), duration.trimmed(), rules,
+      QStringLiteral("需 %1–%2 秒").arg(rules.video.min_duration).arg(rules.video.max_duration));
 }
 
 QString ratio_refusal(const ModelRules& rules, const QString& ratio) {
@@ -219,8 +217,8 @@ QString resolution_refusal(const ModelRules& rules, const QString& resolution) {
                  QStringLiteral("可选 ") + rules.video.resolutions.join(QStringLiteral("、")));
 }
 
-QString replaced_choice_line(const QString& what, const QString& old_value,
-                             const ModelRules& rules, const QString& new_value) {
+QString replaced_choice_line(const QString& what, const QString& old_value, const ModelRules& rules,
+                             const QString& new_value) {
   return QStringLiteral("%1 %2 不适用于 %3，已改为 %4").arg(what, old_value, rules.name, new_value);
 }
 

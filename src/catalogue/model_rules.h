@@ -15,14 +15,14 @@ struct ImageRules {
   QStringList presets;  // words the service takes as they are ("2K", "adaptive"), any case
   QStringList typical;  // WxH sizes offered besides the presets
   QString default_size;
-  bool custom = true;         // takes a typed WxH at all
-  qint64 min_pixels = 0;      // custom WxH: width × height within these (0: no rule)
+  bool custom = true;     // takes a typed WxH at all
+  qint64 min_pixels = 0;  // custom WxH: width × height within these (0: no rule)
   qint64 max_pixels = 0;
-  int min_side = 0;           // custom WxH: each side within these (0: no rule)
+  int min_side = 0;  // custom WxH: each side within these (0: no rule)
   int max_side = 0;
-  int max_aspect = 0;         // custom WxH: the longer side at most this many times the shorter
-  bool group = false;         // "sequential_image_generation"
-  int max_references = 0;     // reference images in "image"
+  int max_aspect = 0;      // custom WxH: the longer side at most this many times the shorter
+  bool group = false;      // "sequential_image_generation"
+  int max_references = 0;  // reference images in "image"
 };
 
 struct VideoRules {
@@ -65,7 +65,7 @@ QString resolution_refusal(const ModelRules& rules, const QString& resolution);
 
 // "尺寸 1024x1024 不适用于 seedream-5-0-lite，已改为 2K": a stored choice the
 // model refuses and the value that takes its place.
-QString replaced_choice_line(const QString& what, const QString& old_value,
-                             const ModelRules& rules, const QString& new_value);
+QString replaced_choice_line(const QString& what, const QString& old_value, const ModelRules& rules,
+                             const QString& new_value);
 
 }  // namespace lumitrel

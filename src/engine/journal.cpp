@@ -151,7 +151,8 @@ AttemptInputs AttemptInputs::from_json(const Json& v) {
   in.watermark = v.is_object() && v.contains("watermark") && v["watermark"].is_boolean() &&
                  v["watermark"].get<bool>();
   in.extra_json = str(v, "extra_json");
-  in.audio = v.is_object() && v.contains("audio") && v["audio"].is_boolean() && v["audio"].get<bool>();
+  in.audio =
+      v.is_object() && v.contains("audio") && v["audio"].is_boolean() && v["audio"].get<bool>();
   if (v.is_object() && v.contains("max_images") && v["max_images"].is_number_integer())
     in.max_images = static_cast<int>(std::clamp<qint64>(v["max_images"].get<qint64>(), 0, 15));
   if (v.is_object() && v.contains("seed") && v["seed"].is_number_integer())

@@ -8,10 +8,10 @@
 #include <cmath>
 
 #include "catalogue/catalogue.h"
+#include "catalogue/model_rules.h"
 #include "client/ark_error.h"
 #include "client/json_util.h"
 #include "client/log_text.h"
-#include "catalogue/model_rules.h"
 #include "engine/local_image.h"
 #include "engine/model_choices.h"
 
@@ -319,7 +319,10 @@ void RunEngine::start_run(RunRequest request) {
   if (worker_thread_.joinable()) worker_thread_.join();  // the previous run has ended
   abort_ = false;
   run_key_ = key;
-  run_stand_ins_ = host_.modelStandIns(form_.var_base_url.text());
+  // Only a run of the form's model sends a stand-in; a retry or recovery sends what it sent.
+  run_stand_ins_ = request.kind == QStringLiteral("batch")
+                       ? host_.modelStandIns(form_.var_base_url.text())
+                       : std::map<QString, QString>{};
   worker_alive_ = true;
   worker_thread_ = std::thread(
       [this, key, request = std::move(request)]() mutable { worker(key, std::move(request)); });

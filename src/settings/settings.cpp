@@ -269,10 +269,10 @@ Json settings_map(const Form& form, const WindowState& window) {
                          : std::clamp<qint64>(form.var_concurrency.to_int(), 1, kMaxConcurrency);
   // Added after "concurrency": group answers and audio, off in older files.
   m["img_group"] = form.var_img_group.flag();
-  m["img_max_images"] = form.var_img_max_images.text().trimmed().isEmpty()
-                            ? qint64{4}
-                            : std::clamp<qint64>(form.var_img_max_images.to_int(), 1,
-                                                 kMaxGroupImages);
+  m["img_max_images"] =
+      form.var_img_max_images.text().trimmed().isEmpty()
+          ? qint64{4}
+          : std::clamp<qint64>(form.var_img_max_images.to_int(), 1, kMaxGroupImages);
   m["video_audio"] = form.var_video_audio.flag();
   return m;
 }

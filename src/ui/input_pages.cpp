@@ -21,15 +21,14 @@ namespace {
 
 // What an unknown model (a custom endpoint) is offered: the classic lists.
 const QStringList kClassicSizes{QStringLiteral("1024x1024"), QStringLiteral("768x1024"),
-                                QStringLiteral("1024x768"), QStringLiteral("1536x1024"),
+                                QStringLiteral("1024x768"),  QStringLiteral("1536x1024"),
                                 QStringLiteral("1024x1536"), QStringLiteral("2K")};
-const QStringList kClassicRatios{QStringLiteral("16:9"), QStringLiteral("9:16"),
-                                 QStringLiteral("1:1"),  QStringLiteral("4:3"),
-                                 QStringLiteral("3:4"),  QStringLiteral("21:9"),
+const QStringList kClassicRatios{QStringLiteral("16:9"),    QStringLiteral("9:16"),
+                                 QStringLiteral("1:1"),     QStringLiteral("4:3"),
+                                 QStringLiteral("3:4"),     QStringLiteral("21:9"),
                                  QStringLiteral("adaptive")};
-const QStringList kClassicDurations{QStringLiteral("3"), QStringLiteral("4"),
-                                    QStringLiteral("5"), QStringLiteral("6"),
-                                    QStringLiteral("8"), QStringLiteral("10")};
+const QStringList kClassicDurations{QStringLiteral("3"), QStringLiteral("4"), QStringLiteral("5"),
+                                    QStringLiteral("6"), QStringLiteral("8"), QStringLiteral("10")};
 const QStringList kClassicResolutions{QStringLiteral("480p"), QStringLiteral("720p"),
                                       QStringLiteral("1080p")};
 
@@ -60,10 +59,11 @@ void InputTabs::buildImagePage(QWidget* tab) {
   auto* sr = new QHBoxLayout(sizeRow);
   sr->setContentsMargins(0, 0, 0, 0);
   sr->setSpacing(6);
-  sizeBox_ = boundEditableCombo(kClassicSizes, 12, form_.var_img_size, QStringLiteral("cb_img_size"), sizeRow);
+  sizeBox_ = boundEditableCombo(kClassicSizes, 12, form_.var_img_size,
+                                QStringLiteral("cb_img_size"), sizeRow);
   sr->addWidget(sizeBox_);
-  groupCheck_ =
-      boundCheck(QStringLiteral("组图"), form_.var_img_group, QStringLiteral("chk_img_group"), sizeRow);
+  groupCheck_ = boundCheck(QStringLiteral("组图"), form_.var_img_group,
+                           QStringLiteral("chk_img_group"), sizeRow);
   groupCheck_->setToolTip(QStringLiteral("一次请求生成一组相关图片，每张都计费"));
   sr->addWidget(groupCheck_);
   maxImagesLabel_ = new QLabel(QStringLiteral("最多张数："), sizeRow);
@@ -124,14 +124,16 @@ void InputTabs::buildVideoPage(QWidget* tab) {
 
   // The chosen model's choices fill these lists (followModel).
   g->addWidget(new QLabel(QStringLiteral("比例："), tab), 3, 0, Qt::AlignLeft);
-  ratioBox_ = boundCombo(kClassicRatios, 8, form_.var_video_ratio, QStringLiteral("cb_video_ratio"), tab);
+  ratioBox_ =
+      boundCombo(kClassicRatios, 8, form_.var_video_ratio, QStringLiteral("cb_video_ratio"), tab);
   g->addWidget(padded(ratioBox_, 4, 6, 2, 2), 3, 1, Qt::AlignLeft);
   g->addWidget(new QLabel(QStringLiteral("分辨率："), tab), 3, 2, Qt::AlignRight);
   auto* resRow = new QWidget(tab);
   auto* rr = new QHBoxLayout(resRow);
   rr->setContentsMargins(0, 0, 0, 0);
   rr->setSpacing(8);
-  resolutionBox_ = boundCombo(kClassicResolutions, 8, form_.var_video_res, QStringLiteral("cb_video_res"), resRow);
+  resolutionBox_ = boundCombo(kClassicResolutions, 8, form_.var_video_res,
+                              QStringLiteral("cb_video_res"), resRow);
   rr->addWidget(resolutionBox_);
   audioCheck_ = boundCheck(QStringLiteral("生成音频"), form_.var_video_audio,
                            QStringLiteral("chk_video_audio"), resRow);
@@ -140,8 +142,8 @@ void InputTabs::buildVideoPage(QWidget* tab) {
   g->addWidget(padded(resRow, 4, 0, 2, 2), 3, 3, Qt::AlignLeft);
 
   g->addWidget(new QLabel(QStringLiteral("时长（秒）："), tab), 4, 0, Qt::AlignLeft);
-  durationBox_ =
-      boundCombo(kClassicDurations, 8, form_.var_video_duration, QStringLiteral("cb_video_duration"), tab);
+  durationBox_ = boundCombo(kClassicDurations, 8, form_.var_video_duration,
+                            QStringLiteral("cb_video_duration"), tab);
   g->addWidget(padded(durationBox_, 4, 6, 2, 2), 4, 1, Qt::AlignLeft);
   g->addWidget(new QLabel(QStringLiteral("轮询/超时："), tab), 4, 2, Qt::AlignRight);
   auto* timing = new QWidget(tab);
@@ -175,8 +177,10 @@ void InputTabs::buildVideoPage(QWidget* tab) {
 void InputTabs::followModel() {
   const QString mode = form_.var_mode.text();
   const ModelRules* rules = model_rules(form_.var_model.text());
-  const ModelRules* image = rules && rules->mode == MODE_IMAGE && mode == MODE_IMAGE ? rules : nullptr;
-  const ModelRules* video = rules && rules->mode == MODE_VIDEO && mode == MODE_VIDEO ? rules : nullptr;
+  const ModelRules* image =
+      rules && rules->mode == MODE_IMAGE && mode == MODE_IMAGE ? rules : nullptr;
+  const ModelRules* video =
+      rules && rules->mode == MODE_VIDEO && mode == MODE_VIDEO ? rules : nullptr;
 
   if (mode == MODE_IMAGE) {
     setComboItems(sizeBox_, image ? size_choices(*image) : kClassicSizes);

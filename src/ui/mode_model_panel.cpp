@@ -195,14 +195,13 @@ void ModeModelPanel::runProbe(QString key, QString base, QString cacheKey) {
 
     ProbeResult result;
     result.total = ids.size();
+    result.standIns = catalogue_stand_ins(ids, base);
     for (const auto& [mode, candidates] : MODE_MODEL_CANDIDATES) {
       QStringList& ok = result.availableByMode[mode];
       for (const QString& candidate : candidates) {
         const QString site_form = normalize_model_for_site(mode, candidate, base).toLower();
         const QString family = model_family_prefix(site_form);
-        const QString stand_in = listed_stand_in(site_form, ids);
-        if (!stand_in.isEmpty()) result.standIns[site_form] = stand_in;
-        if (listed.count(site_form) || !stand_in.isEmpty() ||
+        if (listed.count(site_form) || result.standIns.count(site_form) ||
             (!family.isEmpty() && families.count(family))) {
           ok << candidate;
         }

@@ -14,6 +14,12 @@
 #include <map>
 #include <nlohmann/json.hpp>
 
+#include <httplib.h>
+#include <QUrl>
+
+#include "catalogue/catalogue.h"
+#include "catalogue/model_rules.h"
+#include "support/ark_stand_in.h"
 #include "support/qt_print.h"
 #include "support/temp_dir.h"
 
@@ -116,12 +122,24 @@ TEST_F(BatchTest, EachModeRunsToItsFiles) {
   }
   EXPECT_TRUE(edit.out.trimmed().endsWith("结束：成功 2，失败 0，共 2")) << edit.out.toStdString();
 
-  Result image =
+  // A size the default model refuses stops the batch before anything is sent.
+  Result refused =
       run({"--mode", "图片生成", "--prompts", prompts_file("红色杯子\n蓝色杯子\n绿色杯子\n"),
            "--concurrency", "3", "--size", "512x512"});
+  EXPECT_EQ(refused.code, 2);
+  EXPECT_TRUE(refused.out.contains(
+      "参数错误：尺寸 512x512 不适用于 seedream-5-0-lite（需 3686400–10404496 像素）"))
+      << refused.out.toStdString();
+  EXPECT_TRUE(outputs("img_*.jpg").isEmpty());
+  EXPECT_FALSE(QFile::exists(work.file("out/lumitrel-journal.jsonl")) &&
+               TempDir::read(work.file("out/lumitrel-journal.jsonl")).contains("图片生成"));
+
+  Result image =
+      run({"--mode", "图片生成", "--prompts", prompts_file("红色杯子\n蓝色杯子\n绿色杯子\n"),
+           "--concurrency", "3", "--size", "2560x1440"});
   EXPECT_EQ(image.code, 0) << image.out.toStdString();
   ASSERT_EQ(outputs("img_*.jpg").size(), 3);
-  EXPECT_EQ(QImage(work.file("out/" + outputs("img_*.jpg")[0])).size(), QSize(512, 512));
+  EXPECT_EQ(QImage(work.file("out/" + outputs("img_*.jpg")[0])).size(), QSize(2560, 1440));
 
   Result video =
       run({"--mode", "视频生成", "--prompt", "镜头推进", "--ratio", "16:9", "--duration", "5"});
@@ -344,3 +362,123 @@ TEST_F(BatchTest, HelpVersionAndNoWindowLibraries) {
 }
 
 }  // namespace
+
+// The sandbox refuses what the service refuses: every size the window offers
+// for a built-in model passes its checks, and sizes, durations, ratios and
+// audio a model refuses get the service's 400 naming the parameter.
+TEST_F(BatchTest, TheSandboxChecksWhatEachModelTakes) {
+  const QUrl url(base);
+  httplib::Client cli("127.0.0.1", url.port());
+  cli.set_read_timeout(60);
+  const httplib::Headers auth{{"Authorization", "Bearer " + kKey.toStdString()}};
+  auto post = [&](const std::string& path, const Json& body) {
+    auto r = cli.Post(("/api/v3" + path).c_str(), auth, body.dump(), "application/json");
+    EXPECT_TRUE(r) << body.dump();
+    return r ? std::make_pair(r->status, Json::parse(r->body, nullptr, false))
+             : std::make_pair(0, Json());
+  };
+  for (const QString& model : lumitrel::DEFAULT_IMAGE_MODELS + lumitrel::DEFAULT_EDIT_MODELS) {
+    const lumitrel::ModelRules& rules = *lumitrel::model_rules(model);
+    for (const QString& size : lumitrel::size_choices(rules)) {
+      const auto [status, answer] = post("/images/generations", {{"model", model.toStdString()},
+                                                                 {"prompt", "t"},
+                                                                 {"size", size.toStdString()},
+                                                                 {"response_format", "b64_json"}});
+      EXPECT_EQ(status, 200) << model.toStdString() << " " << size.toStdString() << answer.dump();
+    }
+  }
+  const std::vector<std::pair<std::string, std::string>> refused_sizes = {
+      {"seedream-5-0-260128", "1024x1024"},
+      {"seedream-4-5-251128", "800x600"},
+      {"seedream-4-0-250828", "768x1024"},
+      {"seedream-3-0-t2i-250415", "2K"},
+      {"seededit-3-0-i2i-250628", "1024x1024"}};
+  for (const auto& [model, size] : refused_sizes) {
+    const auto [status, answer] =
+        post("/images/generations", {{"model", model}, {"prompt", "t"}, {"size", size}});
+    EXPECT_EQ(status, 400) << model << " " << size;
+    EXPECT_EQ(answer["error"]["code"], "InvalidParameter");
+    EXPECT_EQ(answer["error"]["param"], "size");
+  }
+
+  const Json text = Json::array({{{"type", "text"}, {"text", "镜头推进"}}});
+  for (const QString& model : lumitrel::DEFAULT_VIDEO_MODELS) {
+    const lumitrel::ModelRules& rules = *lumitrel::model_rules(model);
+    for (const QString& d : lumitrel::duration_choices(rules)) {
+      EXPECT_EQ(post("/contents/generations/tasks",
+                     {{"model", model.toStdString()}, {"content", text}, {"duration", d.toInt()}})
+                    .first,
+                200)
+          << model.toStdString() << " " << d.toStdString();
+    }
+    for (const QString& r : lumitrel::ratio_choices(rules, true)) {
+      EXPECT_EQ(post("/contents/generations/tasks", {{"model", model.toStdString()},
+                                                     {"content", text},
+                                                     {"ratio", r.toStdString()},
+                                                     {"seed", 42},
+                                                     {"generate_audio", rules.video.audio}})
+                    .first,
+                200)
+          << model.toStdString() << " " << r.toStdString();
+    }
+  }
+  const std::vector<std::pair<Json, std::string>> refused_video = {
+      {{{"model", "seedance-1-5-pro-251215"}, {"content", text}, {"duration", 3}}, "duration"},
+      {{{"model", "seedance-1-0-pro-250528"}, {"content", text}, {"duration", 13}}, "duration"},
+      {{{"model", "seedance-1-0-pro-250528"}, {"content", text}, {"ratio", "2:1"}}, "ratio"},
+      {{{"model", "seedance-1-0-pro-250528"}, {"content", text}, {"generate_audio", true}},
+       "generate_audio"},
+  };
+  for (const auto& [body, param] : refused_video) {
+    const auto [status, answer] = post("/contents/generations/tasks", body);
+    EXPECT_EQ(status, 400) << body.dump();
+    EXPECT_EQ(answer["error"]["param"], param);
+  }
+}
+
+// A group request through the batch: every image saved, one row each.
+TEST_F(BatchTest, AGroupAnswerThroughTheSandbox) {
+  Result r = run(
+      {"--mode", "图片生成", "--prompt", "四季", "--extra-json",
+       R"({"sequential_image_generation":"auto","sequential_image_generation_options":{"max_images":3}})"});
+  EXPECT_EQ(r.code, 0) << r.out.toStdString();
+  EXPECT_EQ(outputs("img_001_01_*.jpg").size(), 3) << outputs("*").join(" ").toStdString();
+  EXPECT_EQ(outputs("img_001_01_*_2.jpg").size(), 1);
+  EXPECT_EQ(outputs("img_001_01_*_3.jpg").size(), 1);
+  EXPECT_TRUE(r.out.contains("[1/1] 第1/1次共得到 3 张图")) << r.out.toStdString();
+  const QStringList csv = QString::fromUtf8(TempDir::read(work.file("out/lumitrel-results.csv")))
+                              .split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+  EXPECT_EQ(csv.size(), 4);
+}
+
+// The batch asks the site's models once, as the window's probe does, and
+// sends the id the site lists in place of the catalogue's dated one.
+TEST_F(BatchTest, ASiteListedStandInIsSentAsTheWindowSendsIt) {
+  ArkStandIn srv;
+  srv.on("GET", "/api/v3/models",
+         ArkStandIn::json(200, R"({"object":"list","data":[{"id":"seedream-4-5-260301"}]})"));
+  srv.on("POST", "/api/v3/images/generations",
+         ArkStandIn::json(200, R"({"data":[{"url":")" + srv.url("/r.png") + R"("}]})"));
+  srv.on("GET", "/r.png",
+         ArkStandIn::bytes(200, std::string("\x89PNG\r\n\x1a\nx", 9), "image/png"));
+  Result r = run({"--site", QString::fromStdString(srv.base_url()), "--out", work.file("out"),
+                  "--mode", "图片生成", "--model", "seedream-4-5-251128", "--prompt", "杯子"},
+                 true, false);
+  EXPECT_EQ(r.code, 0) << r.out.toStdString();
+  EXPECT_TRUE(r.out.contains(
+      "提示：站点未列出 seedream-4-5-251128，将使用其列出的同版本模型 seedream-4-5-260301"))
+      << r.out.toStdString();
+  const auto sent = srv.requests_to("/api/v3/images/generations");
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(Json::parse(sent[0].body)["model"], "seedream-4-5-260301");
+
+  // A custom endpoint has no catalogue id to stand in for: no probe.
+  const size_t probes = srv.requests_to("/api/v3/models").size();
+  r = run({"--site", QString::fromStdString(srv.base_url()), "--out", work.file("out"), "--mode",
+           "图片生成", "--model", "ep-20250101-abc", "--prompt", "杯子"},
+          true, false);
+  EXPECT_EQ(r.code, 0) << r.out.toStdString();
+  EXPECT_EQ(srv.requests_to("/api/v3/models").size(), probes);
+  EXPECT_EQ(Json::parse(srv.requests_to("/api/v3/images/generations").back().body)["model"],
+            "ep-20250101-abc");
+}

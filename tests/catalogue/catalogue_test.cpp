@@ -44,7 +44,8 @@ TEST(Catalogue, TablesAsWritten) {
     EXPECT_EQ(table_find(MODEL_DISPLAY_NAMES, name), nullptr) << "display name equals an id";
     names << name;
   }
-  EXPECT_EQ(*table_find(MODEL_DISPLAY_NAMES, "dreamina-seedance-2-0-260128"), "视频生成（实验 2.0）");
+  EXPECT_EQ(*table_find(MODEL_DISPLAY_NAMES, "dreamina-seedance-2-0-260128"),
+            "视频生成（实验 2.0）");
 
   ASSERT_EQ(NEGATIVE_PROMPT_TEMPLATES.size(), 5u);
   EXPECT_EQ(NEGATIVE_PROMPT_TEMPLATES[0].first, "通用（推荐）");

@@ -71,7 +71,8 @@ TEST(ModelRules, SizesEachModelTakesAndWhyOthersAreRefused) {
       {"seededit-3-0-i2i-250628", "adaptive", ""},
       {"seededit-3-0-i2i-250628", "1024x1024",
        "尺寸 1024x1024 不适用于 seededit-3-0-i2i（可选 adaptive）"},
-      {"seedream-4-5-251128", "big", "尺寸 big 不适用于 seedream-4-5（可选 2K、4K、宽x高，需 3686400–16777216 像素）"},
+      {"seedream-4-5-251128", "big",
+       "尺寸 big 不适用于 seedream-4-5（可选 2K、4K、宽x高，需 3686400–16777216 像素）"},
   };
   for (const auto& r : rows) {
     const ModelRules* rules = model_rules(r.model);
@@ -133,7 +134,9 @@ TEST(ModelRules, AListedStandInMayDifferByDateOrVendorPrefix) {
        {"doubao-seedance-1-5-pro-251215", "doubao-seedance-1-5-pro-250101"},
        "doubao-seedance-1-5-pro-251215"},
       {"seedance-2-0-260128", {"dreamina-seedance-2-0-260128"}, "dreamina-seedance-2-0-260128"},
-      {"dreamina-seedance-2-0-250901", {"Doubao-Seedance-2-0-260128"}, "Doubao-Seedance-2-0-260128"},
+      {"dreamina-seedance-2-0-250901",
+       {"Doubao-Seedance-2-0-260128"},
+       "Doubao-Seedance-2-0-260128"},
       {"seedance-1-5-pro-251215", {"seedance-1-5-pro-251215", "seedance-1-5-pro-260101"}, ""},
       {"seedance-1-5-pro", {"seedance-1-5-pro-251215"}, ""},
       {"seedance-1-0-pro-250528", {"seedance-1-0-pro-fast-251015"}, ""},

@@ -94,7 +94,7 @@ TEST_F(EngineTest, ImageRunInJobThenRepetitionOrder) {
   EXPECT_EQ(prompts, (QStringList{"第一", "第一", "第一", "第二", "第二", "第二"}));
   const Json& first = sent[0];
   EXPECT_EQ(first["model"], "seedream-4-5-251128");  // a local base URL is not the China site
-  EXPECT_EQ(first["size"], "2K");  // an empty size: the model's own default
+  EXPECT_EQ(first["size"], "2K");                    // an empty size: the model's own default
   EXPECT_EQ(first["negative_prompt"], "低清晰度");
   EXPECT_EQ(first["guidance_scale"], 3.5);
   EXPECT_EQ(first["watermark"], false);
@@ -536,4 +536,66 @@ TEST(FormValueTest, AListenerDiesWithItsReceiver) {
   EXPECT_EQ(second_calls, 2);
   value.set_text(QStringLiteral("2"));
   EXPECT_EQ(second_calls, 2) << "no change, no call";
+}
+
+// Choices the model would refuse stop the run before anything is sent; a
+// model the table does not know is sent what was typed.
+TEST_F(EngineTest, ChoicesTheModelRefusesStopTheRun) {
+  serve_images();
+  srv.on("POST", kTasksPath, ArkStandIn::json(400, R"({"error":{}})"));
+  struct Row {
+    QString mode, model, size, duration, refusal;
+  };
+  const std::vector<Row> rows = {
+      {MODE_IMAGE, "seedream-4-5-251128", "800x600", "5",
+       "尺寸 800x600 不适用于 seedream-4-5（需 3686400–16777216 像素）"},
+      {MODE_IMAGE, "doubao-seedream-4-0-250828", "768x1024", "5",
+       "尺寸 768x1024 不适用于 seedream-4-0（需 921600–16777216 像素）"},
+      {MODE_VIDEO, "seedance-1-5-pro-251215", "800x600", "3",
+       "时长 3 不适用于 seedance-1-5-pro（需 4–12 秒）"},
+      {MODE_IMAGE, "ep-20250101-abc", "800x600", "3", ""},
+      {MODE_VIDEO, "seedance-1-0-pro-250528", "800x600", "3", ""},
+  };
+  for (const Row& r : rows) {
+    host.boxes.clear();
+    const size_t images = srv.requests_to(kImagesPath).size();
+    const size_t tasks = srv.requests_to(kTasksPath).size();
+    form.var_mode.set_text(r.mode);
+    form.var_model.set_text(r.model);
+    form.var_img_size.set_text(r.size);
+    form.var_video_duration.set_text(r.duration);
+    run({{r.mode, "p", std::nullopt, std::nullopt}});
+    const size_t sent =
+        srv.requests_to(kImagesPath).size() - images + srv.requests_to(kTasksPath).size() - tasks;
+    if (r.refusal.isEmpty()) {
+      EXPECT_TRUE(host.boxes.empty()) << r.model;
+      EXPECT_GE(sent, 1u) << r.model;  // a refused creation tries its other formats
+    } else {
+      ASSERT_EQ(host.boxes.size(), 1u) << r.model;
+      EXPECT_EQ(host.boxes[0].title, "参数错误");
+      EXPECT_EQ(host.boxes[0].text, r.refusal);
+      EXPECT_EQ(sent, 0u) << r.model;
+    }
+  }
+}
+
+// A video attempt sends a seed of its own and, for models with audio, 生成音频.
+TEST_F(EngineTest, VideoSeedAndAudioOnTheWire) {
+  srv.on("POST", kTasksPath, ArkStandIn::json(400, R"({"error":{"code":"X"}})"));
+  form.var_mode.set_text(MODE_VIDEO);
+  form.var_video_audio.set_flag(true);
+  form.var_model.set_text("seedance-1-5-pro-251215");
+  run({{MODE_VIDEO, "p", std::nullopt, std::nullopt}});
+  form.var_model.set_text("seedance-1-0-pro-250528");
+  run({{MODE_VIDEO, "p", std::nullopt, std::nullopt}});
+  // Each refused creation is tried in its three formats; the first carries the output choices.
+  const auto sent = bodies(kTasksPath);
+  ASSERT_EQ(sent.size(), 6u);
+  const Json& with_audio = sent[0];
+  EXPECT_EQ(with_audio["generate_audio"], true);
+  ASSERT_TRUE(with_audio["seed"].is_number_integer());
+  const Json& silent = sent[3];
+  EXPECT_FALSE(silent.contains("generate_audio")) << "1.0 pro has no audio";
+  EXPECT_TRUE(silent["seed"].is_number_integer());
+  EXPECT_NE(with_audio["seed"], silent["seed"]);
 }

@@ -372,3 +372,82 @@ TEST_F(JournalTest, OldAndVanishedTasksAreNotFetched) {
 }
 
 }  // namespace
+
+// A group answer brings several billed images: every one is saved, named,
+// recorded and listed, whether the answer links them or holds them inline.
+TEST_F(JournalTest, EveryImageOfAGroupAnswerIsKept) {
+  const std::string b64 = QByteArray::fromStdString(kPngBytes).toBase64().toStdString();
+  srv.on("POST", kImagesPath, [&](const httplib::Request& req, httplib::Response& res) {
+    const bool inline_answer = prompt_of(req) == "内联";
+    Json data = Json::array();
+    for (int i = 1; i <= 3; ++i) {
+      if (inline_answer) {
+        data.push_back({{"b64_json", b64}});
+      } else {
+        data.push_back({{"url", srv.url("/g" + std::to_string(i) + ".png")}});
+      }
+    }
+    ArkStandIn::json(200, Json{{"data", data}, {"usage", {{"generated_images", 3}}}}.dump())(req,
+                                                                                             res);
+  });
+  for (int i = 1; i <= 3; ++i)
+    srv.on("GET", "/g" + std::to_string(i) + ".png",
+           ArkStandIn::bytes(200, kPngBytes + std::to_string(i), "image/png"));
+  form.var_img_group.set_flag(true);
+  form.var_img_max_images.set_text("3");
+  run(image_jobs({"链接", "内联"}));
+
+  const auto sent = bodies(kImagesPath);
+  ASSERT_EQ(sent.size(), 2u);
+  EXPECT_EQ(sent[0]["sequential_image_generation"], "auto");
+  EXPECT_EQ(sent[0]["sequential_image_generation_options"], (Json{{"max_images", 3}}));
+
+  const QStringList files = out.results();
+  ASSERT_EQ(files.size(), 6) << files.join(" ").toStdString();
+  for (int job = 1; job <= 2; ++job) {
+    const QString stem = QStringLiteral("img_%1_01_").arg(job, 3, 10, QLatin1Char('0'));
+    const QStringList mine = files.filter(stem);
+    ASSERT_EQ(mine.size(), 3) << job;
+    const QString seed = mine[0].mid(stem.size()).section(u'.', 0, 0).section(u'_', 0, 0);
+    EXPECT_TRUE(mine.contains(stem + seed + ".png"));
+    EXPECT_TRUE(mine.contains(stem + seed + "_2.png"));
+    EXPECT_TRUE(mine.contains(stem + seed + "_3.png"));
+  }
+  EXPECT_EQ(TempDir::read(out.file(files.filter("img_001_01_").filter("_3.png")[0])),
+            QByteArray::fromStdString(kPngBytes + "3"));
+  EXPECT_EQ(host.images.size(), 6) << "each image previewed as it arrives";
+  EXPECT_EQ(host.log.filter("次完成：").size(), 6);
+  EXPECT_EQ(host.log.filter("共得到 3 张图").size(), 2);
+  EXPECT_EQ(host.progress_text(), "2 / 2") << "a group stays one attempt";
+
+  const auto attempts = of_type(journal_lines(out.path()), "attempt");
+  ASSERT_EQ(attempts.size(), 2u);
+  for (const Json& a : attempts) {
+    EXPECT_EQ(a["state"], "succeeded");
+    ASSERT_EQ(a["files"].size(), 3u) << a.dump();
+    EXPECT_EQ(a["file"], a["files"][0]);
+    EXPECT_EQ(a["inputs"]["max_images"], 3);
+  }
+  const QStringList csv = QString::fromUtf8(TempDir::read(out.file(kResultsFileName)))
+                              .split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+  ASSERT_EQ(csv.size(), 7) << "a header and one row per file";
+  for (const QString& file : files) EXPECT_EQ(csv.filter(file + ",").size(), 1) << file;
+}
+
+// Without 组图, or with a model that takes no group, one image is asked for.
+TEST_F(JournalTest, AGroupIsAskedOnlyOfModelsThatTakeIt) {
+  serve_images();
+  form.var_img_group.set_flag(false);
+  run(image_jobs({"一张"}));
+  form.var_img_group.set_flag(true);
+  form.var_img_max_images.set_text("99");
+  run(image_jobs({"最多十五张"}));
+  form.var_model.set_text("seedream-3-0-t2i-250415");
+  form.var_img_size.set_text("1024x1024");
+  run(image_jobs({"经典模型"}));
+  const auto sent = bodies(kImagesPath);
+  ASSERT_EQ(sent.size(), 3u);
+  EXPECT_FALSE(sent[0].contains("sequential_image_generation"));
+  EXPECT_EQ(sent[1]["sequential_image_generation_options"]["max_images"], 15);
+  EXPECT_FALSE(sent[2].contains("sequential_image_generation"));
+}

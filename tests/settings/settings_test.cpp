@@ -71,6 +71,9 @@ void fill_known_state(Form& f) {
   f.var_video_poll_sec.set_text("5");
   f.var_video_timeout_min.set_text("120");
   f.var_video_extra_json.set_text("");
+  f.var_img_group.set_flag(true);
+  f.var_img_max_images.set_text("6");
+  f.var_video_audio.set_flag(true);
 }
 
 const WindowState kWindow{false, true, "800x600+10+20"};
@@ -98,6 +101,9 @@ TEST_F(SettingsTest, GoldenFileBytesAndBack) {
   EXPECT_EQ(loaded.var_edit_prompt_fallback.text(), "第一行\n第二行");
   EXPECT_EQ(loaded.var_edit_strength.to_real(), 1.0);
   EXPECT_EQ(loaded.var_video_duration.text(), "7");
+  EXPECT_TRUE(loaded.var_img_group.flag());
+  EXPECT_EQ(loaded.var_img_max_images.to_int(), 6);
+  EXPECT_TRUE(loaded.var_video_audio.flag());
   // What was loaded saves to the same bytes.
   save_settings(settings_map(loaded, kWindow));
   EXPECT_EQ(file_bytes(), golden());
@@ -149,13 +155,18 @@ TEST_F(SettingsTest, ModeAndModelRules) {
     QString mode, model;
   };
   const std::vector<Row> rows = {
-      {R"({"mode": "视频生成"})", "视频生成", "seedance-1-5-pro-250528"},
+      {R"({"mode": "视频生成"})", "视频生成", "seedance-1-5-pro-251215"},
+      // An earlier built-in id loads as today's.
+      {R"({"mode": "视频生成", "model": "seedance-1-5-pro-250528"})", "视频生成",
+       "seedance-1-5-pro-251215"},
+      {R"({"mode": "图片生成", "model": "seedream-5-0-lite-250821"})", "图片生成",
+       "seedream-5-0-260128"},
       {R"({"mode": "视频生成", "model": ""})", "视频生成", ""},
       {R"({"mode": "老模式"})", "老模式", "seededit-3-0-i2i-250628"},
       {R"({"mode": "图片生成", "model": "图片生成（质量优先）"})", "图片生成",
        "seedream-4-5-251128"},
       {R"({"mode": "图片生成", "model": "我的接入点（ep-123）"})", "图片生成", "ep-123"},
-      {R"({"mode": "图片生成", "model": 7})", "图片生成", "seedream-5-0-lite-250821"},
+      {R"({"mode": "图片生成", "model": 7})", "图片生成", "seedream-5-0-260128"},
   };
   for (const auto& row : rows) {
     write_file(row.file);
@@ -213,7 +224,7 @@ TEST_F(SettingsTest, LegacyKeysFillTheEditTabAndAreDropped) {
   EXPECT_EQ(f.txt_edit_prompt.text(), "旧提示");
   save_settings(settings_map(f, WindowState{}));
   const Json saved = Json::parse(file_bytes().toStdString());
-  ASSERT_EQ(saved.size(), 36u);
+  ASSERT_EQ(saved.size(), 39u);
   for (const char* old_key :
        {"url_input", "mask_url", "neg", "strength", "prompt_default", "unknown"}) {
     EXPECT_FALSE(saved.contains(old_key)) << old_key;
@@ -293,7 +304,10 @@ TEST_F(SettingsTest, MissingFoldersAreCreated) {
   apply_settings(Json::object(), f);
   save_settings(settings_map(f, WindowState{true, false, DEFAULT_PREVIEW_GEOMETRY}));
   const Json saved = Json::parse(file_bytes().toStdString());
-  EXPECT_EQ(saved.size(), 36u);
+  EXPECT_EQ(saved.size(), 39u);
+  EXPECT_EQ(saved["img_size"], "2K") << "the default model takes no smaller size";
+  EXPECT_EQ(saved["img_group"], false);
+  EXPECT_EQ(saved["video_audio"], false);
   EXPECT_EQ(saved.begin().key(), "base_url_preset");
   EXPECT_EQ(saved["preview_open"], true);
   EXPECT_FALSE(file_bytes().endsWith("\n"));

@@ -103,7 +103,7 @@ TEST_F(MainWindowTest, ImageRunFromTheWindow) {
   EXPECT_EQ(saved["mode"], "图片生成");
   EXPECT_EQ(saved["count"], 2);
   EXPECT_EQ(saved["img_prompt_fallback"], "红色杯子\n蓝色杯子");
-  EXPECT_EQ(saved.size(), 36u);
+  EXPECT_EQ(saved.size(), 39u);
   const std::string json_text = TempDir::read(settings_path()).toStdString();
   EXPECT_EQ(json_text.find(kTestKey.toStdString()), std::string::npos)
       << "the key never goes to the file";
@@ -319,4 +319,79 @@ TEST_F(MainWindowTest, EachOutputFolderNamesItsUnfetchedVideos) {
   EXPECT_EQ(log_lines().filter("未取回的视频任务"),
             (QStringList{"发现 1 个未取回的视频任务", "发现 2 个未取回的视频任务",
                          "发现 1 个未取回的视频任务"}));
+}
+
+// A settings file from before sizes per model: the model's default takes the
+// place of a size it refuses, said once; a typed size it refuses stops the run.
+TEST_F(MainWindowTest, SizesFollowTheModel) {
+  write_settings(
+      {{"mode", "图片生成"}, {"model", "seedream-4-5-251128"}, {"img_size", "1024x1024"}});
+  serve_images();
+  make_app();
+  type("ent_key", kTestKey);
+  EXPECT_EQ(text_of("cb_img_size"), "2K");
+  EXPECT_EQ(log_lines().filter("尺寸 1024x1024 不适用于 seedream-4-5，已改为 2K").size(), 1)
+      << log_lines().join("\n").toStdString();
+  auto* size = child<QComboBox>("cb_img_size");
+  EXPECT_EQ(size->itemText(0), "2K");
+  EXPECT_EQ(size->itemText(1), "4K");
+  EXPECT_NE(size->findText("2560x1440"), -1);
+  EXPECT_EQ(size->findText("1024x1024"), -1);
+  EXPECT_TRUE(child<QCheckBox>("chk_img_group")->isEnabled());
+
+  type("cb_img_size", "800x600");
+  click("开始生成");
+  ASSERT_TRUE(wait_for([&] { return !dialogs->boxes.empty(); }));
+  EXPECT_EQ(dialogs->boxes.back().title, "参数错误");
+  EXPECT_EQ(dialogs->boxes.back().text,
+            "尺寸 800x600 不适用于 seedream-4-5（需 3686400–16777216 像素）");
+  QTest::qWait(200);
+  EXPECT_TRUE(srv->requests_to("/api/v3/images/generations").empty());
+
+  type("cb_img_size", "2304x1728");
+  ASSERT_TRUE(run_to_end());
+  const auto sent = srv->requests_to("/api/v3/images/generations");
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(Json::parse(sent[0].body)["size"], "2304x1728");
+
+  // The classic model takes none of these: its own default, said once.
+  choose("cb_model", "图片生成（经典备选）");
+  EXPECT_EQ(text_of("cb_img_size"), "1024x1024");
+  EXPECT_EQ(log_lines().filter("尺寸 2304x1728 不适用于 seedream-3-0-t2i，已改为 1024x1024").size(),
+            1);
+  EXPECT_FALSE(child<QCheckBox>("chk_img_group")->isEnabled()) << "no group answers";
+  EXPECT_EQ(load_settings()["img_size"], "2304x1728") << "saved when the run started";
+}
+
+TEST_F(MainWindowTest, VideoChoicesFollowTheModel) {
+  write_settings({{"mode", "视频生成"}, {"video_duration", "3"}, {"video_ratio", "16:9"}});
+  make_app();
+  // Seedance 1.5 pro, the default, takes 4 to 12 seconds.
+  EXPECT_EQ(text_of("cb_video_duration"), "5");
+  EXPECT_EQ(log_lines().filter("时长 3 不适用于 seedance-1-5-pro，已改为 5").size(), 1);
+  auto items = [&](const QString& name) {
+    QStringList out;
+    auto* box = child<QComboBox>(name);
+    for (int i = 0; i < box->count(); ++i) out << box->itemText(i);
+    return out;
+  };
+  EXPECT_EQ(items("cb_video_duration").first(), "4");
+  EXPECT_EQ(items("cb_video_duration").last(), "12");
+  EXPECT_EQ(items("cb_video_ratio"),
+            (QStringList{"16:9", "9:16", "1:1", "4:3", "3:4", "21:9", "adaptive"}));
+  EXPECT_TRUE(child<QCheckBox>("chk_video_audio")->isEnabled());
+
+  choose("cb_video_input_mode", "图生视频");
+  EXPECT_EQ(items("cb_video_ratio").first(), "adaptive") << "image-to-video offers adaptive first";
+  EXPECT_EQ(text_of("cb_video_ratio"), "16:9") << "a value the model takes stays";
+
+  choose("cb_model", "视频生成（稳定备选）");
+  EXPECT_EQ(items("cb_video_duration").first(), "2");
+  EXPECT_FALSE(child<QCheckBox>("chk_video_audio")->isEnabled()) << "1.0 pro has no audio";
+  choose("cb_model", "视频生成（实验 2.0）");
+  EXPECT_EQ(items("cb_video_duration").last(), "15");
+  choose("cb_video_duration", "15");
+  choose("cb_model", "视频生成（推荐质量）");
+  EXPECT_EQ(text_of("cb_video_duration"), "5");
+  EXPECT_EQ(log_lines().filter("时长 15 不适用于 seedance-1-5-pro，已改为 5").size(), 1);
 }

@@ -99,34 +99,37 @@ TEST_F(ModeProbeTest, HandMadeModelSurvivesAndIsReported) {
 
 TEST_F(ModeProbeTest, ProbeOnTheChinaSite) {
   write_settings({{"base_url", cn_base()}, {"mode", "图片生成"}, {"show_advanced", true}});
-  // The doubao- form counts, with any date; the plain form alone does not on this site.
-  answer_models({"doubao-seedream-4-0-250828", "seedream-5-0-lite-250821",
-                 "doubao-seedance-1-5-pro-251215", "Doubao-Seedance-1-0-Pro-Fast-251015",
-                 "seededit-3-0-i2i-250628", "doubao-seedream-4-0-250828"},
+  // The doubao- form counts with any date, and an id under another vendor prefix stands in.
+  answer_models({"doubao-seedream-4-0-250828", "doubao-seedance-1-5-pro-260301",
+                 "Doubao-Seedance-1-0-Pro-Fast-251015", "seededit-3-0-i2i-250628",
+                 "doubao-seedream-4-0-250828"},
                 "/cn-beijing/api/v3/models");
   make_app();
   type("ent_key", kTestKey);
   EXPECT_EQ(text_of("cb_model"), "图片生成（推荐 / 轻量稳）");
   probe_and_wait();
   const QStringList lines = log_lines();
-  const int at = static_cast<int>(lines.indexOf("可用模型检查完成：共识别到 5 个模型标识"));
+  const int at = static_cast<int>(lines.indexOf("可用模型检查完成：共识别到 4 个模型标识"));
   ASSERT_GE(at, 0) << lines.join("\n").toStdString();
-  EXPECT_EQ(lines[at + 1],
-            "- 图片编辑：暂未匹配到常用模型（可能未开通权限，也可能该站点未开放 /models）");
+  EXPECT_EQ(lines[at + 1], "- 图片编辑：已匹配 1/1 个常用模型；优先可用：图片编辑（推荐）");
   EXPECT_EQ(lines[at + 2], "- 图片生成：已匹配 1/4 个常用模型；优先可用：图片生成（兼容稳妥）");
   EXPECT_EQ(lines[at + 3],
             "- 视频生成：已匹配 2/6 个常用模型；优先可用：视频生成（推荐质量），视频生成（快速）");
   EXPECT_EQ(model_items(), QStringList{"图片生成（兼容稳妥）"});
   EXPECT_EQ(text_of("cb_model"), "图片生成（兼容稳妥）")
       << "a known model the site lacks is replaced";
-  // The recommended video model is listed only under a newer date: that id stands in, said once.
-  ASSERT_GT(lines.size(), at + 4);
+  // The recommended video model is listed only under a newer date, the edit model only without
+  // its vendor prefix: those ids stand in, each said once.
+  ASSERT_GT(lines.size(), at + 5);
   EXPECT_EQ(lines[at + 4],
-            "提示：站点未列出 doubao-seedance-1-5-pro-250528，将使用其列出的同版本模型 "
-            "doubao-seedance-1-5-pro-251215");
-  EXPECT_EQ(lines.size(), at + 5) << "no line of its own for the replacement";
+            "提示：站点未列出 doubao-seedance-1-5-pro-251215，将使用其列出的同版本模型 "
+            "doubao-seedance-1-5-pro-260301");
+  EXPECT_EQ(lines[at + 5],
+            "提示：站点未列出 doubao-seededit-3-0-i2i-250628，将使用其列出的同版本模型 "
+            "seededit-3-0-i2i-250628");
+  EXPECT_EQ(lines.size(), at + 6) << "no line of its own for the replacement";
   choose("cb_mode", "图片编辑");
-  EXPECT_EQ(child<QComboBox>("cb_model")->count(), 1) << "no match offers every candidate";
+  EXPECT_EQ(child<QComboBox>("cb_model")->count(), 1);
 
   // Another site: the result stops counting. Back again: the cache answers.
   answer_models({}, "/api/v3/models");
@@ -140,16 +143,16 @@ TEST_F(ModeProbeTest, ProbeOnTheChinaSite) {
   EXPECT_EQ(srv->requests().size(), requests);
   EXPECT_TRUE(log_lines().contains("使用缓存的可用模型结果（手动）"));
   EXPECT_TRUE(log_lines().last().startsWith("- 视频生成：")) << log_lines().last().toStdString();
-  EXPECT_FALSE(log_lines().filter("可用模型检查缓存：共识别到 5 个模型标识").isEmpty());
+  EXPECT_FALSE(log_lines().filter("可用模型检查缓存：共识别到 4 个模型标识").isEmpty());
   EXPECT_EQ(model_items(), QStringList{"图片生成（兼容稳妥）"});
-  EXPECT_EQ(log_lines().filter("提示：站点未列出").size(), 1)
+  EXPECT_EQ(log_lines().filter("提示：站点未列出").size(), 2)
       << "said once, not again from the cache";
 }
 
 // The id a site lists in place of a dated catalogue id is the one sent.
 TEST_F(ModeProbeTest, AListedDatedIdIsSentInPlaceOfTheCatalogues) {
   write_settings({{"mode", "视频生成"}, {"show_advanced", true}});
-  answer_models({"seedance-1-5-pro-251215", "seedance-1-5-pro-250101", "seedance-1-0-pro-250528"},
+  answer_models({"seedance-1-5-pro-260301", "seedance-1-5-pro-250101", "seedance-1-0-pro-250528"},
                 "/api/v3/models");
   srv->on("POST", "/api/v3/contents/generations/tasks", ArkStandIn::json(200, R"({"id":"cgt-1"})"));
   srv->on("GET", "/api/v3/contents/generations/tasks/cgt-1",
@@ -161,15 +164,15 @@ TEST_F(ModeProbeTest, AListedDatedIdIsSentInPlaceOfTheCatalogues) {
   EXPECT_EQ(text_of("cb_model"), "视频生成（推荐质量）");
   probe_and_wait();
   EXPECT_TRUE(
-      log_lines().contains("提示：站点未列出 seedance-1-5-pro-250528，将使用其列出的同版本模型 "
-                           "seedance-1-5-pro-251215"));
+      log_lines().contains("提示：站点未列出 seedance-1-5-pro-251215，将使用其列出的同版本模型 "
+                           "seedance-1-5-pro-260301"));
   EXPECT_EQ(text_of("cb_model"), "视频生成（推荐质量）") << "the choice stays the catalogue's";
   type("txt_video_prompt", "一只猫");
   ASSERT_TRUE(run_to_end(nullptr, 10000));
-  EXPECT_EQ(load_settings()["model"], "seedance-1-5-pro-250528");
+  EXPECT_EQ(load_settings()["model"], "seedance-1-5-pro-251215");
   const auto created = srv->requests_to("/api/v3/contents/generations/tasks");
   ASSERT_EQ(created.size(), 1u);
-  EXPECT_EQ(Json::parse(created[0].body)["model"], "seedance-1-5-pro-251215");
+  EXPECT_EQ(Json::parse(created[0].body)["model"], "seedance-1-5-pro-260301");
 
   // Without a probe result of this site nothing changes.
   srv->on("GET", "/other/api/v3/models", srv->slow(30, ArkStandIn::json(200, "{}")));
@@ -179,15 +182,15 @@ TEST_F(ModeProbeTest, AListedDatedIdIsSentInPlaceOfTheCatalogues) {
   ASSERT_TRUE(run_to_end(nullptr, 10000));
   const auto other = srv->requests_to("/other/api/v3/contents/generations/tasks");
   ASSERT_FALSE(other.empty());
-  EXPECT_EQ(Json::parse(other[0].body)["model"], "seedance-1-5-pro-250528");
+  EXPECT_EQ(Json::parse(other[0].body)["model"], "seedance-1-5-pro-251215");
 }
 
 TEST_F(ModeProbeTest, SummaryEllipsis) {
   write_settings({{"base_url", srv->base_url()}, {"show_advanced", true}});
   make_app();
   type("ent_key", kTestKey);
-  answer_models({"seedream-5-0-lite-250821", "seedream-4-5-251128", "seedream-4-0-250828",
-                 "seedream-3-0-t2i-250415", "seedance-1-5-pro-250528",
+  answer_models({"seedream-5-0-260128", "seedream-4-5-251128", "seedream-4-0-250828",
+                 "seedream-3-0-t2i-250415", "seedance-1-5-pro-251215",
                  "seedance-1-0-pro-fast-251015", "seedance-1-0-pro-250528"},
                 "/api/v3/models");
   probe_and_wait();

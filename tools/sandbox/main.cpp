@@ -425,8 +425,7 @@ class Sandbox {
                {"size", size_out}});
         }
       }
-      const long long tokens =
-          static_cast<long long>(size.width()) * size.height() / 256 * images;
+      const long long tokens = static_cast<long long>(size.width()) * size.height() / 256 * images;
       const Json out = {
           {"model", model},
           {"created", QDateTime::currentSecsSinceEpoch()},
