@@ -9,18 +9,19 @@
 
 namespace lumitrel {
 
+const QStringList VIDEO_RATIOS{QStringLiteral("16:9"),    QStringLiteral("9:16"),
+                               QStringLiteral("1:1"),     QStringLiteral("4:3"),
+                               QStringLiteral("3:4"),     QStringLiteral("21:9"),
+                               QStringLiteral("adaptive")};
+const QStringList VIDEO_RESOLUTIONS{QStringLiteral("480p"), QStringLiteral("720p"),
+                                    QStringLiteral("1080p")};
+
 namespace {
 
 const QStringList kTypical2K{QStringLiteral("2048x2048"), QStringLiteral("2304x1728"),
                              QStringLiteral("1728x2304"), QStringLiteral("2560x1440"),
                              QStringLiteral("1440x2560"), QStringLiteral("2496x1664"),
                              QStringLiteral("1664x2496"), QStringLiteral("3024x1296")};
-const QStringList kAllRatios{QStringLiteral("16:9"),    QStringLiteral("9:16"),
-                             QStringLiteral("1:1"),     QStringLiteral("4:3"),
-                             QStringLiteral("3:4"),     QStringLiteral("21:9"),
-                             QStringLiteral("adaptive")};
-const QStringList kAllResolutions{QStringLiteral("480p"), QStringLiteral("720p"),
-                                  QStringLiteral("1080p")};
 
 ModelRules seedream(const QString& name, QStringList presets, qint64 min_pixels,
                     qint64 max_pixels) {
@@ -39,7 +40,8 @@ ModelRules seedream(const QString& name, QStringList presets, qint64 min_pixels,
 ModelRules seedance(const QString& name, int min_s, int max_s, bool audio, bool last_frame,
                     int references) {
   ModelRules r{name, MODE_VIDEO, {}, {}};
-  r.video = VideoRules{min_s, max_s, kAllRatios, kAllResolutions, audio, last_frame, references};
+  r.video =
+      VideoRules{min_s, max_s, VIDEO_RATIOS, VIDEO_RESOLUTIONS, audio, last_frame, references};
   return r;
 }
 

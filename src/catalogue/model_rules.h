@@ -25,6 +25,10 @@ struct ImageRules {
   int max_references = 0;  // reference images in "image"
 };
 
+// Every ratio and resolution the video service knows, in the order offered.
+extern const QStringList VIDEO_RATIOS;
+extern const QStringList VIDEO_RESOLUTIONS;
+
 struct VideoRules {
   int min_duration = 0, max_duration = 0;  // whole seconds
   QStringList ratios;                      // in the order a text-to-video run offers them

@@ -19,18 +19,21 @@ namespace lumitrel {
 
 namespace {
 
+// Widgets side by side in one grid cell, left-aligned.
+void lineUp(QWidget* row, std::initializer_list<QWidget*> widgets) {
+  auto* layout = new QHBoxLayout(row);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(6);
+  for (QWidget* w : widgets) layout->addWidget(w);
+  layout->addStretch(1);
+}
+
 // What an unknown model (a custom endpoint) is offered: the classic lists.
 const QStringList kClassicSizes{QStringLiteral("1024x1024"), QStringLiteral("768x1024"),
                                 QStringLiteral("1024x768"),  QStringLiteral("1536x1024"),
                                 QStringLiteral("1024x1536"), QStringLiteral("2K")};
-const QStringList kClassicRatios{QStringLiteral("16:9"),    QStringLiteral("9:16"),
-                                 QStringLiteral("1:1"),     QStringLiteral("4:3"),
-                                 QStringLiteral("3:4"),     QStringLiteral("21:9"),
-                                 QStringLiteral("adaptive")};
 const QStringList kClassicDurations{QStringLiteral("3"), QStringLiteral("4"), QStringLiteral("5"),
                                     QStringLiteral("6"), QStringLiteral("8"), QStringLiteral("10")};
-const QStringList kClassicResolutions{QStringLiteral("480p"), QStringLiteral("720p"),
-                                      QStringLiteral("1080p")};
 
 }  // namespace
 
@@ -56,22 +59,15 @@ void InputTabs::buildImagePage(QWidget* tab) {
   g->addWidget(new QLabel(QStringLiteral("尺寸："), tab), 2, 0, Qt::AlignLeft);
   // The chosen model's sizes fill the list (followModel); a typed WxH is taken too.
   auto* sizeRow = new QWidget(tab);
-  auto* sr = new QHBoxLayout(sizeRow);
-  sr->setContentsMargins(0, 0, 0, 0);
-  sr->setSpacing(6);
   sizeBox_ = boundEditableCombo(kClassicSizes, 12, form_.var_img_size,
                                 QStringLiteral("cb_img_size"), sizeRow);
-  sr->addWidget(sizeBox_);
   groupCheck_ = boundCheck(QStringLiteral("组图"), form_.var_img_group,
                            QStringLiteral("chk_img_group"), sizeRow);
   groupCheck_->setToolTip(QStringLiteral("一次请求生成一组相关图片，每张都计费"));
-  sr->addWidget(groupCheck_);
   maxImagesLabel_ = new QLabel(QStringLiteral("最多张数："), sizeRow);
-  sr->addWidget(maxImagesLabel_);
   maxImagesBox_ = boundNumber(1, kMaxGroupImages, 1, 4, form_.var_img_max_images,
                               QStringLiteral("spn_img_max_images"), sizeRow);
-  sr->addWidget(maxImagesBox_);
-  sr->addStretch(1);
+  lineUp(sizeRow, {sizeBox_, groupCheck_, maxImagesLabel_, maxImagesBox_});
   g->addWidget(padded(sizeRow, 4, 6, 2, 2), 2, 1);
   g->addWidget(new QLabel(QStringLiteral("guidance_scale："), tab), 2, 2, Qt::AlignRight);
   auto* gs = boundNumber(1.0, 20.0, 0.1, 8, form_.var_img_gs, QStringLiteral("spn_img_gs"), tab);
@@ -125,20 +121,16 @@ void InputTabs::buildVideoPage(QWidget* tab) {
   // The chosen model's choices fill these lists (followModel).
   g->addWidget(new QLabel(QStringLiteral("比例："), tab), 3, 0, Qt::AlignLeft);
   ratioBox_ =
-      boundCombo(kClassicRatios, 8, form_.var_video_ratio, QStringLiteral("cb_video_ratio"), tab);
+      boundCombo(VIDEO_RATIOS, 8, form_.var_video_ratio, QStringLiteral("cb_video_ratio"), tab);
   g->addWidget(padded(ratioBox_, 4, 6, 2, 2), 3, 1, Qt::AlignLeft);
   g->addWidget(new QLabel(QStringLiteral("分辨率："), tab), 3, 2, Qt::AlignRight);
   auto* resRow = new QWidget(tab);
-  auto* rr = new QHBoxLayout(resRow);
-  rr->setContentsMargins(0, 0, 0, 0);
-  rr->setSpacing(8);
-  resolutionBox_ = boundCombo(kClassicResolutions, 8, form_.var_video_res,
-                              QStringLiteral("cb_video_res"), resRow);
-  rr->addWidget(resolutionBox_);
+  resolutionBox_ =
+      boundCombo(VIDEO_RESOLUTIONS, 8, form_.var_video_res, QStringLiteral("cb_video_res"), resRow);
   audioCheck_ = boundCheck(QStringLiteral("生成音频"), form_.var_video_audio,
                            QStringLiteral("chk_video_audio"), resRow);
   audioCheck_->setToolTip(QStringLiteral("视频带同步音频（约两倍费用）"));
-  rr->addWidget(audioCheck_);
+  lineUp(resRow, {resolutionBox_, audioCheck_});
   g->addWidget(padded(resRow, 4, 0, 2, 2), 3, 3, Qt::AlignLeft);
 
   g->addWidget(new QLabel(QStringLiteral("时长（秒）："), tab), 4, 0, Qt::AlignLeft);
@@ -186,14 +178,14 @@ void InputTabs::followModel() {
     setComboItems(sizeBox_, image ? size_choices(*image) : kClassicSizes);
     const bool group = !rules || (image && image->image.group);
     groupCheck_->setEnabled(group);
-    maxImagesLabel_->setEnabled(group);
-    maxImagesBox_->setEnabled(group);
+    maxImagesLabel_->setEnabled(group && form_.var_img_group.flag());
+    maxImagesBox_->setEnabled(group && form_.var_img_group.flag());
   }
   if (mode == MODE_VIDEO) {
     const bool fromImage = form_.var_video_input_mode.text() == VIDEO_INPUT_IMAGE;
-    setComboItems(ratioBox_, video ? ratio_choices(*video, fromImage) : kClassicRatios);
+    setComboItems(ratioBox_, video ? ratio_choices(*video, fromImage) : VIDEO_RATIOS);
     setComboItems(durationBox_, video ? duration_choices(*video) : kClassicDurations);
-    setComboItems(resolutionBox_, video ? video->video.resolutions : kClassicResolutions);
+    setComboItems(resolutionBox_, video ? video->video.resolutions : VIDEO_RESOLUTIONS);
     audioCheck_->setEnabled(!rules || (video && video->video.audio));
   }
   // A stored choice this model refuses gives way to its default, said once in the log.

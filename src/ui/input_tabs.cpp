@@ -63,7 +63,8 @@ InputTabs::InputTabs(const WindowContext& context, QWidget* parent)
   });
 
   // The lists follow the model; the window calls followModel once its log exists.
-  for (FormValue* value : {&form_.var_model, &form_.var_mode, &form_.var_video_input_mode})
+  for (FormValue* value :
+       {&form_.var_model, &form_.var_mode, &form_.var_video_input_mode, &form_.var_img_group})
     value->subscribe(this, [this] { followModel(); });
 
   // Queued, as a notebook reports the change after the handler that selected the page.

@@ -338,6 +338,10 @@ TEST_F(MainWindowTest, SizesFollowTheModel) {
   EXPECT_NE(size->findText("2560x1440"), -1);
   EXPECT_EQ(size->findText("1024x1024"), -1);
   EXPECT_TRUE(child<QCheckBox>("chk_img_group")->isEnabled());
+  EXPECT_FALSE(child<QWidget>("spn_img_max_images")->isEnabled()) << "组图 is off";
+  QTest::mouseClick(child<QCheckBox>("chk_img_group"), Qt::LeftButton);
+  EXPECT_TRUE(child<QWidget>("spn_img_max_images")->isEnabled());
+  QTest::mouseClick(child<QCheckBox>("chk_img_group"), Qt::LeftButton);
 
   type("cb_img_size", "800x600");
   click("开始生成");
