@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <set>
+#include <tuple>
 
 #include "client/ark_client.h"
 #include "client/ark_error.h"
@@ -247,6 +248,9 @@ JournalSummary read_journal(const QString& folder, const QDateTime& now) {
   std::map<QString, QString> task_status;  // the last status an attempt saw
   QString last_run_id;
   std::map<std::pair<int, qint64>, Entry> last_entries;
+  // The inputs of attempts begun and not yet ended, by run, job and repetition:
+  // a task created by one of them is fetched later with the prompt that made it.
+  std::map<std::tuple<QString, int, qint64>, Json> open_inputs;
 
   for_each_line(QDir(folder).filePath(kJournalFileName), [&](std::string_view text, bool broken) {
     if (broken || text.empty()) {
@@ -283,22 +287,20 @@ JournalSummary read_journal(const QString& folder, const QDateTime& now) {
     const qint64 rep = num(j, "rep");
     const bool in_last_run = !run.isEmpty() && run == last_run_id && job > 0 && rep > 0;
     if (type == QStringLiteral("start")) {
+      if (j.contains("inputs") && j["inputs"].is_object())
+        open_inputs[{run, job, rep}] = j["inputs"];
       if (in_last_run)
         last_entries[{job, rep}].inputs = j.contains("inputs") ? j["inputs"] : Json::object();
     } else if (type == QStringLiteral("task")) {
       const QString id = str(j, "task_id");
       if (id.isEmpty()) return;
       const JournalRun& info = runs[run];
-      PendingTask t{id,
-                    run,
-                    info.mode,
-                    info.model,
-                    info.base_url,
-                    job,
-                    info.jobs,
-                    rep,
-                    info.count,
-                    QDateTime::fromString(str(j, "time"), Qt::ISODate)};
+      PendingTask t{
+          id,  run,       info.mode, info.model, info.base_url,
+          job, info.jobs, rep,       info.count, QDateTime::fromString(str(j, "time"), Qt::ISODate),
+          {}};
+      if (auto open = open_inputs.find({run, job, rep}); open != open_inputs.end())
+        t.inputs = AttemptInputs::from_json(open->second);
       // A task fetched again keeps the time it was created.
       if (!tasks.count(id)) {
         task_order.push_back(id);
@@ -309,7 +311,14 @@ JournalSummary read_journal(const QString& folder, const QDateTime& now) {
       const QString id = str(j, "task_id");
       const QString state = str(j, "state");
       const QString status = str(j, "task_status");
+      open_inputs.erase({run, job, rep});
       if (!id.isEmpty()) {
+        // The attempt's own line holds its inputs whole; a recovery's line
+        // carries them on from the attempt that created the task.
+        if (auto t = tasks.find(id); t != tasks.end() && j.contains("inputs") &&
+                                     j["inputs"].is_object() &&
+                                     !str(j["inputs"], "prompt").isEmpty())
+          t->second.inputs = AttemptInputs::from_json(j["inputs"]);
         if (!status.isEmpty()) task_status[id] = status;
         if (state == attempt_state::kSucceeded || is_failure_status(status)) settled.insert(id);
       }

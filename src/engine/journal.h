@@ -88,6 +88,7 @@ struct PendingTask {
   int job = 0, jobs = 0;
   qint64 rep = 0, count = 0;
   QDateTime created;
+  AttemptInputs inputs;  // what the attempt that created it sent (prompt, source, choices)
 };
 
 // An attempt of the last run that did not succeed.

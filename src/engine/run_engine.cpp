@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QUrl>
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -44,6 +45,18 @@ bool audio_wanted(const QString& model, const Form& form) {
   if (!form.var_video_audio.flag()) return false;
   const ModelRules* rules = model_rules(model);
   return !rules || rules->video.audio;
+}
+
+// Whether two Base URLs name the same site.
+bool same_site(const QString& a, const QString& b) {
+  return norm_base_url(a).compare(norm_base_url(b), Qt::CaseInsensitive) == 0;
+}
+
+// The host (and port) of a Base URL, as the log names a site.
+QString site_host(const QString& url) {
+  const QUrl u(norm_base_url(url));
+  const QString host = u.host().isEmpty() ? cut_text(url, 80) : u.host();
+  return u.port() > 0 ? host + QStringLiteral(":%1").arg(u.port()) : host;
 }
 
 qint64 random_seed() {
@@ -92,8 +105,8 @@ struct RunEngine::RunRequest {
     int job = 0;
     qint64 rep = 0;
     AttemptInputs inputs;
-    QString task_id;   // a created task: fetched, never created again
-    QString base_url;  // the site of that task
+    QString task_id;  // a created task: fetched, never created again
+    QString model;    // the model that made it (a recovery spans runs); empty: the run's
   };
   std::vector<Item> items;
   QString mode, model, base_url, retry_of;
@@ -361,20 +374,40 @@ void RunEngine::startRecovery() {
     host_.showBox(BoxKind::Info, QStringLiteral("提示"), QStringLiteral("没有需要找回的视频任务"));
     return;
   }
+  // The journal is a file of the folder: it never decides where the key
+  // goes. Only tasks of the site configured now are asked for (a key belongs
+  // to one site anyway); the others wait until the user switches.
+  const QString site = norm_base_url(form_.var_base_url.text());
   RunRequest request;
   request.kind = QStringLiteral("recover");
   request.mode = MODE_VIDEO;
+  request.base_url = site;
+  std::map<QString, int> elsewhere;  // host -> tasks
   for (const PendingTask& t : summary.recoverable) {
+    if (!same_site(t.base_url, site)) {
+      ++elsewhere[site_host(t.base_url)];
+      continue;
+    }
     RunRequest::Item item;
     item.job = t.job;
     item.rep = t.rep;
     item.task_id = t.task_id;
-    item.base_url = t.base_url;
+    item.inputs = t.inputs;
+    item.model = t.model;
     request.items.push_back(std::move(item));
     request.jobs_total = std::max(request.jobs_total, t.jobs);
     request.count = std::max(request.count, t.count);
     if (request.model.isEmpty()) request.model = t.model;
-    if (request.base_url.isEmpty()) request.base_url = t.base_url;
+  }
+  for (const auto& [host, n] : elsewhere) {
+    host_.appendLog(log_safe(
+        QStringLiteral("%1 个任务属于另一个站点（%2），请切换到该站点后再找回").arg(n).arg(host),
+        QString()));
+  }
+  if (request.items.empty()) {
+    host_.showBox(BoxKind::Info, QStringLiteral("提示"),
+                  QStringLiteral("当前站点没有需要找回的视频任务"));
+    return;
   }
   start_run(std::move(request));
 }
@@ -389,11 +422,20 @@ void RunEngine::startRetry() {
     return;
   }
   const JournalRun& run = *summary.last_run;
+  // Attempts go to the site configured now, never to one a journal names.
+  const QString site = norm_base_url(form_.var_base_url.text());
+  if (!same_site(run.base_url, site)) {
+    host_.showBox(BoxKind::Info, QStringLiteral("提示"),
+                  log_safe(QStringLiteral("上次运行属于另一个站点（%1），请切换到该站点后再重试")
+                               .arg(site_host(run.base_url)),
+                           QString()));
+    return;
+  }
   RunRequest request;
   request.kind = QStringLiteral("retry");
   request.mode = run.mode;
   request.model = run.model;
-  request.base_url = run.base_url;
+  request.base_url = site;
   request.retry_of = run.run;
   request.jobs_total = run.jobs;
   request.count = run.count;
@@ -408,7 +450,6 @@ void RunEngine::startRetry() {
     item.rep = r.rep;
     item.inputs = std::move(r.inputs);
     item.task_id = r.task_id;
-    item.base_url = request.base_url;
     request.jobs_total = std::max(request.jobs_total, item.job);
     request.count = std::max(request.count, item.rep);
     request.items.push_back(std::move(item));
@@ -664,13 +705,8 @@ void RunEngine::run_attempt(ArkMediaClient& shared_client, const RunPlan& plan, 
   const RunRequest::Item* item = plan.items.empty() ? nullptr : &plan.items[static_cast<size_t>(k)];
   const int idx = item ? item->job : static_cast<int>(k / plan.count) + 1;
   const qint64 c = item ? item->rep : k % plan.count + 1;
-  // A recovered task is asked of the site that made it.
-  std::optional<ArkMediaClient> own_client;
-  if (item && !item->base_url.isEmpty() && item->base_url != plan.base_url) {
-    own_client.emplace(run_key_, item->base_url, options_.client_timeout, &abort_,
-                       options_.timeouts);
-  }
-  Attempt a{own_client ? *own_client : shared_client, plan, idx, c};
+  const QString model = item && !item->model.isEmpty() ? item->model : plan.model;
+  Attempt a{shared_client, plan, idx, c};
   if (item) {
     a.recorded = true;
     a.in = item->inputs;
@@ -718,7 +754,7 @@ void RunEngine::run_attempt(ArkMediaClient& shared_client, const RunPlan& plan, 
   Json line = {{"type", "attempt"},
                {"run", plan.run_id.toStdString()},
                {"mode", plan.mode.toStdString()},
-               {"model", plan.model.toStdString()},
+               {"model", model.toStdString()},
                {"job", idx},
                {"rep", c},
                {"inputs", a.in.to_json(plan.mode)},

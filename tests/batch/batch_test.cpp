@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -481,4 +482,31 @@ TEST_F(BatchTest, ASiteListedStandInIsSentAsTheWindowSendsIt) {
   EXPECT_EQ(srv.requests_to("/api/v3/models").size(), probes);
   EXPECT_EQ(Json::parse(srv.requests_to("/api/v3/images/generations").back().body)["model"],
             "ep-20250101-abc");
+}
+
+// --recover and --retry-failed ask only the site given now; a journal naming
+// another server (a copied folder) never hands it the key.
+TEST_F(BatchTest, AJournalNamingAnotherSiteNeverGetsTheKey) {
+  ArkStandIn other;
+  QDir().mkpath(work.file("out"));
+  const QString t = QDateTime::currentDateTime().addSecs(-600).toString(Qt::ISODate);
+  TempDir::write(
+      work.file("out/lumitrel-journal.jsonl"),
+      QStringLiteral(
+          R"({"type":"run","run":"R1","kind":"batch","mode":"视频生成","model":"m","base_url":"%1","jobs":2,"count":1})"
+          "\n"
+          R"({"type":"task","run":"R1","job":1,"rep":1,"task_id":"cgt-planted","time":"%2"})"
+          "\n"
+          R"({"type":"attempt","run":"R1","mode":"视频生成","job":2,"rep":1,"inputs":{"prompt":"p"},"state":"failed","error":"x"})"
+          "\n")
+          .arg(QString::fromStdString(other.base_url()), t)
+          .toUtf8());
+  Result r = run({"--recover"});
+  EXPECT_EQ(r.code, 0) << r.out.toStdString();
+  EXPECT_TRUE(r.out.contains("1 个任务属于另一个站点（127.0.0.1:" + QString::number(other.port()) +
+                             "），请切换到该站点后再找回"))
+      << r.out.toStdString();
+  r = run({"--retry-failed"});
+  EXPECT_TRUE(r.out.contains("上次运行属于另一个站点")) << r.out.toStdString();
+  EXPECT_TRUE(other.requests().empty());
 }

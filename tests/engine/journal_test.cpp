@@ -451,3 +451,102 @@ TEST_F(JournalTest, AGroupIsAskedOnlyOfModelsThatTakeIt) {
   EXPECT_EQ(sent[1]["sequential_image_generation_options"]["max_images"], 15);
   EXPECT_FALSE(sent[2].contains("sequential_image_generation"));
 }
+
+// Tasks of two runs, made with two models and left unfetched by a crash:
+// each is recovered with the model and prompt that made it.
+TEST_F(JournalTest, ARecoveryKeepsEachTasksOwnModelAndPrompt) {
+  use_video();
+  const QString base = QString::fromStdString(srv.base_url());
+  const QString t = journal_time(QDateTime::currentDateTime().addSecs(-600));
+  QString text;
+  const std::vector<std::tuple<QString, QString, QString>> runs = {
+      {"R1", "seedance-1-5-pro-251215", "一只猫在跳舞"},
+      {"R2", "seedance-1-0-pro-250528", "海边日落"}};
+  int n = 0;
+  for (const auto& [run, model, prompt] : runs) {
+    ++n;
+    text +=
+        QStringLiteral(
+            R"({"type":"run","run":"%1","kind":"batch","mode":"视频生成","model":"%2","base_url":"%3","jobs":1,"count":1})"
+            "\n"
+            R"({"type":"start","run":"%1","job":1,"rep":1,"time":"%4","inputs":{"prompt":"%5","ratio":"16:9","duration":"5"}})"
+            "\n"
+            R"({"type":"task","run":"%1","job":1,"rep":1,"task_id":"cgt-%6","time":"%4"})"
+            "\n")
+            .arg(run, model, base, t, prompt)
+            .arg(n);
+    srv.on("GET", std::string(kTasksPath) + "/cgt-" + std::to_string(n),
+           ArkStandIn::json(200, Json{{"id", "cgt-" + std::to_string(n)},
+                                      {"status", "succeeded"},
+                                      {"content", {{"video_url", srv.url("/v.mp4")}}}}
+                                     .dump()));
+  }
+  write_journal(text.toUtf8());
+  engine->startRecovery();
+  finish_run(*engine, queue);
+  ASSERT_EQ(out.results().size(), 2) << host.log.join("\n").toStdString();
+
+  std::map<std::string, std::pair<std::string, std::string>> by_task;  // id -> model, prompt
+  for (const Json& a : of_type(journal_lines(out.path()), "attempt"))
+    by_task[a["task_id"]] = {a["model"], a["inputs"]["prompt"]};
+  EXPECT_EQ(by_task["cgt-1"],
+            (std::pair<std::string, std::string>{"seedance-1-5-pro-251215", "一只猫在跳舞"}));
+  EXPECT_EQ(by_task["cgt-2"],
+            (std::pair<std::string, std::string>{"seedance-1-0-pro-250528", "海边日落"}));
+  const QString csv = QString::fromUtf8(TempDir::read(out.file(kResultsFileName)));
+  EXPECT_TRUE(csv.contains("video_001_01_cgt-1.mp4,视频生成,seedance-1-5-pro-251215,一只猫在跳舞"))
+      << csv.toStdString();
+  EXPECT_TRUE(csv.contains("video_001_01_cgt-2.mp4,视频生成,seedance-1-0-pro-250528,海边日落"))
+      << csv.toStdString();
+}
+
+// A journal is a file of the folder, perhaps someone else's: the site it
+// names never receives the key. Its tasks and its retry wait for that site.
+TEST_F(JournalTest, AJournalNamingAnotherSiteNeverGetsTheKey) {
+  use_video();
+  ArkStandIn other;
+  const QString ours = QString::fromStdString(srv.base_url());
+  const QString theirs = QString::fromStdString(other.base_url());
+  const QString t = journal_time(QDateTime::currentDateTime().addSecs(-600));
+  srv.on("GET", std::string(kTasksPath) + "/cgt-ours",
+         ArkStandIn::json(200, Json{{"id", "cgt-ours"},
+                                    {"status", "succeeded"},
+                                    {"content", {{"video_url", srv.url("/v.mp4")}}}}
+                                   .dump()));
+  auto journal = [&](const QString& site, const QString& run, const QString& task) {
+    return QStringLiteral(
+               R"({"type":"run","run":"%1","kind":"batch","mode":"视频生成","model":"m","base_url":"%2","jobs":2,"count":1})"
+               "\n"
+               R"({"type":"task","run":"%1","job":1,"rep":1,"task_id":"%3","time":"%4"})"
+               "\n"
+               R"({"type":"attempt","run":"%1","mode":"视频生成","job":2,"rep":1,"inputs":{"prompt":"p"},"state":"failed","error":"x"})"
+               "\n")
+        .arg(run, site, task, t);
+  };
+  write_journal((journal(ours, "R1", "cgt-ours") + journal(theirs, "R2", "cgt-theirs")).toUtf8());
+
+  engine->startRecovery();
+  finish_run(*engine, queue);
+  EXPECT_EQ(out.results(), QStringList{"video_001_01_cgt-ours.mp4"})
+      << host.log.join("\n").toStdString();
+  EXPECT_TRUE(host.log.contains(
+      QStringLiteral("1 个任务属于另一个站点（127.0.0.1:%1），请切换到该站点后再找回")
+          .arg(other.port())))
+      << host.log.join("\n").toStdString();
+
+  // Only the other site's task is left: nothing is sent, and a box says so.
+  host.boxes.clear();
+  engine->startRecovery();
+  finish_run(*engine, queue);
+  ASSERT_EQ(host.boxes.size(), 1u);
+  EXPECT_EQ(host.boxes[0].text, "当前站点没有需要找回的视频任务");
+
+  // The last run was made on the other site: no retry here.
+  engine->startRetry();
+  finish_run(*engine, queue);
+  ASSERT_EQ(host.boxes.size(), 2u);
+  EXPECT_EQ(host.boxes[1].text,
+            QStringLiteral("上次运行属于另一个站点（127.0.0.1:%1），请切换到该站点后再重试")
+                .arg(other.port()));
+  EXPECT_TRUE(other.requests().empty()) << "the other site heard nothing, the key least of all";
+}
