@@ -235,6 +235,7 @@ int main(int argc, char** argv) {
     return usage_error(
         QStringLiteral("没有 API Key：请设置环境变量 ARK_API_KEY，或先在 Lumitrel 窗口中保存 Key"));
   }
+  if (key_has_hidden_characters(key)) return usage_error(kKeyHiddenCharacters);
 
   struct sigaction action {};
   action.sa_handler = on_signal;

@@ -147,6 +147,14 @@ void make_dirs(const QString& path) {
     throw ArkError(QStringLiteral("无法创建文件夹：") + path, ErrorKind::Io);
 }
 
+bool key_has_hidden_characters(const QString& key) {
+  for (const QChar c : key.trimmed()) {
+    const QChar::Category kind = c.category();
+    if (c.isSpace() || kind == QChar::Other_Control || kind == QChar::Other_Format) return true;
+  }
+  return false;
+}
+
 ArkMediaClient::ArkMediaClient(const QString& key, const QString& base, long timeout_s,
                                const std::atomic<bool>* cancel, ClientTimeouts timeouts)
     : api_key(key.trimmed()),
@@ -154,6 +162,8 @@ ArkMediaClient::ArkMediaClient(const QString& key, const QString& base, long tim
       timeout(timeout_s),
       timeouts_(timeouts),
       sess(cancel) {
+  // Never on the wire: a line break in the key would add headers of its own.
+  if (key_has_hidden_characters(api_key)) throw ArkError(kKeyHiddenCharacters);
   sess.set_content_type("application/json");
   sess.set_authorization("Bearer " + api_key.toStdString(), origin_of(base_url.toStdString()));
 }

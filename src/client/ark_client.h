@@ -35,6 +35,11 @@ struct ConnectivityResult {
   std::optional<Json> json;
 };
 
+// A key pasted with a line break, a tab, an inner space or an invisible
+// character would corrupt the request's headers: such a key is refused.
+inline const QString kKeyHiddenCharacters = QStringLiteral("Key 含有不可见字符，请重新粘贴");
+bool key_has_hidden_characters(const QString& key);
+
 // Task ids longer than this are not ids.
 inline constexpr qsizetype kMaxTaskIdChars = 256;
 

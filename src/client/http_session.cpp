@@ -10,6 +10,7 @@
 #include <exception>
 #include <mutex>
 #include <optional>
+#include <string_view>
 
 #include "client/ark_error.h"
 
@@ -214,10 +215,13 @@ HttpResult run(CURLM* multi, CURL* easy, TransferState& st, const char* errbuf) 
   curl_header* retry = nullptr;
   if (curl_easy_header(easy, "Retry-After", 0, CURLH_HEADER, -1, &retry) == CURLHE_OK && retry &&
       retry->value) {
-    char* end = nullptr;
-    const double seconds = std::strtod(retry->value, &end);
-    if (end != retry->value && *end == '\0' && seconds >= 0 && seconds <= 3600)
-      result.retry_after = seconds;
+    // Delta-seconds are digits only: "0x10", "inf" or "1e3" are not a wait.
+    const std::string_view value(retry->value);
+    if (!value.empty() && value.size() <= 7 &&
+        value.find_first_not_of("0123456789") == std::string_view::npos) {
+      const double seconds = std::strtod(retry->value, nullptr);
+      if (seconds <= 3600) result.retry_after = seconds;
+    }
   }
   if (rc != CURLE_OK && !(rc == CURLE_WRITE_ERROR && st.aborted_by_sink)) {
     if (st.idle_timeout) {

@@ -90,9 +90,13 @@ QString rate_limit_code(const ArkError& e) {
   return QString();
 }
 
-// The longest an attempt waits out rate limits in all, and one wait at most.
+// The longest an attempt waits out rate limits in all, one wait at least and
+// at most, and how often it may try: a "Retry-After: 0" must not turn the
+// waits into a stream of requests.
 constexpr double kRateLimitBudgetS = 300;
+constexpr double kRateLimitMinWaitS = 0.5;
 constexpr double kRateLimitMaxWaitS = 30;
+constexpr int kRateLimitMaxTries = 30;
 
 }  // namespace
 
@@ -187,6 +191,7 @@ template <class Call>
 auto RunEngine::with_rate_limit(const QString& prefix, Call&& call) -> decltype(call()) {
   if (!rate_) return call();
   double waited = 0;
+  const double began = now();
   int tries = 0;
   while (true) {
     try {
@@ -200,8 +205,13 @@ auto RunEngine::with_rate_limit(const QString& prefix, Call&& call) -> decltype(
       double wait = std::min(kRateLimitMaxWaitS, 0.5 * std::pow(2.0, tries++));
       wait *=
           0.8 + 0.4 * QRandomGenerator::global()->generateDouble();  // lanes do not retry in step
-      if (e.retry_after() >= 0) wait = e.retry_after();              // the service's own word wins
-      if (waited + wait > kRateLimitBudgetS || stop_event.is_set() || abort_) throw;
+      // The service's own word wins, but never below the floor.
+      if (e.retry_after() >= 0) wait = std::max(kRateLimitMinWaitS, e.retry_after());
+      // Real time counts: the requests themselves take time too.
+      const double spent = std::max(waited, now() - began);
+      if (tries >= kRateLimitMaxTries || spent + wait > kRateLimitBudgetS || stop_event.is_set() ||
+          abort_)
+        throw;
       post_log(
           prefix +
           QStringLiteral("遇到限流（%1），%2 秒后重试").arg(code, QString::number(wait, 'f', 1)));
@@ -299,6 +309,10 @@ void RunEngine::start() {
                   QStringLiteral("请先输入或保存有效 Ark API Key"));
     return;
   }
+  if (key_has_hidden_characters(key)) {
+    host_.showBox(BoxKind::Error, QStringLiteral("错误"), kKeyHiddenCharacters);
+    return;
+  }
   RunRequest request;
   try {
     request.jobs = host_.collectJobs();
@@ -350,6 +364,10 @@ std::optional<JournalSummary> RunEngine::journal_for_run() {
   if (key_too_short(host_.effectiveKey())) {
     host_.showBox(BoxKind::Error, QStringLiteral("错误"),
                   QStringLiteral("请先输入或保存有效 Ark API Key"));
+    return std::nullopt;
+  }
+  if (key_has_hidden_characters(host_.effectiveKey())) {
+    host_.showBox(BoxKind::Error, QStringLiteral("错误"), kKeyHiddenCharacters);
     return std::nullopt;
   }
   try {

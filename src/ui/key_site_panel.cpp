@@ -158,6 +158,10 @@ void KeySitePanel::saveKey() {
     host_.showBox(BoxKind::Warning, QStringLiteral("提示"), QStringLiteral("请先输入 API Key"));
     return;
   }
+  if (key_has_hidden_characters(key)) {
+    host_.showBox(BoxKind::Error, QStringLiteral("错误"), kKeyHiddenCharacters);
+    return;
+  }
   if (!store_.available()) {
     host_.showBox(BoxKind::Error, QStringLiteral("错误"), store_.missing_message());
     return;
@@ -233,6 +237,10 @@ void KeySitePanel::testConnectivity() {
   if (key_too_short(key)) {
     host_.showBox(BoxKind::Error, QStringLiteral("错误"),
                   QStringLiteral("请先输入或保存有效 API Key"));
+    return;
+  }
+  if (key_has_hidden_characters(key)) {
+    host_.showBox(BoxKind::Error, QStringLiteral("错误"), kKeyHiddenCharacters);
     return;
   }
   const QString base = norm_base_url(form_.var_base_url.text());

@@ -510,3 +510,20 @@ TEST_F(BatchTest, AJournalNamingAnotherSiteNeverGetsTheKey) {
   EXPECT_TRUE(r.out.contains("上次运行属于另一个站点")) << r.out.toStdString();
   EXPECT_TRUE(other.requests().empty());
 }
+
+// ARK_API_KEY=$'sk-…\r\nX-Injected: yes' must never reach the wire.
+TEST_F(BatchTest, AKeyWithALineBreakIsRefused) {
+  QProcess p;
+  QProcessEnvironment e = env(false);
+  e.insert("ARK_API_KEY", kKey + "\r\nX-Injected: yes");
+  p.setProcessEnvironment(e);
+  p.setWorkingDirectory(work.path());
+  p.start(QStringLiteral(LUMITREL_BATCH),
+          {"--site", base, "--out", work.file("out"), "--mode", "图片生成", "--prompt", "杯子"});
+  ASSERT_TRUE(p.waitForFinished(60000));
+  EXPECT_EQ(p.exitCode(), 2);
+  const QString out = QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
+  EXPECT_TRUE(out.contains("Key 含有不可见字符，请重新粘贴")) << out.toStdString();
+  EXPECT_FALSE(out.contains(kKey));
+  EXPECT_TRUE(outputs("*").isEmpty());
+}

@@ -253,3 +253,31 @@ TEST_F(ConcurrencyTest, TheServicesRetryAfterWins) {
   EXPECT_EQ(host.log.filter("遇到限流（ModelAccountIpmRateLimitExceeded），7.0 秒后重试").size(),
             1);
 }
+
+// "Retry-After: 0" (or a word that is no number of seconds) must not turn the
+// waits into a stream of requests: every wait is at least the floor, and an
+// attempt tries a bounded number of times.
+TEST_F(ConcurrencyTest, ARetryAfterOfZeroDoesNotHammerTheService) {
+  for (const char* header : {"0", "0x10"}) {
+    sleeps.clear();
+    srv.on("POST", kImagesPath, [header](const httplib::Request&, httplib::Response& res) {
+      res.status = 429;
+      res.set_header("Retry-After", header);
+      res.set_content(rate_limited(), "application/json");
+    });
+    const size_t before = srv.requests_to(kImagesPath).size();
+    form.var_mode.set_text(MODE_IMAGE);
+    form.var_concurrency.set_text("2");
+    run(image_jobs({"a", "b"}));
+    EXPECT_EQ(failures().size(), 2) << header;
+    const size_t sent = srv.requests_to(kImagesPath).size() - before;
+    EXPECT_LE(sent, 2u * 31u) << header << ": tries per attempt are capped";
+    ASSERT_FALSE(sleeps.empty());
+    for (double s : sleeps) EXPECT_GE(s, 0.5) << header;
+    if (std::string(header) == "0x10") {
+      for (double s : sleeps) EXPECT_LE(s, 30.0 * 1.2) << "not read as 16 s, nor as anything";
+      EXPECT_LT(sleeps.front(), 1.0) << "the back-off's own first wait";
+    }
+    host.log.clear();
+  }
+}

@@ -599,3 +599,28 @@ TEST_F(EngineTest, VideoSeedAndAudioOnTheWire) {
   EXPECT_TRUE(silent["seed"].is_number_integer());
   EXPECT_NE(with_audio["seed"], silent["seed"]);
 }
+
+// A key pasted with a line break would add headers of its own to every
+// request: it is refused before anything is sent, whatever hides in it.
+TEST_F(EngineTest, AKeyWithHiddenCharactersIsRefused) {
+  serve_images();
+  const QString base = QString(20, 'k');
+  for (const QString& key :
+       {base + "\r\nX-Injected: yes", base + "\tx", base + " x", base + QChar(0x200B) + "x",
+        base + QChar(0x00A0) + "x", base + QChar(0x7F)}) {
+    host.boxes.clear();
+    host.key = key;
+    run(image_jobs({"a"}));
+    ASSERT_EQ(host.boxes.size(), 1u) << key.toStdString();
+    EXPECT_EQ(host.boxes[0].text, "Key 含有不可见字符，请重新粘贴");
+    EXPECT_THROW(ArkMediaClient(key, QString::fromStdString(srv.base_url())), ArkError);
+  }
+  EXPECT_TRUE(srv.requests().empty());
+  host.key = "  " + base + "\r\n";  // around it, whitespace is only trimmed
+  host.boxes.clear();
+  run(image_jobs({"a"}));
+  EXPECT_TRUE(host.boxes.empty());
+  ASSERT_EQ(srv.requests_to(kImagesPath).size(), 1u);
+  EXPECT_EQ(srv.requests_to(kImagesPath)[0].header("Authorization"),
+            "Bearer " + base.toStdString());
+}

@@ -273,3 +273,27 @@ TEST_F(KeySiteTest, AdvancedPanel) {
   click("开始生成");
   EXPECT_EQ(load_settings()["show_advanced"], false);
 }
+
+// A key with an inner space or other hidden character is neither saved nor sent.
+TEST_F(KeySiteTest, AKeyWithHiddenCharactersIsNeitherSavedNorSent) {
+  write_settings({{"show_advanced", true}});
+  models_answer(200, kTwoModels);
+  make_app();
+  type("ent_key", kTestKey + " X-Injected: yes");
+  click("保存/更新 Key");
+  ASSERT_FALSE(dialogs->boxes.empty());
+  EXPECT_EQ(dialogs->boxes.back().title, "错误");
+  EXPECT_EQ(dialogs->boxes.back().text, "Key 含有不可见字符，请重新粘贴");
+  EXPECT_EQ(store->writes, 0);
+  const size_t before = dialogs->boxes.size();
+  click("测试连通");
+  ASSERT_EQ(dialogs->boxes.size(), before + 1);
+  EXPECT_EQ(dialogs->boxes.back().text, "Key 含有不可见字符，请重新粘贴");
+  click("开始生成");
+  ASSERT_EQ(dialogs->boxes.size(), before + 2);
+  EXPECT_EQ(dialogs->boxes.back().text, "Key 含有不可见字符，请重新粘贴");
+  QTest::qWait(1000);  // the start-up probe's moment
+  for (const auto& r : srv->requests())
+    EXPECT_EQ(r.header("Authorization").find("X-Injected"), std::string::npos) << r.path;
+  EXPECT_TRUE(srv->requests_to("/api/v3/images/generations").empty());
+}
