@@ -260,7 +260,7 @@ ImageResult ArkMediaClient::generate_image(const ImageRequest& req) {
 }
 
 QString ArkMediaClient::download_url(const QString& url, const QString& outdir,
-                                     const QString& filename_hint) {
+                                     const QString& filename_hint, bool video) {
   make_dirs(outdir);
   const QString stem =
       filename_hint.isEmpty() ? default_stem() : fit_stem(sanitize_stem(filename_hint));
@@ -286,27 +286,28 @@ QString ArkMediaClient::download_url(const QString& url, const QString& outdir,
     file->write(pending.data(), pending.size(), path);
     pending.clear();
   };
-  const HttpResult r =
-      sess.perform(HttpMethod::Get, url.toStdString(), nullptr,
-                   HttpLimits{timeouts_.download, timeouts_.download_total},
-                   [&](const char* data, size_t n, long status, const std::string& content_type) {
-                     if (status >= 400) return true;  // the body of an error page is not kept
-                     if (!file) {
-                       pending.reserve(kChunk);
-                       open_file(content_type);
-                     }
-                     received += static_cast<qint64>(n);
-                     // Whole 256 KiB pieces go to disk: fewer, larger writes whatever the socket
-                     // hands over.
-                     while (n > 0) {
-                       const size_t take = std::min(n, kChunk - pending.size());
-                       pending.append(data, take);
-                       data += take;
-                       n -= take;
-                       if (pending.size() == kChunk) write_pending();
-                     }
-                     return true;
-                   });
+  const HttpResult r = sess.perform(
+      HttpMethod::Get, url.toStdString(), nullptr,
+      HttpLimits{timeouts_.download, timeouts_.download_total,
+                 video ? timeouts_.max_video_download_bytes : timeouts_.max_image_download_bytes},
+      [&](const char* data, size_t n, long status, const std::string& content_type) {
+        if (status >= 400) return true;  // the body of an error page is not kept
+        if (!file) {
+          pending.reserve(kChunk);
+          open_file(content_type);
+        }
+        received += static_cast<qint64>(n);
+        // Whole 256 KiB pieces go to disk: fewer, larger writes whatever the socket
+        // hands over.
+        while (n > 0) {
+          const size_t take = std::min(n, kChunk - pending.size());
+          pending.append(data, take);
+          data += take;
+          n -= take;
+          if (pending.size() == kChunk) write_pending();
+        }
+        return true;
+      });
   if (r.status >= 400)
     throw ArkError(QStringLiteral("下载失败 HTTP %1").arg(r.status), ErrorKind::Http, r.status);
   if (!file || received == 0) throw ArkError(QStringLiteral("下载内容为空"), ErrorKind::Parse);

@@ -27,6 +27,9 @@ struct ClientTimeouts {
   // Room for the largest Base64 image the service returns.
   size_t max_json_bytes = size_t{128} << 20;
   size_t max_error_bytes = size_t{1} << 20;
+  // A result file: an endless stream must not fill the disk.
+  size_t max_image_download_bytes = size_t{256} << 20;
+  size_t max_video_download_bytes = size_t{2} << 30;
 };
 
 // What the connectivity test saw: the status and, for a JSON answer, its value.
@@ -110,8 +113,9 @@ class ArkMediaClient {
   Json get_json(const QString& path, long timeout_s = 0, double total_s = 0);
   Json list_models();
   ImageResult generate_image(const ImageRequest& req);
+  // A result into the output folder, at most the image (or video) cap.
   QString download_url(const QString& url, const QString& outdir,
-                       const QString& filename_hint = QString());
+                       const QString& filename_hint = QString(), bool video = false);
   QString save_b64_image(const QString& b64, const QString& outdir, const QString& filename_hint);
 
   VideoTaskCreated create_video_task(const VideoRequest& req);

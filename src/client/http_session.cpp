@@ -83,6 +83,9 @@ struct TransferState {
   const std::atomic<bool>* cancel = nullptr;
   std::exception_ptr error;
   bool aborted_by_sink = false;
+  size_t max_body = 0;  // 0: no cap
+  size_t received = 0;
+  bool too_large = false;
   // A wait for data is bounded: no byte either way for this long ends the
   // transfer. It counts from the moment a connection is ready, as the time
   // to connect has a limit of its own.
@@ -109,6 +112,16 @@ size_t on_body(char* data, size_t size, size_t nmemb, void* userp) {
   try {
     long status = 0;
     curl_easy_getinfo(st->easy, CURLINFO_RESPONSE_CODE, &status);
+    if (st->max_body > 0 && status < 400) {
+      curl_off_t declared = -1;
+      curl_easy_getinfo(st->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &declared);
+      st->received += n;
+      if (st->received > st->max_body ||
+          (declared > 0 && static_cast<curl_off_t>(st->max_body) < declared)) {
+        st->too_large = true;
+        return 0;
+      }
+    }
     if (!(*st->sink)(data, n, status, content_type_of(st->easy))) {
       st->aborted_by_sink = true;
       return 0;
@@ -206,6 +219,10 @@ CURLcode drive(CURLM* multi, CURL* easy, const std::atomic<bool>* cancel) {
   return rc;
 }
 
+QString download_too_large_message(size_t max_bytes) {
+  return QStringLiteral("下载内容过大（超过 %1 MB）").arg(max_bytes >> 20);
+}
+
 HttpResult run(CURLM* multi, CURL* easy, TransferState& st, const char* errbuf) {
   const CURLcode rc = drive(multi, easy, st.cancel);
   if (st.error) std::rethrow_exception(st.error);
@@ -223,6 +240,7 @@ HttpResult run(CURLM* multi, CURL* easy, TransferState& st, const char* errbuf) 
       if (seconds <= 3600) result.retry_after = seconds;
     }
   }
+  if (st.too_large) throw ArkError(download_too_large_message(st.max_body), ErrorKind::Parse);
   if (rc != CURLE_OK && !(rc == CURLE_WRITE_ERROR && st.aborted_by_sink)) {
     if (st.idle_timeout) {
       throw ArkError(QStringLiteral("网络等待超时：%1 秒内没有收到数据").arg(st.idle_limit_s),
@@ -290,6 +308,7 @@ HttpResult HttpSession::perform(HttpMethod method, const std::string& url, const
   curl_easy_reset(easy);  // keeps the open connections
   char errbuf[CURL_ERROR_SIZE] = {0};
   TransferState st{easy, &sink, cancel_, nullptr, false};
+  st.max_body = limits.max_body_bytes;
   const std::string target_url = escape_url(url);
   set_common(easy, target_url, limits, st, errbuf);
 

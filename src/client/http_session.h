@@ -28,7 +28,13 @@ enum class HttpMethod { Get, Post, Head };
 struct HttpLimits {
   long idle_s = 0;
   double total_s = 0;
+  // A success's body may hold at most this much (0: no cap); a declared
+  // Content-Length above it is refused before any of the body is taken.
+  size_t max_body_bytes = 0;
 };
+
+// "下载内容过大（超过 … MB）": a body beyond HttpLimits::max_body_bytes.
+QString download_too_large_message(size_t max_bytes);
 
 struct HttpResult {
   long status = 0;

@@ -206,7 +206,8 @@ auto RunEngine::with_rate_limit(const QString& prefix, Call&& call) -> decltype(
       wait *=
           0.8 + 0.4 * QRandomGenerator::global()->generateDouble();  // lanes do not retry in step
       // The service's own word wins, but never below the floor.
-      if (e.retry_after() >= 0) wait = std::max(kRateLimitMinWaitS, e.retry_after());
+      if (e.retry_after() >= 0) wait = e.retry_after();
+      wait = std::max(kRateLimitMinWaitS, wait);
       // Real time counts: the requests themselves take time too.
       const double spent = std::max(waited, now() - began);
       if (tries >= kRateLimitMaxTries || spent + wait > kRateLimitBudgetS || stop_event.is_set() ||
@@ -1060,7 +1061,7 @@ void RunEngine::finish_video(Attempt& a) {
   }
 
   a.file = a.cli.download_url(*media_url, a.plan.outdir,
-                              result_stem(QStringLiteral("video_"), a.idx, a.c, task_id));
+                              result_stem(QStringLiteral("video_"), a.idx, a.c, task_id), true);
   post_log(p + QStringLiteral("视频完成：") + a.file);
   ui([host = &host_, path = a.file] { host->showVideoPreview(path); });
 }

@@ -512,3 +512,43 @@ TEST(Client, ErrorsCarryTheirKindBesideTheirMessage) {
   EXPECT_EQ(kind_of([&] { make_dirs(out.file("a-file/below")); }),
             std::make_pair(ErrorKind::Io, 0L));
 }
+
+// An endless result stream, or one that declares more than the cap, ends at
+// the cap with nothing left under any name.
+TEST(Client, DownloadsAreCapped) {
+  ArkStandIn srv;
+  ClientTimeouts limits;
+  limits.max_image_download_bytes = size_t{1} << 20;
+  limits.max_video_download_bytes = size_t{2} << 20;
+  ArkMediaClient cli(QString::fromStdString(kKey), QString::fromStdString(srv.base_url()), 120,
+                     nullptr, limits);
+  std::atomic<size_t> sent{0};
+  srv.on("GET", "/endless", [&](const httplib::Request&, httplib::Response& res) {
+    res.set_chunked_content_provider("image/png", [&](size_t, httplib::DataSink& sink) {
+      const std::string chunk(64 << 10, 'x');
+      sent += chunk.size();
+      return sent < (size_t{64} << 20) && sink.write(chunk.data(), chunk.size());
+    });
+  });
+  srv.on("GET", "/declared",
+         ArkStandIn::bytes(200, std::string(size_t{3} << 20, 'v'), "video/mp4"));
+  srv.on("GET", "/fits", ArkStandIn::bytes(200, std::string(size_t{3} << 19, 'v'), "video/mp4"));
+  TempDir out;
+  EXPECT_EQ(error_of([&] {
+              cli.download_url(QString::fromStdString(srv.url("/endless")), out.path(), "e");
+            }),
+            "下载内容过大（超过 1 MB）");
+  EXPECT_LT(sent.load(), size_t{16} << 20) << "the stream was cut, not read to its end";
+  EXPECT_EQ(error_of([&] {
+              cli.download_url(QString::fromStdString(srv.url("/declared")), out.path(), "d", true);
+            }),
+            "下载内容过大（超过 2 MB）");
+  EXPECT_TRUE(QDir(out.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+  // A video may be larger than an image.
+  EXPECT_EQ(error_of([&] {
+              cli.download_url(QString::fromStdString(srv.url("/fits")), out.path(), "f");
+            }),
+            "下载内容过大（超过 1 MB）");
+  EXPECT_TRUE(QFileInfo::exists(
+      cli.download_url(QString::fromStdString(srv.url("/fits")), out.path(), "f", true)));
+}

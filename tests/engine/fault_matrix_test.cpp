@@ -93,7 +93,8 @@ std::vector<Fault> faults() {
                  [](ArkStandIn& srv, ArkStandIn&, const std::string&, const std::string& type) {
                    return srv.drip(0.25, type);
                  },
-                 "^网络等待超时：3 秒内未完成$", "^网络等待超时：3 秒内未完成$"});
+                 // It declares a gigabyte: a download is refused before it starts.
+                 "^网络等待超时：3 秒内未完成$", "^下载内容过大（超过 256 MB）$"});
   out.push_back({"oversized answer",
                  [](ArkStandIn&, ArkStandIn&, const std::string& good, const std::string& type) {
                    // Valid JSON for the API calls, far over the test's 64 KiB cap.
