@@ -162,14 +162,16 @@ ArkMediaClient::ArkMediaClient(const QString& key, const QString& base, long tim
       timeout(timeout_s),
       timeouts_(timeouts),
       sess(cancel) {
-  // Never on the wire: a line break in the key would add headers of its own.
-  if (key_has_hidden_characters(api_key)) throw ArkError(kKeyHiddenCharacters);
   sess.set_content_type("application/json");
-  sess.set_authorization("Bearer " + api_key.toStdString(), origin_of(base_url.toStdString()));
+  // Never on the wire: a line break in the key would add headers of its own.
+  // Such a client sends nothing to the API; each call says why.
+  if (!key_has_hidden_characters(api_key))
+    sess.set_authorization("Bearer " + api_key.toStdString(), origin_of(base_url.toStdString()));
 }
 
 Json ArkMediaClient::call(HttpMethod method, const QString& path, const std::string* body,
                           long timeout_s, double total_s) {
+  if (key_has_hidden_characters(api_key)) throw ArkError(kKeyHiddenCharacters);
   std::string response;
   const HttpResult r =
       sess.perform_to_string(method, (base_url + path).toStdString(), body,
@@ -201,6 +203,7 @@ Json ArkMediaClient::list_models() {
 }
 
 ConnectivityResult ArkMediaClient::test_connectivity(long timeout_s, double total_s) {
+  if (key_has_hidden_characters(api_key)) throw ArkError(kKeyHiddenCharacters);
   std::string body;
   const HttpResult r = sess.perform_to_string(
       HttpMethod::Get, (base_url + QStringLiteral("/models")).toStdString(), nullptr,

@@ -613,7 +613,8 @@ TEST_F(EngineTest, AKeyWithHiddenCharactersIsRefused) {
     run(image_jobs({"a"}));
     ASSERT_EQ(host.boxes.size(), 1u) << key.toStdString();
     EXPECT_EQ(host.boxes[0].text, "Key 含有不可见字符，请重新粘贴");
-    EXPECT_THROW(ArkMediaClient(key, QString::fromStdString(srv.base_url())), ArkError);
+    ArkMediaClient client(key, QString::fromStdString(srv.base_url()));
+    EXPECT_THROW(client.list_models(), ArkError) << "the client itself sends no such key";
   }
   EXPECT_TRUE(srv.requests().empty());
   host.key = "  " + base + "\r\n";  // around it, whitespace is only trimmed
