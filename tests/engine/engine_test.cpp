@@ -625,3 +625,23 @@ TEST_F(EngineTest, AKeyWithHiddenCharactersIsRefused) {
   EXPECT_EQ(srv.requests_to(kImagesPath)[0].header("Authorization"),
             "Bearer " + base.toStdString());
 }
+
+// SeedEdit follows its source ("adaptive"); a Seedream 4.x/5.0 model asked to
+// edit takes no "adaptive" and is sent a size it takes.
+TEST_F(EngineTest, AnEditSendsASizeItsModelTakes) {
+  serve_images();
+  srv.on("HEAD", "/s.png", ArkStandIn::bytes(200, "", "image/png"));
+  form.var_mode.set_text(MODE_EDIT);
+  form.var_edit_size.set_text("adaptive");
+  const Job job{MODE_EDIT, "p", QString::fromStdString(srv.url("/s.png")), std::nullopt};
+  for (const QString model :
+       {"seededit-3-0-i2i-250628", "seedream-5-0-260128", "ep-20250101-abc"}) {
+    form.var_model.set_text(model);
+    run({job});
+  }
+  const auto sent = bodies(kImagesPath);
+  ASSERT_EQ(sent.size(), 3u);
+  EXPECT_EQ(sent[0]["size"], "adaptive");
+  EXPECT_EQ(sent[1]["size"], "2K");
+  EXPECT_EQ(sent[2]["size"], "adaptive") << "an unknown id is sent as typed";
+}
