@@ -159,6 +159,14 @@ class FaultMatrix : public EngineFixture {
 // service. Several lanes: every request meets the fault, so every attempt
 // shows it, whichever lane runs it.
 void FaultMatrix::check_every_fault(int lanes) {
+  // A server's first answer can take a while under a sanitizer, its threads
+  // starting: that wait is no fault of the service, and the limits here are
+  // one second.
+  for (ArkStandIn* server : {&srv, &other}) {
+    httplib::Client warm("127.0.0.1", server->port());
+    warm.set_read_timeout(30);
+    (void)warm.Get("/warm-up");
+  }
   form.var_concurrency.set_text(QString::number(lanes));
   srv.on("GET", "/loop", ArkStandIn::redirect("/loop", 302));
   const std::string png(kPngBytes);
