@@ -11,6 +11,7 @@
 
 #include "client/ark_error.h"
 #include "client/json_util.h"
+#include "client/log_text.h"
 #include "client/result_file.h"
 
 namespace lumitrel {
@@ -27,9 +28,11 @@ namespace {
 
 constexpr qsizetype kErrorBodyChars = 1000;
 
-QString body_text(const std::string& body) {
-  return left_chars(QString::fromUtf8(body.data(), static_cast<qsizetype>(body.size())),
-                    kErrorBodyChars);
+// Masked before it is cut: a cut inside the key would leave a piece of it.
+QString body_text(const std::string& body, const QString& key) {
+  return left_chars(
+      mask_secrets(QString::fromUtf8(body.data(), static_cast<qsizetype>(body.size())), key),
+      kErrorBodyChars);
 }
 
 QString join_path(const QString& dir, const QString& name) {
@@ -178,13 +181,14 @@ Json ArkMediaClient::call(HttpMethod method, const QString& path, const std::str
                              HttpLimits{timeout_s > 0 ? timeout_s : timeout, total_s}, response,
                              timeouts_.max_json_bytes, timeouts_.max_error_bytes);
   if (r.status >= 400) {
-    throw ArkError(QStringLiteral("HTTP %1：").arg(r.status) + body_text(response), ErrorKind::Http,
-                   r.status)
+    throw ArkError(QStringLiteral("HTTP %1：").arg(r.status) + body_text(response, api_key),
+                   ErrorKind::Http, r.status)
         .with_retry_after(r.retry_after);
   }
   std::optional<Json> parsed = try_parse_json(response);
   if (!parsed)
-    throw ArkError(QStringLiteral("响应不是 JSON：") + body_text(response), ErrorKind::Parse);
+    throw ArkError(QStringLiteral("响应不是 JSON：") + body_text(response, api_key),
+                   ErrorKind::Parse);
   return std::move(*parsed);
 }
 

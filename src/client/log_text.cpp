@@ -1,6 +1,7 @@
 #include "client/log_text.h"
 
 #include <QRegularExpression>
+#include <algorithm>
 
 #include "client/ark_error.h"
 
@@ -30,11 +31,66 @@ QString strip_controls(const QString& text) {
   return out.isNull() ? text : out;
 }
 
+namespace {
+
+// The shortest piece of a key that is masked where a text was cut inside it.
+constexpr qsizetype kKeyPieceChars = 8;
+
+// The key as a pattern: each character as itself, JSON-escaped ("\u002d")
+// or percent-encoded ("%2D"), as servers echo it.
+QRegularExpression key_pattern(const QString& key) {
+  QString pattern;
+  for (const QChar c : key) {
+    const QString hex = QStringLiteral("%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
+    QString forms = QRegularExpression::escape(QString(c)) + QStringLiteral("|\\\\u") + hex;
+    if (c.unicode() < 0x80) forms += QStringLiteral("|%") + hex.right(2);
+    pattern += QStringLiteral("(?:") + forms + u')';
+  }
+  return QRegularExpression(pattern, QRegularExpression::CaseInsensitiveOption);
+}
+
+// The length of the longest piece of `key` of at least kKeyPieceChars that
+// `text` ends with as the key's start, or starts with as the key's end.
+qsizetype cut_piece_at_end(const QString& text, const QString& key) {
+  for (qsizetype n = std::min(key.size() - 1, text.size()); n >= kKeyPieceChars; --n) {
+    if (text.endsWith(QStringView(key).left(n))) return n;
+  }
+  return 0;
+}
+qsizetype cut_piece_at_start(const QString& text, const QString& key) {
+  for (qsizetype n = std::min(key.size() - 1, text.size()); n >= kKeyPieceChars; --n) {
+    if (text.startsWith(QStringView(key).right(n))) return n;
+  }
+  return 0;
+}
+
+}  // namespace
+
 QString mask_secrets(const QString& text, const QString& key) {
   QString out = text;
   const QString k = key.trimmed();
   // Short text is not a key (and masking it would garble ordinary words).
-  if (k.size() >= 8) out.replace(k, QStringLiteral("***"));
+  if (k.size() >= kKeyPieceChars) {
+    out.replace(k, QStringLiteral("***"));
+    if (out.contains(QStringLiteral("\\u"), Qt::CaseInsensitive) || out.contains(u'%')) {
+      // One pattern a key, made again only when the key changes.
+      thread_local QString cached_key;
+      thread_local QRegularExpression cached;
+      if (cached_key != k) {
+        cached = key_pattern(k);
+        cached_key = k;
+      }
+      out.replace(cached, QStringLiteral("***"));
+    }
+    // A text cut inside the key (ahead of its "…") keeps none of it.
+    const bool ellipsis = out.endsWith(u'…');
+    if (ellipsis) out.chop(1);
+    if (const qsizetype n = cut_piece_at_end(out, k); n > 0)
+      out = out.left(out.size() - n) + QStringLiteral("***");
+    if (ellipsis) out += u'…';
+    if (const qsizetype n = cut_piece_at_start(out, k); n > 0)
+      out = QStringLiteral("***") + out.mid(n);
+  }
   static const QRegularExpression bearer(
       QStringLiteral("(Bearer\\s+)(?!\\*\\*\\*)[^\\s\"',;}\\]]+"),
       QRegularExpression::CaseInsensitiveOption);

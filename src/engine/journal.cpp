@@ -276,10 +276,19 @@ JournalSummary read_journal(const QString& folder, const QDateTime& now) {
           num(j, "count", 1),
           j.contains("settings") && j["settings"].is_object() ? j["settings"] : Json::object()};
       runs[run] = info;
-      if (str(j, "kind") != QStringLiteral("recover")) {
+      const QString kind = str(j, "kind");
+      if (kind != QStringLiteral("recover")) {
+        // A retry of the last run carries its attempts on: whatever it did
+        // not get to (stopped early) is still owed, however many retries in.
+        const bool continues = kind == QStringLiteral("retry") && !last_run_id.isEmpty() &&
+                               str(j, "retry_of") == last_run_id && summary.last_run;
+        if (continues) {
+          info.settings = summary.last_run->settings;
+        } else {
+          last_entries.clear();
+        }
         summary.last_run = info;
         last_run_id = run;
-        last_entries.clear();
       }
       return;
     }

@@ -12,6 +12,7 @@
 #include <cerrno>
 
 #include "client/ark_error.h"
+#include "client/log_text.h"
 #include "client/result_file.h"
 
 namespace lumitrel {
@@ -244,7 +245,12 @@ bool is_local_source(const QString& source) {
 QString local_path_of(const QString& token) {
   if (token.startsWith(QStringLiteral("file://"), Qt::CaseInsensitive)) {
     const QUrl url(token);
-    if (url.isLocalFile()) return url.toLocalFile();
+    // "file:///x" and "file://localhost/x" name this machine; a link to
+    // another host is no file here, and never quietly one of ours.
+    const QString host = url.host();
+    if (!host.isEmpty() && host.compare(QStringLiteral("localhost"), Qt::CaseInsensitive) != 0)
+      throw ArkError(QStringLiteral("不支持其他主机上的文件：%1").arg(cut_text(token, 200)));
+    if (url.isValid()) return url.path(QUrl::FullyDecoded);
   }
   return token;
 }

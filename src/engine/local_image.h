@@ -27,7 +27,8 @@ struct LocalImage {
 
 // A source that names a local file: an absolute path, not a link.
 bool is_local_source(const QString& source);
-// "file:///a/b.jpg" as a path; anything else as it is.
+// "file:///a/b.jpg" (or "file://localhost/a/b.jpg") as a path; anything else
+// as it is. Throws ArkError for a file:// link to another host.
 QString local_path_of(const QString& token);
 // A name ending as image files do (.jpg, .png, …).
 bool has_image_suffix(const QString& path);

@@ -852,7 +852,7 @@ void RunEngine::save_image_result(Attempt& a, const ImageResult& result,
                                   const QString& stem_prefix) {
   if (result.items.empty()) {
     throw ArkError(QStringLiteral("接口成功但未找到图片结果：") +
-                   left_chars(json_text(result.response), 500));
+                   left_chars(mask_secrets(json_text(result.response), run_key_), 500));
   }
   const QString p = prefix(a.idx, a.plan.n);
   const QString stem = result_stem(stem_prefix, a.idx, a.c, QString::number(a.in.seed.value_or(0)));
@@ -1052,7 +1052,8 @@ void RunEngine::finish_video(Attempt& a) {
     if (state.url) media_url = state.url;
     if (TASK_SUCCESS_STATUSES.contains(state.status) && media_url) break;
     if (TASK_FAILURE_STATUSES.contains(state.status)) {
-      throw ArkError(QStringLiteral("视频任务失败：") + left_chars(json_text(response), 800));
+      throw ArkError(QStringLiteral("视频任务失败：") +
+                     left_chars(mask_secrets(json_text(response), run_key_), 800));
     }
     if (now() - start > static_cast<double>(limit)) {
       throw ArkError(QStringLiteral("视频任务超时（>%1s）").arg(limit));

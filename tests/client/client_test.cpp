@@ -552,3 +552,18 @@ TEST(Client, DownloadsAreCapped) {
   EXPECT_TRUE(QFileInfo::exists(
       cli.download_url(QString::fromStdString(srv.url("/fits")), out.path(), "f", true)));
 }
+
+// An error body is masked before it is cut: a cut inside the key leaves no piece of it.
+TEST(Client, AnErrorBodyCutInsideTheKeyShowsNoneOfIt) {
+  ArkStandIn srv;
+  const std::string body = std::string(985, 'x') + kKey + std::string(100, 'y');
+  srv.on("POST", "/api/v3/images/generations", ArkStandIn::bytes(400, body, "text/plain"));
+  ArkMediaClient cli(QString::fromStdString(kKey), QString::fromStdString(srv.base_url()));
+  ImageRequest req;
+  req.model = "m";
+  const QString message = error_of([&] { cli.generate_image(req); });
+  ASSERT_TRUE(message.startsWith("HTTP 400：xxx")) << message.toStdString();
+  const QString key = QString::fromStdString(kKey);
+  for (qsizetype i = 0; i + 8 <= key.size(); ++i)
+    EXPECT_FALSE(message.contains(key.mid(i, 8))) << message.right(40).toStdString();
+}

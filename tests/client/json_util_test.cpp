@@ -2,6 +2,7 @@
 
 #include "client/ark_error.h"
 #include "client/json_util.h"
+#include "client/log_text.h"
 #include "support/qt_print.h"
 
 using namespace lumitrel;
@@ -99,4 +100,23 @@ TEST(JsonUtil, AnswersWithTooManyValuesAreRefused) {
   ASSERT_TRUE(parsed.has_value());
   EXPECT_EQ((*parsed)["b"].size(), 1001u);
   EXPECT_EQ((*parsed)["a"], "[,,,{") << "commas and brackets inside strings do not count";
+}
+
+// The key never survives into a log line: whole, echoed JSON-escaped or
+// percent-encoded, or cut off at either end of a shortened text.
+TEST(MaskSecrets, EveryFormOfTheKey) {
+  const QString key = "sk-live-0123456789abcdefghijklmnop";
+  const std::vector<std::pair<QString, QString>> rows = {
+      {"key " + key + " end", "key *** end"},
+      {R"({"echo":"sk\u002dlive\u002d0123456789abcdefghijklmnop"})", R"({"echo":"***"})"},
+      {R"({"echo":"\u0073\u006B-live-0123456789abcdefghijklmnop"})", R"({"echo":"***"})"},
+      {"q=sk%2Dlive%2d0123456789abcdefghijklmnop&x=1", "q=***&x=1"},
+      {"body cut here: sk-live-0123456", "body cut here: ***"},
+      {"body cut here: sk-live-0123456…", "body cut here: ***…"},
+      {"89abcdefghijklmnop\"} rest", "***\"} rest"},
+      {"seven: sk-live", "seven: sk-live"},  // too short a piece to be the key
+      {"Authorization: Bearer abc.def", "Authorization: Bearer ***"},
+      {"nothing here", "nothing here"},
+  };
+  for (const auto& [in, out] : rows) EXPECT_EQ(mask_secrets(in, key), out) << in.toStdString();
 }

@@ -550,3 +550,46 @@ TEST_F(JournalTest, AJournalNamingAnotherSiteNeverGetsTheKey) {
                 .arg(other.port()));
   EXPECT_TRUE(other.requests().empty()) << "the other site heard nothing, the key least of all";
 }
+
+// A retry stopped early still owes what it did not get to: the next retry
+// offers every attempt of the original run that has not succeeded since.
+TEST_F(JournalTest, AStoppedRetryForgetsNothing) {
+  QString text =
+      R"({"type":"run","run":"R1","kind":"batch","mode":"图片生成","model":"m","base_url":"http://h","jobs":4,"count":1,"settings":{"size":"2K"}})"
+      "\n";
+  for (int job = 1; job <= 4; ++job) {
+    text +=
+        QStringLiteral(
+            R"({"type":"attempt","run":"R1","job":%1,"rep":1,"inputs":{"prompt":"p%1"},"state":"failed","error":"x"})"
+            "\n")
+            .arg(job);
+  }
+  text +=
+      R"({"type":"run","run":"R2","kind":"retry","retry_of":"R1","mode":"图片生成","model":"m","base_url":"http://h","jobs":4,"count":1})"
+      "\n"
+      R"({"type":"attempt","run":"R2","job":1,"rep":1,"inputs":{"prompt":"p1"},"state":"succeeded"})"
+      "\n"
+      R"({"type":"attempt","run":"R2","job":2,"rep":1,"inputs":{"prompt":"p2"},"state":"stopped"})"
+      "\n"
+      R"({"type":"run","run":"R3","kind":"retry","retry_of":"R2","mode":"图片生成","model":"m","base_url":"http://h","jobs":4,"count":1})"
+      "\n";
+  write_journal(text.toUtf8());
+  const JournalSummary s = read_journal(out.path());
+  ASSERT_TRUE(s.last_run);
+  EXPECT_EQ(s.last_run->run, "R3");
+  std::vector<int> jobs;
+  for (const RetryItem& r : s.retry) {
+    jobs.push_back(r.job);
+    EXPECT_EQ(r.inputs.prompt, QStringLiteral("p%1").arg(r.job));
+    EXPECT_EQ(r.inputs.size, "2K") << "the original run's settings fill in";
+  }
+  EXPECT_EQ(jobs, (std::vector<int>{2, 3, 4}));
+
+  // A new batch starts afresh.
+  write_journal(
+      (text +
+       R"({"type":"run","run":"R4","kind":"batch","mode":"图片生成","model":"m","base_url":"http://h","jobs":1,"count":1})"
+       "\n")
+          .toUtf8());
+  EXPECT_TRUE(read_journal(out.path()).retry.empty());
+}

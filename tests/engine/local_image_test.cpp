@@ -187,6 +187,11 @@ TEST_F(LocalImageTest, AVideoFirstFrameAndAMixedList) {
   put("sub/c.gif", encoded(QSize(3, 3), "GIF"));
   EXPECT_EQ(parse_url_or_txt(txt),
             (QStringList{"https://a/1.jpg", jpg, "not-a-url", photos.file("sub/c.gif")}));
+  // "localhost" names this machine as an empty host does.
+  EXPECT_EQ(parse_url_or_txt("file://localhost" + jpg), QStringList{jpg});
+  EXPECT_EQ(
+      parse_url_or_txt("FILE://LocalHost" + QUrl::fromLocalFile(frame).path(QUrl::FullyEncoded)),
+      QStringList{frame});
 }
 
 TEST_F(LocalImageTest, RefusalsNameTheFileAndSpendNothing) {
@@ -212,6 +217,9 @@ TEST_F(LocalImageTest, RefusalsNameTheFileAndSpendNothing) {
        "文件夹中没有图片（支持 JPEG、PNG、WebP、BMP、TIFF、GIF）：" + empty_folder.path()},
       {"https://a/ok.jpg " + photos.file("missing.jpg"),
        "本地图片不存在：" + photos.file("missing.jpg")},
+      // Another host's file is not one of ours, whatever path it names.
+      {"file://otherhost" + photos.file("b.jpg"),
+       "不支持其他主机上的文件：file://otherhost" + photos.file("b.jpg")},
   };
   for (const auto& row : rows) {
     host.boxes.clear();
