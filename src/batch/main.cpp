@@ -102,12 +102,8 @@ class BatchHost : public EngineHost {
     const QString site_form =
         normalize_model_for_site(form_.var_mode.text(), form_.var_model.text(), base_url).toLower();
     std::map<QString, QString> none;
-    bool catalogue_id = false;
-    for (const auto& [mode, candidates] : MODE_MODEL_CANDIDATES) {
-      for (const QString& c : candidates)
-        catalogue_id |= normalize_model_for_site(mode, c, base_url).toLower() == site_form;
-    }
-    if (!catalogue_id) return none;  // a custom endpoint has nothing to stand in for it
+    // A custom endpoint has nothing to stand in for it: no request.
+    if (!catalogue_site_forms(base_url).contains(site_form)) return none;
     QStringList ids;
     try {
       ArkMediaClient client(key_, base_url);

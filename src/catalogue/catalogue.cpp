@@ -295,14 +295,20 @@ QStringList collect_model_ids_from_models_resp(const Json& resp) {
   return out;
 }
 
+QStringList catalogue_site_forms(const QString& base_url) {
+  QStringList out;
+  for (const auto& [mode, candidates] : MODE_MODEL_CANDIDATES) {
+    for (const QString& candidate : candidates)
+      out << normalize_model_for_site(mode, candidate, base_url).toLower();
+  }
+  return out;
+}
+
 std::map<QString, QString> catalogue_stand_ins(const QStringList& listed, const QString& base_url) {
   std::map<QString, QString> out;
-  for (const auto& [mode, candidates] : MODE_MODEL_CANDIDATES) {
-    for (const QString& candidate : candidates) {
-      const QString site_form = normalize_model_for_site(mode, candidate, base_url).toLower();
-      if (const QString stand_in = listed_stand_in(site_form, listed); !stand_in.isEmpty())
-        out[site_form] = stand_in;
-    }
+  for (const QString& site_form : catalogue_site_forms(base_url)) {
+    if (const QString stand_in = listed_stand_in(site_form, listed); !stand_in.isEmpty())
+      out[site_form] = stand_in;
   }
   return out;
 }

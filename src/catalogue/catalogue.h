@@ -89,6 +89,8 @@ QString without_vendor(const QString& lower);
 // "dreamina-"), that id (the newest such); else empty.
 QString listed_stand_in(const QString& candidate, const QStringList& listed);
 QStringList collect_model_ids_from_models_resp(const Json& resp);
+// The catalogue's ids in their site forms (lower case) for the site of `base_url`.
+QStringList catalogue_site_forms(const QString& base_url);
 // For the catalogue's ids on the site of `base_url`: site form (lower case)
 // -> the id `listed` (a site's /models) names in its place. The window's
 // probe and lumitrel-batch both send what this finds.

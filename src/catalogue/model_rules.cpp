@@ -169,7 +169,6 @@ QString size_refusal(const ModelRules& rules, const QString& size_in) {
   if (r.min_side > 0 &&
       (std::min(px->w, px->h) < r.min_side || std::max(px->w, px->h) > r.max_side))
     return refused(QStringLiteral("尺寸"), size, rules, need);
-  if (px->w == 0 || px->h == 0) return refused(QStringLiteral("尺寸"), size, rules, need);
   if (r.max_aspect > 0 && (px->w > px->h * r.max_aspect || px->h > px->w * r.max_aspect)) {
     return refused(QStringLiteral("尺寸"), size, rules,
                    QStringLiteral("宽高比需在 1/%1–%1 之间").arg(r.max_aspect));

@@ -113,8 +113,11 @@ size_t on_body(char* data, size_t size, size_t nmemb, void* userp) {
     long status = 0;
     curl_easy_getinfo(st->easy, CURLINFO_RESPONSE_CODE, &status);
     if (st->max_body > 0 && status < 400) {
+      // The declared length is known with the first piece: a larger one is
+      // refused before any of it is kept.
       curl_off_t declared = -1;
-      curl_easy_getinfo(st->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &declared);
+      if (st->received == 0)
+        curl_easy_getinfo(st->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &declared);
       st->received += n;
       if (st->received > st->max_body ||
           (declared > 0 && static_cast<curl_off_t>(st->max_body) < declared)) {

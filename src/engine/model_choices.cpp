@@ -16,16 +16,9 @@ const ModelRules* rules_for(const Form& form) {
   return fits ? rules : nullptr;
 }
 
-const QString kDefaultDuration = QStringLiteral("5");
-const QString kDefaultRatio = QStringLiteral("16:9");
-const QString kDefaultResolution = QStringLiteral("720p");
-
-// The first of `wanted` that `accepted` allows, else the first of its own list.
-QString first_accepted(const QStringList& wanted, const QStringList& own) {
-  for (const QString& w : wanted) {
-    if (own.contains(w)) return w;
-  }
-  return own.value(0);
+// The window's usual choice when the model offers it, else the model's first.
+QString usual_or_first(const QString& usual, const QStringList& offered) {
+  return offered.contains(usual) ? usual : offered.value(0);
 }
 
 }  // namespace
@@ -43,20 +36,22 @@ QStringList fit_choices_to_model(Form& form) {
   };
   const QString mode = form.var_mode.text();
   if (mode == MODE_IMAGE) {
+    // An empty size already means the model's default.
     const QString size = form.var_img_size.text().trimmed();
-    fit(form.var_img_size, QStringLiteral("尺寸"), size_refusal(*rules, size),
-        rules->image.default_size);
+    if (!size.isEmpty())
+      fit(form.var_img_size, QStringLiteral("尺寸"), size_refusal(*rules, size),
+          rules->image.default_size);
   } else if (mode == MODE_VIDEO) {
     const VideoRules& v = rules->video;
     fit(form.var_video_duration, QStringLiteral("时长"),
         duration_refusal(*rules, form.var_video_duration.text()),
-        first_accepted({kDefaultDuration}, duration_choices(*rules)));
+        usual_or_first(QStringLiteral("5"), duration_choices(*rules)));
     fit(form.var_video_ratio, QStringLiteral("比例"),
         ratio_refusal(*rules, form.var_video_ratio.text()),
-        first_accepted({kDefaultRatio}, v.ratios));
+        usual_or_first(QStringLiteral("16:9"), v.ratios));
     fit(form.var_video_res, QStringLiteral("分辨率"),
         resolution_refusal(*rules, form.var_video_res.text()),
-        first_accepted({kDefaultResolution}, v.resolutions));
+        usual_or_first(QStringLiteral("720p"), v.resolutions));
   }
   return lines;
 }

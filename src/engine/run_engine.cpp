@@ -993,7 +993,7 @@ void RunEngine::run_video(Attempt& a) {
   req.resolution = a.text(&AttemptInputs::resolution, form_.var_video_res);
   req.watermark = a.watermark(form_.var_wm);
   // A seed of its own, as for images, so that a video can be made again.
-  if (!a.recorded || !a.in.seed) a.in.seed = random_seed();
+  a.in.seed = random_seed();
   req.seed = a.in.seed;
   if (!a.recorded) a.in.audio = audio_wanted(a.plan.model, form_);
   if (a.in.audio) req.generate_audio = true;

@@ -1,6 +1,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include "engine/model_choices.h"
 #include "support/engine_fixture.h"
 
 using namespace lumitrel;
@@ -644,4 +645,48 @@ TEST_F(EngineTest, AnEditSendsASizeItsModelTakes) {
   EXPECT_EQ(sent[0]["size"], "adaptive");
   EXPECT_EQ(sent[1]["size"], "2K");
   EXPECT_EQ(sent[2]["size"], "adaptive") << "an unknown id is sent as typed";
+}
+
+// Stored choices a model refuses are replaced and said once; an empty size
+// (the model's default anyway), an unknown model and another mode's model
+// change nothing.
+TEST(ModelChoices, StoredChoicesTheModelRefusesAreReplaced) {
+  struct Row {
+    QString mode, model, size, duration;
+    QString size_after, duration_after;
+    QStringList lines;
+  };
+  const std::vector<Row> rows = {
+      {MODE_IMAGE,
+       "seedream-4-5-251128",
+       "1024x1024",
+       "3",
+       "2K",
+       "3",
+       {"尺寸 1024x1024 不适用于 seedream-4-5，已改为 2K"}},
+      {MODE_IMAGE, "seedream-4-5-251128", "", "3", "", "3", {}},
+      {MODE_IMAGE, "ep-20250101-abc", "1x1", "3", "1x1", "3", {}},
+      {MODE_IMAGE, "seedance-1-5-pro-251215", "1x1", "3", "1x1", "3", {}},
+      {MODE_VIDEO,
+       "seedance-1-5-pro-251215",
+       "1x1",
+       "3",
+       "1x1",
+       "5",
+       {"时长 3 不适用于 seedance-1-5-pro，已改为 5"}},
+      {MODE_VIDEO, "seedance-1-5-pro-251215", "1x1", "", "1x1", "", {}},
+  };
+  for (const Row& r : rows) {
+    Form form;
+    form.var_mode.set_text(r.mode);
+    form.var_model.set_text(r.model);
+    form.var_img_size.set_text(r.size);
+    form.var_video_duration.set_text(r.duration);
+    form.var_video_ratio.set_text("16:9");
+    form.var_video_res.set_text("720p");
+    EXPECT_EQ(fit_choices_to_model(form), r.lines) << r.model << " " << r.size;
+    EXPECT_EQ(form.var_img_size.text(), r.size_after) << r.model;
+    EXPECT_EQ(form.var_video_duration.text(), r.duration_after) << r.model;
+    EXPECT_TRUE(fit_choices_to_model(form).isEmpty()) << "said once";
+  }
 }
