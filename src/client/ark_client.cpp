@@ -319,6 +319,7 @@ QString ArkMediaClient::download_url(const QString& url, const QString& outdir,
     throw ArkError(QStringLiteral("下载失败 HTTP %1").arg(r.status), ErrorKind::Http, r.status);
   if (!file || received == 0) throw ArkError(QStringLiteral("下载内容为空"), ErrorKind::Parse);
   write_pending();
+  file->check_complete();
   file->commit(path);
   return path;
 }
@@ -332,6 +333,7 @@ QString ArkMediaClient::save_b64_image(const QString& b64, const QString& outdir
       join_path(outdir, fit_stem(sanitize_stem(filename_hint)) + extension_of_image_bytes(bytes));
   ResultFile file(outdir);
   file.write(bytes.constData(), static_cast<size_t>(bytes.size()), path);
+  file.check_complete();
   file.commit(path);
   return path;
 }
@@ -407,16 +409,18 @@ std::vector<Json> video_bodies(const VideoRequest& req) {
 
 }  // namespace
 
-VideoTaskCreated ArkMediaClient::create_video_task(const VideoRequest& req) {
+VideoTaskCreated ArkMediaClient::create_video_task(const VideoRequest& req, int* format) {
   const std::vector<Json> bodies = video_bodies(req);
+  const int first = format ? std::clamp(*format, 0, static_cast<int>(bodies.size()) - 1) : 0;
   QString last_error;
   ErrorKind last_kind = ErrorKind::Other;
   long last_status = 0;
-  double retry_after = -1;
-  for (const Json& body : bodies) {
+  for (int k = first; k < static_cast<int>(bodies.size()); ++k) {
+    if (format) *format = k;
+    const QDateTime sent = QDateTime::currentDateTime();
     try {
-      Json resp = post_json(QStringLiteral("/contents/generations/tasks"), body, timeouts_.video,
-                            timeouts_.video_total);
+      Json resp = post_json(QStringLiteral("/contents/generations/tasks"), bodies[k],
+                            timeouts_.video, timeouts_.video_total);
       const Json* id = deep_get(resp, {"id", "task_id", "data.id", "data.task_id", "task.id"});
       std::optional<QString> task_id;
       if (!is_falsy(id)) {
@@ -431,18 +435,28 @@ VideoTaskCreated ArkMediaClient::create_video_task(const VideoRequest& req) {
             ErrorKind::Parse);
       }
       return {std::move(resp), *task_id};
+    } catch (const ArkError& e) {
+      // The request may have created a task that is billed from now on: another
+      // format would make a second one. The time lets the user find it.
+      if (e.request_may_have_arrived() && e.kind() != ErrorKind::Http) {
+        throw ArkError(QStringLiteral("创建结果未知（请求于 %1 发出，任务可能已创建并计费，"
+                                      "请在控制台核对）：%2")
+                           .arg(sent.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), e.message()),
+                       e.kind(), e.http_status());
+      }
+      // A rate limit is waited out by the caller, who sends this format again.
+      if (e.http_status() == 429) throw;
+      last_error = e.message();
+      last_kind = e.kind();
+      last_status = e.http_status();
     } catch (const std::exception& e) {
       last_error = error_message(e);
-      auto* ark = dynamic_cast<const ArkError*>(&e);
-      retry_after = ark ? ark->retry_after() : -1;
-      last_kind = ark ? ark->kind() : ErrorKind::Other;
-      last_status = ark ? ark->http_status() : 0;
+      last_kind = ErrorKind::Other;
+      last_status = 0;
     }
   }
-  // The last format's failure decides what callers do (a 429 is waited out).
   throw ArkError(QStringLiteral("创建视频任务失败（3种请求格式均未通过）：") + last_error,
-                 last_kind, last_status)
-      .with_retry_after(retry_after);
+                 last_kind, last_status);
 }
 
 Json ArkMediaClient::get_video_task(const QString& task_id, double total_s) {

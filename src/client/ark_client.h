@@ -118,7 +118,11 @@ class ArkMediaClient {
                        const QString& filename_hint = QString(), bool video = false);
   QString save_b64_image(const QString& b64, const QString& outdir, const QString& filename_hint);
 
-  VideoTaskCreated create_video_task(const VideoRequest& req);
+  // Tries the request formats the service has taken over time, from *format
+  // on (0 when null), and leaves there the one last sent. A 429 ends the try
+  // at its format; a transfer that broke after the request may have arrived
+  // ends it with "创建结果未知": either way no second task is made.
+  VideoTaskCreated create_video_task(const VideoRequest& req, int* format = nullptr);
   // total_s, when positive, shortens the call's total deadline (the attempt's
   // remaining time limit).
   Json get_video_task(const QString& task_id, double total_s = 0);

@@ -35,12 +35,20 @@ class ArkError : public std::runtime_error {
     retry_after_ = seconds;
     return *this;
   }
+  // A transfer that failed after its connection was ready: the request may
+  // have reached the server, and a POST may have been acted on.
+  bool request_may_have_arrived() const noexcept { return may_have_arrived_; }
+  ArkError& with_request_may_have_arrived(bool value) {
+    may_have_arrived_ = value;
+    return *this;
+  }
 
  private:
   QString message_;
   ErrorKind kind_;
   long http_status_;
   double retry_after_ = -1;
+  bool may_have_arrived_ = false;
 };
 
 // The message of any exception, as shown in a log line or a box.

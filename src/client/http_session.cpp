@@ -245,19 +245,24 @@ HttpResult run(CURLM* multi, CURL* easy, TransferState& st, const char* errbuf) 
   }
   if (st.too_large) throw ArkError(download_too_large_message(st.max_body), ErrorKind::Parse);
   if (rc != CURLE_OK && !(rc == CURLE_WRITE_ERROR && st.aborted_by_sink)) {
+    const bool arrived = st.connected;
     if (st.idle_timeout) {
       throw ArkError(QStringLiteral("网络等待超时：%1 秒内没有收到数据").arg(st.idle_limit_s),
-                     ErrorKind::Timeout);
+                     ErrorKind::Timeout)
+          .with_request_may_have_arrived(arrived);
     }
     if (st.total_timeout) {
       throw ArkError(
           QStringLiteral("网络等待超时：%1 秒内未完成").arg(std::lround(st.total_limit_s)),
-          ErrorKind::Timeout);
+          ErrorKind::Timeout)
+          .with_request_may_have_arrived(arrived);
     }
     if (rc == CURLE_ABORTED_BY_CALLBACK)
-      throw ArkError(QStringLiteral("传输已中止"), ErrorKind::Aborted);
+      throw ArkError(QStringLiteral("传输已中止"), ErrorKind::Aborted)
+          .with_request_may_have_arrived(arrived);
     const std::string detail = errbuf[0] ? std::string(errbuf) : curl_easy_strerror(rc);
-    throw ArkError(transport_failure(rc, detail), ErrorKind::Transport);
+    throw ArkError(transport_failure(rc, detail), ErrorKind::Transport)
+        .with_request_may_have_arrived(arrived);
   }
   return result;
 }
@@ -325,6 +330,11 @@ HttpResult HttpSession::perform(HttpMethod method, const std::string& url, const
   curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers.list);
 
   if (method == HttpMethod::Post) {
+    // Every POST of this program is billed (an image, a video task). libcurl
+    // sends a request again by itself when a reused connection turns out dead,
+    // and the first copy may have been acted on: a new connection has no such
+    // second send.
+    curl_easy_setopt(easy, CURLOPT_FRESH_CONNECT, 1L);
     curl_easy_setopt(easy, CURLOPT_POST, 1L);
     curl_easy_setopt(easy, CURLOPT_POSTFIELDS, body ? body->data() : "");
     curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE,

@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "client/ark_error.h"
+#include "client/media_check.h"
 
 namespace lumitrel {
 
@@ -53,6 +54,8 @@ QString io_failure_reason(int error_number) {
       return QStringLiteral("同名文件夹已存在");
     case EIO:
       return QStringLiteral("磁盘读写错误");
+    case ELOOP:
+      return QStringLiteral("路径是链接或链接层级过多");
     case EMFILE:
     case ENFILE:
       return QStringLiteral("打开的文件过多");
@@ -70,7 +73,7 @@ ResultFile::ResultFile(const QString& dir) {
     temp_path_ = join(dir, name);
     // O_EXCL with O_NOFOLLOW: a name someone placed in the folder is never written through.
     fd_ = ::open(QFile::encodeName(temp_path_).constData(),
-                 O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+                 O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd_ < 0 && errno != EEXIST) fail(temp_path_, errno);
   }
   if (fd_ < 0) fail(temp_path_, EEXIST);
@@ -91,6 +94,24 @@ void ResultFile::write(const char* data, size_t size, const QString& final_path)
     data += n;
     size -= static_cast<size_t>(n);
   }
+}
+
+void ResultFile::check_complete() const {
+  struct stat st {};
+  if (::fstat(fd_, &st) != 0) fail(temp_path_, errno);
+  const auto read_at = [this](std::uint64_t offset, char* out, std::size_t size) {
+    while (size > 0) {
+      const ssize_t n = ::pread(fd_, out, size, static_cast<off_t>(offset));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return false;
+      out += n;
+      offset += static_cast<std::uint64_t>(n);
+      size -= static_cast<std::size_t>(n);
+    }
+    return true;
+  };
+  if (!media_file_complete(read_at, static_cast<std::uint64_t>(st.st_size)))
+    throw ArkError(QStringLiteral("下载的文件不完整"), ErrorKind::Parse);
 }
 
 void ResultFile::commit(const QString& final_path) {

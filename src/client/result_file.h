@@ -19,6 +19,9 @@ class ResultFile {
   // Throws ArkError "无法写入文件：{final path}（{reason}）"; the final path
   // is only a name for the message here.
   void write(const char* data, size_t size, const QString& final_path);
+  // Throws ArkError "下载的文件不完整" unless what was written is a whole
+  // file of its kind (see media_file_complete).
+  void check_complete() const;
   // Closes the file, makes it an ordinary readable file and renames it to
   // `final_path`, replacing whatever stood there (a link included).
   void commit(const QString& final_path);

@@ -998,8 +998,10 @@ void RunEngine::run_video(Attempt& a) {
   if (!a.recorded) a.in.audio = audio_wanted(a.plan.model, form_);
   if (a.in.audio) req.generate_audio = true;
   req.extra_json = extra;
-  // A 429 on creation created no task: waiting and sending again is safe.
-  a.task_id = with_rate_limit(p, [&] { return a.cli.create_video_task(req); }).task_id;
+  // A 429 on creation created no task: waiting and sending the same format
+  // again is safe.
+  int format = 0;
+  a.task_id = with_rate_limit(p, [&] { return a.cli.create_video_task(req, &format); }).task_id;
   // The task is billed from here on: on disk before anything else, so that it can be fetched after
   // a crash.
   a.plan.journal->append({{"type", "task"},

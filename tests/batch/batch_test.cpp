@@ -21,6 +21,7 @@
 #include "catalogue/catalogue.h"
 #include "catalogue/model_rules.h"
 #include "support/ark_stand_in.h"
+#include "support/media_bytes.h"
 #include "support/qt_print.h"
 #include "support/temp_dir.h"
 
@@ -460,8 +461,7 @@ TEST_F(BatchTest, ASiteListedStandInIsSentAsTheWindowSendsIt) {
          ArkStandIn::json(200, R"({"object":"list","data":[{"id":"seedream-4-5-260301"}]})"));
   srv.on("POST", "/api/v3/images/generations",
          ArkStandIn::json(200, R"({"data":[{"url":")" + srv.url("/r.png") + R"("}]})"));
-  srv.on("GET", "/r.png",
-         ArkStandIn::bytes(200, std::string("\x89PNG\r\n\x1a\nx", 9), "image/png"));
+  srv.on("GET", "/r.png", ArkStandIn::bytes(200, lumitrel::test::kPngBytes, "image/png"));
   Result r = run({"--site", QString::fromStdString(srv.base_url()), "--out", work.file("out"),
                   "--mode", "图片生成", "--model", "seedream-4-5-251128", "--prompt", "杯子"},
                  true, false);

@@ -13,24 +13,26 @@
 #include "client/ark_error.h"
 #include "client/result_file.h"
 #include "support/ark_stand_in.h"
+#include "support/media_bytes.h"
 #include "support/qt_print.h"
+#include "support/raw_server.h"
 #include "support/temp_dir.h"
 
 using namespace lumitrel;
 using lumitrel::test::ArkStandIn;
+using lumitrel::test::RawRequest;
+using lumitrel::test::RawServer;
 using lumitrel::test::TempDir;
 
 namespace {
 
 const std::string kKey = "ark-test-key-0123456789";
-const std::string kPng(
-    "\x89PNG\r\n\x1a\n"
-    "pngdata",
-    15);
+const std::string& kPng = lumitrel::test::kPngBytes;
 const std::string kJpeg(
     "\xFF\xD8\xFF\xE0"
-    "jpegdata",
-    12);
+    "jpegdata"
+    "\xFF\xD9",
+    14);
 
 template <class F>
 QString error_of(F&& f) {
@@ -248,6 +250,57 @@ TEST(Client, DownloadNamesAndFailures) {
             "<no error>");
 }
 
+// A body that ends early but whole as far as HTTP can tell (no length, or a
+// proxy's wrong one) is judged by the file's own structure.
+TEST(Client, ACutOffResultIsNoResult) {
+  ArkStandIn srv;
+  ArkMediaClient cli(QString::fromStdString(kKey), QString::fromStdString(srv.base_url()));
+  const std::string webp = std::string("RIFF\x0c\0\0\0WEBPVP8 ", 16) + "abcd";
+  std::string big_mp4 = std::string("\0\0\0\x01mdat\0\0\0\0\0\0\0\x18", 16) + "12345678";
+  struct Row {
+    std::string name, bytes, type;
+    bool whole;
+  };
+  const std::vector<Row> rows = {
+      {"png", kPng, "image/png", true},
+      {"half png", kPng.substr(0, kPng.size() / 2), "image/png", false},
+      {"png without IEND's check", kPng.substr(0, kPng.size() - 1), "image/png", false},
+      {"jpeg", kJpeg, "image/jpeg", true},
+      {"jpeg padded", kJpeg + std::string(3, '\0'), "image/jpeg", true},
+      {"jpeg cut", kJpeg.substr(0, kJpeg.size() - 2), "image/jpeg", false},
+      {"webp", webp, "image/webp", true},
+      {"webp cut", webp.substr(0, 18), "image/webp", false},
+      {"mp4", lumitrel::test::kMp4, "video/mp4", true},
+      {"mp4 with a 64-bit box", big_mp4, "video/mp4", true},
+      {"mp4 cut", lumitrel::test::kMp4.substr(0, 40), "video/mp4", false},
+      {"mp4 box of size 3",
+       std::string("\0\0\0\x03"
+                   "ftypmp42",
+                   12),
+       "video/mp4", false},
+      {"unknown kind", "just bytes", "application/octet-stream", true},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    TempDir out;
+    srv.on("GET", "/f", ArkStandIn::bytes(200, row.bytes, row.type));
+    const QString error = error_of([&] {
+      cli.download_url(QString::fromStdString(srv.url("/f")), out.path(), "r",
+                       row.type == "video/mp4");
+    });
+    EXPECT_EQ(error, row.whole ? "<no error>" : "下载的文件不完整");
+    EXPECT_EQ(out.entries().size(), row.whole ? 1 : 0) << out.entries().join(",").toStdString();
+  }
+  TempDir out;
+  const std::string half = kJpeg.substr(0, 8);
+  EXPECT_EQ(error_of([&] {
+              cli.save_b64_image(QString::fromLatin1(QByteArray::fromStdString(half).toBase64()),
+                                 out.path(), "b");
+            }),
+            "下载的文件不完整");
+  EXPECT_TRUE(out.entries().isEmpty());
+}
+
 TEST(Client, SaveBase64NamesByContent) {
   ArkMediaClient cli(QString::fromStdString(kKey), "http://127.0.0.1:1");
   TempDir out;
@@ -261,7 +314,7 @@ TEST(Client, SaveBase64NamesByContent) {
   const std::vector<Row> rows = {
       {kJpeg, "img_001_01_7", "img_001_01_7.jpg"},
       {kPng, "a.png", "a.png.png"},
-      {std::string("RIFF\x10\0\0\0WEBPVP8 ", 16), "w", "w.webp"},
+      {std::string("RIFF\x08\0\0\0WEBPVP8 ", 16), "w", "w.webp"},
       {"plain bytes", "u", "u.png"},
   };
   for (const auto& row : rows) {
@@ -302,7 +355,9 @@ TEST(Client, KeyNeverLeavesItsOrigin) {
   EXPECT_EQ(TempDir::read(out.file("c.png")).toStdString(), kPng);
 }
 
-TEST(Client, OneConnectionForManyCalls) {
+// Reading shares one connection; every billed POST gets a new one, as libcurl
+// would send it again by itself on a reused connection found dead.
+TEST(Client, GetsShareAConnectionEachPostHasItsOwn) {
   ArkStandIn srv;
   srv.on("POST", "/api/v3/images/generations",
          ArkStandIn::json(200, R"({"data":[{"url":")" + srv.url("/r.png") + R"("}]})"));
@@ -320,7 +375,37 @@ TEST(Client, OneConnectionForManyCalls) {
   EXPECT_NE(error_of([&] { cli.get_json("/err"); }), "<no error>");
   cli.list_models();
   EXPECT_EQ(srv.requests().size(), 18u);
-  EXPECT_EQ(srv.connection_count(), 1u);
+  EXPECT_EQ(srv.connection_count(), 8u);
+}
+
+// A server that drops every other request unanswered: the image request that
+// meets a dead connection fails and is not sent a second time.
+TEST(Client, ADroppedPostIsNeverSentAgain) {
+  RawServer raw([](const RawRequest& r) -> std::optional<std::string> {
+    if (r.number % 2 == 0) return std::nullopt;
+    return RawServer::answer(200, "application/json", R"({"data":[]})");
+  });
+  ArkMediaClient cli(QString::fromStdString(kKey), QString::fromStdString(raw.base_url()));
+  cli.list_models();
+  ImageRequest req;
+  req.model = "m";
+  const QString error = error_of([&] { cli.generate_image(req); });
+  EXPECT_NE(error, "<no error>");
+  EXPECT_EQ(raw.count("POST", "/api/v3/images"), 1);
+  bool arrived = false;
+  try {
+    cli.generate_image(req);  // request 3: answered, but holds no image
+  } catch (const ArkError& e) {
+    arrived = e.request_may_have_arrived();
+  }
+  EXPECT_FALSE(arrived) << "an answer is no broken transfer";
+  try {
+    cli.generate_image(req);  // request 4: dropped after it arrived
+  } catch (const ArkError& e) {
+    arrived = e.request_may_have_arrived();
+  }
+  EXPECT_TRUE(arrived);
+  EXPECT_EQ(raw.count("POST", "/api/v3/images"), 3);
 }
 
 TEST(Client, TimeoutsBoundEachWaitNotTheTransfer) {

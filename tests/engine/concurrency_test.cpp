@@ -84,7 +84,7 @@ TEST_F(ConcurrencyTest, LanesRunTogetherInOrderEachOnItsOwnConnection) {
   EXPECT_EQ(names,
             (QStringList{"img_001_01", "img_001_02", "img_002_01", "img_002_02", "img_003_01",
                          "img_003_02", "img_004_01", "img_004_02", "img_005_01", "img_005_02"}));
-  EXPECT_EQ(srv.connection_count(), 4u) << "each lane keeps its own connection";
+  EXPECT_EQ(srv.connection_count(), 10u) << "each billed request on a connection of its own";
   for (const QString& line : host.log.filter("次完成：")) {
     EXPECT_TRUE(QRegularExpression("^\\[[1-5]/5\\] 第[12]/2次完成：").match(line).hasMatch())
         << line;
@@ -220,8 +220,8 @@ TEST_F(ConcurrencyTest, PauseHoldsEveryPollLoopAndStartsNothing) {
 }
 
 TEST_F(ConcurrencyTest, ACreationIsNeverSentAgainAfterATimeout) {
-  // Each of the three request formats is tried once, as with one lane; a
-  // time-out is not a rate limit, so nothing is sent again.
+  // The request went out and may have made a task: no other format follows,
+  // and a time-out is not a rate limit, so nothing is sent again.
   srv.on("POST", kTasksPath, srv.slow(4, ArkStandIn::json(200, R"({"id":"cgt-1"})")));
   form.var_mode.set_text(MODE_VIDEO);
   form.var_model.set_text("seedance-1-5-pro-251215");
@@ -229,9 +229,10 @@ TEST_F(ConcurrencyTest, ACreationIsNeverSentAgainAfterATimeout) {
   std::vector<Job> jobs;
   for (const char* p : {"a", "b"}) jobs.push_back({MODE_VIDEO, p, std::nullopt, std::nullopt});
   run(jobs);
-  EXPECT_EQ(srv.requests_to(kTasksPath).size(), 6u);
+  EXPECT_EQ(srv.requests_to(kTasksPath).size(), 2u);
   ASSERT_EQ(failures().size(), 2) << host.log.join("\n");
-  for (const QString& f : failures()) EXPECT_TRUE(f.contains("网络等待超时")) << f;
+  for (const QString& f : failures())
+    EXPECT_TRUE(f.contains("创建结果未知") && f.contains("网络等待超时")) << f;
   EXPECT_TRUE(host.log.filter("遇到限流").isEmpty());
 }
 

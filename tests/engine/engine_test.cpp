@@ -123,7 +123,8 @@ TEST_F(EngineTest, ImageRunInJobThenRepetitionOrder) {
   EXPECT_EQ(lines_matching(host.log, "次完成：").size(), 6);
   EXPECT_EQ(host.log.last(), "全部完成");
   EXPECT_EQ(host.statuses, (QStringList{"运行中", "完成"}));
-  EXPECT_EQ(srv.connection_count(), 1u) << "the run keeps one connection";
+  // Downloads ride on open connections; each billed request gets a new one.
+  EXPECT_EQ(srv.connection_count(), 6u);
 }
 
 TEST_F(EngineTest, CountBelowOneRunsOncePerJob) {
@@ -220,7 +221,7 @@ TEST_F(EngineTest, ReplyWithoutResult) {
 }
 
 TEST_F(EngineTest, Base64ResultIsSaved) {
-  const QByteArray jpeg("\xFF\xD8\xFF\xE0jpeg", 8);
+  const QByteArray jpeg("\xFF\xD8\xFF\xE0jpeg\xFF\xD9", 10);
   srv.on("POST", kImagesPath,
          ArkStandIn::json(200,
                           R"({"data":[{"b64_json":")" + jpeg.toBase64().toStdString() + R"("}]})"));

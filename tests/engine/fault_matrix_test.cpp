@@ -4,6 +4,7 @@
 #include <QRegularExpression>
 
 #include "support/engine_fixture.h"
+#include "support/raw_server.h"
 
 using namespace lumitrel;
 using namespace lumitrel::test;
@@ -102,7 +103,7 @@ std::vector<Fault> faults() {
                    if (type == "application/json")
                      big = "{\"pad\":\"" + std::string(200000, 'x') + "\"," + good.substr(1);
                    else
-                     big += std::string(200000, '\0');
+                     big = tagged_png(std::string(200000, '\0'));  // large, and whole
                    return ArkStandIn::bytes(200, big, type);
                  },
                  "^响应过大（超过 0.0625 MB）$", ""});
@@ -200,8 +201,16 @@ void FaultMatrix::check_every_fault(int lanes) {
                                : fault.make(srv, other, image_ok, "application/json")});
           break;
         case Op::VideoCreate: {
+          // However many formats a fault lets through, only the first attempt's meet it.
           auto f = fault.make(srv, other, task_ok, "application/json");
-          srv.on_sequence("POST", kTasksPath, {f, f, f, one ? ArkStandIn::json(200, task_ok) : f});
+          auto ok = ArkStandIn::json(200, task_ok);
+          srv.on("POST", kTasksPath,
+                 [f, ok, one](const httplib::Request& req, httplib::Response& res) {
+                   if (one && Json::parse(req.body).dump().find("\"b\"") != std::string::npos)
+                     ok(req, res);
+                   else
+                     f(req, res);
+                 });
           break;
         }
         case Op::VideoPoll:
@@ -235,8 +244,19 @@ void FaultMatrix::check_every_fault(int lanes) {
               << failure;
           QString message = failure.mid(QString("[1/2] 第1/1次失败：").size());
           if (op == Op::VideoCreate) {
-            ASSERT_TRUE(message.startsWith("创建视频任务失败（3种请求格式均未通过）：")) << message;
-            message = message.mid(QString("创建视频任务失败（3种请求格式均未通过）：").size());
+            // A broken transfer may have made a task: it is named, never sent again in
+            // another format; a 429 is the service's own word; the rest tried every format.
+            static const QRegularExpression unknown(
+                "^创建结果未知（请求于 \\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d "
+                "发出，任务可能已创建并计费，请在控制台核对）：");
+            const auto m = unknown.match(message);
+            if (m.hasMatch()) {
+              message = message.mid(m.capturedLength());
+            } else if (!message.startsWith("HTTP 429")) {
+              ASSERT_TRUE(message.startsWith("创建视频任务失败（3种请求格式均未通过）："))
+                  << message;
+              message = message.mid(QString("创建视频任务失败（3种请求格式均未通过）：").size());
+            }
           }
           EXPECT_TRUE(QRegularExpression(expected).match(message).hasMatch())
               << message << " vs " << expected;
@@ -266,4 +286,63 @@ TEST_F(FaultMatrix, EveryFaultAtEveryPlace) {
 
 TEST_F(FaultMatrix, EveryFaultAtEveryPlaceWithFourLanes) {
   check_every_fault(4);
+}
+
+namespace {
+
+class BrokenConnections : public EngineFixture {
+ protected:
+  EngineOptions options() override {
+    EngineOptions o = EngineFixture::options();
+    o.sleep = [](double) {};
+    return o;
+  }
+};
+
+}  // namespace
+
+// The connection a request rides on was closed by the far end while idle:
+// libcurl must not send an image request again by itself, as the first may
+// have been taken (and billed).
+TEST_F(BrokenConnections, AReusedConnectionThatDiesSendsNoPostTwice) {
+  std::string result_url;
+  RawServer raw([&](const RawRequest& r) -> std::optional<std::string> {
+    if (r.on_connection > 1) return std::nullopt;  // died while idle
+    if (r.method == "POST")
+      return RawServer::answer(200, "application/json",
+                               R"({"data":[{"url":")" + result_url + R"("}]})");
+    return RawServer::answer(200, "image/png", kPngBytes);
+  });
+  result_url = raw.origin() + "/r.png";
+  form.var_base_url.set_text(QString::fromStdString(raw.base_url()));
+  run(image_jobs({"a", "b", "c"}));
+  EXPECT_EQ(raw.count("POST", "/api/v3/images"), 3) << host.log.join("\n").toStdString();
+  EXPECT_EQ(out.results().size(), 3) << host.log.join("\n").toStdString();
+  EXPECT_TRUE(host.log.filter("次失败").isEmpty()) << host.log.join("\n").toStdString();
+}
+
+// A creation whose connection breaks after the request went out may have made
+// a task: no other format is sent, the attempt fails as "创建结果未知" with the
+// time it was sent, in the log and in the journal.
+TEST_F(BrokenConnections, ResetDuringCreationMakesNoSecondTask) {
+  for (int lanes : {1, 2}) {
+    SCOPED_TRACE(lanes);
+    host.log.clear();
+    RawServer raw([](const RawRequest&) -> std::optional<std::string> { return std::nullopt; });
+    TempDir dir;
+    form.var_outdir.set_text(dir.path());
+    form.var_concurrency.set_text(QString::number(lanes));
+    form.var_mode.set_text(MODE_VIDEO);
+    form.var_model.set_text("seedance-1-5-pro-251215");
+    form.var_base_url.set_text(QString::fromStdString(raw.base_url()));
+    run({{MODE_VIDEO, "一只猫", std::nullopt, std::nullopt}});
+    EXPECT_EQ(raw.count("POST", "/api/v3/contents"), 1);
+    const QStringList failures = host.log.filter("次失败：");
+    ASSERT_EQ(failures.size(), 1) << host.log.join("\n").toStdString();
+    EXPECT_TRUE(failures[0].contains(QRegularExpression(
+        "第1/1次失败：创建结果未知（请求于 \\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d 发出")))
+        << failures[0];
+    const QByteArray journal = TempDir::read(dir.path() + "/lumitrel-journal.jsonl");
+    EXPECT_TRUE(journal.contains("创建结果未知")) << journal.toStdString();
+  }
 }

@@ -392,7 +392,7 @@ TEST_F(JournalTest, EveryImageOfAGroupAnswerIsKept) {
   });
   for (int i = 1; i <= 3; ++i)
     srv.on("GET", "/g" + std::to_string(i) + ".png",
-           ArkStandIn::bytes(200, kPngBytes + std::to_string(i), "image/png"));
+           ArkStandIn::bytes(200, tagged_png(std::to_string(i)), "image/png"));
   form.var_img_group.set_flag(true);
   form.var_img_max_images.set_text("3");
   run(image_jobs({"链接", "内联"}));
@@ -414,7 +414,7 @@ TEST_F(JournalTest, EveryImageOfAGroupAnswerIsKept) {
     EXPECT_TRUE(mine.contains(stem + seed + "_3.png"));
   }
   EXPECT_EQ(TempDir::read(out.file(files.filter("img_001_01_").filter("_3.png")[0])),
-            QByteArray::fromStdString(kPngBytes + "3"));
+            QByteArray::fromStdString(tagged_png("3")));
   EXPECT_EQ(host.images.size(), 6) << "each image previewed as it arrives";
   EXPECT_EQ(host.log.filter("次完成：").size(), 6);
   EXPECT_EQ(host.log.filter("共得到 3 张图").size(), 2);

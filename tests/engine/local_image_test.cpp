@@ -154,12 +154,7 @@ TEST_F(LocalImageTest, AVideoFirstFrameAndAMixedList) {
   srv.on("GET", std::string(kTasksPath) + "/cgt-1",
          ArkStandIn::json(200, R"({"id":"cgt-1","status":"succeeded","content":{"video_url":")" +
                                    srv.url("/v.mp4") + "\"}}"));
-  srv.on("GET", "/v.mp4",
-         ArkStandIn::bytes(200,
-                           std::string("\0\0\0\x18"
-                                       "ftypmp42",
-                                       12),
-                           "video/mp4"));
+  srv.on("GET", "/v.mp4", ArkStandIn::bytes(200, kMp4, "video/mp4"));
   form.var_mode.set_text(MODE_VIDEO);
   form.var_model.set_text("seedance-1-5-pro-251215");
   form.var_video_input_mode.set_text(VIDEO_INPUT_IMAGE);

@@ -370,3 +370,26 @@ TEST_F(VideoAttemptTest, TextAndImageJobsEndToEnd) {
   EXPECT_EQ(sent[2]["content"][1],
             Json::parse(R"({"type":"image_url","image_url":{"url":"https://img/first.png"}})"));
 }
+
+// Waited out at several lanes, a 429 is answered by the same request again,
+// never by the next format (which might then be taken as well).
+TEST_F(VideoAttemptTest, ARateLimitedCreationSendsTheSameFormatAgain) {
+  form.var_concurrency.set_text("2");
+  std::atomic<int> a_sent{0};
+  const auto limited =
+      ArkStandIn::json(429, R"({"error":{"code":"ModelAccountIpmRateLimitExceeded"}})");
+  const auto created = ArkStandIn::json(200, R"({"id":"cgt-1"})");
+  srv.on("POST", kTasksPath, [&](const httplib::Request& req, httplib::Response& res) {
+    const bool a = req.body.find("\"a\"") != std::string::npos;
+    (a && a_sent++ == 0 ? limited : created)(req, res);
+  });
+  statuses_then({status_body("succeeded", srv.url("/v.mp4"))});
+  run({t2v("a"), t2v("b")});
+  EXPECT_TRUE(failures().isEmpty()) << host.log.join("\n").toStdString();
+  std::vector<Json> sent;
+  for (const Json& body : bodies(kTasksPath))
+    if (body.dump().find("\"a\"") != std::string::npos) sent.push_back(body);
+  ASSERT_EQ(sent.size(), 2u);
+  EXPECT_EQ(sent[0], sent[1]);
+  EXPECT_TRUE(sent[0].contains("content")) << sent[0].dump();
+}

@@ -23,6 +23,7 @@
 #include "client/ark_error.h"
 #include "settings/settings.h"
 #include "support/ark_stand_in.h"
+#include "support/media_bytes.h"
 #include "support/qt_print.h"
 #include "support/temp_dir.h"
 #include "ui/main_window.h"
@@ -250,8 +251,7 @@ class AppFixture : public ::testing::Test {
   void serve_images() {
     srv->on("POST", "/api/v3/images/generations",
             ArkStandIn::json(200, R"({"data":[{"url":")" + srv->url("/result.png") + R"("}]})"));
-    srv->on("GET", "/result.png",
-            ArkStandIn::bytes(200, std::string("\x89PNG\r\n\x1a\n", 8), "image/png"));
+    srv->on("GET", "/result.png", ArkStandIn::bytes(200, kPngBytes, "image/png"));
   }
 };
 

@@ -10,22 +10,13 @@
 
 #include "catalogue/catalogue.h"
 #include "support/ark_stand_in.h"
+#include "support/media_bytes.h"
 #include "support/qt_print.h"
 #include "support/recording_host.h"
 #include "support/temp_dir.h"
 
 namespace lumitrel::test {
 
-inline const std::string kPngBytes(
-    "\x89PNG\r\n\x1a\n"
-    "result",
-    14);
-// The head of an MP4, as a video result.
-inline const std::string kMp4(
-    "\0\0\0\x18"
-    "ftypmp42"
-    "video-bytes",
-    23);
 inline const char* kImagesPath = "/api/v3/images/generations";
 inline const char* kTasksPath = "/api/v3/contents/generations/tasks";
 
