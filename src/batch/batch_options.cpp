@@ -1,6 +1,7 @@
 #include "batch/batch_options.h"
 
 #include <QFileInfo>
+#include <QUrl>
 #include <map>
 
 #include "catalogue/catalogue.h"
@@ -126,8 +127,9 @@ QStringList apply_batch_options(const BatchOptions& o, Form& form) {
       form.var_base_url.set_text(DEFAULT_BASE_URL);
     } else if (site == QStringLiteral("intl")) {
       form.var_base_url.set_text(INTL_BASE_URL);
-    } else if (site.startsWith(QStringLiteral("http://")) ||
-               site.startsWith(QStringLiteral("https://"))) {
+    } else if ((site.startsWith(QStringLiteral("http://")) ||
+                site.startsWith(QStringLiteral("https://"))) &&
+               !QUrl(site).host().isEmpty()) {
       form.var_base_url.set_text(norm_base_url(site));
     } else {
       throw ArkError(

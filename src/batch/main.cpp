@@ -29,15 +29,17 @@ using namespace lumitrel;
 
 namespace {
 
-constexpr int kExitOk = 0, kExitFailures = 1, kExitUsage = 2, kExitInterrupted = 130,
-              kExitTerminated = 143;
+constexpr int kExitOk = 0, kExitFailures = 1, kExitUsage = 2, kExitInterrupted = 130;
 
 std::atomic<int> g_interrupts{0};
-std::atomic<bool> g_terminated{false};
+// SIGTERM or SIGHUP: the run is abandoned at once; the exit code is 128 + it.
+std::atomic<int> g_terminated_by{0};
+// Whoever read the standard output has gone (`| head -n 1`).
+std::atomic<bool> g_stdout_closed{false};
 
 extern "C" void on_signal(int sig) {
-  if (sig == SIGTERM) {
-    g_terminated = true;
+  if (sig == SIGTERM || sig == SIGHUP) {
+    g_terminated_by = sig;
   } else {
     g_interrupts.fetch_add(1);
   }
@@ -45,8 +47,11 @@ extern "C" void on_signal(int sig) {
 
 void write_out(FILE* stream, const QString& text) {
   const QByteArray bytes = text.toUtf8();
-  std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stream);
-  std::fflush(stream);
+  const size_t written =
+      std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stream);
+  const bool flushed = std::fflush(stream) == 0;
+  if (stream == stdout && (written != static_cast<size_t>(bytes.size()) || !flushed))
+    g_stdout_closed = true;
 }
 
 // What the engine tells a window, told to a terminal or a log file instead.
@@ -62,7 +67,7 @@ class BatchHost : public EngineHost {
   }
 
   QString effectiveKey() override { return key_; }
-  std::vector<Job> collectJobs() override { return collect_jobs(form_); }
+  std::vector<Job> collectJobs(QStringList& notes) override { return collect_jobs(form_, &notes); }
   void saveSettings() override {}  // the settings file is the window's to write
   void showBox(BoxKind kind, const QString& title, const QString& text) override {
     if (kind != BoxKind::Info) refused_ = true;
@@ -127,6 +132,11 @@ class BatchHost : public EngineHost {
     bar_shown_ = false;
   }
   bool refused() const { return refused_; }
+  FILE* log() const { return log_; }
+  void set_log(FILE* log) {
+    log_ = log;
+    terminal_ = isatty(fileno(log)) != 0;
+  }
   qint64 succeeded() const { return succeeded_; }
   qint64 failed() const { return failed_; }
   qint64 done() const { return done_; }
@@ -238,6 +248,9 @@ int main(int argc, char** argv) {
   sigemptyset(&action.sa_mask);
   sigaction(SIGINT, &action, nullptr);
   sigaction(SIGTERM, &action, nullptr);
+  sigaction(SIGHUP, &action, nullptr);
+  // A reader that went away is seen as a failed write, not as a death.
+  signal(SIGPIPE, SIG_IGN);
 
   FILE* log = options.jsonl ? stderr : stdout;
   BatchHost host(key, form, log, options.jsonl);
@@ -260,17 +273,27 @@ int main(int argc, char** argv) {
   }
 
   int interrupts_seen = 0;
-  bool abandoned = false;
+  bool abandoned = false, stopped = false;
   while (engine.running()) {
     const int interrupts = g_interrupts.load();
-    if (!abandoned && (g_terminated || interrupts >= 2)) {
+    const int terminated_by = g_terminated_by.load();
+    if (!abandoned && (terminated_by != 0 || interrupts >= 2)) {
       host.appendLog(QStringLiteral("立即放弃：中止进行中的传输，不留半成品文件"));
-      engine.abandon();
+      engine.abandon(terminated_by == SIGHUP    ? QStringLiteral("SIGHUP")
+                     : terminated_by == SIGTERM ? QStringLiteral("SIGTERM")
+                                                : QStringLiteral("SIGINT"));
       abandoned = true;
-    } else if (interrupts == 1 && interrupts_seen == 0) {
-      engine.stop();
+    } else if (interrupts == 1 && interrupts_seen == 0 && !stopped) {
+      engine.stop(QStringLiteral("SIGINT"));
+      stopped = true;
       host.appendLog(
           QStringLiteral("不再开始新的尝试，等待进行中的尝试结束（再按一次 Ctrl+C 立即放弃）"));
+    } else if (g_stdout_closed && !stopped && !abandoned) {
+      // What was done is saved as for one Ctrl+C; the note goes where it can be read.
+      engine.stop(QStringLiteral("stdout closed"));
+      stopped = true;
+      if (log == stdout) host.set_log(stderr);
+      host.appendLog(QStringLiteral("标准输出已关闭：不再开始新的尝试，等待进行中的尝试结束"));
     }
     interrupts_seen = interrupts;
     queue.drain();
@@ -278,12 +301,13 @@ int main(int argc, char** argv) {
   }
   queue.drain();
   host.end_bar();
-  write_out(log, QDateTime::currentDateTime().toString(QStringLiteral("[yyyy-MM-dd HH:mm:ss] ")) +
-                     QStringLiteral("结束：成功 %1，失败 %2，共 %3\n")
-                         .arg(host.succeeded())
-                         .arg(host.failed())
-                         .arg(host.total()));
-  if (g_terminated) return kExitTerminated;
+  write_out(host.log(),
+            QDateTime::currentDateTime().toString(QStringLiteral("[yyyy-MM-dd HH:mm:ss] ")) +
+                QStringLiteral("结束：成功 %1，失败 %2，共 %3\n")
+                    .arg(host.succeeded())
+                    .arg(host.failed())
+                    .arg(host.total()));
+  if (g_terminated_by != 0) return 128 + g_terminated_by;
   if (g_interrupts.load() > 0) return kExitInterrupted;
   if (host.failed() > 0 || host.succeeded() < host.total()) return kExitFailures;
   return kExitOk;

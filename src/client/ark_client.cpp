@@ -173,13 +173,15 @@ ArkMediaClient::ArkMediaClient(const QString& key, const QString& base, long tim
 }
 
 Json ArkMediaClient::call(HttpMethod method, const QString& path, const std::string* body,
-                          long timeout_s, double total_s) {
+                          long timeout_s, double total_s, bool large) {
   if (key_has_hidden_characters(api_key)) throw ArkError(kKeyHiddenCharacters);
   std::string response;
+  const size_t cap = large ? timeouts_.max_json_bytes
+                           : std::min(timeouts_.max_json_bytes, timeouts_.max_small_json_bytes);
   const HttpResult r =
       sess.perform_to_string(method, (base_url + path).toStdString(), body,
                              HttpLimits{timeout_s > 0 ? timeout_s : timeout, total_s}, response,
-                             timeouts_.max_json_bytes, timeouts_.max_error_bytes);
+                             cap, timeouts_.max_error_bytes);
   if (r.status >= 400) {
     throw ArkError(QStringLiteral("HTTP %1：").arg(r.status) + body_text(response, api_key),
                    ErrorKind::Http, r.status)
@@ -236,8 +238,14 @@ ImageResult ArkMediaClient::generate_image(const ImageRequest& req) {
   }
 
   ImageResult result;
-  result.response = post_json(QStringLiteral("/images/generations"), body, timeouts_.image,
-                              timeouts_.image_total);
+  // Only an answer asked to hold the images needs room for them: a link answer
+  // of many megabytes is a broken service, and each lane would hold one.
+  const auto format = body.find("response_format");
+  const bool inline_images =
+      format != body.end() && format->is_string() && format->get<std::string>() != "url";
+  const std::string text = body.dump(-1, ' ', false, Json::error_handler_t::replace);
+  result.response = call(HttpMethod::Post, QStringLiteral("/images/generations"), &text,
+                         timeouts_.image, timeouts_.image_total, inline_images);
   const Json& resp = result.response;
   if (resp.is_object()) {
     auto data = resp.find("data");

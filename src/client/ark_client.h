@@ -30,6 +30,9 @@ struct ClientTimeouts {
   // A result file: an endless stream must not fill the disk.
   size_t max_image_download_bytes = size_t{256} << 20;
   size_t max_video_download_bytes = size_t{2} << 30;
+  // Every other answer (links, tasks, models) is small: a broken service
+  // sending megabytes is cut off early, and each lane would hold one.
+  size_t max_small_json_bytes = size_t{4} << 20;
 };
 
 // What the connectivity test saw: the status and, for a JSON answer, its value.
@@ -130,8 +133,9 @@ class ArkMediaClient {
   ConnectivityResult test_connectivity(long timeout_s, double total_s);
 
  private:
+  // `large`: an answer that may hold Base64 images.
   Json call(HttpMethod method, const QString& path, const std::string* body, long timeout_s,
-            double total_s);
+            double total_s, bool large = false);
 
   ClientTimeouts timeouts_;
   HttpSession sess;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <map>
 #include <vector>
 
@@ -19,8 +20,10 @@ class EngineHost {
 
   // Called on the UI thread at the start of a run.
   virtual QString effectiveKey() = 0;
-  virtual std::vector<Job> collectJobs() = 0;  // throws ArkError
-  virtual void saveSettings() = 0;             // throws ArkError
+  // Throws ArkError; what the user should know of the intake (sources
+  // skipped) goes into `notes`, to be logged.
+  virtual std::vector<Job> collectJobs(QStringList& notes) = 0;
+  virtual void saveSettings() = 0;  // throws ArkError
   virtual void showBox(BoxKind kind, const QString& title, const QString& text) = 0;
   // Dated ids the site lists in place of catalogue ids (site form, lower
   // case -> listed id), as the last model probe of `base_url` found them.

@@ -227,11 +227,11 @@ namespace {
 // A local path among the sources: a folder gives its images, an image file
 // itself; a path that names nothing is refused when it is plainly meant as
 // an image, else left to the link rules.
-bool add_local(QStringList& out, const QString& token) {
+bool add_local(QStringList& out, const QString& token, QStringList* notes) {
   const QString path = QDir::cleanPath(local_path_of(token));
   const QFileInfo info(path);
   if (info.isDir()) {
-    out.append(folder_images(path));
+    out.append(folder_images(path, notes));
     return true;
   }
   if (info.exists() || info.isSymLink()) {
@@ -269,13 +269,13 @@ QStringList split_source_tokens(const QString& text) {
 
 }  // namespace
 
-QStringList parse_url_or_txt(const QString& raw) {
+QStringList parse_url_or_txt(const QString& raw, QStringList* notes) {
   const QString text = raw.trimmed();
   if (text.isEmpty()) return {};
   const QString whole = local_path_of(text);
   if (exists_on_disk(whole)) {
     const QFileInfo info(whole);
-    if (info.isDir()) return folder_images(QDir::cleanPath(info.absoluteFilePath()));
+    if (info.isDir()) return folder_images(QDir::cleanPath(info.absoluteFilePath()), notes);
     // An image, or a file named like one: checked as a source, never read as a TXT.
     if (read_image_header(whole) || has_image_suffix(whole)) {
       return {check_local_image(QDir::cleanPath(info.absoluteFilePath())).path};
@@ -287,7 +287,7 @@ QStringList parse_url_or_txt(const QString& raw) {
     if (first_local == lines.size()) return lines;
     QStringList sources = lines.mid(0, first_local);
     for (qsizetype k = first_local; k < lines.size(); ++k) {
-      if (!looks_like_local_path(lines[k]) || !add_local(sources, lines[k]))
+      if (!looks_like_local_path(lines[k]) || !add_local(sources, lines[k], notes))
         sources.append(lines[k]);
     }
     return sources;
@@ -297,7 +297,7 @@ QStringList parse_url_or_txt(const QString& raw) {
     if (is_http_url(token)) {
       urls.append(token);
     } else if (looks_like_local_path(token)) {
-      add_local(urls, token);
+      add_local(urls, token, notes);
     }
   }
   return urls;
@@ -309,13 +309,13 @@ QStringList parse_prompt_list(const QString& txt_path, const QString& textbox_co
   return nonempty_lines(textbox_content);
 }
 
-std::vector<Job> collect_jobs(const Form& form) {
+std::vector<Job> collect_jobs(const Form& form, QStringList* notes) {
   const QString mode = form.var_mode.text();
   const QString prompt_txt = form.var_prompt_txt.text().trimmed();
   std::vector<Job> jobs;
 
   if (mode == MODE_EDIT) {
-    const QStringList urls = parse_url_or_txt(form.var_edit_urls.text());
+    const QStringList urls = parse_url_or_txt(form.var_edit_urls.text(), notes);
     if (urls.isEmpty()) throw ArkError(QStringLiteral("请提供至少一个图片 URL（或 URL-TXT）"));
     const QString area = form.txt_edit_prompt.text();
     const QStringList prompts = parse_prompt_list(prompt_txt, area);
@@ -346,7 +346,7 @@ std::vector<Job> collect_jobs(const Form& form) {
     for (const QString& p : prompts) jobs.push_back({MODE_VIDEO, p, std::nullopt, std::nullopt});
     return jobs;
   }
-  const QStringList urls = parse_url_or_txt(form.var_video_image_urls.text());
+  const QStringList urls = parse_url_or_txt(form.var_video_image_urls.text(), notes);
   if (urls.isEmpty())
     throw ArkError(QStringLiteral("图生视频模式需要提供首帧图 URL（或 URL-TXT）"));
   jobs.reserve(static_cast<size_t>(urls.size()));

@@ -23,12 +23,14 @@ QStringList read_lines(const QString& path);
 QStringList split_tokens(const QString& raw);
 
 // The lines of an existing TXT file, or else the http(s) tokens of the text.
-QStringList parse_url_or_txt(const QString& raw);
+// Local folders give their images; what they hold and are not sent is named
+// in `notes`.
+QStringList parse_url_or_txt(const QString& raw, QStringList* notes = nullptr);
 
 // The lines of an existing prompt TXT file, or else the lines of the text area.
 QStringList parse_prompt_list(const QString& txt_path, const QString& textbox_content);
 
 // The jobs of the form's current mode; throws ArkError with a message to show.
-std::vector<Job> collect_jobs(const Form& form);
+std::vector<Job> collect_jobs(const Form& form, QStringList* notes = nullptr);
 
 }  // namespace lumitrel

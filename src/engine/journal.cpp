@@ -22,7 +22,7 @@ namespace lumitrel {
 namespace {
 
 // A line longer than this is not one the program wrote.
-constexpr size_t kMaxLineBytes = size_t{4} << 20;
+constexpr size_t kMaxLineBytes = size_t{1} << 20;
 
 QString str(const Json& object, const char* name) {
   if (!object.is_object()) return {};

@@ -250,7 +250,13 @@ QString local_path_of(const QString& token) {
     const QString host = url.host();
     if (!host.isEmpty() && host.compare(QStringLiteral("localhost"), Qt::CaseInsensitive) != 0)
       throw ArkError(QStringLiteral("不支持其他主机上的文件：%1").arg(cut_text(token, 200)));
-    if (url.isValid()) return url.path(QUrl::FullyDecoded);
+    if (url.isValid()) {
+      const QString path = url.path(QUrl::FullyDecoded);
+      // "%00" would cut the name short at the system's door.
+      if (path.contains(QChar(0)))
+        throw ArkError(QStringLiteral("本地路径含有无效字符：%1").arg(cut_text(token, 200)));
+      return path;
+    }
   }
   return token;
 }
@@ -277,9 +283,11 @@ LocalImage check_local_image(const QString& path) {
   return check_open(f, path);
 }
 
-QStringList folder_images(const QString& folder) {
+QStringList folder_images(const QString& folder, QStringList* notes) {
   const QDir dir(folder);
   if (!dir.exists()) throw ArkError(QStringLiteral("文件夹不存在：%1").arg(folder));
+  const QString inside = dir.canonicalPath() + u'/';
+  QStringList outside;
   QStringList names = dir.entryList(QDir::Files | QDir::NoDotAndDotDot);
   std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
     const int c = natural_compare(a, b);
@@ -287,7 +295,17 @@ QStringList folder_images(const QString& folder) {
   });
   QStringList images;
   for (const QString& name : names) {
-    const QString path = QDir::cleanPath(dir.absoluteFilePath(name));
+    QString path = QDir::cleanPath(dir.absoluteFilePath(name));
+    if (const QFileInfo link(path); link.isSymLink()) {
+      // The file it leads to is what is opened, now and when the attempt runs.
+      const QString target = link.canonicalFilePath();
+      if (target.isEmpty()) continue;  // dangling
+      if (!target.startsWith(inside)) {
+        outside << name;
+        continue;
+      }
+      path = target;
+    }
     std::optional<ReadOnlyFile> f;
     try {
       f.emplace(path);
@@ -297,6 +315,10 @@ QStringList folder_images(const QString& folder) {
     if (!header_of(*f)) continue;  // a TXT, a PDF, a damaged file: not a source
     check_open(*f, path);
     images << path;
+  }
+  if (!outside.isEmpty() && notes) {
+    *notes << QStringLiteral("已跳过文件夹 %1 中指向文件夹以外的链接：%2")
+                  .arg(folder, outside.join(QStringLiteral("、")));
   }
   if (images.isEmpty()) {
     throw ArkError(

@@ -46,8 +46,10 @@ LocalImage check_local_image(const QString& path);
 
 // The image files directly in a folder (by their bytes, regular files only),
 // in natural name order, each checked; throws ArkError when one is refused or
-// none is there.
-QStringList folder_images(const QString& folder);
+// none is there. A link in it counts as the file it leads to, when that file
+// is in the folder; one leading out of it is skipped and named in `notes`
+// (a folder of photos must not send a file from elsewhere).
+QStringList folder_images(const QString& folder, QStringList* notes = nullptr);
 
 // The file read, checked again and encoded: "data:image/png;base64,…".
 QString local_image_data_url(const QString& path, LocalImage* checked = nullptr);

@@ -281,9 +281,10 @@ void RunEngine::sleep_for(double seconds) {
                      [this] { return abort_.load(); });
 }
 
-void RunEngine::abandon() {
+void RunEngine::abandon(const QString& why) {
   {
     std::lock_guard lock(sleep_m_);
+    if (!why.isEmpty()) stop_reason_ = why;
     abort_ = true;
   }
   sleep_cv_.notify_all();
@@ -316,7 +317,9 @@ void RunEngine::start() {
   }
   RunRequest request;
   try {
-    request.jobs = host_.collectJobs();
+    QStringList notes;
+    request.jobs = host_.collectJobs(notes);
+    for (const QString& note : notes) post_log(note);
     if (request.jobs.empty()) throw ArkError(QStringLiteral("没有可执行任务"));
     // Nothing is sent that the model would refuse.
     if (const QString refusal = choices_refusal(form_); !refusal.isEmpty()) throw ArkError(refusal);
@@ -330,6 +333,10 @@ void RunEngine::start() {
 
 void RunEngine::start_run(RunRequest request) {
   const QString key = host_.effectiveKey();
+  {
+    std::lock_guard lock(sleep_m_);
+    stop_reason_.clear();
+  }
   stop_event.clear();
   pause_event.set();
   set_status(QStringLiteral("运行中"));
@@ -492,7 +499,11 @@ void RunEngine::resume() {
   host_.appendLog(QStringLiteral("已继续"));
 }
 
-void RunEngine::stop() {
+void RunEngine::stop(const QString& why) {
+  if (!why.isEmpty()) {
+    std::lock_guard lock(sleep_m_);
+    stop_reason_ = why;
+  }
   stop_event.set();
   pause_event.set();
   set_status(QStringLiteral("停止中"));
@@ -690,14 +701,19 @@ void RunEngine::worker(QString key, RunRequest request) {
   }
 
   const bool stopped = stop_event.is_set();
-  plan.journal->append({{"type", "end"},
-                        {"run", plan.run_id.toStdString()},
-                        {"time", journal_time(QDateTime::currentDateTime()).toStdString()},
-                        {"state", abort_    ? "abandoned"
-                                  : stopped ? "stopped"
-                                            : "completed"},
-                        {"succeeded", plan.succeeded.load()},
-                        {"failed", plan.failed.load()}});
+  Json end = {{"type", "end"},
+              {"run", plan.run_id.toStdString()},
+              {"time", journal_time(QDateTime::currentDateTime()).toStdString()},
+              {"state", abort_    ? "abandoned"
+                        : stopped ? "stopped"
+                                  : "completed"},
+              {"succeeded", plan.succeeded.load()},
+              {"failed", plan.failed.load()}};
+  if (stopped) {
+    std::lock_guard lock(sleep_m_);
+    if (!stop_reason_.isEmpty()) end["reason"] = stop_reason_.toStdString();
+  }
+  plan.journal->append(std::move(end));
   journal_failure_to_log(plan);
   if (!abort_) {
     try {

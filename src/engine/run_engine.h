@@ -47,11 +47,12 @@ class RunEngine {
   void start();
   void pause();
   void resume();
-  void stop();
+  // `why`, when given, goes into the run's end line ("SIGINT", "stdout closed").
+  void stop(const QString& why = {});
 
   // The window is closing: abort transfers in flight, wake every wait and end
   // the worker. Returns once the worker has ended.
-  void abandon();
+  void abandon(const QString& why = {});
   bool running() const { return worker_alive_.load(); }
 
   EventFlag stop_event{false};
@@ -115,7 +116,8 @@ class RunEngine {
   std::atomic<bool> abort_{false};
   QString run_key_;  // the running run's key, for masking; written before the worker starts
   std::map<QString, QString> run_stand_ins_;  // likewise: the probe's dated stand-ins
-  std::mutex sleep_m_;
+  std::mutex sleep_m_;                        // also guards stop_reason_
+  QString stop_reason_;
   std::condition_variable sleep_cv_;
 };
 

@@ -52,7 +52,7 @@ class MainWindow : public QMainWindow, public EngineHost {
 
   // EngineHost: what the run engine asks of the window.
   QString effectiveKey() override;
-  std::vector<Job> collectJobs() override;
+  std::vector<Job> collectJobs(QStringList& notes) override;
   void saveSettings() override;
   std::map<QString, QString> modelStandIns(const QString& baseUrl) override;
   void showBox(BoxKind kind, const QString& title, const QString& text) override;

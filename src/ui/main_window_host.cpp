@@ -18,8 +18,8 @@ QString MainWindow::effectiveKey() {
   return keySite_->effectiveKey();
 }
 
-std::vector<Job> MainWindow::collectJobs() {
-  return collect_jobs(form_);
+std::vector<Job> MainWindow::collectJobs(QStringList& notes) {
+  return collect_jobs(form_, &notes);
 }
 
 void MainWindow::saveSettings() {

@@ -54,6 +54,9 @@ TEST(BatchOptionsTest, OptionsLandWhereTheWindowWouldPutThem) {
     EXPECT_THROW(parse_batch_options({"--recover", "--retry-failed"}), ArkError);
     EXPECT_THROW(parse_batch_options({"--jsonl=1"}), ArkError);
     EXPECT_THROW(parse_batch_options({"stray"}), ArkError);
+    // An address names a host.
+    for (const char* site : {"http://", "https://", "http:///api/v3", "ftp://x"})
+      EXPECT_THROW(form_after(f, {"--site", site}), ArkError) << site;
   }
 }
 

@@ -271,8 +271,9 @@ TEST_F(BatchTest, CtrlCStopsAtStopPointsTwiceAbandonsAndTermAbandons) {
     EXPECT_EQ(recover.code, 0) << recover.out.toStdString();
     EXPECT_EQ(outputs("video_00?_01_cgt-*.mp4").size(), 2) << recover.out.toStdString();
   }
-  // Twice, during image downloads of a slow service: at once, nothing under a final name.
-  for (int signal : {SIGINT, SIGTERM}) {
+  // Twice, during image downloads of a slow service: at once, nothing under a
+  // final name, nothing partial; SIGHUP (a closed terminal) as SIGTERM.
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
     QDir(work.file("out")).removeRecursively();
     QProcess p;
     start(p, {"--mode", "图片生成", "--prompts", prompts_file("#slow 一\n#slow 二\n"),
@@ -292,10 +293,45 @@ TEST_F(BatchTest, CtrlCStopsAtStopPointsTwiceAbandonsAndTermAbandons) {
     }
     ASSERT_TRUE(p.waitForFinished(20000));
     EXPECT_LT(clock.elapsed(), 5000) << "abandoned at once, not after the 8 s answer";
-    EXPECT_EQ(p.exitCode(), signal == SIGINT ? 130 : 143);
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p.exitCode(), 128 + signal);
     EXPECT_TRUE(TempDir::result_files(work.file("out")).isEmpty())
         << TempDir::result_files(work.file("out")).join(",").toStdString();
+    EXPECT_TRUE(QDir(work.file("out")).entryList({"*.part"}, QDir::Files | QDir::Hidden).isEmpty());
+    const QByteArray journal = TempDir::read(work.file("out/lumitrel-journal.jsonl"));
+    const char* name = signal == SIGINT ? "SIGINT" : signal == SIGTERM ? "SIGTERM" : "SIGHUP";
+    EXPECT_TRUE(journal.contains(QByteArray(R"("reason":")") + name + '"'))
+        << journal.toStdString();
   }
+}
+
+// `lumitrel-batch --jsonl … | head -n 1`: the reader goes, the run stops as
+// for one Ctrl+C. What is in flight ends and is saved, nothing new starts,
+// and the journal and the results table are written.
+TEST_F(BatchTest, AClosedStandardOutputStopsTheRunAndLosesNothing) {
+  QStringList prompts;
+  for (int i = 1; i <= 40; ++i) prompts << QStringLiteral("提示 %1").arg(i);
+  QProcess p;
+  p.setProcessEnvironment(env());
+  p.setWorkingDirectory(work.path());
+  // The shell's own answer is head's; the program's is handed on.
+  p.start("bash",
+          {"-c", R"("$@" | head -n 1 >/dev/null; exit "${PIPESTATUS[0]}")", "batch",
+           QStringLiteral(LUMITREL_BATCH), "--site", base, "--out", work.file("out"), "--jsonl",
+           "--mode", "图片生成", "--prompts", prompts_file(prompts.join('\n').toUtf8())});
+  ASSERT_TRUE(p.waitForFinished(60000));
+  const QString err = QString::fromUtf8(p.readAllStandardError());
+  EXPECT_EQ(p.exitCode(), 1) << "no death by SIGPIPE (141): " << err.toStdString();
+  EXPECT_TRUE(err.contains("标准输出已关闭：不再开始新的尝试")) << err.toStdString();
+  const QByteArray journal = TempDir::read(work.file("out/lumitrel-journal.jsonl"));
+  EXPECT_TRUE(journal.contains(R"("reason":"stdout closed")")) << journal.toStdString();
+  EXPECT_TRUE(journal.contains(R"("state":"stopped")")) << journal.toStdString();
+  const int attempts = static_cast<int>(journal.count(R"("type":"attempt")"));
+  EXPECT_GE(attempts, 1);
+  EXPECT_LT(attempts, 40) << "nothing new starts once the reader has gone";
+  EXPECT_EQ(static_cast<int>(outputs("*.jpeg").size() + outputs("*.jpg").size()), attempts);
+  EXPECT_TRUE(QFileInfo::exists(work.file("out/lumitrel-results.csv")));
+  EXPECT_TRUE(QDir(work.file("out")).entryList({"*.part"}, QDir::Files | QDir::Hidden).isEmpty());
 }
 
 TEST_F(BatchTest, OnATerminalAProgressLineIsRedrawnUnderTheLog) {

@@ -489,8 +489,9 @@ TEST(Client, ResultsNeverWriteThroughLinks) {
 
 TEST(Client, WriteFailuresSayWhyInChinese) {
   const std::vector<std::pair<int, QString>> rows = {
-      {ENOSPC, "磁盘空间不足"},          {EACCES, "没有写入权限"},     {EROFS, "磁盘为只读"},
-      {EFBIG, "文件超过系统允许的大小"}, {ENAMETOOLONG, "文件名过长"}, {EIO, "磁盘读写错误"}};
+      {ENOSPC, "磁盘空间不足"},           {EACCES, "没有写入权限"},     {EROFS, "磁盘为只读"},
+      {EFBIG, "文件超过系统允许的大小"},  {ENAMETOOLONG, "文件名过长"}, {EIO, "磁盘读写错误"},
+      {ELOOP, "路径是链接或链接层级过多"}};
   for (const auto& [err, text] : rows) EXPECT_EQ(io_failure_reason(err), text) << err;
   EXPECT_TRUE(io_failure_reason(EXDEV).startsWith(QStringLiteral("系统错误 %1：").arg(EXDEV)));
 
@@ -651,4 +652,24 @@ TEST(Client, AnErrorBodyCutInsideTheKeyShowsNoneOfIt) {
   const QString key = QString::fromStdString(kKey);
   for (qsizetype i = 0; i + 8 <= key.size(); ++i)
     EXPECT_FALSE(message.contains(key.mid(i, 8))) << message.right(40).toStdString();
+}
+
+// Only an answer asked to hold its images may be large: a link answer, a task
+// or a model list of megabytes is cut off at the small cap.
+TEST(Client, OnlyInlineImageAnswersMayBeLarge) {
+  ArkStandIn srv;
+  ClientTimeouts limits = quick(5);
+  limits.max_small_json_bytes = 64 << 10;
+  ArkMediaClient cli(QString::fromStdString(kKey), QString::fromStdString(srv.base_url()), 5,
+                     nullptr, limits);
+  const std::string pad(100 << 10, 'x');
+  srv.on("POST", "/api/v3/images/generations",
+         ArkStandIn::json(200, R"({"pad":")" + pad + R"(","data":[{"url":"http://a/b.png"}]})"));
+  srv.on("GET", "/api/v3/models", ArkStandIn::json(200, R"({"pad":")" + pad + R"("})"));
+  ImageRequest req;
+  req.model = "m";
+  EXPECT_EQ(error_of([&] { cli.generate_image(req); }), "响应过大（超过 0.0625 MB）");
+  EXPECT_EQ(error_of([&] { cli.list_models(); }), "响应过大（超过 0.0625 MB）");
+  req.response_format = "b64_json";
+  EXPECT_EQ(error_of([&] { cli.generate_image(req); }), "<no error>");
 }

@@ -168,11 +168,14 @@ TEST_F(JournalTest, TornAndUnknownLinesAreSkippedAndTheNextLineStaysWhole) {
           "\n"
           R"({"type":"attempt","run":"R1","job":2,"rep":1,"state":"failed","inputs":{"prompt":"二","size":"800x600","seed":5}})"
           "\n"
+          // Over a megabyte: no line the program writes; skipped unread.
+          R"({"type":"attempt","run":"R1","job":3,"rep":1,"state":"failed","inputs":{"prompt":"%2"}})"
+          "\n"
           R"({"type":"attempt","run":"R1","job":1,"rep":1,"sta)")
-          .arg(now)
+          .arg(now, QString(1100000, u'长'))
           .toUtf8());
   JournalSummary s = read_journal(out.path());
-  EXPECT_EQ(s.skipped_lines, 4);
+  EXPECT_EQ(s.skipped_lines, 5);
   ASSERT_EQ(s.retry.size(), 2u);
   // Cut off before its end line: the job's inputs with the run's settings.
   EXPECT_EQ(s.retry[0].job, 1);
@@ -188,7 +191,7 @@ TEST_F(JournalTest, TornAndUnknownLinesAreSkippedAndTheNextLineStaysWhole) {
       {{"type", "attempt"}, {"run", "R1"}, {"job", 1}, {"rep", 1}, {"state", "succeeded"}});
   EXPECT_EQ(writer.take_failure(), "");
   s = read_journal(out.path());
-  EXPECT_EQ(s.skipped_lines, 4) << "the torn line stays one bad line; the new one reads";
+  EXPECT_EQ(s.skipped_lines, 5) << "the torn line stays one bad line; the new one reads";
   ASSERT_EQ(s.retry.size(), 1u);
   EXPECT_EQ(s.retry[0].job, 2);
 }

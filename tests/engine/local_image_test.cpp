@@ -147,6 +147,40 @@ TEST_F(LocalImageTest, AFolderIsABatchInNaturalOrderSentInline) {
   EXPECT_FALSE(TempDir::read(out.file(kResultsFileName)).contains("base64"));
 }
 
+// A link in the folder is the file it leads to when that is in the folder;
+// one leading out of it (a passport scan elsewhere) is never sent, and named.
+TEST_F(LocalImageTest, AFolderLinkLeadingOutOfItIsSkippedAndNamed) {
+  serve_images();
+  TempDir elsewhere;
+  const QByteArray secret = encoded(QSize(20, 20), "PNG");
+  TempDir::write(elsewhere.file("passport-scan.png"), secret);
+  const QByteArray png = encoded(QSize(50, 40), "PNG");
+  put("a.png", png);
+  put("sub/b.png", encoded(QSize(10, 10), "PNG"));
+  ASSERT_TRUE(QFile::link(elsewhere.file("passport-scan.png"), photos.file("c.png")));
+  ASSERT_TRUE(QFile::link(photos.file("sub/b.png"), photos.file("d.png")));
+  ASSERT_TRUE(
+      QFile::link("../" + QFileInfo(photos.path()).fileName() + "/a.png", photos.file("e.png")));
+  use_edit(photos.path());
+  QStringList notes;
+  const std::vector<Job> jobs = collect_jobs(form, &notes);
+  EXPECT_EQ(notes, QStringList{"已跳过文件夹 " + photos.path() + " 中指向文件夹以外的链接：c.png"});
+  ASSERT_EQ(jobs.size(), 3u);
+  EXPECT_EQ(jobs[0].image_url, photos.file("a.png"));
+  EXPECT_EQ(jobs[1].image_url, photos.file("sub/b.png"))
+      << "the file it leads to is what is opened";
+  EXPECT_EQ(jobs[2].image_url, photos.file("a.png"));
+  engine->start();
+  finish_run(*engine, queue);
+  const auto requests = bodies(kImagesPath);
+  ASSERT_EQ(requests.size(), 3u) << host.log.join("\n").toStdString();
+  for (const Json& r : requests)
+    EXPECT_NE(QString::fromStdString(r["image"]), data_url("png", secret));
+  // A path the user names may itself be a link, to anywhere.
+  use_edit(photos.file("c.png"));
+  EXPECT_EQ(collect_jobs(form).at(0).image_url, photos.file("c.png"));
+}
+
 TEST_F(LocalImageTest, AVideoFirstFrameAndAMixedList) {
   const QByteArray png = encoded(QSize(64, 36), "PNG");
   const QString frame = put("frame one.png", png);
@@ -215,6 +249,9 @@ TEST_F(LocalImageTest, RefusalsNameTheFileAndSpendNothing) {
       // Another host's file is not one of ours, whatever path it names.
       {"file://otherhost" + photos.file("b.jpg"),
        "不支持其他主机上的文件：file://otherhost" + photos.file("b.jpg")},
+      // A NUL would cut the name short where the system reads it.
+      {"file://" + photos.file("a%00.jpg"),
+       "本地路径含有无效字符：file://" + photos.file("a%00.jpg")},
   };
   for (const auto& row : rows) {
     host.boxes.clear();

@@ -39,7 +39,7 @@ class RecordingHost : public EngineHost {
   std::vector<std::pair<qint64, qint64>> progress;
 
   QString effectiveKey() override { return key; }
-  std::vector<Job> collectJobs() override { return jobs ? jobs() : std::vector<Job>{}; }
+  std::vector<Job> collectJobs(QStringList&) override { return jobs ? jobs() : std::vector<Job>{}; }
   void saveSettings() override {
     if (save) save();
     ++saves;
