@@ -240,12 +240,17 @@ JournalSummary read_journal(const QString& folder, const QDateTime& now) {
     QString task_id;
     QString state;  // empty: began, never ended
   };
+  // A journal holds a folder's whole history: only what is still open is kept
+  // while reading (tasks not yet fetched, the last run's attempts), never a
+  // record per line.
   JournalSummary summary;
   std::map<QString, JournalRun> runs;
-  std::map<QString, PendingTask> tasks;  // by task id, in order of creation below
+  std::map<QString, PendingTask> tasks;  // unsettled, by task id, in order of creation below
   std::vector<QString> task_order;
-  std::set<QString> settled;  // tasks fetched, or that the service ended without a result
-  std::map<QString, QString> task_status;  // the last status an attempt saw
+  // Tasks of the last run's attempts that were fetched, or that the service
+  // ended without a result (those by id in `failed_tasks`).
+  std::set<QString> settled, failed_tasks;
+  std::set<QString> last_task_ids;  // the tasks last_entries name
   QString last_run_id;
   std::map<std::pair<int, qint64>, Entry> last_entries;
   // The inputs of attempts begun and not yet ended, by run, job and repetition:
@@ -286,6 +291,9 @@ JournalSummary read_journal(const QString& folder, const QDateTime& now) {
           info.settings = summary.last_run->settings;
         } else {
           last_entries.clear();
+          last_task_ids.clear();
+          settled.clear();
+          failed_tasks.clear();
         }
         summary.last_run = info;
         last_run_id = run;
@@ -315,7 +323,10 @@ JournalSummary read_journal(const QString& folder, const QDateTime& now) {
         task_order.push_back(id);
         tasks[id] = t;
       }
-      if (in_last_run) last_entries[{job, rep}].task_id = id;
+      if (in_last_run) {
+        last_entries[{job, rep}].task_id = id;
+        last_task_ids.insert(id);
+      }
     } else if (type == QStringLiteral("attempt")) {
       const QString id = str(j, "task_id");
       const QString state = str(j, "state");
@@ -328,13 +339,27 @@ JournalSummary read_journal(const QString& folder, const QDateTime& now) {
                                      j["inputs"].is_object() &&
                                      !str(j["inputs"], "prompt").isEmpty())
           t->second.inputs = AttemptInputs::from_json(j["inputs"]);
-        if (!status.isEmpty()) task_status[id] = status;
-        if (state == attempt_state::kSucceeded || is_failure_status(status)) settled.insert(id);
+        if (state == attempt_state::kSucceeded || is_failure_status(status)) {
+          if (tasks.erase(id) > 0 && task_order.size() > 2 * tasks.size() + 1024) {
+            std::erase_if(task_order, [&](const QString& t) { return !tasks.count(t); });
+          }
+          if (in_last_run || last_task_ids.count(id)) {
+            settled.insert(id);
+            if (is_failure_status(status)) {
+              failed_tasks.insert(id);
+            } else {
+              failed_tasks.erase(id);
+            }
+          }
+        }
       }
       if (in_last_run) {
         Entry& e = last_entries[{job, rep}];
         if (j.contains("inputs")) e.inputs = j["inputs"];
-        if (!id.isEmpty()) e.task_id = id;
+        if (!id.isEmpty()) {
+          e.task_id = id;
+          last_task_ids.insert(id);
+        }
         e.state = state.isEmpty() ? attempt_state::kFailed : state;
       }
     } else {
@@ -347,10 +372,13 @@ JournalSummary read_journal(const QString& folder, const QDateTime& now) {
     return t.created.isValid() && t.created.secsTo(now) < kTaskKeptSeconds;
   };
   for (const QString& id : task_order) {
-    if (settled.count(id)) continue;
-    const PendingTask& t = tasks[id];
-    (fresh(t) ? summary.recoverable : summary.lost).push_back(t);
+    auto t = tasks.find(id);
+    if (t == tasks.end()) continue;  // settled
+    (fresh(t->second) ? summary.recoverable : summary.lost).push_back(t->second);
+    tasks.erase(t);  // an id listed twice is one task
   }
+  std::set<QString> recoverable_ids;
+  for (const PendingTask& t : summary.recoverable) recoverable_ids.insert(t.task_id);
   for (const auto& [at, e] : last_entries) {
     if (e.state == attempt_state::kSucceeded) continue;
     RetryItem item;
@@ -367,12 +395,9 @@ JournalSummary read_journal(const QString& folder, const QDateTime& now) {
     if (!e.task_id.isEmpty()) {
       if (settled.count(e.task_id)) {
         // Fetched since, or ended by the service without a result: only the latter is tried again.
-        auto st = task_status.find(e.task_id);
-        if (st == task_status.end() || !is_failure_status(st->second)) continue;
+        if (!failed_tasks.count(e.task_id)) continue;
       } else {
-        auto t = tasks.find(e.task_id);
-        if (t == tasks.end() || !fresh(t->second))
-          continue;  // gone from the service: listed as lost
+        if (!recoverable_ids.count(e.task_id)) continue;  // gone from the service: listed as lost
         item.task_id = e.task_id;
       }
     }
