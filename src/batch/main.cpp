@@ -69,8 +69,7 @@ class BatchHost : public EngineHost {
   QString effectiveKey() override { return key_; }
   std::vector<Job> collectJobs(QStringList& notes) override { return collect_jobs(form_, &notes); }
   void saveSettings() override {}  // the settings file is the window's to write
-  void showBox(BoxKind kind, const QString& title, const QString& text) override {
-    if (kind != BoxKind::Info) refused_ = true;
+  void showBox(BoxKind, const QString& title, const QString& text) override {
     appendLog(title + QStringLiteral("：") + text);
   }
   void appendLog(const QString& line) override {
@@ -131,7 +130,6 @@ class BatchHost : public EngineHost {
     if (terminal_ && bar_shown_) write_out(log_, QStringLiteral("\r\x1b[K"));
     bar_shown_ = false;
   }
-  bool refused() const { return refused_; }
   FILE* log() const { return log_; }
   void set_log(FILE* log) {
     log_ = log;
@@ -170,7 +168,7 @@ class BatchHost : public EngineHost {
   Form& form_;
   FILE* log_;
   bool jsonl_, terminal_;
-  bool refused_ = false, bar_shown_ = false;
+  bool bar_shown_ = false;
   qint64 done_ = 0, total_ = 0, succeeded_ = 0, failed_ = 0;
   QElapsedTimer clock_;
 };
@@ -259,17 +257,15 @@ int main(int argc, char** argv) {
   for (const QString& note : notes) host.appendLog(note);
   // As the window does at start: tasks a crash left on the service are named.
   if (!options.recover) engine.announcePendingTasks(form.var_outdir.text());
-  if (options.recover) {
-    engine.startRecovery();
-  } else if (options.retry_failed) {
-    engine.startRetry();
-  } else {
-    engine.start();
-  }
-  if (!engine.running()) {
+  const RunStart started = options.recover        ? engine.startRecovery()
+                           : options.retry_failed ? engine.startRetry()
+                                                  : engine.start();
+  if (!started.started) {
     queue.drain();
+    host.appendLog(started.title + QStringLiteral("：") + started.text);
     host.end_bar();
-    return host.refused() ? kExitUsage : kExitOk;  // refused, or nothing to fetch or retry
+    // Nothing to fetch or retry is no failure; anything else is refused input.
+    return started.kind == BoxKind::Info ? kExitOk : kExitUsage;
   }
 
   int interrupts_seen = 0;

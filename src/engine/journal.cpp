@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <QDir>
+#include <QFileInfo>
 #include <QRandomGenerator>
 #include <algorithm>
 #include <cerrno>
@@ -95,11 +96,11 @@ void for_each_line(const QString& path, F&& line) {
   if (!pending.empty() || overlong) line(std::string_view(), true);
 }
 
+}  // namespace
+
 bool is_failure_status(const QString& status) {
   return TASK_FAILURE_STATUSES.contains(status) || status == QStringLiteral("not_found");
 }
-
-}  // namespace
 
 void mask_json_strings(Json& value, const QString& key) {
   if (value.is_string()) {
@@ -232,263 +233,143 @@ QString JournalWriter::take_failure() {
   return std::exchange(failure_, QString());
 }
 
-// ---- reading ----
+// ---- the lines ----
 
-JournalSummary read_journal(const QString& folder, const QDateTime& now) {
-  struct Entry {
-    std::optional<Json> inputs;
-    QString task_id;
-    QString state;  // empty: began, never ended
-  };
-  // A journal holds a folder's whole history: only what is still open is kept
-  // while reading (tasks not yet fetched, the last run's attempts), never a
-  // record per line.
-  JournalSummary summary;
-  std::map<QString, JournalRun> runs;
-  std::map<QString, PendingTask> tasks;  // unsettled, by task id, in order of creation below
-  std::vector<QString> task_order;
-  // Tasks of the last run's attempts that were fetched, or that the service
-  // ended without a result (those by id in `failed_tasks`).
-  std::set<QString> settled, failed_tasks;
-  std::set<QString> last_task_ids;  // the tasks last_entries name
-  QString last_run_id;
-  std::map<std::pair<int, qint64>, Entry> last_entries;
-  // The inputs of attempts begun and not yet ended, by run, job and repetition:
-  // a task created by one of them is fetched later with the prompt that made it.
-  std::map<std::tuple<QString, int, qint64>, Json> open_inputs;
+Json run_event(const JournalRun& run, const QString& kind, qint64 lanes, qint64 attempts,
+               const QString& retry_of, const std::optional<Json>& settings) {
+  Json line = {{"type", "run"},
+               {"run", run.run.toStdString()},
+               {"kind", kind.toStdString()},
+               {"time", journal_time(QDateTime::currentDateTime()).toStdString()},
+               {"mode", run.mode.toStdString()},
+               {"model", run.model.toStdString()},
+               {"base_url", run.base_url.toStdString()},
+               {"concurrency", lanes},
+               {"jobs", run.jobs},
+               {"count", run.count},
+               {"attempts", attempts}};
+  if (!retry_of.isEmpty()) line["retry_of"] = retry_of.toStdString();
+  if (settings) line["settings"] = *settings;
+  return line;
+}
 
+Json start_event(const QString& run, int job, qint64 rep, const Json& inputs,
+                 const QString& task_id) {
+  Json line = {{"type", "start"},
+               {"run", run.toStdString()},
+               {"job", job},
+               {"rep", rep},
+               {"time", journal_time(QDateTime::currentDateTime()).toStdString()},
+               {"inputs", inputs}};
+  if (!task_id.isEmpty()) line["task_id"] = task_id.toStdString();
+  return line;
+}
+
+Json task_event(const QString& run, int job, qint64 rep, const QString& task_id) {
+  return {{"type", "task"},
+          {"run", run.toStdString()},
+          {"job", job},
+          {"rep", rep},
+          {"task_id", task_id.toStdString()},
+          {"time", journal_time(QDateTime::currentDateTime()).toStdString()}};
+}
+
+Json attempt_event(const AttemptRecord& a) {
+  Json files = Json::array();
+  for (const QString& path : a.files) files.push_back(QFileInfo(path).fileName().toStdString());
+  Json line = {{"type", "attempt"},
+               {"run", a.run.toStdString()},
+               {"mode", a.mode.toStdString()},
+               {"model", a.model.toStdString()},
+               {"job", a.job},
+               {"rep", a.rep},
+               {"inputs", a.inputs.to_json(a.mode)},
+               {"state", a.state.toStdString()},
+               {"file", a.files.isEmpty() ? std::string() : files[0].get<std::string>()},
+               {"files", files},
+               {"error", a.error.toStdString()},
+               {"start", a.start.toStdString()},
+               {"end", a.end.toStdString()}};
+  if (!a.task_id.isEmpty()) {
+    line["task_id"] = a.task_id.toStdString();
+    line["task_status"] = a.task_status.toStdString();
+  }
+  return line;
+}
+
+Json end_event(const QString& run, const QString& state, qint64 succeeded, qint64 failed,
+               const QString& reason) {
+  Json line = {{"type", "end"},
+               {"run", run.toStdString()},
+               {"time", journal_time(QDateTime::currentDateTime()).toStdString()},
+               {"state", state.toStdString()},
+               {"succeeded", succeeded},
+               {"failed", failed}};
+  if (!reason.isEmpty()) line["reason"] = reason.toStdString();
+  return line;
+}
+
+std::optional<JournalEvent> parse_event(std::string_view text) {
+  const std::optional<Json> parsed = try_parse_json(text);
+  if (!parsed || !parsed->is_object() || !parsed->contains("type") ||
+      !(*parsed)["type"].is_string())
+    return std::nullopt;
+  const Json& j = *parsed;
+  JournalEvent e;
+  e.type = str(j, "type");
+  e.run = str(j, "run");
+  e.time = str(j, "time");
+  e.job = static_cast<int>(num(j, "job"));
+  e.rep = num(j, "rep");
+  e.task_id = str(j, "task_id");
+  if (j.contains("inputs") && j["inputs"].is_object()) e.inputs = j["inputs"];
+  if (e.type == QStringLiteral("run")) {
+    e.run_info = {
+        e.run,
+        str(j, "mode"),
+        str(j, "model"),
+        str(j, "base_url"),
+        static_cast<int>(num(j, "jobs")),
+        num(j, "count", 1),
+        j.contains("settings") && j["settings"].is_object() ? j["settings"] : Json::object()};
+    e.kind = str(j, "kind");
+    e.retry_of = str(j, "retry_of");
+  } else if (e.type == QStringLiteral("attempt")) {
+    AttemptRecord& a = e.attempt;
+    a.run = e.run;
+    a.mode = str(j, "mode");
+    a.model = str(j, "model");
+    a.job = e.job;
+    a.rep = e.rep;
+    if (e.inputs) a.inputs = AttemptInputs::from_json(*e.inputs);
+    a.state = str(j, "state");
+    a.error = str(j, "error");
+    a.start = str(j, "start");
+    a.end = str(j, "end");
+    // A group answer lists every file it brought; older lines only "file".
+    if (auto f = j.find("files"); f != j.end() && f->is_array()) {
+      for (const Json& entry : *f) {
+        if (entry.is_string()) a.files << QString::fromStdString(entry.get<std::string>());
+      }
+    }
+    if (a.files.isEmpty() && !str(j, "file").isEmpty()) a.files << str(j, "file");
+    a.task_id = e.task_id;
+    a.task_status = str(j, "task_status");
+  }
+  return e;
+}
+
+void for_each_event(const QString& folder,
+                    const std::function<void(const std::optional<JournalEvent>&)>& event) {
   for_each_line(QDir(folder).filePath(kJournalFileName), [&](std::string_view text, bool broken) {
-    if (broken || text.empty()) {
-      if (broken) ++summary.skipped_lines;
-      return;
-    }
-    const std::optional<Json> parsed = try_parse_json(text);
-    if (!parsed || !parsed->is_object() || !parsed->contains("type") ||
-        !(*parsed)["type"].is_string()) {
-      ++summary.skipped_lines;
-      return;
-    }
-    const Json& j = *parsed;
-    const QString type = str(j, "type");
-    const QString run = str(j, "run");
-    if (type == QStringLiteral("run")) {
-      JournalRun info{
-          run,
-          str(j, "mode"),
-          str(j, "model"),
-          str(j, "base_url"),
-          static_cast<int>(num(j, "jobs")),
-          num(j, "count", 1),
-          j.contains("settings") && j["settings"].is_object() ? j["settings"] : Json::object()};
-      runs[run] = info;
-      const QString kind = str(j, "kind");
-      if (kind != QStringLiteral("recover")) {
-        // A retry of the last run carries its attempts on: whatever it did
-        // not get to (stopped early) is still owed, however many retries in.
-        const bool continues = kind == QStringLiteral("retry") && !last_run_id.isEmpty() &&
-                               str(j, "retry_of") == last_run_id && summary.last_run;
-        if (continues) {
-          info.settings = summary.last_run->settings;
-        } else {
-          last_entries.clear();
-          last_task_ids.clear();
-          settled.clear();
-          failed_tasks.clear();
-        }
-        summary.last_run = info;
-        last_run_id = run;
-      }
-      return;
-    }
-    const int job = static_cast<int>(num(j, "job"));
-    const qint64 rep = num(j, "rep");
-    const bool in_last_run = !run.isEmpty() && run == last_run_id && job > 0 && rep > 0;
-    if (type == QStringLiteral("start")) {
-      if (j.contains("inputs") && j["inputs"].is_object())
-        open_inputs[{run, job, rep}] = j["inputs"];
-      if (in_last_run)
-        last_entries[{job, rep}].inputs = j.contains("inputs") ? j["inputs"] : Json::object();
-    } else if (type == QStringLiteral("task")) {
-      const QString id = str(j, "task_id");
-      if (id.isEmpty()) return;
-      const JournalRun& info = runs[run];
-      PendingTask t{
-          id,  run,       info.mode, info.model, info.base_url,
-          job, info.jobs, rep,       info.count, QDateTime::fromString(str(j, "time"), Qt::ISODate),
-          {}};
-      if (auto open = open_inputs.find({run, job, rep}); open != open_inputs.end())
-        t.inputs = AttemptInputs::from_json(open->second);
-      // A task fetched again keeps the time it was created.
-      if (!tasks.count(id)) {
-        task_order.push_back(id);
-        tasks[id] = t;
-      }
-      if (in_last_run) {
-        last_entries[{job, rep}].task_id = id;
-        last_task_ids.insert(id);
-      }
-    } else if (type == QStringLiteral("attempt")) {
-      const QString id = str(j, "task_id");
-      const QString state = str(j, "state");
-      const QString status = str(j, "task_status");
-      open_inputs.erase({run, job, rep});
-      if (!id.isEmpty()) {
-        // The attempt's own line holds its inputs whole; a recovery's line
-        // carries them on from the attempt that created the task.
-        if (auto t = tasks.find(id); t != tasks.end() && j.contains("inputs") &&
-                                     j["inputs"].is_object() &&
-                                     !str(j["inputs"], "prompt").isEmpty())
-          t->second.inputs = AttemptInputs::from_json(j["inputs"]);
-        if (state == attempt_state::kSucceeded || is_failure_status(status)) {
-          if (tasks.erase(id) > 0 && task_order.size() > 2 * tasks.size() + 1024) {
-            std::erase_if(task_order, [&](const QString& t) { return !tasks.count(t); });
-          }
-          if (in_last_run || last_task_ids.count(id)) {
-            settled.insert(id);
-            if (is_failure_status(status)) {
-              failed_tasks.insert(id);
-            } else {
-              failed_tasks.erase(id);
-            }
-          }
-        }
-      }
-      if (in_last_run) {
-        Entry& e = last_entries[{job, rep}];
-        if (j.contains("inputs")) e.inputs = j["inputs"];
-        if (!id.isEmpty()) {
-          e.task_id = id;
-          last_task_ids.insert(id);
-        }
-        e.state = state.isEmpty() ? attempt_state::kFailed : state;
-      }
-    } else {
-      // "end" and lines of later versions: nothing to take from them here.
-      if (type != QStringLiteral("end")) ++summary.skipped_lines;
-    }
+    if (text.empty() && !broken) return;
+    event(broken ? std::nullopt : parse_event(text));
   });
-
-  auto fresh = [&](const PendingTask& t) {
-    return t.created.isValid() && t.created.secsTo(now) < kTaskKeptSeconds;
-  };
-  for (const QString& id : task_order) {
-    auto t = tasks.find(id);
-    if (t == tasks.end()) continue;  // settled
-    (fresh(t->second) ? summary.recoverable : summary.lost).push_back(t->second);
-    tasks.erase(t);  // an id listed twice is one task
-  }
-  std::set<QString> recoverable_ids;
-  for (const PendingTask& t : summary.recoverable) recoverable_ids.insert(t.task_id);
-  for (const auto& [at, e] : last_entries) {
-    if (e.state == attempt_state::kSucceeded) continue;
-    RetryItem item;
-    item.job = at.first;
-    item.rep = at.second;
-    // An attempt cut off before its end line has only its job's inputs: the run's settings fill in
-    // the rest.
-    Json inputs = summary.last_run->settings;
-    if (e.inputs && e.inputs->is_object()) {
-      for (const auto& [k, v] : e.inputs->items()) inputs[k] = v;
-    }
-    item.inputs = AttemptInputs::from_json(inputs);
-    item.inputs.seed.reset();  // a new seed for a new try
-    if (!e.task_id.isEmpty()) {
-      if (settled.count(e.task_id)) {
-        // Fetched since, or ended by the service without a result: only the latter is tried again.
-        if (!failed_tasks.count(e.task_id)) continue;
-      } else {
-        if (!recoverable_ids.count(e.task_id)) continue;  // gone from the service: listed as lost
-        item.task_id = e.task_id;
-      }
-    }
-    summary.retry.push_back(std::move(item));
-  }
-  return summary;
 }
 
 QString output_folder(const QString& typed) {
   const QString folder = typed.trimmed();
   return folder.isEmpty() ? QStringLiteral("./output") : folder;
-}
-
-QString pending_tasks_message(const QString& folder) {
-  try {
-    const JournalSummary summary = read_journal(output_folder(folder));
-    if (summary.recoverable.empty()) return QString();
-    return QStringLiteral("发现 %1 个未取回的视频任务").arg(summary.recoverable.size());
-  } catch (const std::exception& e) {
-    return strip_controls(error_message(e));
-  }
-}
-
-// ---- the CSV ----
-
-QString csv_cell(const QString& text) {
-  if (!text.contains(u',') && !text.contains(u'"') && !text.contains(u'\n') &&
-      !text.contains(u'\r'))
-    return text;
-  QString quoted = text;
-  quoted.replace(QStringLiteral("\""), QStringLiteral("\"\""));
-  return u'"' + quoted + u'"';
-}
-
-void write_results_csv(const QString& folder, const QString& key) {
-  const QString final_path = QDir(folder).filePath(kResultsFileName);
-  ResultFile out(folder);
-  std::string buffer = "\xEF\xBB\xBF";  // Excel reads the file as UTF-8 only with it
-  auto row = [&](const QStringList& cells) {
-    QStringList safe;
-    for (const QString& c : cells) safe << csv_cell(mask_secrets(c, key));
-    buffer += safe.join(u',').toStdString();
-    buffer += "\r\n";
-    if (buffer.size() > (size_t{1} << 20)) {
-      out.write(buffer.data(), buffer.size(), final_path);
-      buffer.clear();
-    }
-  };
-  row({QStringLiteral("文件"), QStringLiteral("模式"), QStringLiteral("模型"),
-       QStringLiteral("提示词"), QStringLiteral("源图"), QStringLiteral("种子"),
-       QStringLiteral("状态"), QStringLiteral("错误"), QStringLiteral("时间")});
-  std::map<QString, std::pair<QString, QString>> runs;  // run id -> mode, model
-  const std::map<QString, QString> state_names{
-      {attempt_state::kSucceeded, QStringLiteral("成功")},
-      {attempt_state::kFailed, QStringLiteral("失败")},
-      {attempt_state::kStopped, QStringLiteral("已停止")},
-      {attempt_state::kAbandoned, QStringLiteral("已放弃")}};
-  for_each_line(QDir(folder).filePath(kJournalFileName), [&](std::string_view text, bool broken) {
-    if (broken || text.empty()) return;
-    const std::optional<Json> j = try_parse_json(text);
-    if (!j || !j->is_object()) return;
-    const QString type = str(*j, "type");
-    if (type == QStringLiteral("run")) {
-      runs[str(*j, "run")] = {str(*j, "mode"), str(*j, "model")};
-      return;
-    }
-    if (type != QStringLiteral("attempt")) return;
-    const auto& run = runs[str(*j, "run")];
-    const Json inputs = j->contains("inputs") ? (*j)["inputs"] : Json::object();
-    const QString state = str(*j, "state");
-    auto name = state_names.find(state);
-    // A group answer lists every file it brought: one row each.
-    QStringList files;
-    if (auto f = j->find("files"); f != j->end() && f->is_array()) {
-      for (const Json& entry : *f) {
-        if (entry.is_string()) files << QString::fromStdString(entry.get<std::string>());
-      }
-    }
-    if (files.isEmpty()) files << str(*j, "file");
-    for (const QString& file : files) {
-      row({file, str(*j, "mode").isEmpty() ? run.first : str(*j, "mode"),
-           str(*j, "model").isEmpty() ? run.second : str(*j, "model"), str(inputs, "prompt"),
-           str(inputs, "source"),
-           inputs.contains("seed") && inputs["seed"].is_number_integer()
-               ? QString::number(inputs["seed"].get<qint64>())
-               : QString(),
-           name != state_names.end() ? name->second : state, str(*j, "error"), str(*j, "end")});
-    }
-  });
-  if (!buffer.empty()) out.write(buffer.data(), buffer.size(), final_path);
-  out.commit(final_path);
 }
 
 }  // namespace lumitrel

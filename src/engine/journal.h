@@ -7,9 +7,12 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "catalogue/catalogue.h"
@@ -122,6 +125,47 @@ QString output_folder(const QString& typed);
 // "发现 N 个未取回的视频任务" for the folder's journal, or empty when there is
 // nothing to fetch; a journal that cannot be read gives its error instead.
 QString pending_tasks_message(const QString& folder);
+
+// The journal's lines as the program writes them; the reader below reads
+// the same names.
+struct AttemptRecord {
+  QString run, mode, model;
+  int job = 0;
+  qint64 rep = 0;
+  AttemptInputs inputs;
+  QString state, error, start, end;
+  QStringList files;  // every result file's path; the first is the attempt's file
+  QString task_id, task_status;
+};
+Json run_event(const JournalRun& run, const QString& kind, qint64 lanes, qint64 attempts,
+               const QString& retry_of, const std::optional<Json>& settings);
+Json start_event(const QString& run, int job, qint64 rep, const Json& inputs,
+                 const QString& task_id);
+Json task_event(const QString& run, int job, qint64 rep, const QString& task_id);
+Json attempt_event(const AttemptRecord& a);
+// `state`: "completed", "stopped" or "abandoned"; `reason` (may be empty) says who stopped it.
+Json end_event(const QString& run, const QString& state, qint64 succeeded, qint64 failed,
+               const QString& reason);
+
+// One line read back: what every kind has, and what its kind adds.
+struct JournalEvent {
+  QString type, run, time;  // "run", "start", "task", "attempt", "end", or a later kind
+  int job = 0;
+  qint64 rep = 0;
+  QString task_id;
+  std::optional<Json> inputs;  // "start" and "attempt" lines
+  JournalRun run_info;         // "run" lines, with:
+  QString kind, retry_of;
+  AttemptRecord attempt;  // "attempt" lines
+};
+// Nothing for a line that is not a JSON object with a "type".
+std::optional<JournalEvent> parse_event(std::string_view line);
+// Every line of the folder's journal in order; nothing for one torn, too long
+// or of no known shape. Throws ArkError when the file cannot be read.
+void for_each_event(const QString& folder,
+                    const std::function<void(const std::optional<JournalEvent>&)>& event);
+// A task status that ends a task without a result ("failed", "expired", …, "not_found").
+bool is_failure_status(const QString& status);
 
 // Reads the folder's journal; a missing one reads as empty. Throws ArkError
 // when the file exists but cannot be read.

@@ -1,4 +1,6 @@
-// The batch run engine: run commands, the worker thread and the attempts.
+// The batch run engine: the run commands and the worker that carries a
+// plan out. Plans, attempts, the rate gate and the journal are rooms of their
+// own (run_plan.h, attempt_runner.h, rate_gate.h, journal.h).
 #pragma once
 
 #include <QString>
@@ -7,22 +9,22 @@
 #include <functional>
 #include <mutex>
 #include <thread>
+#include <variant>
 #include <vector>
 
 #include "client/ark_client.h"
+#include "engine/attempt_runner.h"
 #include "engine/engine_host.h"
 #include "engine/event_flag.h"
 #include "engine/form.h"
 #include "engine/job.h"
 #include "engine/journal.h"
+#include "engine/rate_gate.h"
+#include "engine/run_limits.h"
+#include "engine/run_plan.h"
 #include "engine/ui_queue.h"
 
 namespace lumitrel {
-
-// The most attempts a run keeps in flight, and for video runs (the service
-// runs at most ten tasks per account and model; more wait in its queue).
-inline constexpr qint64 kMaxConcurrency = 32;
-inline constexpr qint64 kMaxVideoConcurrency = 10;
 
 struct EngineOptions {
   long client_timeout = 120;
@@ -43,8 +45,15 @@ class RunEngine {
   RunEngine(const RunEngine&) = delete;
   RunEngine& operator=(const RunEngine&) = delete;
 
-  // Run commands, UI thread.
-  void start();
+  // Run commands, UI thread. A start that is refused says why; the window
+  // shows it in a box, lumitrel-batch prints it.
+  RunStart start();
+  // "找回视频": fetch the video tasks of the output folder's journal that
+  // were created but never downloaded, on the site configured now.
+  RunStart startRecovery();
+  // "重试失败项": run again the attempts of the folder's last run that did not
+  // succeed, with their recorded inputs.
+  RunStart startRetry();
   void pause();
   void resume();
   // `why`, when given, goes into the run's end line ("SIGINT", "stdout closed").
@@ -58,51 +67,38 @@ class RunEngine {
   EventFlag stop_event{false};
   EventFlag pause_event{true};
 
-  // "找回视频": fetch the video tasks of the output folder's journal that
-  // were created but never downloaded. UI thread.
-  void startRecovery();
-  // "重试失败项": run again the attempts of the folder's last run that did not
-  // succeed, with their recorded inputs. UI thread.
-  void startRetry();
-
   // The journal of `folder`, read once: tells the user of video tasks still
   // to fetch. UI thread.
   void announcePendingTasks(const QString& folder);
 
  private:
-  struct RunPlan;
-  struct Attempt;
-  struct RunRequest;
-  void start_run(RunRequest request);
-  // The output folder's journal, unless a run is on, the key is missing or it
-  // cannot be read (each told in a box).
-  std::optional<JournalSummary> journal_for_run();
+  // A run may start: none is running and the key can be sent.
+  std::optional<RunStart> refusal_before_start() const;
+  RunStart start_run(RunRequest request);
+  RunStart planned_start(PlannedRequest planned);
+  // The output folder's journal, or why it cannot be read.
+  std::variant<JournalSummary, RunStart> journal_for_run();
+
+  // ---- the worker ----
   void worker(QString key, RunRequest request);
-  void run_attempt(ArkMediaClient& cli, const RunPlan& plan, qint64 k);
-  void run_edit(Attempt& a);
-  void run_image(Attempt& a);
-  void run_video(Attempt& a);
-  // Polls a created task to its end and downloads its video.
-  void finish_video(Attempt& a);
-  // A local image as a data URL, its name, size and pixel size logged.
-  QString inline_local_image(const QString& path, const QString& line_head);
-  Json merge_edit_specific(const Json& extra, double strength);
-  void journal_failure_to_log(const RunPlan& plan);
-  void run_in_lanes(const QString& key, const RunPlan& plan, qint64 lanes);
-  // At several attempts in flight, a rate or capacity 429 is waited out
-  // (exponential back-off, at most 5 minutes an attempt) instead of failing.
-  template <class Call>
-  auto with_rate_limit(const QString& prefix, Call&& call) -> decltype(call());
-  struct RateControl;
-  RateControl* rate_ = nullptr;  // set while a run has several lanes
+  // The plan of a request, its start logged; nothing when the run cannot begin.
+  std::unique_ptr<RunPlan> make_plan(RunRequest& request);
+  qint64 lane_count(const RunPlan& plan) const;
+  // One loop for 1 … N lanes: each takes attempts in job × repetition order
+  // until none is left, the run is stopped or abandoned.
+  void run_lanes(const QString& key, const RunPlan& plan, qint64 lanes);
+  // The stop and pause points of a lone lane before attempt `next`; false: the run ends.
+  bool one_lane_points(const RunPlan& plan, qint64 next);
+  void run_attempt(RunContext& run, ArkMediaClient& cli, qint64 k);
+  void finish_run(const QString& key, const RunPlan& plan);
+
   void ui(UiTask task) { queue_.post(std::move(task)); }
   // Every line the engine logs goes through here: outside text in it can
   // neither break the line nor show the key.
   void post_log(const QString& line);
   void log_error(const QString& mode, int i, int n, qint64 c, qint64 count, const QString& error);
+  void journal_failure_to_log(const RunPlan& plan);
   void set_status(const QString& status) { form_.var_status.set_text(status); }
-  // The shared end of both image attempts: the result saved, logged and shown.
-  void save_image_result(Attempt& a, const ImageResult& result, const QString& prefix);
   double now() const;
   void sleep_for(double seconds);
 
@@ -120,20 +116,5 @@ class RunEngine {
   QString stop_reason_;
   std::condition_variable sleep_cv_;
 };
-
-// "{prefix}{idx:03}_{c:02}_{tail}", as result files are named.
-QString result_stem(const QString& prefix, int idx, qint64 c, const QString& tail);
-
-// Shorter than any key the service issues (20 characters, counted as code points).
-bool key_too_short(const QString& key);
-
-// A time left as people read it: "45 秒", "3 分 20 秒", "1 小时 5 分".
-QString duration_text(qint64 seconds);
-
-// The poll interval and the time limit (seconds) of a video attempt from the
-// form's numbers: at least 2 s and 60 s, at most an hour and 48 hours (the
-// service keeps a task no longer), whatever was typed or stored.
-qint64 video_poll_seconds(qint64 typed);
-qint64 video_limit_seconds(qint64 typed_minutes);
 
 }  // namespace lumitrel

@@ -119,6 +119,10 @@ void MainWindow::connectParts() {
   connect(inputs_, &InputTabs::modeChosen, modeModel_.get(), &ModeModelPanel::chooseMode);
   connect(inputs_, &InputTabs::videoInputChanged, modeModel_.get(), &ModeModelPanel::refresh);
   connect(runCard_.get(), &RunCard::openPreviewClicked, preview_, &PreviewWindow::open);
+  connect(runCard_.get(), &RunCard::startRefused, this,
+          [this](int kind, const QString& title, const QString& text) {
+            showBox(static_cast<BoxKind>(kind), title, text);
+          });
   connect(runCard_.get(), &RunCard::closePreviewClicked, preview_, &PreviewWindow::close);
   connect(runCard_.get(), &RunCard::clearPreviewClicked, preview_, &PreviewWindow::clear);
   connect(preview_, &PreviewWindow::failed, this, &MainWindow::appendLog);

@@ -24,6 +24,11 @@ RunCard::RunCard(Form& form, RunEngine& engine, QVBoxLayout* frame) : form_(form
   addLogCard(frame);
 }
 
+void RunCard::tell(const RunStart& start) {
+  if (!start.started && !start.text.isEmpty())
+    Q_EMIT startRefused(static_cast<int>(start.kind), start.title, start.text);
+}
+
 void RunCard::addRunCard(QVBoxLayout* frame) {
   QWidget* card = addCard(frame, QStringLiteral("执行与输出"), QStringLiteral("card_run"));
   auto* v = new QVBoxLayout(card);
@@ -38,15 +43,15 @@ void RunCard::addRunCard(QVBoxLayout* frame) {
     buttons->addWidget(padded(b, left, right, 0, 0));
     return b;
   };
-  add(QStringLiteral("开始生成"), ButtonStyle::Primary, 0, 4, [this] { engine_.start(); });
+  add(QStringLiteral("开始生成"), ButtonStyle::Primary, 0, 4, [this] { tell(engine_.start()); });
   add(QStringLiteral("暂停"), ButtonStyle::Small, 2, 2, [this] { engine_.pause(); });
   add(QStringLiteral("继续"), ButtonStyle::Small, 2, 2, [this] { engine_.resume(); });
   add(QStringLiteral("停止"), ButtonStyle::Small, 2, 2, [this] { engine_.stop(); });
   add(QStringLiteral("找回视频"), ButtonStyle::Small, 8, 2, [this] {
-    engine_.startRecovery();
+    tell(engine_.startRecovery());
   })->setObjectName(QStringLiteral("btn_recover_videos"));
   add(QStringLiteral("重试失败项"), ButtonStyle::Small, 2, 2, [this] {
-    engine_.startRetry();
+    tell(engine_.startRetry());
   })->setObjectName(QStringLiteral("btn_retry_failed"));
   add(QStringLiteral("打开预览"), ButtonStyle::Small, 8, 2,
       [this] { Q_EMIT openPreviewClicked(); });

@@ -11,6 +11,7 @@ class QVBoxLayout;
 namespace lumitrel {
 
 struct Form;
+struct RunStart;
 class RunEngine;
 
 class RunCard : public QObject {
@@ -30,10 +31,13 @@ class RunCard : public QObject {
   void openPreviewClicked();
   void closePreviewClicked();
   void clearPreviewClicked();
+  // A run command started nothing: the box to show, from the engine's answer.
+  void startRefused(int kind, const QString& title, const QString& text);
 
  private:
   void addRunCard(QVBoxLayout* frame);
   void addLogCard(QVBoxLayout* frame);
+  void tell(const RunStart& start);
 
   Form& form_;
   RunEngine& engine_;

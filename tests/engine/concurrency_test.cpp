@@ -15,15 +15,20 @@ std::string rate_limited() {
   return R"({"error":{"code":"ModelAccountIpmRateLimitExceeded","message":"Request id: 1","param":"","type":"TooManyRequests"}})";
 }
 
+// Each lane's own clock, moved on by its sleeps.
+thread_local double lane_time = 0;
+
 // Sleeps take no time and are recorded, from any lane.
 class ConcurrencyTest : public EngineFixture {
  protected:
   std::mutex m;
   std::vector<double> sleeps;
   std::function<void(size_t)> on_sleep;
+  std::atomic<bool> time_stands{false};  // a sleep leaves the clock where it was
   EngineOptions options() override {
     EngineOptions o = EngineFixture::options();
     o.timeouts = ClientTimeouts{2, 2, 2, 2};
+    o.clock = [] { return lane_time; };
     o.sleep = [this](double s) {
       size_t n;
       {
@@ -32,6 +37,7 @@ class ConcurrencyTest : public EngineFixture {
         n = sleeps.size();
       }
       if (on_sleep) on_sleep(n);
+      if (!time_stands) lane_time += s;
     };
     return o;
   }
@@ -60,7 +66,7 @@ TEST_F(ConcurrencyTest, LanesRunTogetherInOrderEachOnItsOwnConnection) {
   form.var_concurrency.set_text("4");
   form.var_count.set_text("2");
   host.jobs = [] { return image_jobs({"p1", "p2", "p3", "p4", "p5"}); };
-  engine->start();
+  host.told(engine->start());
 
   gate->wait_arrivals(4);
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
@@ -174,7 +180,7 @@ TEST_F(ConcurrencyTest, AbandonWithSeveralInFlightLeavesNothingBehind) {
   form.var_mode.set_text(MODE_IMAGE);
   form.var_concurrency.set_text("4");
   host.jobs = [] { return image_jobs({"a", "b", "c", "d", "e", "f"}); };
-  engine->start();
+  host.told(engine->start());
   gate->wait_arrivals(4);
   const auto t0 = std::chrono::steady_clock::now();
   engine->abandon();
@@ -204,7 +210,7 @@ TEST_F(ConcurrencyTest, PauseHoldsEveryPollLoopAndStartsNothing) {
   for (const char* p : {"a", "b", "c", "d"})
     jobs.push_back({MODE_VIDEO, p, std::nullopt, std::nullopt});
   host.jobs = [jobs] { return jobs; };
-  engine->start();
+  host.told(engine->start());
   pump_until([&] { return paused.load(); });
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   const size_t polls = srv.requests_to(std::string(kTasksPath) + "/cgt-1").size();
@@ -253,6 +259,62 @@ TEST_F(ConcurrencyTest, TheServicesRetryAfterWins) {
   EXPECT_EQ(sleeps, std::vector<double>{7.0});
   EXPECT_EQ(host.log.filter("遇到限流（ModelAccountIpmRateLimitExceeded），7.0 秒后重试").size(),
             1);
+}
+
+// The wait itself, on the lane's clock: the service's Retry-After is waited
+// out in full while nothing else gets through, and cut short once another
+// lane's request succeeds (limits count per minute: it has lifted).
+TEST_F(ConcurrencyTest, ARateLimitWaitEndsWhenAnotherRequestGetsThrough) {
+  for (const bool other_succeeds : {false, true}) {
+    SCOPED_TRACE(other_succeeds);
+    sleeps.clear();
+    host.log.clear();
+    std::atomic<int> a_sent{0};
+    auto b_gate = std::make_shared<Gate>();
+    srv.on("POST", kImagesPath, [&, b_gate](const httplib::Request& req, httplib::Response& res) {
+      if (req.body.find("\"b\"") != std::string::npos) {
+        b_gate->pass();
+        ArkStandIn::json(200, R"({"data":[{"url":")" + srv.url("/b.png") + R"("}]})")(req, res);
+      } else if (a_sent++ == 0) {
+        res.status = 429;
+        res.set_header("Retry-After", "20");
+        res.set_content(rate_limited(), "application/json");
+      } else {
+        ArkStandIn::json(200, R"({"data":[{"url":")" + srv.url("/a.png") + R"("}]})")(req, res);
+      }
+    });
+    srv.on("GET", "/a.png", ArkStandIn::bytes(200, kPngBytes, "image/png"));
+    srv.on("GET", "/b.png", ArkStandIn::bytes(200, kPngBytes, "image/png"));
+    // While "a" waits, "b" is let through and its result fetched (it
+    // succeeded), and the clock stands still: only that success can end the wait.
+    time_stands = other_succeeds;
+    const size_t b_fetched = srv.requests_to("/b.png").size();
+    on_sleep = [&, b_gate, b_fetched](size_t n) {
+      if (n != 1) return;
+      if (other_succeeds) {
+        b_gate->open();
+        for (int i = 0; i < 2000 && srv.requests_to("/b.png").size() == b_fetched; ++i)
+          std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      }
+    };
+    form.var_mode.set_text(MODE_IMAGE);
+    form.var_concurrency.set_text("2");
+    host.jobs = [] { return image_jobs({"a", "b"}); };
+    host.told(engine->start());
+    if (!other_succeeds) {
+      // "b" is held until "a" has waited its 20 seconds and been answered.
+      pump_until([&] { return a_sent.load() >= 2; });
+      b_gate->open();
+    }
+    finish_run(*engine, queue);
+    EXPECT_TRUE(failures().isEmpty()) << host.log.join("\n");
+    EXPECT_EQ(a_sent.load(), 2);
+    EXPECT_EQ(sleeps, std::vector<double>{20.0}) << "one wait, of the service's length";
+    EXPECT_EQ(host.log.filter("遇到限流（ModelAccountIpmRateLimitExceeded），20.0 秒后重试").size(),
+              1);
+    time_stands = false;
+    on_sleep = nullptr;
+  }
 }
 
 // "Retry-After: 0" (or a word that is no number of seconds) must not turn the

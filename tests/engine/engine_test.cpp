@@ -27,7 +27,7 @@ TEST_F(EngineTest, StartRefusalsChangeNothing) {
   host.jobs = [] { return image_jobs({"a"}); };
 
   host.key = QString(19, 'k');
-  engine->start();
+  host.told(engine->start());
   ASSERT_EQ(host.boxes.size(), 1u);
   EXPECT_EQ(host.boxes[0].kind, BoxKind::Error);
   EXPECT_EQ(host.boxes[0].title, "错误");
@@ -37,13 +37,13 @@ TEST_F(EngineTest, StartRefusalsChangeNothing) {
   host.jobs = []() -> std::vector<Job> {
     throw ArkError(QStringLiteral("请提供至少一个图片 URL（或 URL-TXT）"));
   };
-  engine->start();
+  host.told(engine->start());
   ASSERT_EQ(host.boxes.size(), 2u);
   EXPECT_EQ(host.boxes[1].title, "参数错误");
   EXPECT_EQ(host.boxes[1].text, "请提供至少一个图片 URL（或 URL-TXT）");
 
   host.jobs = [] { return std::vector<Job>{}; };
-  engine->start();
+  host.told(engine->start());
   ASSERT_EQ(host.boxes.size(), 3u);
   EXPECT_EQ(host.boxes[2].text, "没有可执行任务");
   EXPECT_EQ(host.saves, 0) << "the settings are written only after jobs were collected";
@@ -51,7 +51,7 @@ TEST_F(EngineTest, StartRefusalsChangeNothing) {
   host.jobs = [] { return image_jobs({"a"}); };
   host.save = [] { throw ArkError(QStringLiteral("“每条生成”必须是整数，当前为：abc")); };
   engine->pause();
-  engine->start();
+  host.told(engine->start());
   ASSERT_EQ(host.boxes.size(), 4u);
   EXPECT_EQ(host.boxes[3].title, "参数错误");
   EXPECT_EQ(host.boxes[3].text, "“每条生成”必须是整数，当前为：abc");
@@ -65,7 +65,7 @@ TEST_F(EngineTest, StartRefusalsChangeNothing) {
 
   // A 20-character key and a good form start the run; the pause is lifted.
   host.save = nullptr;
-  engine->start();
+  host.told(engine->start());
   EXPECT_EQ(host.statuses.last(), "运行中");
   finish_run(*engine, queue);
   EXPECT_EQ(host.saves, 1);
@@ -374,11 +374,11 @@ TEST_F(EngineTest, StopDuringAnAttemptLetsItFinish) {
   srv.on("GET", "/result.png", ArkStandIn::bytes(200, kPngBytes, "image/png"));
   form.var_count.set_text("2");
   host.jobs = [] { return image_jobs({"a", "b"}); };
-  engine->start();
+  host.told(engine->start());
   gate.wait_arrivals(1);
   engine->stop();
   // Start while the worker still finishes its attempt is refused.
-  engine->start();
+  host.told(engine->start());
   ASSERT_EQ(host.boxes.size(), 1u);
   EXPECT_EQ(host.boxes[0].title, "提示");
   EXPECT_EQ(host.boxes[0].text, "已有任务在运行，请先停止或等待完成");
@@ -399,7 +399,7 @@ TEST_F(EngineTest, StopWhilePausedBeforeARepetitionMakesThatAttempt) {
   srv.on("POST", kImagesPath, gate.before(ArkStandIn::json(400, R"({"error":{"code":"x"}})")));
   form.var_count.set_text("2");
   host.jobs = [] { return image_jobs({"a", "b"}); };
-  engine->start();
+  host.told(engine->start());
   gate.wait_arrivals(1);
   engine->pause();
   gate.open();
@@ -417,7 +417,7 @@ TEST_F(EngineTest, StopWhilePausedBeforeTheNextJobEndsAtOnce) {
   Gate gate;
   srv.on("POST", kImagesPath, gate.before(ArkStandIn::json(400, R"({"error":{"code":"x"}})")));
   host.jobs = [] { return image_jobs({"a", "b"}); };
-  engine->start();
+  host.told(engine->start());
   gate.wait_arrivals(1);
   engine->pause();
   gate.open();
@@ -435,7 +435,7 @@ TEST_F(EngineTest, StopOrPauseDuringTheLastAttempt) {
     Gate gate;
     srv.on("POST", kImagesPath, gate.before(ArkStandIn::json(400, R"({"error":{"code":"x"}})")));
     host.jobs = [] { return image_jobs({"only"}); };
-    engine->start();
+    host.told(engine->start());
     gate.wait_arrivals(1);
     stop ? engine->stop() : engine->pause();
     gate.open();
@@ -488,7 +488,7 @@ TEST_F(EngineTest, FormChangesDuringARunApplyFromTheNextRead) {
              ArkStandIn::json(200, R"({"data":[{"url":")" + srv.url("/result.png") + R"("}]})")));
   srv.on("GET", "/result.png", ArkStandIn::bytes(200, kPngBytes, "image/png"));
   host.jobs = [] { return image_jobs({"a", "b"}); };
-  engine->start();
+  host.told(engine->start());
   gate.wait_arrivals(1);
   // The UI thread keeps writing while the worker reads.
   form.var_wm.set_flag(true);
@@ -508,7 +508,7 @@ TEST_F(EngineTest, AbandonEndsARunMidDownloadWithoutAPartialResult) {
   srv.on("GET", "/big.mp4",
          srv.stall_mid_body(std::string(300000, 'v'), 10000000, 60, "video/mp4"));
   host.jobs = [] { return image_jobs({"a", "b", "c"}); };
-  engine->start();
+  host.told(engine->start());
   pump_until([&] { return !srv.requests_to("/big.mp4").empty(); });
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   const auto started = std::chrono::steady_clock::now();

@@ -28,6 +28,9 @@ const char* op_name(Op op) {
   return "?";
 }
 
+// Each lane's own clock, moved on by its sleeps: waits take no time.
+thread_local double lane_time = 0;
+
 struct Fault {
   std::string name;
   // Builds the answer; `other` is a second server (another origin).
@@ -149,7 +152,8 @@ class FaultMatrix : public EngineFixture {
     EngineOptions o = EngineFixture::options();
     o.timeouts = ClientTimeouts{1, 1, 1, 1, 3, 3, 3, 3, size_t{64} << 10, size_t{16} << 10};
     o.source_check_timeout = 1;
-    o.sleep = [](double) {};
+    o.clock = [] { return lane_time; };
+    o.sleep = [](double s) { lane_time += s; };
     return o;
   }
 };
@@ -294,7 +298,8 @@ class BrokenConnections : public EngineFixture {
  protected:
   EngineOptions options() override {
     EngineOptions o = EngineFixture::options();
-    o.sleep = [](double) {};
+    o.clock = [] { return lane_time; };
+    o.sleep = [](double s) { lane_time += s; };
     return o;
   }
 };

@@ -75,7 +75,7 @@ TEST_F(JournalTest, AMixedRunIsRecordedAttemptByAttemptAndTheKeyNever) {
     jobs[0].prompt += " " + host.key;
     return jobs;
   };
-  engine->start();
+  host.told(engine->start());
   finish_run(*engine, queue);
 
   const auto lines = journal_lines(out.path());
@@ -233,7 +233,7 @@ TEST_F(JournalTest, RetryRunsOnlyTheFailuresWithTheirRecordedInputs) {
   form.var_img_size.set_text("4K");
   form.var_count.set_text("5");
   form.var_mode.set_text(MODE_EDIT);
-  engine->startRetry();
+  host.told(engine->startRetry());
   finish_run(*engine, queue);
   const auto requests = bodies(kImagesPath);
   ASSERT_EQ(requests.size(), 8u) << host.log.join("\n").toStdString();
@@ -258,7 +258,7 @@ TEST_F(JournalTest, RetryRunsOnlyTheFailuresWithTheirRecordedInputs) {
   EXPECT_EQ(runs[1]["retry_of"], runs[0]["run"]);
 
   // Nothing left to retry.
-  engine->startRetry();
+  host.told(engine->startRetry());
   ASSERT_FALSE(host.boxes.empty());
   EXPECT_EQ(host.boxes.back().text, "上次运行没有需要重试的失败项");
   EXPECT_EQ(srv.requests_to(kImagesPath).size(), 8u);
@@ -285,7 +285,7 @@ TEST_F(JournalTest, AStoppedVideoRunIsRecoveredUnderTheNamesItWouldHaveHad) {
                             {MODE_VIDEO, "二", std::nullopt, std::nullopt},
                             {MODE_VIDEO, "三", std::nullopt, std::nullopt}};
   };
-  engine->start();
+  host.told(engine->start());
   pump_until([&] { return host.log.filter("状态：running").size() >= 2; });
   engine->stop();
   finish_run(*engine, queue);
@@ -310,7 +310,7 @@ TEST_F(JournalTest, AStoppedVideoRunIsRecoveredUnderTheNamesItWouldHaveHad) {
 
   done = true;
   form.var_mode.set_text(MODE_IMAGE);  // the recovery goes by the journal, not the form
-  engine->startRecovery();
+  host.told(engine->startRecovery());
   finish_run(*engine, queue);
   EXPECT_EQ(created, 2) << "no task is created again";
   EXPECT_EQ(out.results(), (QStringList{"video_001_01_" + task_of_job[1] + ".mp4",
@@ -359,7 +359,7 @@ TEST_F(JournalTest, OldAndVanishedTasksAreNotFetched) {
   EXPECT_EQ(s.lost[0].task_id, "cgt-old");
   EXPECT_EQ(s.retry.size(), 1u) << "the old one is lost, not created again";
 
-  engine->startRecovery();
+  host.told(engine->startRecovery());
   finish_run(*engine, queue);
   EXPECT_EQ(host.log.filter("视频任务已超过 24 小时，结果已无法取回：task_id=cgt-old").size(), 1);
   EXPECT_EQ(srv.requests_to(std::string(kTasksPath) + "/cgt-old").size(), 0u);
@@ -368,7 +368,7 @@ TEST_F(JournalTest, OldAndVanishedTasksAreNotFetched) {
 
   // Gone for good: neither fetched again nor created again.
   host.boxes.clear();
-  engine->startRecovery();
+  host.told(engine->startRecovery());
   ASSERT_EQ(host.boxes.size(), 1u);
   EXPECT_EQ(host.boxes[0].text, "没有需要找回的视频任务");
   EXPECT_EQ(read_journal(out.path()).recoverable.size(), 0u);
@@ -485,7 +485,7 @@ TEST_F(JournalTest, ARecoveryKeepsEachTasksOwnModelAndPrompt) {
                                      .dump()));
   }
   write_journal(text.toUtf8());
-  engine->startRecovery();
+  host.told(engine->startRecovery());
   finish_run(*engine, queue);
   ASSERT_EQ(out.results().size(), 2) << host.log.join("\n").toStdString();
 
@@ -528,7 +528,7 @@ TEST_F(JournalTest, AJournalNamingAnotherSiteNeverGetsTheKey) {
   };
   write_journal((journal(ours, "R1", "cgt-ours") + journal(theirs, "R2", "cgt-theirs")).toUtf8());
 
-  engine->startRecovery();
+  host.told(engine->startRecovery());
   finish_run(*engine, queue);
   EXPECT_EQ(out.results(), QStringList{"video_001_01_cgt-ours.mp4"})
       << host.log.join("\n").toStdString();
@@ -539,13 +539,13 @@ TEST_F(JournalTest, AJournalNamingAnotherSiteNeverGetsTheKey) {
 
   // Only the other site's task is left: nothing is sent, and a box says so.
   host.boxes.clear();
-  engine->startRecovery();
+  host.told(engine->startRecovery());
   finish_run(*engine, queue);
   ASSERT_EQ(host.boxes.size(), 1u);
   EXPECT_EQ(host.boxes[0].text, "当前站点没有需要找回的视频任务");
 
   // The last run was made on the other site: no retry here.
-  engine->startRetry();
+  host.told(engine->startRetry());
   finish_run(*engine, queue);
   ASSERT_EQ(host.boxes.size(), 2u);
   EXPECT_EQ(host.boxes[1].text,

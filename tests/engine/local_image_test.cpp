@@ -125,7 +125,7 @@ TEST_F(LocalImageTest, AFolderIsABatchInNaturalOrderSentInline) {
   put("notes.txt", "not a photo\n");
   put("sub/3.png", png);
   use_edit(photos.path());
-  engine->start();
+  host.told(engine->start());
   finish_run(*engine, queue);
 
   ASSERT_TRUE(host.boxes.empty()) << host.boxes[0].text.toStdString();
@@ -170,7 +170,7 @@ TEST_F(LocalImageTest, AFolderLinkLeadingOutOfItIsSkippedAndNamed) {
   EXPECT_EQ(jobs[1].image_url, photos.file("sub/b.png"))
       << "the file it leads to is what is opened";
   EXPECT_EQ(jobs[2].image_url, photos.file("a.png"));
-  engine->start();
+  host.told(engine->start());
   finish_run(*engine, queue);
   const auto requests = bodies(kImagesPath);
   ASSERT_EQ(requests.size(), 3u) << host.log.join("\n").toStdString();
@@ -195,7 +195,7 @@ TEST_F(LocalImageTest, AVideoFirstFrameAndAMixedList) {
   form.var_video_image_urls.set_text(QUrl::fromLocalFile(frame).toString());
   form.txt_video_prompt.set_text("镜头推进");
   host.jobs = [this] { return collect_jobs(form); };
-  engine->start();
+  host.told(engine->start());
   finish_run(*engine, queue);
   const auto tasks = bodies(kTasksPath);
   ASSERT_EQ(tasks.size(), 1u) << host.log.join("\n").toStdString();
@@ -256,7 +256,7 @@ TEST_F(LocalImageTest, RefusalsNameTheFileAndSpendNothing) {
   for (const auto& row : rows) {
     host.boxes.clear();
     use_edit(row.sources);
-    engine->start();
+    host.told(engine->start());
     finish_run(*engine, queue);
     ASSERT_EQ(host.boxes.size(), 1u) << row.sources.toStdString();
     EXPECT_EQ(host.boxes[0].title, "参数错误");
@@ -271,7 +271,7 @@ TEST_F(LocalImageTest, RefusalsNameTheFileAndSpendNothing) {
   TempDir::write(mixed.file("2.png"), encoded(QSize(6001, 1), "PNG"));
   host.boxes.clear();
   use_edit(mixed.path());
-  engine->start();
+  host.told(engine->start());
   ASSERT_EQ(host.boxes.size(), 1u);
   EXPECT_TRUE(host.boxes[0].text.startsWith("本地图片超过 6000×6000 像素：" + mixed.file("2.png")));
 
@@ -284,7 +284,7 @@ TEST_F(LocalImageTest, RefusalsNameTheFileAndSpendNothing) {
   const std::vector<Job> jobs = collect_jobs(form);
   QFile::remove(gone);
   host.jobs = [jobs] { return jobs; };
-  engine->start();
+  host.told(engine->start());
   finish_run(*engine, queue);
   EXPECT_TRUE(host.log.contains("[1/1] 第1/1次失败：本地图片不存在：" + gone))
       << host.log.join("\n").toStdString();

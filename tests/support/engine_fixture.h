@@ -107,7 +107,7 @@ class EngineFixture : public ::testing::Test {
 
   void run(std::vector<Job> jobs) {
     host.jobs = [jobs] { return jobs; };
-    engine->start();
+    host.told(engine->start());
     finish_run(*engine, queue);
   }
 

@@ -14,6 +14,7 @@
 #include "engine/engine_host.h"
 #include "engine/form.h"
 #include "engine/run_engine.h"
+#include "engine/run_plan.h"
 #include "engine/ui_queue.h"
 
 namespace lumitrel::test {
@@ -48,6 +49,12 @@ class RecordingHost : public EngineHost {
     boxes.push_back({kind, title, text});
   }
   void appendLog(const QString& line) override { log << line; }
+  // A run command's answer, kept as the window would show it: a refusal as a box.
+  RunStart told(RunStart start) {
+    if (!start.started && !start.text.isEmpty())
+      boxes.push_back({start.kind, start.title, start.text});
+    return start;
+  }
   void setProgress(qint64 done, qint64 total) override { progress.emplace_back(done, total); }
   void showImage(const QString& path) override { images << path; }
   void showVideoPreview(const QString& path) override { videos << path; }

@@ -1,0 +1,278 @@
+#include "engine/attempt_runner.h"
+
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <algorithm>
+
+#include "catalogue/catalogue.h"
+#include "client/json_util.h"
+#include "client/log_text.h"
+#include "engine/local_image.h"
+#include "engine/model_choices.h"
+#include "engine/run_limits.h"
+
+namespace lumitrel {
+
+qint64 random_seed() {
+  return QRandomGenerator::global()->bounded(qint64{1}, qint64{2147483648LL});
+}
+
+QString Attempt::text(QString AttemptInputs::*field, const FormValue& value) {
+  if (!recorded) in.*field = value.text().trimmed();
+  return in.*field;
+}
+
+double Attempt::number(double AttemptInputs::*field, const FormValue& value) {
+  if (!recorded) in.*field = value.to_real();
+  return in.*field;
+}
+
+bool Attempt::watermark(const FormValue& value) {
+  if (!recorded) in.watermark = value.flag();
+  return in.watermark;
+}
+
+QString Attempt::extra(const FormValue& value) {
+  if (!recorded) in.extra_json = value.text();
+  return in.extra_json;
+}
+
+namespace {
+
+Json merge_edit_specific(const Json& extra, double strength) {
+  Json merged = Json::object();
+  merged["strength"] = strength;
+  merged["image_strength"] = strength;
+  if (extra.is_object()) {
+    for (const auto& [k, v] : extra.items()) merged[k] = v;
+  }
+  return merged;
+}
+
+}  // namespace
+
+QString AttemptRunner::prefix(const Attempt& a) const {
+  return QStringLiteral("[%1/%2] ").arg(a.idx).arg(run_.plan.n);
+}
+
+void AttemptRunner::run(Attempt& a) {
+  if (!a.task_id.isEmpty()) {
+    run_.log(prefix(a) + QStringLiteral("找回视频任务 task_id=") +
+             cut_text(a.task_id, kServerWordChars));
+    finish_video(a);
+  } else if (run_.plan.mode == MODE_EDIT) {
+    edit(a);
+  } else if (run_.plan.mode == MODE_IMAGE) {
+    image(a);
+  } else {
+    video(a);
+  }
+}
+
+void AttemptRunner::save_images(Attempt& a, const ImageResult& result, const QString& stem_prefix) {
+  if (result.items.empty()) {
+    throw ArkError(QStringLiteral("接口成功但未找到图片结果：") +
+                   left_chars(mask_secrets(json_text(result.response), run_.key), 500));
+  }
+  const QString p = prefix(a);
+  const QString stem = result_stem(stem_prefix, a.idx, a.c, QString::number(a.in.seed.value_or(0)));
+  // Every image of a group answer is billed: each is saved, even when another fails.
+  QString first_error;
+  qsizetype failures = 0;
+  for (size_t i = 0; i < result.items.size(); ++i) {
+    const ImageResult::Item& item = result.items[i];
+    const QString name = i == 0 ? stem : stem + QStringLiteral("_%1").arg(i + 1);
+    QString path;
+    try {
+      path = item.url ? cli_.download_url(*item.url, run_.plan.outdir, name)
+                      : cli_.save_b64_image(item.b64.value_or(QString()), run_.plan.outdir, name);
+    } catch (const ArkError& e) {
+      if (run_.abort) throw;
+      ++failures;
+      if (first_error.isEmpty()) first_error = e.message();
+      run_.log(p + QStringLiteral("第 %1 张保存失败：").arg(i + 1) + e.message());
+      continue;
+    }
+    if (a.file.isEmpty()) a.file = path;
+    a.files << path;
+    run_.log(p + QStringLiteral("第%1/%2次完成：").arg(a.c).arg(run_.plan.count) + path);
+    run_.show_image(path);
+  }
+  const auto total = static_cast<qsizetype>(result.items.size());
+  if (total > 1) {
+    run_.log(p +
+             QStringLiteral("第%1/%2次共得到 %3 张图").arg(a.c).arg(run_.plan.count).arg(total));
+  }
+  if (failures > 0) {
+    throw ArkError(total > 1 ? QStringLiteral("组图 %1 张中 %2 张未能保存：%3")
+                                   .arg(total)
+                                   .arg(failures)
+                                   .arg(first_error)
+                             : first_error);
+  }
+}
+
+QString AttemptRunner::inline_local_image(const QString& path, const QString& line_head) {
+  LocalImage image;
+  QString url = local_image_data_url(path, &image);
+  run_.log(line_head + QStringLiteral("%1（%2，%3×%4）")
+                           .arg(QFileInfo(path).fileName(), file_size_text(image.bytes))
+                           .arg(image.header.width)
+                           .arg(image.header.height));
+  return url;
+}
+
+void AttemptRunner::edit(Attempt& a) {
+  const QString p = prefix(a);
+  const LiveSettings& live = run_.live;
+  QString image = a.in.source;
+  if (is_local_source(a.in.source)) {
+    // Read now, not at intake: a folder of photos never sits in memory at once.
+    image = inline_local_image(a.in.source, p + QStringLiteral("本地源图："));
+  } else {
+    // A request of its own, so the key never reaches the image host.
+    QString check;
+    try {
+      const long status = head_status(
+          a.in.source.toStdString(),
+          HttpLimits{run_.source_check_timeout, static_cast<double>(run_.source_check_timeout)},
+          &run_.abort);
+      check = p + QStringLiteral("源图 HEAD：HTTP %1").arg(status);
+    } catch (const std::exception& e) {
+      check = p + QStringLiteral("源图 HEAD 检查失败：") + error_message(e);
+    }
+    run_.log(check);
+  }
+
+  const Json extra = parse_json_loose(a.extra(live.edit_extra_json));
+  a.in.seed = random_seed();
+  ImageRequest req;
+  req.model = a.model;
+  req.prompt = a.in.prompt;
+  req.image = image;
+  req.mask_url = a.in.mask;
+  req.negative_prompt = a.text(&AttemptInputs::negative_prompt, live.edit_neg);
+  const QString size = a.recorded ? a.in.size : live.edit_size.text().trimmed();
+  req.size = a.in.size = request_size(MODE_EDIT, a.model, size);
+  req.seed = a.in.seed;
+  req.watermark = a.watermark(live.wm);
+  req.extra_json =
+      merge_edit_specific(extra, a.number(&AttemptInputs::strength, live.edit_strength));
+  const ImageResult result = run_.gate.send(p, run_.log, [&] { return cli_.generate_image(req); });
+  save_images(a, result, QStringLiteral("edit_"));
+}
+
+void AttemptRunner::image(Attempt& a) {
+  const LiveSettings& live = run_.live;
+  const Json extra = parse_json_loose(a.extra(live.img_extra_json));
+  a.in.seed = random_seed();
+  ImageRequest req;
+  req.model = a.model;
+  req.prompt = a.in.prompt;
+  req.negative_prompt = a.text(&AttemptInputs::negative_prompt, live.img_neg);
+  const QString size = a.text(&AttemptInputs::size, live.img_size);
+  req.size = request_size(MODE_IMAGE, a.model, size);
+  req.seed = a.in.seed;
+  req.guidance_scale = a.number(&AttemptInputs::guidance_scale, live.img_gs);
+  req.watermark = a.watermark(live.wm);
+  if (!a.recorded) a.in.max_images = group_size(a.model, live);
+  req.extra_json = Json::object();
+  if (a.in.max_images > 0) {
+    req.extra_json["sequential_image_generation"] = "auto";
+    req.extra_json["sequential_image_generation_options"] = {{"max_images", a.in.max_images}};
+  }
+  // The advanced JSON overrides everything, a group's members included.
+  if (extra.is_object()) {
+    for (const auto& [k, v] : extra.items()) req.extra_json[k] = v;
+  }
+  const ImageResult result =
+      run_.gate.send(prefix(a), run_.log, [&] { return cli_.generate_image(req); });
+  save_images(a, result, QStringLiteral("img_"));
+}
+
+void AttemptRunner::video(Attempt& a) {
+  const QString p = prefix(a);
+  const LiveSettings& live = run_.live;
+  const Json extra = parse_json_loose(a.extra(live.video_extra_json));
+  run_.log(p + QStringLiteral("第%1/%2次提交视频任务...").arg(a.c).arg(run_.plan.count));
+  VideoRequest req;
+  req.model = a.model;
+  req.prompt = a.in.prompt;
+  req.image_url = is_local_source(a.in.source)
+                      ? inline_local_image(a.in.source, p + QStringLiteral("本地首帧图："))
+                      : a.in.source;
+  req.duration = a.text(&AttemptInputs::duration, live.video_duration);
+  req.aspect_ratio = a.text(&AttemptInputs::ratio, live.video_ratio);
+  req.resolution = a.text(&AttemptInputs::resolution, live.video_res);
+  req.watermark = a.watermark(live.wm);
+  // A seed of its own, as for images, so that a video can be made again.
+  a.in.seed = random_seed();
+  req.seed = a.in.seed;
+  if (!a.recorded) a.in.audio = audio_wanted(a.model, live);
+  if (a.in.audio) req.generate_audio = true;
+  req.extra_json = extra;
+  // A 429 on creation created no task: waiting and sending the same format
+  // again is safe.
+  int format = 0;
+  a.task_id =
+      run_.gate.send(p, run_.log, [&] { return cli_.create_video_task(req, &format); }).task_id;
+  // The task is billed from here on: on disk before anything else, so that it
+  // can be fetched after a crash.
+  run_.plan.journal->append(task_event(run_.plan.run_id, a.idx, a.c, a.task_id), true);
+  run_.log(p + QStringLiteral("已创建 task_id=") + cut_text(a.task_id, kServerWordChars));
+  finish_video(a);
+}
+
+void AttemptRunner::finish_video(Attempt& a) {
+  const QString p = prefix(a);
+  const QString& task_id = a.task_id;
+  const qint64 poll = video_poll_seconds(run_.live.video_poll_sec.to_int());
+  const qint64 limit = video_limit_seconds(run_.live.video_timeout_min.to_int());
+  const double start = run_.now();
+  const auto overdue = [&] { return run_.now() - start > static_cast<double>(limit); };
+  const auto timed_out = [&] {
+    return ArkError(QStringLiteral("视频任务超时（>%1s）").arg(limit));
+  };
+  std::optional<QString> last_status, media_url;
+  while (true) {
+    if (run_.stop.is_set()) throw ArkError(kUserStopped);
+    run_.pause.wait();
+    // A query may take no longer than the attempt has left.
+    const double left = static_cast<double>(limit) - (run_.now() - start);
+    Json response;
+    try {
+      response = run_.gate.send(p, run_.log,
+                                [&] { return cli_.get_video_task(task_id, std::max(1.0, left)); });
+    } catch (const ArkError& e) {
+      if (overdue()) throw timed_out();
+      // Asked again later, a task the service no longer knows is gone for good.
+      if (a.recorded && e.http_status() == 404) {
+        a.task_status = QStringLiteral("not_found");
+        throw ArkError(QStringLiteral("视频任务已不存在（已过期或已删除）：") + e.message());
+      }
+      throw;
+    }
+    const VideoTaskState state = parse_video_task_state(response);
+    a.task_status = state.status;
+    if (state.status != last_status) {
+      run_.log(
+          QStringLiteral("task %1 状态：%2")
+              .arg(cut_text(task_id, kServerWordChars), cut_text(state.status, kServerWordChars)));
+      last_status = state.status;
+    }
+    if (state.url) media_url = state.url;
+    if (TASK_SUCCESS_STATUSES.contains(state.status) && media_url) break;
+    if (TASK_FAILURE_STATUSES.contains(state.status)) {
+      throw ArkError(QStringLiteral("视频任务失败：") +
+                     left_chars(mask_secrets(json_text(response), run_.key), 800));
+    }
+    if (overdue()) throw timed_out();
+    run_.sleep(static_cast<double>(poll));
+  }
+  a.file = cli_.download_url(*media_url, run_.plan.outdir,
+                             result_stem(QStringLiteral("video_"), a.idx, a.c, task_id), true);
+  run_.log(p + QStringLiteral("视频完成：") + a.file);
+  run_.show_video(a.file);
+}
+
+}  // namespace lumitrel

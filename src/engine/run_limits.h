@@ -1,0 +1,28 @@
+// The bounds a run keeps, shared by the engine, the window and lumitrel-batch.
+#pragma once
+
+#include <QString>
+
+namespace lumitrel {
+
+// The most attempts a run keeps in flight, and for video runs (the service
+// runs at most ten tasks per account and model; more wait in its queue).
+inline constexpr qint64 kMaxConcurrency = 32;
+inline constexpr qint64 kMaxVideoConcurrency = 10;
+
+// "{prefix}{idx:03}_{c:02}_{tail}", as result files are named.
+QString result_stem(const QString& prefix, int idx, qint64 c, const QString& tail);
+
+// Shorter than any key the service issues (20 characters, counted as code points).
+bool key_too_short(const QString& key);
+
+// A time left as people read it: "45 秒", "3 分 20 秒", "1 小时 5 分".
+QString duration_text(qint64 seconds);
+
+// The poll interval and the time limit (seconds) of a video attempt from the
+// form's numbers: at least 2 s and 60 s, at most an hour and 48 hours (the
+// service keeps a task no longer), whatever was typed or stored.
+qint64 video_poll_seconds(qint64 typed);
+qint64 video_limit_seconds(qint64 typed_minutes);
+
+}  // namespace lumitrel

@@ -1,0 +1,192 @@
+#include "engine/run_plan.h"
+
+#include <QUrl>
+#include <algorithm>
+#include <map>
+
+#include "catalogue/catalogue.h"
+#include "catalogue/model_rules.h"
+#include "client/log_text.h"
+
+namespace lumitrel {
+
+bool same_site(const QString& a, const QString& b) {
+  return norm_base_url(a).compare(norm_base_url(b), Qt::CaseInsensitive) == 0;
+}
+
+QString site_host(const QString& url) {
+  const QUrl u(norm_base_url(url));
+  const QString host = u.host().isEmpty() ? cut_text(url, 80) : u.host();
+  return u.port() > 0 ? host + QStringLiteral(":%1").arg(u.port()) : host;
+}
+
+PlannedRequest recovery_request(const JournalSummary& summary, const QString& site) {
+  PlannedRequest out;
+  for (const PendingTask& t : summary.lost) {
+    out.log << QStringLiteral("视频任务已超过 24 小时，结果已无法取回：task_id=%1（%2）")
+                   .arg(cut_text(t.task_id, kServerWordChars), journal_time(t.created));
+  }
+  if (summary.recoverable.empty()) {
+    out.refusal = RunStart::refused(BoxKind::Info, QStringLiteral("提示"),
+                                    QStringLiteral("没有需要找回的视频任务"));
+    return out;
+  }
+  // The journal is a file of the folder: it never decides where the key
+  // goes. Only tasks of the site configured now are asked for (a key belongs
+  // to one site anyway); the others wait until the user switches.
+  RunRequest request;
+  request.kind = QStringLiteral("recover");
+  request.mode = MODE_VIDEO;
+  request.base_url = norm_base_url(site);
+  std::map<QString, int> elsewhere;  // host -> tasks
+  for (const PendingTask& t : summary.recoverable) {
+    if (!same_site(t.base_url, site)) {
+      ++elsewhere[site_host(t.base_url)];
+      continue;
+    }
+    // Each task keeps the model and inputs of the attempt that made it.
+    request.items.push_back({t.job, t.rep, t.inputs, t.task_id, t.model});
+    request.jobs_total = std::max(request.jobs_total, t.jobs);
+    request.count = std::max(request.count, t.count);
+    if (request.model.isEmpty()) request.model = t.model;
+  }
+  for (const auto& [host, n] : elsewhere) {
+    out.log
+        << QStringLiteral("%1 个任务属于另一个站点（%2），请切换到该站点后再找回").arg(n).arg(host);
+  }
+  if (request.items.empty()) {
+    out.refusal = RunStart::refused(BoxKind::Info, QStringLiteral("提示"),
+                                    QStringLiteral("当前站点没有需要找回的视频任务"));
+    return out;
+  }
+  out.request = std::move(request);
+  return out;
+}
+
+PlannedRequest retry_request(JournalSummary summary, const QString& site) {
+  PlannedRequest out;
+  if (!summary.last_run || summary.retry.empty()) {
+    out.refusal = RunStart::refused(BoxKind::Info, QStringLiteral("提示"),
+                                    QStringLiteral("上次运行没有需要重试的失败项"));
+    return out;
+  }
+  const JournalRun& run = *summary.last_run;
+  // Attempts go to the site configured now, never to one a journal names.
+  if (!same_site(run.base_url, site)) {
+    out.refusal =
+        RunStart::refused(BoxKind::Info, QStringLiteral("提示"),
+                          QStringLiteral("上次运行属于另一个站点（%1），请切换到该站点后再重试")
+                              .arg(site_host(run.base_url)));
+    return out;
+  }
+  if (run.mode != MODE_EDIT && run.mode != MODE_IMAGE && run.mode != MODE_VIDEO) {
+    out.refusal = RunStart::refused(BoxKind::Error, QStringLiteral("错误"),
+                                    QStringLiteral("运行记录中的模式无法识别：") + run.mode);
+    return out;
+  }
+  RunRequest request;
+  request.kind = QStringLiteral("retry");
+  request.mode = run.mode;
+  request.model = run.model;
+  request.base_url = norm_base_url(site);
+  request.retry_of = run.run;
+  request.jobs_total = run.jobs;
+  request.count = run.count;
+  for (RetryItem& r : summary.retry) {
+    request.jobs_total = std::max(request.jobs_total, r.job);
+    request.count = std::max(request.count, r.rep);
+    request.items.push_back({r.job, r.rep, std::move(r.inputs), r.task_id, {}});
+  }
+  out.request = std::move(request);
+  return out;
+}
+
+PlannedAttempt planned_attempt(const RunPlan& plan, qint64 k) {
+  PlannedAttempt a;
+  if (!plan.items.empty()) {
+    const RunRequest::Item& item = plan.items[static_cast<size_t>(k)];
+    a.job = item.job;
+    a.rep = item.rep;
+    a.model = item.model.isEmpty() ? plan.model : item.model;
+    a.inputs = item.inputs;
+    a.task_id = item.task_id;
+    a.recorded = true;
+    return a;
+  }
+  a.job = static_cast<int>(k / plan.count) + 1;
+  a.rep = k % plan.count + 1;
+  a.model = plan.model;
+  const Job& job = plan.jobs[static_cast<size_t>(a.job - 1)];
+  a.inputs.prompt = job.prompt;
+  a.inputs.source = job.image_url.value_or(QString());
+  a.inputs.mask = job.mask_url.value_or(QString());
+  return a;
+}
+
+LiveSettings::LiveSettings(const Form& f)
+    : wm(f.var_wm),
+      edit_neg(f.var_edit_neg),
+      edit_size(f.var_edit_size),
+      edit_strength(f.var_edit_strength),
+      edit_extra_json(f.var_edit_extra_json),
+      img_neg(f.var_img_neg),
+      img_size(f.var_img_size),
+      img_gs(f.var_img_gs),
+      img_group(f.var_img_group),
+      img_max_images(f.var_img_max_images),
+      img_extra_json(f.var_img_extra_json),
+      video_ratio(f.var_video_ratio),
+      video_res(f.var_video_res),
+      video_duration(f.var_video_duration),
+      video_audio(f.var_video_audio),
+      video_poll_sec(f.var_video_poll_sec),
+      video_timeout_min(f.var_video_timeout_min),
+      video_extra_json(f.var_video_extra_json) {}
+
+// A model the table does not know gets what the form asks; a known one only
+// when it takes group answers.
+int group_size(const QString& model, const LiveSettings& live) {
+  if (!live.img_group.flag()) return 0;
+  const ModelRules* rules = model_rules(model);
+  if (rules && !rules->image.group) return 0;
+  qint64 n = 4;
+  FormValue::parse_int(live.img_max_images.text(), n);
+  return static_cast<int>(std::clamp<qint64>(n, 1, kMaxGroupImages));
+}
+
+bool audio_wanted(const QString& model, const LiveSettings& live) {
+  if (!live.video_audio.flag()) return false;
+  const ModelRules* rules = model_rules(model);
+  return !rules || rules->video.audio;
+}
+
+AttemptInputs form_settings(const LiveSettings& live, const QString& mode, const QString& model) {
+  AttemptInputs in;
+  auto real = [](const FormValue& v) {
+    double d = 0;
+    FormValue::parse_real(v.text(), d);
+    return d;
+  };
+  in.watermark = live.wm.flag();
+  if (mode == MODE_EDIT) {
+    in.negative_prompt = live.edit_neg.text().trimmed();
+    in.size = QStringLiteral("adaptive");
+    in.strength = real(live.edit_strength);
+    in.extra_json = live.edit_extra_json.text();
+  } else if (mode == MODE_IMAGE) {
+    in.negative_prompt = live.img_neg.text().trimmed();
+    in.size = live.img_size.text().trimmed();
+    in.guidance_scale = real(live.img_gs);
+    in.max_images = group_size(model, live);
+    in.extra_json = live.img_extra_json.text();
+  } else {
+    in.ratio = live.video_ratio.text().trimmed();
+    in.resolution = live.video_res.text().trimmed();
+    in.duration = live.video_duration.text().trimmed();
+    in.audio = audio_wanted(model, live);
+    in.extra_json = live.video_extra_json.text();
+  }
+  return in;
+}
+
+}  // namespace lumitrel

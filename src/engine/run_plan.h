@@ -1,0 +1,112 @@
+// What a run does, decided before it starts: the attempts, each with its own
+// inputs, model and site. Built by pure functions from the form's jobs, from
+// the journal's last run (a retry) or from its unfetched tasks (a recovery).
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <atomic>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "engine/engine_host.h"
+#include "engine/form.h"
+#include "engine/job.h"
+#include "engine/journal.h"
+
+namespace lumitrel {
+
+// Task ids and statuses come from the server: a log line shows at most this much of them.
+inline constexpr qsizetype kServerWordChars = 200;
+
+// Whether a run command started a run, and if not, why: the window shows it
+// in a box, lumitrel-batch prints it.
+struct RunStart {
+  bool started = false;
+  BoxKind kind = BoxKind::Info;
+  QString title, text;
+  static RunStart ok() { return {true, BoxKind::Info, {}, {}}; }
+  static RunStart refused(BoxKind kind, const QString& title, const QString& text) {
+    return {false, kind, title, text};
+  }
+};
+
+// What a run is asked to do: the jobs of the form, or listed attempts (a
+// retry or a recovery) with the mode, model and site they were made with.
+struct RunRequest {
+  QString kind = QStringLiteral("batch");  // "batch", "retry" or "recover"
+  std::vector<Job> jobs;
+  struct Item {
+    int job = 0;
+    qint64 rep = 0;
+    AttemptInputs inputs;
+    QString task_id;  // a created task: fetched, never created again
+    QString model;    // the model that made it (a recovery spans runs); empty: the run's
+  };
+  std::vector<Item> items;
+  QString mode, model, base_url, retry_of;
+  int jobs_total = 0;
+  qint64 count = 0;
+};
+
+// A request, or why there is none; `log` holds what the user should read
+// either way (tasks left for another site, tasks too old to fetch).
+struct PlannedRequest {
+  std::optional<RunRequest> request;
+  RunStart refusal;
+  QStringList log;
+};
+
+// "找回视频": the unfetched tasks of `summary` that belong to `site`.
+PlannedRequest recovery_request(const JournalSummary& summary, const QString& site);
+// "重试失败项": what the last run of `summary` still owes, against `site`.
+PlannedRequest retry_request(JournalSummary summary, const QString& site);
+
+// A run as the worker carries it out.
+struct RunPlan {
+  QString mode, outdir, base_url, model, run_id, kind;
+  std::vector<Job> jobs;
+  std::vector<RunRequest::Item> items;  // listed attempts; empty: every job × repetition
+  int n = 0;
+  qint64 count = 1;
+  qint64 total = 0;
+  std::unique_ptr<JournalWriter> journal;
+  mutable std::atomic<qint64> succeeded{0}, failed{0};
+};
+
+// The k-th attempt of a plan (0-based): its job, repetition, model and
+// inputs, and whether those come from the journal.
+struct PlannedAttempt {
+  int job = 0;
+  qint64 rep = 0;
+  QString model;
+  AttemptInputs inputs;
+  QString task_id;
+  bool recorded = false;
+};
+PlannedAttempt planned_attempt(const RunPlan& plan, qint64 k);
+
+// The values an attempt reads from the form when it begins (the user may
+// change them between attempts), and nothing else of it.
+struct LiveSettings {
+  explicit LiveSettings(const Form& f);
+  const FormValue& wm;
+  const FormValue &edit_neg, &edit_size, &edit_strength, &edit_extra_json;
+  const FormValue &img_neg, &img_size, &img_gs, &img_group, &img_max_images, &img_extra_json;
+  const FormValue &video_ratio, &video_res, &video_duration, &video_audio, &video_poll_sec,
+      &video_timeout_min, &video_extra_json;
+};
+
+// The most images a group request asks for, or 0 for a single image.
+int group_size(const QString& model, const LiveSettings& live);
+// Whether a video attempt asks for sound.
+bool audio_wanted(const QString& model, const LiveSettings& live);
+// The form's settings of a mode as they stand, never failing: for the run's journal line.
+AttemptInputs form_settings(const LiveSettings& live, const QString& mode, const QString& model);
+
+// Whether two Base URLs name the same site; the host (and port) as the log names one.
+bool same_site(const QString& a, const QString& b);
+QString site_host(const QString& url);
+
+}  // namespace lumitrel
