@@ -11,7 +11,8 @@
 #include "catalogue/model_rules.h"
 #include "client/ark_error.h"
 #include "client/json_util.h"
-#include "engine/run_engine.h"
+#include "engine/form.h"
+#include "engine/run_limits.h"
 
 namespace lumitrel {
 
