@@ -98,6 +98,8 @@ QPlainTextEdit* InputTabs::promptArea(QWidget* parent, FormValue& value, const Q
   area->setLineWrapMode(QPlainTextEdit::WidgetWidth);
   area->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
   area->setFixedHeight(textLineHeight(area->font()) * lines + 16);
+  // Tab moves on, as in every other field; a prompt has no use for tab characters.
+  area->setTabChangesFocus(true);
   bind(area, value);
   return area;
 }

@@ -5,6 +5,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QShortcut>
 #include <QVBoxLayout>
 #include <cmath>
 
@@ -62,6 +63,18 @@ void RunCard::addRunCard(QVBoxLayout* frame) {
   add(QStringLiteral("清空日志"), ButtonStyle::Small, 8, 0, [this] { log_->clear(); });
   buttons->addStretch(1);
   v->addLayout(buttons);
+  // Ctrl+Return starts from anywhere in the window; Esc stops a run that is on.
+  for (const QKeySequence& keys :
+       {QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)}) {
+    auto* start = new QShortcut(keys, card);
+    start->setContext(Qt::WindowShortcut);
+    connect(start, &QShortcut::activated, this, [this] { tell(engine_.start()); });
+  }
+  auto* stop = new QShortcut(QKeySequence(Qt::Key_Escape), card);
+  stop->setContext(Qt::WindowShortcut);
+  connect(stop, &QShortcut::activated, this, [this] {
+    if (engine_.running()) engine_.stop();
+  });
   v->addSpacing(6);
 
   auto* status_row = new QHBoxLayout();
@@ -98,6 +111,10 @@ void RunCard::addLogCard(QVBoxLayout* frame) {
   v->setContentsMargins(0, 0, 0, 0);
   log_ = new QPlainTextEdit(card);
   log_->setObjectName(QStringLiteral("log"));
+  // The log is read and copied from, never typed into.
+  log_->setReadOnly(true);
+  log_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+  log_->setTabChangesFocus(true);
   log_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
   log_->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
   // A scroll bar when the log overflows, so earlier lines can be read back.

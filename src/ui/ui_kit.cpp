@@ -4,6 +4,7 @@
 #include <QBoxLayout>
 #include <QFont>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QTextLayout>
@@ -64,10 +65,32 @@ QWidget* addCard(QBoxLayout* parent, const QString& title, const QString& object
   return cardBody(box);
 }
 
+namespace {
+// Return or Enter on a focused button presses it, as Space does.
+class ReturnPresses : public QObject {
+ public:
+  using QObject::QObject;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::KeyPress) {
+      const int key = static_cast<QKeyEvent*>(event)->key();
+      const auto mods = static_cast<QKeyEvent*>(event)->modifiers() & ~Qt::KeypadModifier;
+      if ((key == Qt::Key_Return || key == Qt::Key_Enter) && mods == Qt::NoModifier) {
+        static_cast<QPushButton*>(watched)->animateClick();
+        return true;
+      }
+    }
+    return QObject::eventFilter(watched, event);
+  }
+};
+}  // namespace
+
 QPushButton* button(const QString& text, ButtonStyle style, QWidget* parent,
                     std::function<void()> action) {
   auto* b = new QPushButton(text, parent);
   b->setAutoDefault(false);
+  b->installEventFilter(new ReturnPresses(b));
   if (style == ButtonStyle::Small) b->setProperty("uiStyle", QStringLiteral("Small"));
   if (style == ButtonStyle::Primary) b->setProperty("uiStyle", QStringLiteral("Primary"));
   QObject::connect(b, &QPushButton::clicked, b, [action = std::move(action)] { action(); });

@@ -1,11 +1,12 @@
 #include "ui/widgets.h"
 
+#include <QCoreApplication>
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QSignalBlocker>
 #include <QStyle>
-#include <QTimer>
+#include <QStyleOptionComboBox>
 #include <cmath>
 
 namespace lumitrel {
@@ -74,9 +75,10 @@ class ChoiceGuard : public QObject {
   }
 };
 
-// Opens the list on a left click anywhere on the box (the read-only line
-// included) or Alt+Down. A second trigger within 250 ms is the same gesture
-// arriving twice (press on the line, then on the box) and is ignored.
+// Opens the list on a left press anywhere on the box, the read-only line
+// included, by handing Qt the press as one on the box's arrow: Qt's own press
+// handling opens the list, so the popup knows the press that opened it and
+// the release of the same click leaves it open (and picks nothing).
 class FullClickOpener : public QObject {
  public:
   explicit FullClickOpener(QComboBox* box) : QObject(box), box_(box) {
@@ -86,29 +88,32 @@ class FullClickOpener : public QObject {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (!is_trigger(event)) return QObject::eventFilter(watched, event);
-    if (!box_->isEnabled() || posted_) return true;
-    QTimer::singleShot(0, box_, [this] {
-      box_->showPopup();
-      posted_ = true;
-      QTimer::singleShot(250, this, [this] { posted_ = false; });
-    });
+    if (event->type() != QEvent::MouseButtonPress && event->type() != QEvent::MouseButtonDblClick)
+      return QObject::eventFilter(watched, event);
+    auto* press = static_cast<QMouseEvent*>(event);
+    if (press->button() != Qt::LeftButton || !box_->isEnabled() || forwarding_) return false;
+    QStyleOptionComboBox opt;
+    opt.initFrom(box_);
+    opt.editable = box_->isEditable();
+    opt.frame = box_->hasFrame();
+    opt.subControls = QStyle::SC_All;
+    const QPoint arrow =
+        box_->style()
+            ->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxArrow, box_)
+            .center();
+    if (watched == box_ && press->position().toPoint() == arrow) return false;
+    QMouseEvent on_arrow(QEvent::MouseButtonPress, QPointF(arrow),
+                         QPointF(box_->mapToGlobal(arrow)), Qt::LeftButton, Qt::LeftButton,
+                         press->modifiers(), press->pointingDevice());
+    forwarding_ = true;
+    QCoreApplication::sendEvent(box_, &on_arrow);
+    forwarding_ = false;
     return true;
   }
 
  private:
-  static bool is_trigger(QEvent* event) {
-    if (event->type() == QEvent::MouseButtonPress)
-      return static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton;
-    if (event->type() == QEvent::KeyPress) {
-      auto* key = static_cast<QKeyEvent*>(event);
-      return key->key() == Qt::Key_Down && (key->modifiers() & Qt::AltModifier);
-    }
-    return false;
-  }
-
   QComboBox* box_;
-  bool posted_ = false;
+  bool forwarding_ = false;
 };
 
 }  // namespace

@@ -176,18 +176,19 @@ TEST_F(MainWindowTest, ProgressLogAndOutputFolder) {
   EXPECT_EQ(child<QLineEdit>("ent_outdir")->text(), work.file("chosen"));
 }
 
-TEST_F(MainWindowTest, FullClickOpeningAndItsPause) {
+// A press anywhere on the box opens its list at once, within the press (Qt's
+// own opening, so the release of the same click keeps it open: the real-X
+// tests click as a user does); another click opens it again.
+TEST_F(MainWindowTest, FullClickOpening) {
   write_settings({{"mode", "图片生成"}});
   make_app();
   QComboBox* box = child<QComboBox>("cb_mode");
-  QTest::mouseClick(box->lineEdit(), Qt::LeftButton);
-  ASSERT_TRUE(wait_for([&] { return box->view()->isVisible(); }, 2000));
-  box->hidePopup();
   QTest::mousePress(box->lineEdit(), Qt::LeftButton);
-  QApplication::processEvents();
-  QTest::qWait(20);
-  EXPECT_FALSE(box->view()->isVisible()) << "a second trigger within 250 ms is ignored";
-  QTest::qWait(300);
+  EXPECT_TRUE(box->view()->isVisible()) << "opened by the press itself, not later";
+  box->hidePopup();
+  QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(4, box->height() / 2));
+  EXPECT_TRUE(box->view()->isVisible()) << "the frame left of the line opens it too";
+  box->hidePopup();
   QTest::keyClick(box->lineEdit(), Qt::Key_Down, Qt::AltModifier);
   EXPECT_TRUE(wait_for([&] { return box->view()->isVisible(); }, 2000));
   box->hidePopup();
