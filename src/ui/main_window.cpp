@@ -123,6 +123,7 @@ void MainWindow::connectParts() {
           [this](int kind, const QString& title, const QString& text) {
             showBox(static_cast<BoxKind>(kind), title, text);
           });
+  connect(runCard_.get(), &RunCard::summary, this, &MainWindow::appendLog);
   connect(runCard_.get(), &RunCard::closePreviewClicked, preview_, &PreviewWindow::close);
   connect(runCard_.get(), &RunCard::clearPreviewClicked, preview_, &PreviewWindow::clear);
   connect(preview_, &PreviewWindow::failed, this, &MainWindow::appendLog);

@@ -59,6 +59,7 @@ class MainWindow : public QMainWindow, public EngineHost {
   void appendLog(const QString& line) override;
   void setProgress(qint64 done, qint64 total) override;
   void setProgressWithTimeLeft(qint64 done, qint64 total, qint64 secondsLeft) override;
+  void attemptFinished(const Json& line) override;
   void showImage(const QString& path) override;
   void showVideoPreview(const QString& path) override;
 

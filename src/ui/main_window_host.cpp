@@ -66,6 +66,10 @@ void MainWindow::setProgressWithTimeLeft(qint64 done, qint64 total, qint64 secon
   runCard_->showProgress(done, total, secondsLeft);
 }
 
+void MainWindow::attemptFinished(const Json& line) {
+  runCard_->countAttempt(line.value("state", "") == "succeeded");
+}
+
 void MainWindow::showImage(const QString& path) {
   // A burst of results in one drain costs one decode: the newest replaces
   // the others before anything could be painted.

@@ -6,6 +6,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QShortcut>
+#include <QStyle>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <cmath>
 
@@ -44,16 +46,33 @@ void RunCard::addRunCard(QVBoxLayout* frame) {
     buttons->addWidget(padded(b, left, right, 0, 0));
     return b;
   };
-  add(QStringLiteral("开始生成"), ButtonStyle::Primary, 0, 4, [this] { tell(engine_.start()); });
-  add(QStringLiteral("暂停"), ButtonStyle::Small, 2, 2, [this] { engine_.pause(); });
-  add(QStringLiteral("继续"), ButtonStyle::Small, 2, 2, [this] { engine_.resume(); });
-  add(QStringLiteral("停止"), ButtonStyle::Small, 2, 2, [this] { engine_.stop(); });
-  add(QStringLiteral("找回视频"), ButtonStyle::Small, 8, 2, [this] {
-    tell(engine_.startRecovery());
-  })->setObjectName(QStringLiteral("btn_recover_videos"));
-  add(QStringLiteral("重试失败项"), ButtonStyle::Small, 2, 2, [this] {
-    tell(engine_.startRetry());
-  })->setObjectName(QStringLiteral("btn_retry_failed"));
+  QPushButton* start = add(QStringLiteral("开始生成"), ButtonStyle::Primary, 0, 4,
+                           [this] { tell(engine_.start()); });
+  QPushButton* pause =
+      add(QStringLiteral("暂停"), ButtonStyle::Small, 2, 2, [this] { engine_.pause(); });
+  QPushButton* resume =
+      add(QStringLiteral("继续"), ButtonStyle::Small, 2, 2, [this] { engine_.resume(); });
+  QPushButton* stop =
+      add(QStringLiteral("停止"), ButtonStyle::Small, 2, 2, [this] { engine_.stop(); });
+  QPushButton* recover = add(QStringLiteral("找回视频"), ButtonStyle::Small, 8, 2,
+                             [this] { tell(engine_.startRecovery()); });
+  recover->setObjectName(QStringLiteral("btn_recover_videos"));
+  QPushButton* retry = add(QStringLiteral("重试失败项"), ButtonStyle::Small, 2, 2,
+                           [this] { tell(engine_.startRetry()); });
+  retry->setObjectName(QStringLiteral("btn_retry_failed"));
+  // Each command is offered only when it can do something: no second start
+  // during a run, no stop with nothing running.
+  auto follow_state = [=, this] {
+    const QString s = form_.var_status.text();
+    const bool running = s == QStringLiteral("运行中") || s == QStringLiteral("已暂停") ||
+                         s == QStringLiteral("停止中");
+    for (QPushButton* b : {start, recover, retry}) b->setEnabled(!running);
+    pause->setEnabled(s == QStringLiteral("运行中"));
+    resume->setEnabled(s == QStringLiteral("已暂停"));
+    stop->setEnabled(running && s != QStringLiteral("停止中"));
+  };
+  form_.var_status.subscribe(this, follow_state);
+  follow_state();
   add(QStringLiteral("打开预览"), ButtonStyle::Small, 8, 2,
       [this] { Q_EMIT openPreviewClicked(); });
   add(QStringLiteral("关闭预览"), ButtonStyle::Small, 2, 2,
@@ -66,13 +85,13 @@ void RunCard::addRunCard(QVBoxLayout* frame) {
   // Ctrl+Return starts from anywhere in the window; Esc stops a run that is on.
   for (const QKeySequence& keys :
        {QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)}) {
-    auto* start = new QShortcut(keys, card);
-    start->setContext(Qt::WindowShortcut);
-    connect(start, &QShortcut::activated, this, [this] { tell(engine_.start()); });
+    auto* start_keys = new QShortcut(keys, card);
+    start_keys->setContext(Qt::WindowShortcut);
+    connect(start_keys, &QShortcut::activated, this, [this] { tell(engine_.start()); });
   }
-  auto* stop = new QShortcut(QKeySequence(Qt::Key_Escape), card);
-  stop->setContext(Qt::WindowShortcut);
-  connect(stop, &QShortcut::activated, this, [this] {
+  auto* stop_key = new QShortcut(QKeySequence(Qt::Key_Escape), card);
+  stop_key->setContext(Qt::WindowShortcut);
+  connect(stop_key, &QShortcut::activated, this, [this] {
     if (engine_.running()) engine_.stop();
   });
   v->addSpacing(6);
@@ -92,7 +111,7 @@ void RunCard::addRunCard(QVBoxLayout* frame) {
   v->addLayout(status_row);
   v->addSpacing(4);
 
-  auto* bar = new QProgressBar(card);
+  auto* bar = bar_ = new QProgressBar(card);
   bar->setObjectName(QStringLiteral("pb"));
   bar->setRange(0, 100);
   bar->setTextVisible(false);
@@ -103,6 +122,25 @@ void RunCard::addRunCard(QVBoxLayout* frame) {
     bar->setValue(static_cast<int>(std::lround(percent)));
   });
   v->addWidget(bar);
+  // A run that ends with failures says so once, after its last line.
+  form_.var_status.subscribe(this, [this] {
+    if (form_.var_status.text() != QStringLiteral("完成") || failed_ == 0) return;
+    const QString line =
+        QStringLiteral("成功 %1，失败 %2，可点“重试失败项”重做").arg(succeeded_).arg(failed_);
+    QTimer::singleShot(0, this, [this, line] { Q_EMIT summary(line); });
+  });
+}
+
+void RunCard::countAttempt(bool succeeded) {
+  ++(succeeded ? succeeded_ : failed_);
+  paintBar();
+}
+
+void RunCard::paintBar() {
+  // The platform's colours, and its error red once an attempt has failed.
+  QPalette palette = bar_->style()->standardPalette();
+  if (failed_ > 0) palette.setColor(QPalette::Highlight, QColor(0xC4, 0x2B, 0x1C));
+  bar_->setPalette(palette);
 }
 
 void RunCard::addLogCard(QVBoxLayout* frame) {
@@ -134,9 +172,14 @@ void RunCard::writeLog(const QString& lines) {
 }
 
 void RunCard::showProgress(qint64 done, qint64 total, qint64 secondsLeft) {
+  if (done == 0 && (succeeded_ > 0 || failed_ > 0)) {  // a new run
+    succeeded_ = failed_ = 0;
+    paintBar();
+  }
   total = std::max<qint64>(1, total);
   form_.var_progress.set_real(static_cast<double>(done) / static_cast<double>(total) * 100.0);
   QString text = QStringLiteral("%1 / %2").arg(done).arg(total);
+  if (failed_ > 0) text += QStringLiteral(" · 失败 %1").arg(failed_);
   if (secondsLeft >= 0 && done > 0 && done < total)
     text += QStringLiteral(" · 剩余约 ") + duration_text(secondsLeft);
   form_.var_progress_text.set_text(text);

@@ -6,6 +6,7 @@
 #include <QString>
 
 class QPlainTextEdit;
+class QProgressBar;
 class QVBoxLayout;
 
 namespace lumitrel {
@@ -26,6 +27,8 @@ class RunCard : public QObject {
   void writeLog(const QString& lines);
   // "done / total", and the estimated time left when there is one (seconds_left >= 0).
   void showProgress(qint64 done, qint64 total, qint64 secondsLeft);
+  // A finished attempt of the run on: failures show in the progress and the bar.
+  void countAttempt(bool succeeded);
 
  Q_SIGNALS:
   void openPreviewClicked();
@@ -33,6 +36,8 @@ class RunCard : public QObject {
   void clearPreviewClicked();
   // A run command started nothing: the box to show, from the engine's answer.
   void startRefused(int kind, const QString& title, const QString& text);
+  // A line for the log: how the run went, after "全部完成".
+  void summary(const QString& line);
 
  private:
   void addRunCard(QVBoxLayout* frame);
@@ -41,7 +46,11 @@ class RunCard : public QObject {
 
   Form& form_;
   RunEngine& engine_;
+  void paintBar();
+
   QPlainTextEdit* log_ = nullptr;
+  QProgressBar* bar_ = nullptr;
+  qint64 succeeded_ = 0, failed_ = 0;
 };
 
 }  // namespace lumitrel

@@ -176,6 +176,83 @@ TEST_F(MainWindowTest, ProgressLogAndOutputFolder) {
   EXPECT_EQ(child<QLineEdit>("ent_outdir")->text(), work.file("chosen"));
 }
 
+// Each run command is offered only when it can act: nothing to stop or pause
+// before a run, no second start during one.
+TEST_F(MainWindowTest, RunCommandsFollowTheRunsState) {
+  write_settings();
+  serve_images();
+  auto release = std::make_shared<std::atomic<bool>>(false);
+  const auto good =
+      ArkStandIn::json(200, R"({"data":[{"url":")" + srv->url("/result.png") + R"("}]})");
+  srv->on("POST", "/api/v3/images/generations",
+          [good, release](const httplib::Request& req, httplib::Response& res) {
+            for (int i = 0; i < 2000 && !*release; ++i)
+              std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            good(req, res);
+          });
+  make_app();
+  type("ent_key", kTestKey);
+  click_tab("tab_img");
+  type("txt_img_prompt", "一\n二");
+  auto enabled = [&](const char* text) { return button_named(text)->isEnabled(); };
+  auto states = [&] {
+    QString out;
+    for (const char* b : {"开始生成", "暂停", "继续", "停止", "找回视频", "重试失败项"})
+      out += enabled(b) ? u'1' : u'0';
+    return out;
+  };
+  EXPECT_EQ(states(), "100011");
+  click("开始生成");
+  EXPECT_EQ(states(), "010100");
+  click("暂停");
+  EXPECT_EQ(states(), "001100");
+  click("继续");
+  EXPECT_EQ(states(), "010100");
+  click("停止");
+  EXPECT_EQ(states(), "000000") << "stopping: only waiting is left";
+  *release = true;
+  ASSERT_TRUE(wait_for([&] { return status() == "已停止"; }));
+  EXPECT_EQ(states(), "100011");
+}
+
+// A run where some attempts failed does not look like a success: the
+// progress counts the failures, the bar turns red, and one line after
+// "全部完成" sums up. A clean run after it looks clean again.
+TEST_F(MainWindowTest, ARunWithFailuresSaysSo) {
+  write_settings();
+  serve_images();
+  const auto good =
+      ArkStandIn::json(200, R"({"data":[{"url":")" + srv->url("/result.png") + R"("}]})");
+  srv->on("POST", "/api/v3/images/generations",
+          [good](const httplib::Request& req, httplib::Response& res) {
+            if (req.body.find("坏") != std::string::npos) {
+              ArkStandIn::json(400, R"({"error":{"code":"InvalidParameter"}})")(req, res);
+            } else {
+              good(req, res);
+            }
+          });
+  make_app();
+  type("ent_key", kTestKey);
+  click_tab("tab_img");
+  ASSERT_TRUE(wait_for([&] { return text_of("cb_mode") == "图片生成"; }));
+  const QColor plain = child<QProgressBar>("pb")->palette().color(QPalette::Highlight);
+  type("txt_img_prompt", "好一\n坏一\n好二\n坏二");
+  ASSERT_TRUE(run_to_end());
+  EXPECT_EQ(child<QLabel>("lbl_progress")->text(), "4 / 4 · 失败 2");
+  EXPECT_NE(child<QProgressBar>("pb")->palette().color(QPalette::Highlight), plain);
+  ASSERT_TRUE(wait_for([&] { return log_lines().last() != "全部完成"; }, 2000));
+  const QStringList lines = log_lines();
+  EXPECT_EQ(lines[lines.size() - 2], "全部完成");
+  EXPECT_EQ(lines.last(), "成功 2，失败 2，可点“重试失败项”重做");
+
+  type("txt_img_prompt", "好三");
+  ASSERT_TRUE(run_to_end());
+  QTest::qWait(50);
+  EXPECT_EQ(child<QLabel>("lbl_progress")->text(), "1 / 1");
+  EXPECT_EQ(child<QProgressBar>("pb")->palette().color(QPalette::Highlight), plain);
+  EXPECT_EQ(log_lines().last(), "全部完成");
+}
+
 // A press anywhere on the box opens its list at once, within the press (Qt's
 // own opening, so the release of the same click keeps it open: the real-X
 // tests click as a user does); another click opens it again.
