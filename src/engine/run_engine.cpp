@@ -208,8 +208,8 @@ QStringList not_found_hints(const QString& mode, const QString& error) {
 void RunEngine::log_error(const QString& mode, int i, int n, qint64 c, qint64 count,
                           const QString& raw_error) {
   const QString error = log_safe(raw_error, run_key_);
-  const QStringList hints =
-      error.contains(kNotFoundCode) ? not_found_hints(mode, error) : QStringList{};
+  QStringList hints = error.contains(kNotFoundCode) ? not_found_hints(mode, error) : QStringList{};
+  if (const QString advice = failure_advice(error); !advice.isEmpty()) hints.prepend(advice);
   ui([host = &host_, i, n, c, count, error, hints] {
     host->appendLog(QStringLiteral("[%1/%2] 第%3/%4次失败：").arg(i).arg(n).arg(c).arg(count) +
                     error);

@@ -691,3 +691,32 @@ TEST(ModelChoices, StoredChoicesTheModelRefusesAreReplaced) {
     EXPECT_TRUE(fit_choices_to_model(form).isEmpty()) << "said once";
   }
 }
+
+// The common codes get one Chinese line with the cause and what to do, right
+// after the service's own words; others get none.
+TEST_F(EngineTest, CommonFailuresAreExplainedInChinese) {
+  const std::vector<std::pair<std::string, QString>> rows = {
+      {R"({"error":{"code":"InputTextSensitiveContentDetected"}})",
+       "原因：提示词或图片被判定为敏感内容，请修改后重试"},
+      {R"({"error":{"code":"OutputImageSensitiveContentDetected"}})",
+       "原因：生成的结果被判定为敏感内容，可换个提示词或重试"},
+      {R"({"error":{"code":"InvalidParameter","param":"size"}})",
+       "原因：参数 size 不被接受，请检查该项设置"},
+      {R"({"error":{"code":"ModelNotOpen"}})",
+       "原因：该模型尚未在此账号开通，请到控制台开通后再试"},
+      {R"({"error":{"code":"QuotaExceeded"}})", "原因：额度或配额不足，请检查账户余额与配额"},
+      {R"({"error":{"code":"AuthenticationError"}})", "原因：API Key 无效或已过期，请重新保存 Key"},
+      {R"({"error":{"code":"InternalServiceError"}})",
+       "原因：服务繁忙或内部错误，可稍后点“重试失败项”"},
+      {R"({"error":{"code":"SomethingNew"}})", ""},
+  };
+  for (const auto& [body, advice] : rows) {
+    SCOPED_TRACE(body);
+    host.log.clear();
+    srv.on("POST", kImagesPath, ArkStandIn::json(400, body));
+    run(image_jobs({"a"}));
+    const qsizetype failed = host.log.indexOf(host.log.filter("第1/1次失败：").value(0));
+    ASSERT_GE(failed, 0) << host.log.join("\n").toStdString();
+    EXPECT_EQ(host.log.value(failed + 1), advice.isEmpty() ? QString("全部完成") : advice);
+  }
+}
