@@ -11,6 +11,7 @@
 
 #include "catalogue/catalogue.h"
 #include "client/ark_error.h"
+#include "client/log_text.h"
 #include "engine/local_image.h"
 
 namespace lumitrel {
@@ -293,12 +294,17 @@ QStringList parse_url_or_txt(const QString& raw, QStringList* notes) {
     return sources;
   }
   QStringList urls;
+  QStringList unknown;
   for (const QString& token : split_source_tokens(text)) {
     if (is_http_url(token)) {
       urls.append(token);
-    } else if (looks_like_local_path(token)) {
-      add_local(urls, token, notes);
+    } else if (!looks_like_local_path(token) || !add_local(urls, token, notes)) {
+      unknown << token;
     }
+  }
+  if (!unknown.isEmpty() && notes) {
+    *notes << QStringLiteral("已忽略既不是链接也不是现有文件的内容：%1")
+                  .arg(cut_text(unknown.join(QStringLiteral("、")), 300));
   }
   return urls;
 }
@@ -309,14 +315,27 @@ QStringList parse_prompt_list(const QString& txt_path, const QString& textbox_co
   return nonempty_lines(textbox_content);
 }
 
+namespace {
+// The refusal for a list that gave no source, naming what was typed in vain.
+ArkError no_sources(const QString& message, const QStringList& notes) {
+  for (const QString& note : notes) {
+    if (note.startsWith(QStringLiteral("已忽略"))) return ArkError(message + u'\n' + note);
+  }
+  return ArkError(message);
+}
+}  // namespace
+
 std::vector<Job> collect_jobs(const Form& form, QStringList* notes) {
+  QStringList own_notes;
+  if (!notes) notes = &own_notes;
   const QString mode = form.var_mode.text();
   const QString prompt_txt = form.var_prompt_txt.text().trimmed();
   std::vector<Job> jobs;
 
   if (mode == MODE_EDIT) {
     const QStringList urls = parse_url_or_txt(form.var_edit_urls.text(), notes);
-    if (urls.isEmpty()) throw ArkError(QStringLiteral("请提供至少一个图片 URL（或 URL-TXT）"));
+    if (urls.isEmpty())
+      throw no_sources(QStringLiteral("请提供至少一个图片 URL（或 URL-TXT）"), *notes);
     const QString area = form.txt_edit_prompt.text();
     const QStringList prompts = parse_prompt_list(prompt_txt, area);
     const QString fallback = fallback_prompt(area, form.var_edit_prompt_fallback);
@@ -348,7 +367,7 @@ std::vector<Job> collect_jobs(const Form& form, QStringList* notes) {
   }
   const QStringList urls = parse_url_or_txt(form.var_video_image_urls.text(), notes);
   if (urls.isEmpty())
-    throw ArkError(QStringLiteral("图生视频模式需要提供首帧图 URL（或 URL-TXT）"));
+    throw no_sources(QStringLiteral("图生视频模式需要提供首帧图 URL（或 URL-TXT）"), *notes);
   jobs.reserve(static_cast<size_t>(urls.size()));
   for (qsizetype k = 0; k < urls.size(); ++k) {
     jobs.push_back(

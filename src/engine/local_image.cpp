@@ -243,6 +243,9 @@ bool is_local_source(const QString& source) {
 }
 
 QString local_path_of(const QString& token) {
+  // "~/商品图" as a shell would read it.
+  if (token == QStringLiteral("~") || token.startsWith(QStringLiteral("~/")))
+    return QDir::homePath() + token.mid(1);
   if (token.startsWith(QStringLiteral("file://"), Qt::CaseInsensitive)) {
     const QUrl url(token);
     // "file:///x" and "file://localhost/x" name this machine; a link to
@@ -266,7 +269,9 @@ bool has_image_suffix(const QString& path) {
 }
 
 bool looks_like_local_path(const QString& token) {
-  return token.startsWith(QStringLiteral("file://"), Qt::CaseInsensitive) || is_local_source(token);
+  return token.startsWith(QStringLiteral("file://"), Qt::CaseInsensitive) ||
+         token.startsWith(QStringLiteral("~/")) || token == QStringLiteral("~") ||
+         is_local_source(token);
 }
 
 std::optional<ImageHeader> read_image_header(const QString& path) {

@@ -234,7 +234,9 @@ TEST_F(IntakeTest, TheFiveMessages) {
       {[](Form& f) {
          f.var_edit_urls.set_text("example.com/a.png " + QString("nope/missing.txt"));
        },
-       "请提供至少一个图片 URL（或 URL-TXT）"},
+       // What was typed in vain is named, not dropped without a word.
+       "请提供至少一个图片 URL（或 URL-TXT）\n"
+       "已忽略既不是链接也不是现有文件的内容：example.com/a.png、nope/missing.txt"},
       {[](Form& f) {
          f.var_mode.set_text(MODE_IMAGE);
          f.txt_img_prompt.set_text(" \n ");

@@ -181,6 +181,21 @@ TEST_F(LocalImageTest, AFolderLinkLeadingOutOfItIsSkippedAndNamed) {
   EXPECT_EQ(collect_jobs(form).at(0).image_url, photos.file("c.png"));
 }
 
+// "~/商品图/" is the user's home folder as a shell reads it; an entry that is
+// neither a link nor a file is named beside the ones that are.
+TEST_F(LocalImageTest, AHomeFolderPathAndAnEntryOfNothing) {
+  const QByteArray old_home = qgetenv("HOME");
+  qputenv("HOME", photos.path().toUtf8());
+  put("商品图/1.png", encoded(QSize(8, 8), "PNG"));
+  use_edit("~/商品图/ ~/没有这个.txt");
+  QStringList notes;
+  const std::vector<Job> jobs = collect_jobs(form, &notes);
+  qputenv("HOME", old_home);
+  ASSERT_EQ(jobs.size(), 1u);
+  EXPECT_EQ(jobs[0].image_url, photos.file("商品图/1.png"));
+  EXPECT_EQ(notes, QStringList{"已忽略既不是链接也不是现有文件的内容：~/没有这个.txt"});
+}
+
 TEST_F(LocalImageTest, AVideoFirstFrameAndAMixedList) {
   const QByteArray png = encoded(QSize(64, 36), "PNG");
   const QString frame = put("frame one.png", png);
