@@ -124,6 +124,7 @@ void RunCard::addRunCard(QVBoxLayout* frame) {
   v->addWidget(bar);
   // A run that ends with failures says so once, after its last line.
   form_.var_status.subscribe(this, [this] {
+    showProgressText();
     if (form_.var_status.text() != QStringLiteral("完成") || failed_ == 0) return;
     const QString line =
         QStringLiteral("成功 %1，失败 %2，可点“重试失败项”重做").arg(succeeded_).arg(failed_);
@@ -178,10 +179,23 @@ void RunCard::showProgress(qint64 done, qint64 total, qint64 secondsLeft) {
   }
   total = std::max<qint64>(1, total);
   form_.var_progress.set_real(static_cast<double>(done) / static_cast<double>(total) * 100.0);
+  shown_ = {done, total, secondsLeft};
+  showProgressText();
+}
+
+void RunCard::showProgressText() {
+  const auto [done, total, secondsLeft] = shown_;
   QString text = QStringLiteral("%1 / %2").arg(done).arg(total);
   if (failed_ > 0) text += QStringLiteral(" · 失败 %1").arg(failed_);
-  if (secondsLeft >= 0 && done > 0 && done < total)
-    text += QStringLiteral(" · 剩余约 ") + duration_text(secondsLeft);
+  if (secondsLeft >= 0 && done < total) {
+    // Paused, nothing is running out; and a guess from one or two attempts
+    // (a retry's start, a first slow answer) says nothing.
+    if (form_.var_status.text() == QStringLiteral("已暂停")) {
+      text += QStringLiteral(" · 已暂停");
+    } else if (done >= kAttemptsBeforeEstimate) {
+      text += QStringLiteral(" · 剩余约 ") + duration_text(secondsLeft);
+    }
+  }
   form_.var_progress_text.set_text(text);
 }
 

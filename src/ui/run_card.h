@@ -47,10 +47,15 @@ class RunCard : public QObject {
   Form& form_;
   RunEngine& engine_;
   void paintBar();
+  void showProgressText();
+  static constexpr qint64 kAttemptsBeforeEstimate = 3;
 
   QPlainTextEdit* log_ = nullptr;
   QProgressBar* bar_ = nullptr;
   qint64 succeeded_ = 0, failed_ = 0;
+  struct Shown {
+    qint64 done = 0, total = 0, secondsLeft = -1;
+  } shown_;
 };
 
 }  // namespace lumitrel

@@ -252,9 +252,14 @@ TEST_F(WindowTest, TimeLeftWhileSeveralAttemptsRun) {
   auto* progress = child<QLabel>("lbl_progress");
   ASSERT_TRUE(wait_for([&] { return progress->text().contains(" · 剩余约 "); }, 10000))
       << progress->text().toStdString();
+  // No guess from the first attempt or two.
   EXPECT_TRUE(
-      QRegularExpression("^[1-5] / 6 · 剩余约 [0-9]+ 秒$").match(progress->text()).hasMatch())
+      QRegularExpression("^[3-5] / 6 · 剩余约 [0-9]+ 秒$").match(progress->text()).hasMatch())
       << progress->text().toStdString();
+  // Paused, nothing runs out.
+  click("暂停");
+  EXPECT_TRUE(progress->text().endsWith(" · 已暂停")) << progress->text().toStdString();
+  click("继续");
   ASSERT_TRUE(wait_for([&] { return status() == "完成"; }, 20000));
   QApplication::processEvents();
   EXPECT_EQ(progress->text(), "6 / 6");
