@@ -255,9 +255,10 @@ void AttemptRunner::finish_video(Attempt& a) {
     const VideoTaskState state = parse_video_task_state(response);
     a.task_status = state.status;
     if (state.status != last_status) {
-      run_.log(
-          QStringLiteral("task %1 状态：%2")
-              .arg(cut_text(task_id, kServerWordChars), cut_text(state.status, kServerWordChars)));
+      // With several tasks polling, "[i/n]" tells whose status it is.
+      run_.log(p + QStringLiteral("task %1 状态：%2")
+                       .arg(cut_text(task_id, kServerWordChars),
+                            cut_text(state.status, kServerWordChars)));
       last_status = state.status;
     }
     if (state.url) media_url = state.url;

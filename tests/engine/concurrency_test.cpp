@@ -276,6 +276,8 @@ TEST_F(ConcurrencyTest, ARateLimitWaitEndsWhenAnotherRequestGetsThrough) {
         b_gate->pass();
         ArkStandIn::json(200, R"({"data":[{"url":")" + srv.url("/b.png") + R"("}]})")(req, res);
       } else if (a_sent++ == 0) {
+        // "b" is in flight (not waiting for a lane the 429 takes away) first.
+        b_gate->wait_arrivals(1);
         res.status = 429;
         res.set_header("Retry-After", "20");
         res.set_content(rate_limited(), "application/json");

@@ -85,8 +85,8 @@ TEST_F(VideoAttemptTest, StatusLinesOnChangeThenDownload) {
   run({t2v("日落")});
   EXPECT_EQ(host.log.mid(2),
             (QStringList{"[1/1] 第1/1次提交视频任务...", "[1/1] 已创建 task_id=cgt-1",
-                         "task cgt-1 状态：queued", "task cgt-1 状态：running",
-                         "task cgt-1 状态：succeeded",
+                         "[1/1] task cgt-1 状态：queued", "[1/1] task cgt-1 状态：running",
+                         "[1/1] task cgt-1 状态：succeeded",
                          "[1/1] 视频完成：" + out.path() + "/video_001_01_cgt-1.mp4", "全部完成"}));
   EXPECT_EQ(host.videos, QStringList{out.path() + "/video_001_01_cgt-1.mp4"});
   EXPECT_EQ(TempDir::read(out.file("video_001_01_cgt-1.mp4")).toStdString(), kMp4);
@@ -159,7 +159,8 @@ TEST_F(VideoAttemptTest, HostileTaskIdsAndStatuses) {
       << host.log.join("\n");
   const QStringList status_lines = host.log.filter("状态：");
   ASSERT_EQ(status_lines.size(), 2);
-  EXPECT_EQ(status_lines[0], "task " + QString(200, 'a') + "… 状态：" + QString(200, 'r') + "…");
+  EXPECT_EQ(status_lines[0],
+            "[1/1] task " + QString(200, 'a') + "… 状态：" + QString(200, 'r') + "…");
   EXPECT_EQ(host.videos.size(), 1) << host.log.join("\n").left(3000);
 
   // Over 256 characters is not an id.
