@@ -154,7 +154,7 @@ void MainWindow::addRunSettings(QGridLayout* grid, int row, QWidget* card) {
   auto* concurrency = boundNumber(1, static_cast<double>(kMaxConcurrency), 1, 3,
                                   form_.var_concurrency, QStringLiteral("spn_concurrency"), card);
   const QString tip = QStringLiteral(
-      "同时进行的生成数（1–32）。1 = 逐条执行，与以往完全相同。\n"
+      "同时进行的生成数（1–32）。1 = 一次只生成一个，一个完成后再开始下一个。\n"
       "视频生成最多按 10 计：Seedance 1.0 pro / 1.0 pro fast / 1.5 pro 每个账号每个模型最多 10 "
       "个运行中任务"
       "（1.0 lite 为 5 个，2.0 个人账号为 3 个），超出的任务会在服务端排队。\n"

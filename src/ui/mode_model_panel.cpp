@@ -59,6 +59,11 @@ void ModeModelPanel::addModeRow(QGridLayout* grid, int row, QWidget* card) {
   grid->addWidget(new QLabel(QStringLiteral("方案："), card), row, 2, Qt::AlignRight);
   modelBox_ = boundCombo({}, 0, form_.var_model_display, QStringLiteral("cb_model"), card);
   connect(modelBox_, &QComboBox::activated, this, [this] { modelChosen(); });
+  const auto show_id = [this] {
+    modelBox_->setToolTip(QStringLiteral("模型 ID：") + form_.var_model.text());
+  };
+  form_.var_model.subscribe(modelBox_, show_id);
+  show_id();
   grid->addWidget(padded(modelBox_, 0, 0, 2, 2), row, 3, 1, 4);
 }
 
@@ -95,6 +100,9 @@ void ModeModelPanel::setModelItems(const QStringList& ids) {
   for (const QString& id : ids) names << format_model_display(id);
   modelBox_->clear();
   modelBox_->addItems(names);
+  // The names are plans; the id behind each is what the service is sent.
+  for (int i = 0; i < ids.size(); ++i)
+    modelBox_->setItemData(i, QStringLiteral("模型 ID：") + ids[i], Qt::ToolTipRole);
   // The form's value, not the first item.
   showComboValue(modelBox_, form_.var_model_display.text());
 }

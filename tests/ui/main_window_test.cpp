@@ -477,3 +477,18 @@ TEST_F(MainWindowTest, VideoChoicesFollowTheModel) {
   EXPECT_EQ(text_of("cb_video_duration"), "5");
   EXPECT_EQ(log_lines().filter("时长 15 不适用于 seedance-1-5-pro，已改为 5").size(), 1);
 }
+
+// The model list shows plans; the id behind each is in its tool tip and in
+// the box's.
+TEST_F(MainWindowTest, TheModelIdIsShownBesideItsName) {
+  write_settings({{"mode", "图片生成"}, {"model", "seedream-4-5-251128"}});
+  make_app();
+  auto* box = child<QComboBox>("cb_model");
+  ASSERT_GT(box->count(), 1);
+  for (int i = 0; i < box->count(); ++i)
+    EXPECT_TRUE(box->itemData(i, Qt::ToolTipRole).toString().startsWith("模型 ID：")) << i;
+  EXPECT_EQ(box->toolTip(), "模型 ID：seedream-4-5-251128");
+  const int last = box->count() - 1;
+  choose(box, box->itemText(last));
+  EXPECT_EQ(box->toolTip(), box->itemData(last, Qt::ToolTipRole).toString());
+}
