@@ -195,9 +195,9 @@ Json ArkMediaClient::call(HttpMethod method, const QString& path, const std::str
 }
 
 Json ArkMediaClient::post_json(const QString& path, const Json& body, long timeout_s,
-                               double total_s) {
+                               double total_s, bool large) {
   const std::string text = body.dump(-1, ' ', false, Json::error_handler_t::replace);
-  return call(HttpMethod::Post, path, &text, timeout_s, total_s);
+  return call(HttpMethod::Post, path, &text, timeout_s, total_s, large);
 }
 
 Json ArkMediaClient::get_json(const QString& path, long timeout_s, double total_s) {
@@ -243,9 +243,8 @@ ImageResult ArkMediaClient::generate_image(const ImageRequest& req) {
   const auto format = body.find("response_format");
   const bool inline_images =
       format != body.end() && format->is_string() && format->get<std::string>() != "url";
-  const std::string text = body.dump(-1, ' ', false, Json::error_handler_t::replace);
-  result.response = call(HttpMethod::Post, QStringLiteral("/images/generations"), &text,
-                         timeouts_.image, timeouts_.image_total, inline_images);
+  result.response = post_json(QStringLiteral("/images/generations"), body, timeouts_.image,
+                              timeouts_.image_total, inline_images);
   const Json& resp = result.response;
   if (resp.is_object()) {
     auto data = resp.find("data");

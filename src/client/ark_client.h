@@ -112,7 +112,9 @@ class ArkMediaClient {
   const QString base_url;
   const long timeout;
 
-  Json post_json(const QString& path, const Json& body, long timeout_s = 0, double total_s = 0);
+  // `large`: the answer may hold Base64 images (the large cap applies).
+  Json post_json(const QString& path, const Json& body, long timeout_s = 0, double total_s = 0,
+                 bool large = false);
   Json get_json(const QString& path, long timeout_s = 0, double total_s = 0);
   Json list_models();
   ImageResult generate_image(const ImageRequest& req);

@@ -316,12 +316,10 @@ QStringList parse_prompt_list(const QString& txt_path, const QString& textbox_co
 }
 
 namespace {
-// The refusal for a list that gave no source, naming what was typed in vain.
+// The refusal for a list that gave no source, with what the list's intake
+// noted (entries typed in vain, links skipped).
 ArkError no_sources(const QString& message, const QStringList& notes) {
-  for (const QString& note : notes) {
-    if (note.startsWith(QStringLiteral("已忽略"))) return ArkError(message + u'\n' + note);
-  }
-  return ArkError(message);
+  return ArkError(notes.isEmpty() ? message : message + u'\n' + notes.join(u'\n'));
 }
 }  // namespace
 

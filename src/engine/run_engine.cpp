@@ -1,5 +1,6 @@
 #include "engine/run_engine.h"
 
+#include <QRegularExpression>
 #include <chrono>
 
 #include "catalogue/catalogue.h"
@@ -177,6 +178,34 @@ void RunEngine::post_log(const QString& line) {
 
 namespace {
 const QString kNotFoundCode = QStringLiteral("InvalidEndpointOrModel.NotFound");
+
+// One short Chinese line with the cause and what to do, for the service's
+// common error codes in a failure message; empty for others.
+QString failure_advice(const QString& error) {
+  auto has = [&](const char* code) { return error.contains(QLatin1String(code)); };
+  if (has("SensitiveContentDetected")) {
+    return has("Output") ? QStringLiteral("原因：生成的结果被判定为敏感内容，可换个提示词或重试")
+                         : QStringLiteral("原因：提示词或图片被判定为敏感内容，请修改后重试");
+  }
+  if (has("InvalidParameter") || has("MissingParameter")) {
+    static const QRegularExpression param(QStringLiteral("\"param\"\\s*:\\s*\"([^\"]{1,60})\""));
+    const QString name = param.match(error).captured(1);
+    return name.isEmpty() ? QStringLiteral("原因：有参数不被接受，请检查尺寸、时长等设置")
+                          : QStringLiteral("原因：参数 %1 不被接受，请检查该项设置").arg(name);
+  }
+  if (has("ModelNotOpen"))
+    return QStringLiteral("原因：该模型尚未在此账号开通，请到控制台开通后再试");
+  if (has("QuotaExceeded") || has("AccountOverdue"))
+    return QStringLiteral("原因：额度或配额不足，请检查账户余额与配额");
+  if (has("RateLimitExceeded") || has("InflightBatchsizeExceeded"))
+    return QStringLiteral("原因：请求过于频繁（限流），可降低并发数后点“重试失败项”");
+  if (has("AuthenticationError") || error.startsWith(QStringLiteral("HTTP 401")))
+    return QStringLiteral("原因：API Key 无效或已过期，请重新保存 Key");
+  if (has("ServerOverloaded") || has("InternalServiceError") ||
+      error.startsWith(QStringLiteral("HTTP 500")) || error.startsWith(QStringLiteral("HTTP 503")))
+    return QStringLiteral("原因：服务繁忙或内部错误，可稍后点“重试失败项”");
+  return QString();
+}
 
 // What to check when the service does not know the model, by mode.
 QStringList not_found_hints(const QString& mode, const QString& error) {

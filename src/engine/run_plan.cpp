@@ -1,6 +1,5 @@
 #include "engine/run_plan.h"
 
-#include <QRegularExpression>
 #include <QUrl>
 #include <algorithm>
 #include <map>
@@ -19,32 +18,6 @@ QString site_host(const QString& url) {
   const QUrl u(norm_base_url(url));
   const QString host = u.host().isEmpty() ? cut_text(url, 80) : u.host();
   return u.port() > 0 ? host + QStringLiteral(":%1").arg(u.port()) : host;
-}
-
-QString failure_advice(const QString& error) {
-  auto has = [&](const char* code) { return error.contains(QLatin1String(code)); };
-  if (has("SensitiveContentDetected")) {
-    return has("Output") ? QStringLiteral("原因：生成的结果被判定为敏感内容，可换个提示词或重试")
-                         : QStringLiteral("原因：提示词或图片被判定为敏感内容，请修改后重试");
-  }
-  if (has("InvalidParameter") || has("MissingParameter")) {
-    static const QRegularExpression param(QStringLiteral("\"param\"\\s*:\\s*\"([^\"]{1,60})\""));
-    const QString name = param.match(error).captured(1);
-    return name.isEmpty() ? QStringLiteral("原因：有参数不被接受，请检查尺寸、时长等设置")
-                          : QStringLiteral("原因：参数 %1 不被接受，请检查该项设置").arg(name);
-  }
-  if (has("ModelNotOpen"))
-    return QStringLiteral("原因：该模型尚未在此账号开通，请到控制台开通后再试");
-  if (has("QuotaExceeded") || has("AccountOverdue"))
-    return QStringLiteral("原因：额度或配额不足，请检查账户余额与配额");
-  if (has("RateLimitExceeded") || has("InflightBatchsizeExceeded"))
-    return QStringLiteral("原因：请求过于频繁（限流），可降低并发数后点“重试失败项”");
-  if (has("AuthenticationError") || error.startsWith(QStringLiteral("HTTP 401")))
-    return QStringLiteral("原因：API Key 无效或已过期，请重新保存 Key");
-  if (has("ServerOverloaded") || has("InternalServiceError") ||
-      error.startsWith(QStringLiteral("HTTP 500")) || error.startsWith(QStringLiteral("HTTP 503")))
-    return QStringLiteral("原因：服务繁忙或内部错误，可稍后点“重试失败项”");
-  return QString();
 }
 
 PlannedRequest recovery_request(const JournalSummary& summary, const QString& site) {

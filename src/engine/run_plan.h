@@ -105,10 +105,6 @@ bool audio_wanted(const QString& model, const LiveSettings& live);
 // The form's settings of a mode as they stand, never failing: for the run's journal line.
 AttemptInputs form_settings(const LiveSettings& live, const QString& mode, const QString& model);
 
-// One short Chinese line with the cause and what to do, for the service's
-// common error codes in a failure message; empty for others.
-QString failure_advice(const QString& error);
-
 // Whether two Base URLs name the same site; the host (and port) as the log names one.
 bool same_site(const QString& a, const QString& b);
 QString site_host(const QString& url);
