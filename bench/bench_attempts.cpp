@@ -54,7 +54,7 @@ int main(int argc, char** argv) {
   form.var_img_size.set_text(QStringLiteral("1024x1024"));
   UiQueue queue;
   QuietHost host(n);
-  RunEngine engine(host, form, queue);
+  RunEngine engine(host, form, queue.poster());
   const double cpu0 = bench::cpu_seconds();
   const double wall = bench::run_to_end(engine, queue);
   const double cpu = bench::cpu_seconds() - cpu0;

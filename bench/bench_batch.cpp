@@ -66,7 +66,7 @@ int main(int argc, char** argv) {
   form.var_video_timeout_min.set_text(QStringLiteral("15"));
   UiQueue queue;
   BatchHost host(form.var_mode.text(), n);
-  RunEngine engine(host, form, queue);
+  RunEngine engine(host, form, queue.poster());
   const double seconds = bench::run_to_end(engine, queue);
   std::printf("attempts=%d failures=%d waits=%d seconds=%.2f\n", n, host.failures, host.waits,
               seconds);

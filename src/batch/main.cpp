@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdio>
 #include <map>
+#include <mutex>
 #include <thread>
 
 #include "batch/batch_options.h"
@@ -55,6 +56,8 @@ void write_out(FILE* stream, const QString& text) {
 }
 
 // What the engine tells a window, told to a terminal or a log file instead.
+// The engine's messages run at once on whichever thread sends them, one at a
+// time: there is no UI thread to hand them to.
 class BatchHost : public EngineHost {
  public:
   BatchHost(QString key, Form& form, FILE* log, bool jsonl)
@@ -66,6 +69,11 @@ class BatchHost : public EngineHost {
     clock_.start();
   }
 
+  void run(const UiTask& task) {
+    const std::lock_guard lock(m_);
+    task();
+  }
+
   QString effectiveKey() override { return key_; }
   std::vector<Job> collectJobs(QStringList& notes) override { return collect_jobs(form_, &notes); }
   void saveSettings() override {}  // the settings file is the window's to write
@@ -73,6 +81,7 @@ class BatchHost : public EngineHost {
     appendLog(title + QStringLiteral("：") + text);
   }
   void appendLog(const QString& line) override {
+    const std::lock_guard lock(m_);
     const QString stamped =
         QDateTime::currentDateTime().toString(QStringLiteral("[yyyy-MM-dd HH:mm:ss] ")) +
         strip_controls(mask_secrets(line, key_));
@@ -84,12 +93,14 @@ class BatchHost : public EngineHost {
     }
   }
   void setProgress(qint64 done, qint64 total) override {
+    const std::lock_guard lock(m_);
     done_ = done;
     total_ = std::max<qint64>(1, total);
     if (done == 0) clock_.restart();
     draw_bar();
   }
   void attemptFinished(const Json& line) override {
+    const std::lock_guard lock(m_);
     (line.value("state", "") == "succeeded" ? succeeded_ : failed_)++;
     if (jsonl_)
       write_out(stdout,
@@ -127,11 +138,13 @@ class BatchHost : public EngineHost {
 
   // The bar goes before the program exits, so the shell prompt starts clean.
   void end_bar() {
+    const std::lock_guard lock(m_);
     if (terminal_ && bar_shown_) write_out(log_, QStringLiteral("\r\x1b[K"));
     bar_shown_ = false;
   }
   FILE* log() const { return log_; }
   void set_log(FILE* log) {
+    const std::lock_guard lock(m_);
     log_ = log;
     terminal_ = isatty(fileno(log)) != 0;
   }
@@ -164,6 +177,7 @@ class BatchHost : public EngineHost {
     bar_shown_ = true;
   }
 
+  std::recursive_mutex m_;
   QString key_;
   Form& form_;
   FILE* log_;
@@ -252,8 +266,7 @@ int main(int argc, char** argv) {
 
   FILE* log = options.jsonl ? stderr : stdout;
   BatchHost host(key, form, log, options.jsonl);
-  UiQueue queue;
-  RunEngine engine(host, form, queue);
+  RunEngine engine(host, form, [&host](UiTask task) { host.run(task); });
   for (const QString& note : notes) host.appendLog(note);
   // As the window does at start: tasks a crash left on the service are named.
   if (!options.recover) engine.announcePendingTasks(form.var_outdir.text());
@@ -261,7 +274,6 @@ int main(int argc, char** argv) {
                            : options.retry_failed ? engine.startRetry()
                                                   : engine.start();
   if (!started.started) {
-    queue.drain();
     host.appendLog(started.title + QStringLiteral("：") + started.text);
     host.end_bar();
     // Nothing to fetch or retry is no failure; anything else is refused input.
@@ -292,10 +304,8 @@ int main(int argc, char** argv) {
       host.appendLog(QStringLiteral("标准输出已关闭：不再开始新的尝试，等待进行中的尝试结束"));
     }
     interrupts_seen = interrupts;
-    queue.drain();
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
-  queue.drain();
   host.end_bar();
   write_out(host.log(),
             QDateTime::currentDateTime().toString(QStringLiteral("[yyyy-MM-dd HH:mm:ss] ")) +

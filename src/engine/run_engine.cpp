@@ -10,8 +10,8 @@
 
 namespace lumitrel {
 
-RunEngine::RunEngine(EngineHost& host, Form& form, UiQueue& queue, EngineOptions options)
-    : host_(host), form_(form), queue_(queue), options_(std::move(options)) {}
+RunEngine::RunEngine(EngineHost& host, Form& form, Post post, EngineOptions options)
+    : host_(host), form_(form), post_(std::move(post)), options_(std::move(options)) {}
 
 RunEngine::~RunEngine() {
   abandon();

@@ -36,11 +36,11 @@ struct EngineOptions {
   std::function<void(double)> sleep;
 };
 
-using Post = std::function<void(UiTask)>;
-
 class RunEngine {
  public:
-  RunEngine(EngineHost& host, Form& form, UiQueue& queue, EngineOptions options = {});
+  // Everything the engine tells its host goes through `post`, in order: the
+  // window queues it for its UI thread, lumitrel-batch runs it at once.
+  RunEngine(EngineHost& host, Form& form, Post post, EngineOptions options = {});
   ~RunEngine();
   RunEngine(const RunEngine&) = delete;
   RunEngine& operator=(const RunEngine&) = delete;
@@ -92,7 +92,7 @@ class RunEngine {
   void run_attempt(RunContext& run, ArkMediaClient& cli, qint64 k);
   void finish_run(const QString& key, const RunPlan& plan);
 
-  void ui(UiTask task) { queue_.post(std::move(task)); }
+  void ui(UiTask task) { post_(std::move(task)); }
   // Every line the engine logs goes through here: outside text in it can
   // neither break the line nor show the key.
   void post_log(const QString& line);
@@ -104,7 +104,7 @@ class RunEngine {
 
   EngineHost& host_;
   Form& form_;
-  UiQueue& queue_;
+  Post post_;
   EngineOptions options_;
 
   std::thread worker_thread_;

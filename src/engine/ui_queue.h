@@ -9,6 +9,8 @@
 namespace lumitrel {
 
 using UiTask = std::function<void()>;
+// Hands a task to whoever runs the host's side.
+using Post = std::function<void(UiTask)>;
 
 class UiQueue {
  public:
@@ -39,6 +41,10 @@ class UiQueue {
   }
   size_t drain() {
     return drain([] {});
+  }
+  // A Post that queues here.
+  Post poster() {
+    return [this](UiTask task) { post(std::move(task)); };
   }
   bool empty() const {
     std::lock_guard lock(m_);

@@ -41,7 +41,7 @@ MainWindow::MainWindow(Deps deps) : deps_(std::move(deps)) {
   resize(1040, 860);
   setMinimumSize(1040, 800);
 
-  engine_ = std::make_unique<RunEngine>(*this, form_, queue_, deps_.engine);
+  engine_ = std::make_unique<RunEngine>(*this, form_, queue_.poster(), deps_.engine);
   const Json settings = load_settings();
   const WindowContext context{form_, *this, *deps_.dialogs};
   keySite_ = std::make_unique<KeySitePanel>(context, *deps_.store, deps_.connectivityTimeout,
@@ -200,11 +200,7 @@ void MainWindow::shutdown() {
   // Abandon the run and the probe: transfers abort, both threads end at once.
   modeModel_->shutdown();
   engine_->abandon();
-  {
-    const std::lock_guard lock(scanMutex_);
-    scanFolders_.clear();
-  }
-  if (journalScan_.joinable()) journalScan_.join();
+  journalScan_.shutdown();
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
@@ -266,29 +262,10 @@ void MainWindow::openOutputFolder() {
 
 void MainWindow::scanJournal(const QString& folder) {
   // A journal of many runs takes a while to read: never on the UI thread, and
-  // the window never waits for a scan. A scan that is running reads the
-  // folders named meanwhile, in turn, before it ends.
-  {
-    const std::lock_guard lock(scanMutex_);
-    scanFolders_.append(folder);
-    if (scanning_) return;
-    scanning_ = true;
-  }
-  if (journalScan_.joinable()) journalScan_.join();  // has let go of its last folder
-  journalScan_ = std::thread([this] {
-    for (;;) {
-      QString next;
-      {
-        const std::lock_guard lock(scanMutex_);
-        if (scanFolders_.isEmpty()) {
-          scanning_ = false;
-          return;
-        }
-        next = scanFolders_.takeFirst();
-      }
-      const QString line = pending_tasks_message(next);
-      if (!line.isEmpty()) queue_.post([this, line] { appendLog(line); });
-    }
+  // the window never waits for a scan. Folders named meanwhile are read in turn.
+  journalScan_.run([this, folder] {
+    const QString line = pending_tasks_message(folder);
+    if (!line.isEmpty()) queue_.post([this, line] { appendLog(line); });
   });
 }
 

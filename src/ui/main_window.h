@@ -17,6 +17,7 @@
 #include "engine/run_engine.h"
 #include "engine/ui_queue.h"
 #include "settings/credential_store.h"
+#include "ui/background_work.h"
 #include "ui/dialogs.h"
 
 class QGridLayout;
@@ -102,10 +103,7 @@ class MainWindow : public QMainWindow, public EngineHost {
 
   QTimer* outdirTimer_ = nullptr;
   QString announcedOutdir_;
-  std::thread journalScan_;  // names a folder's unfetched video tasks
-  std::mutex scanMutex_;
-  QStringList scanFolders_;  // waiting for the scan, guarded by scanMutex_
-  bool scanning_ = false;    // guarded by scanMutex_
+  BackgroundWork journalScan_;  // names a folder's unfetched video tasks
   bool shutDown_ = false;
 };
 

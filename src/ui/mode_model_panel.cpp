@@ -48,7 +48,7 @@ ModeModelPanel::~ModeModelPanel() {
 
 void ModeModelPanel::shutdown() {
   probeCancel_ = true;
-  if (probeThread_.joinable()) probeThread_.join();
+  probeWork_.shutdown();
 }
 
 void ModeModelPanel::addModeRow(QGridLayout* grid, int row, QWidget* card) {
@@ -189,8 +189,7 @@ void ModeModelPanel::probe(const QString& reason) {
   }
   probeRunning_ = true;
   host_.appendLog(QStringLiteral("开始检查当前站点可用模型（%1）：%2").arg(reason, base));
-  if (probeThread_.joinable()) probeThread_.join();  // the previous probe has ended
-  probeThread_ = std::thread([this, key, base, cacheKey] { runProbe(key, base, cacheKey); });
+  probeWork_.run([this, key, base, cacheKey] { runProbe(key, base, cacheKey); });
 }
 
 void ModeModelPanel::runProbe(QString key, QString base, QString cacheKey) {

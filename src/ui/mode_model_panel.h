@@ -14,6 +14,7 @@
 
 #include "client/ark_client.h"
 #include "engine/ui_queue.h"
+#include "ui/background_work.h"
 #include "ui/window_context.h"
 
 class QComboBox;
@@ -78,7 +79,7 @@ class ModeModelPanel : public QObject {
 
   std::atomic<bool> probeRunning_{false};
   std::atomic<bool> probeCancel_{false};
-  std::thread probeThread_;
+  BackgroundWork probeWork_;
   mutable std::mutex cacheMutex_;
   std::map<QString, ProbeResult> cache_;  // guarded by cacheMutex_
   std::map<QString, QStringList> probedByMode_;

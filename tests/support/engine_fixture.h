@@ -85,7 +85,7 @@ class EngineFixture : public ::testing::Test {
     form.var_video_duration.set_text(QStringLiteral("5"));
     form.var_video_poll_sec.set_text(QStringLiteral("5"));
     form.var_video_timeout_min.set_text(QStringLiteral("15"));
-    engine = std::make_unique<RunEngine>(host, form, queue, options());
+    engine = std::make_unique<RunEngine>(host, form, queue.poster(), options());
     host.statuses.clear();
   }
   void TearDown() override { engine.reset(); }
