@@ -99,7 +99,10 @@ BatchOptions parse_batch_options(const QStringList& args) {
   return o;
 }
 
-QStringList apply_batch_options(const BatchOptions& o, Form& form) {
+namespace {
+
+// The mode first: the model, the inputs and the choices depend on it.
+QString apply_mode_and_model(const BatchOptions& o, Form& form) {
   if (o.mode) {
     if (!MODES.contains(*o.mode)) {
       throw ArkError(
@@ -121,6 +124,10 @@ QStringList apply_batch_options(const BatchOptions& o, Form& form) {
       form.var_model.set_text(*table_find(DEFAULT_MODELS, mode));
     }
   }
+  return mode;
+}
+
+void apply_site(const BatchOptions& o, Form& form) {
   if (o.site) {
     const QString site = o.site->trimmed();
     if (site == QStringLiteral("cn")) {
@@ -137,6 +144,9 @@ QStringList apply_batch_options(const BatchOptions& o, Form& form) {
               .arg(site));
     }
   }
+}
+
+void apply_inputs(const BatchOptions& o, const QString& mode, Form& form) {
   if (o.urls) {
     if (mode == MODE_EDIT) {
       form.var_edit_urls.set_text(*o.urls);
@@ -166,6 +176,14 @@ QStringList apply_batch_options(const BatchOptions& o, Form& form) {
                                            : form.txt_video_prompt;
     area.set_text(o.prompts.join(u'\n'));
   }
+}
+
+}  // namespace
+
+QStringList apply_batch_options(const BatchOptions& o, Form& form) {
+  const QString mode = apply_mode_and_model(o, form);
+  apply_site(o, form);
+  apply_inputs(o, mode, form);
   if (o.count)
     form.var_count.set_int(whole_number(QStringLiteral("--count"), *o.count, 1, 1000000));
   if (o.concurrency) {

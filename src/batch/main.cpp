@@ -193,68 +193,60 @@ int usage_error(const QString& message) {
   return kExitUsage;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  // The transfer library starts once, before any thread can use it.
-  init_network();
-  QCoreApplication app(argc, argv);
-  QCoreApplication::setApplicationName(QStringLiteral("lumitrel-batch"));
-  QCoreApplication::setApplicationVersion(QStringLiteral(LUMITREL_VERSION));
-
-  BatchOptions options;
-  try {
-    options = parse_batch_options(QCoreApplication::arguments().mid(1));
-  } catch (const ArkError& e) {
-    return usage_error(e.message());
-  }
-  if (options.help) {
-    write_out(stdout, batch_help_text());
-    return kExitOk;
-  }
-  if (options.version) {
-    write_out(stdout, QStringLiteral("lumitrel-batch %1\n").arg(QStringLiteral(LUMITREL_VERSION)));
-    return kExitOk;
-  }
-
+// The settings file, then the options over it. Empty when the run cannot
+// begin; the reason has gone to stderr.
+std::optional<QStringList> load_form(const BatchOptions& options, Form& form) {
   Json settings = Json::object();
   if (!options.settings_file.isEmpty()) {
     std::optional<Json> read = read_settings_file(options.settings_file);
     if (!read) {
-      return usage_error(
+      usage_error(
           QStringLiteral("--settings 无法读取设置文件（不存在、不是普通文件或不是 JSON 对象）：") +
           options.settings_file);
+      return std::nullopt;
     }
     settings = std::move(*read);
   } else {
     settings = load_settings();
   }
-  Form form;
   apply_settings(settings, form);
   QStringList notes;
   try {
     notes = apply_batch_options(options, form);
   } catch (const ArkError& e) {
-    return usage_error(e.message());
+    usage_error(e.message());
+    return std::nullopt;
   }
-
   try {
     make_dirs(output_folder(form.var_outdir.text()));
   } catch (const std::exception& e) {
-    return usage_error(QStringLiteral("--out ") + error_message(e));
+    usage_error(QStringLiteral("--out ") + error_message(e));
+    return std::nullopt;
   }
+  return notes;
+}
 
+// ARK_API_KEY, else the window's credential store; empty when there is none
+// to send (the reason has gone to stderr).
+QString read_key() {
   QString key = qEnvironmentVariable("ARK_API_KEY").trimmed();
   if (key.isEmpty()) {
     KeychainStore store;
     if (store.available()) key = store.read(APP_VENDOR, APP_KEY_NAME).value_or(QString()).trimmed();
   }
   if (key.isEmpty()) {
-    return usage_error(
+    usage_error(
         QStringLiteral("没有 API Key：请设置环境变量 ARK_API_KEY，或先在 Lumitrel 窗口中保存 Key"));
+    return QString();
   }
-  if (key_has_hidden_characters(key)) return usage_error(kKeyHiddenCharacters);
+  if (key_has_hidden_characters(key)) {
+    usage_error(kKeyHiddenCharacters);
+    return QString();
+  }
+  return key;
+}
 
+void install_signal_handlers() {
   struct sigaction action {};
   action.sa_handler = on_signal;
   sigemptyset(&action.sa_mask);
@@ -263,23 +255,11 @@ int main(int argc, char** argv) {
   sigaction(SIGHUP, &action, nullptr);
   // A reader that went away is seen as a failed write, not as a death.
   signal(SIGPIPE, SIG_IGN);
+}
 
-  FILE* log = options.jsonl ? stderr : stdout;
-  BatchHost host(key, form, log, options.jsonl);
-  RunEngine engine(host, form, [&host](UiTask task) { host.run(task); });
-  for (const QString& note : notes) host.appendLog(note);
-  // As the window does at start: tasks a crash left on the service are named.
-  if (!options.recover) engine.announcePendingTasks(form.var_outdir.text());
-  const RunStart started = options.recover        ? engine.startRecovery()
-                           : options.retry_failed ? engine.startRetry()
-                                                  : engine.start();
-  if (!started.started) {
-    host.appendLog(started.title + QStringLiteral("：") + started.text);
-    host.end_bar();
-    // Nothing to fetch or retry is no failure; anything else is refused input.
-    return started.kind == BoxKind::Info ? kExitOk : kExitUsage;
-  }
-
+// Until the worker ends: one Ctrl+C stops, a second or SIGTERM/SIGHUP
+// abandons, a closed stdout stops.
+void watch_run(RunEngine& engine, BatchHost& host, FILE* log) {
   int interrupts_seen = 0;
   bool abandoned = false, stopped = false;
   while (engine.running()) {
@@ -306,6 +286,58 @@ int main(int argc, char** argv) {
     interrupts_seen = interrupts;
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // The transfer library starts once, before any thread can use it.
+  init_network();
+  QCoreApplication app(argc, argv);
+  QCoreApplication::setApplicationName(QStringLiteral("lumitrel-batch"));
+  QCoreApplication::setApplicationVersion(QStringLiteral(LUMITREL_VERSION));
+
+  BatchOptions options;
+  try {
+    options = parse_batch_options(QCoreApplication::arguments().mid(1));
+  } catch (const ArkError& e) {
+    return usage_error(e.message());
+  }
+  if (options.help) {
+    write_out(stdout, batch_help_text());
+    return kExitOk;
+  }
+  if (options.version) {
+    write_out(stdout, QStringLiteral("lumitrel-batch %1\n").arg(QStringLiteral(LUMITREL_VERSION)));
+    return kExitOk;
+  }
+
+  Form form;
+  const std::optional<QStringList> notes = load_form(options, form);
+  if (!notes) return kExitUsage;
+
+  const QString key = read_key();
+  if (key.isEmpty()) return kExitUsage;
+
+  install_signal_handlers();
+
+  FILE* log = options.jsonl ? stderr : stdout;
+  BatchHost host(key, form, log, options.jsonl);
+  RunEngine engine(host, form, [&host](UiTask task) { host.run(task); });
+  for (const QString& note : *notes) host.appendLog(note);
+  // As the window does at start: tasks a crash left on the service are named.
+  if (!options.recover) engine.announcePendingTasks(form.var_outdir.text());
+  const RunStart started = options.recover        ? engine.startRecovery()
+                           : options.retry_failed ? engine.startRetry()
+                                                  : engine.start();
+  if (!started.started) {
+    host.appendLog(started.title + QStringLiteral("：") + started.text);
+    host.end_bar();
+    // Nothing to fetch or retry is no failure; anything else is refused input.
+    return started.kind == BoxKind::Info ? kExitOk : kExitUsage;
+  }
+
+  watch_run(engine, host, log);
   host.end_bar();
   write_out(host.log(),
             QDateTime::currentDateTime().toString(QStringLiteral("[yyyy-MM-dd HH:mm:ss] ")) +

@@ -21,7 +21,8 @@ constexpr double kSpeed = 20;
 class FastClock {
  public:
   double now() const {
-    return kSpeed * std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+    return kSpeed *
+           std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
   }
 
  private:
@@ -65,7 +66,8 @@ TEST(RateGateWait, TheServicesRetryAfterIsWaitedOutInFull) {
   ASSERT_EQ(sent.size(), 2u);
   EXPECT_GE(sent[1] - sent[0], 8.0);
   ASSERT_EQ(g.log.size(), 1);
-  EXPECT_TRUE(g.log[0].contains(QStringLiteral("遇到限流（ModelAccountRpmRateLimitExceeded），8.0 秒后重试")))
+  EXPECT_TRUE(g.log[0].contains(
+      QStringLiteral("遇到限流（ModelAccountRpmRateLimitExceeded），8.0 秒后重试")))
       << g.log[0].toStdString();
 }
 
