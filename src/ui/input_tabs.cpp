@@ -29,6 +29,8 @@ QWidget* scrolling_content(QWidget* page) {
   scroll->setObjectName(page->objectName() + QStringLiteral("_scroll"));
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setWidgetResizable(true);
+  // Asks for the whole page, so the window shows it when there is room.
+  scroll->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
   scroll->viewport()->setAutoFillBackground(false);
   auto* content = new QWidget(scroll);
   content->setAutoFillBackground(false);

@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QSplitter>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <utility>
@@ -38,8 +39,6 @@ MainWindow::MainWindow(Deps deps) : deps_(std::move(deps)) {
   if (!deps_.dialogs) deps_.dialogs = std::make_shared<QtDialogs>();
   if (!deps_.store) deps_.store = std::make_shared<KeychainStore>();
   setWindowTitle(APP_TITLE);
-  resize(1040, 860);
-  setMinimumSize(1040, 800);
 
   engine_ = std::make_unique<RunEngine>(*this, form_, queue_.poster(), deps_.engine);
   const Json settings = load_settings();
@@ -59,24 +58,50 @@ MainWindow::MainWindow(Deps deps) : deps_(std::move(deps)) {
   setCentralWidget(central);
   connect(keySite_.get(), &KeySitePanel::advancedShown, this,
           [this] { QTimer::singleShot(0, this, [this] { growToFit(); }); });
-  buildBasicCard(frame);
-  frame->addSpacing(8);
+  // Two panes share the height, split by a line the user can move: the form
+  // (settings and inputs, one scroll bar when the screen is short) and the
+  // run with its log, which is never pushed off the window.
+  split_ = new QSplitter(Qt::Vertical, central);
+  split_->setObjectName(QStringLiteral("split_inputs_log"));
+  split_->setChildrenCollapsible(false);
+  split_->setHandleWidth(8);
+  formScroll_ = new QScrollArea(split_);
+  formScroll_->setObjectName(QStringLiteral("form_scroll"));
+  formScroll_->setFrameShape(QFrame::NoFrame);
+  formScroll_->setWidgetResizable(true);
+  formScroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  auto* top = new QWidget(formScroll_);
+  auto* topLayout = new QVBoxLayout(top);
+  topLayout->setContentsMargins(0, 0, 0, 0);
+  topLayout->setSpacing(0);
+  buildBasicCard(topLayout);
+  topLayout->addSpacing(8);
   QWidget* inputsCard =
-      addCard(frame, QStringLiteral("输入参数"), QStringLiteral("card_inputs"), 1);
+      addCard(topLayout, QStringLiteral("输入参数"), QStringLiteral("card_inputs"), 1);
   auto* inputsLayout = new QVBoxLayout(inputsCard);
   inputsLayout->setContentsMargins(0, 0, 0, 0);
   inputs_ = new InputTabs(context, inputsCard);
   inputsLayout->addWidget(inputs_);
-  frame->addSpacing(8);
-  runCard_ = std::make_unique<RunCard>(form_, *engine_, frame);
+  formScroll_->setWidget(top);
+  auto* bottom = new QWidget(split_);
+  auto* bottomLayout = new QVBoxLayout(bottom);
+  bottomLayout->setContentsMargins(0, 0, 0, 0);
+  bottomLayout->setSpacing(0);
+  runCard_ = std::make_unique<RunCard>(form_, *engine_, bottomLayout);
+  split_->addWidget(formScroll_);
+  split_->addWidget(bottom);
+  split_->setStretchFactor(0, 0);
+  split_->setStretchFactor(1, 1);
+  frame->addWidget(split_, 1);
   preview_ = new PreviewWindow(form_.var_auto_preview, previewGeometry, this);
   connectParts();
+  fitToScreen();
 
   // Nothing holds the focus at start, so the key entry keeps its placeholder
   // until the user clicks into it.
   central->setFocusPolicy(Qt::ClickFocus);
   central->setFocus();
-  if (form_.var_preview_open.flag()) QTimer::singleShot(80, this, [this] { preview_->open(); });
+  if (form_.var_preview_open.flag()) preview_->openWhenShown();
 
   keySite_->showLoadedState();
   modeModel_->refresh();
@@ -124,7 +149,7 @@ void MainWindow::connectParts() {
             showBox(static_cast<BoxKind>(kind), title, text);
           });
   connect(runCard_.get(), &RunCard::summary, this, &MainWindow::appendLog);
-  connect(runCard_.get(), &RunCard::closePreviewClicked, preview_, &PreviewWindow::close);
+  connect(runCard_.get(), &RunCard::closePreviewClicked, preview_, &PreviewWindow::dismiss);
   connect(runCard_.get(), &RunCard::clearPreviewClicked, preview_, &PreviewWindow::clear);
   connect(preview_, &PreviewWindow::failed, this, &MainWindow::appendLog);
 }
@@ -231,21 +256,53 @@ void MainWindow::pumpQueue() {
   QTimer::singleShot(100, this, [this] { pumpQueue(); });
 }
 
-void MainWindow::growToFit() {
-  QWidget* central = centralWidget();
-  if (!central || isMaximized() || isFullScreen()) return;
-  central->layout()->activate();
-  // What the tallest input page lacks in its scroll area is what the window grows by.
-  int lacking = 0;
-  for (QScrollArea* scroll : inputs_->findChildren<QScrollArea*>()) {
-    if (!scroll->widget()) continue;
-    const int viewport = scroll->maximumViewportSize().height();
-    lacking = std::max(lacking, scroll->widget()->minimumSizeHint().height() - viewport);
+void MainWindow::fitToScreen() {
+  // Works from about 900 x 600 up, and never opens larger than the screen's
+  // free area: a laptop, or a desktop at 150 %, sees the whole window.
+  QSize want(1040, 860);
+  QSize least(900, 600);
+  if (QScreen* s = screen()) {
+    // The window manager's frame and title bar come on top of this.
+    const QSize room = s->availableGeometry().size() - QSize(16, 48);
+    want = want.boundedTo(room);
+    least = least.boundedTo(room);
   }
-  if (lacking <= 0) return;
-  int need = height() + lacking;
-  if (QScreen* s = screen()) need = std::min(need, s->availableGeometry().height() - 40);
-  if (height() < need) resize(width(), need);
+  setMinimumSize(least);
+  resize(want);
+}
+
+void MainWindow::balancePanes() {
+  // The form gets what it asks for, as far as the run card and three lines
+  // of log leave room; the log gets the rest.
+  const int total = split_->height();
+  const int bottomLeast = split_->widget(1)->minimumSizeHint().height();
+  const int want = formScroll_->widget()->sizeHint().height();
+  const int top = std::clamp(want, 0, std::max(0, total - bottomLeast));
+  split_->setSizes({top, total - top});
+}
+
+void MainWindow::showEvent(QShowEvent* event) {
+  QMainWindow::showEvent(event);
+  if (!balanced_) {
+    balanced_ = true;
+    QTimer::singleShot(0, this, [this] { balancePanes(); });
+  }
+}
+
+void MainWindow::growToFit() {
+  // The advanced panel opened: the window grows by what the form lacks, as
+  // far as the screen lets it, and the panes share out the height again.
+  QWidget* central = centralWidget();
+  if (!central) return;
+  central->layout()->activate();
+  if (!isMaximized() && !isFullScreen()) {
+    const int lacking =
+        formScroll_->widget()->sizeHint().height() - formScroll_->viewport()->height();
+    int need = height() + std::max(0, lacking);
+    if (QScreen* s = screen()) need = std::min(need, s->availableGeometry().height() - 48);
+    if (height() < need) resize(width(), need);
+  }
+  QTimer::singleShot(0, this, [this] { balancePanes(); });
 }
 
 void MainWindow::chooseOutputFolder() {

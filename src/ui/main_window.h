@@ -21,6 +21,8 @@
 #include "ui/dialogs.h"
 
 class QGridLayout;
+class QScrollArea;
+class QSplitter;
 class QTimer;
 class QVBoxLayout;
 
@@ -73,7 +75,10 @@ class MainWindow : public QMainWindow, public EngineHost {
   void addOutputRow(QGridLayout* grid, int row, QWidget* card);
   void connectParts();
   void pumpQueue();
+  void fitToScreen();
   void growToFit();
+  void balancePanes();
+  void showEvent(QShowEvent* event) override;
   void chooseOutputFolder();
   void openOutputFolder();
   void scanJournal(const QString& folder);
@@ -105,6 +110,9 @@ class MainWindow : public QMainWindow, public EngineHost {
   QString announcedOutdir_;
   BackgroundWork journalScan_;  // names a folder's unfetched video tasks
   bool shutDown_ = false;
+  QSplitter* split_ = nullptr;
+  QScrollArea* formScroll_ = nullptr;
+  bool balanced_ = false;
 };
 
 }  // namespace lumitrel

@@ -1,5 +1,7 @@
 #include "ui/preview.h"
 
+#include <algorithm>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -164,6 +166,56 @@ QString formatGeometry(const QRect& r) {
     return v < 0 ? QString::number(v) : QStringLiteral("+") + QString::number(v);
   };
   return QStringLiteral("%1x%2%3%4").arg(r.width()).arg(r.height()).arg(off(r.x()), off(r.y()));
+}
+
+namespace {
+
+// `r` moved (and cut) so that all of it lies in `area`.
+QRect pulledInto(QRect r, const QRect& area) {
+  r.setSize(r.size().boundedTo(area.size()));
+  r.moveLeft(std::clamp(r.left(), area.left(), area.right() - r.width() + 1));
+  r.moveTop(std::clamp(r.top(), area.top(), area.bottom() - r.height() + 1));
+  return r;
+}
+
+}  // namespace
+
+QRect placePreview(const QRect& stored, bool userPlaced, const QRect& mainFrame,
+                   const QRect& keepClear, const QList<QRect>& screens) {
+  if (screens.isEmpty()) return stored;
+  if (userPlaced) {
+    const QRect titleBar(stored.left(), stored.top(), stored.width(), 30);
+    for (const QRect& area : screens) {
+      if (area.intersects(titleBar)) return pulledInto(stored, area);
+    }
+  }
+  QRect area = screens.front();
+  for (const QRect& s : screens) {
+    if (s.contains(mainFrame.center())) area = s;
+  }
+  constexpr int kGap = 8, kLeastWidth = 520, kLeastHeight = 420;
+  QRect r = pulledInto(QRect(QPoint(0, 0), stored.size()), area);
+  const int right = area.right() - mainFrame.right() - kGap;
+  const int left = mainFrame.left() - area.left() - kGap;
+  auto at_side = [&](int width, bool onRight) {
+    r.setWidth(width);
+    r.moveLeft(onRight ? mainFrame.right() + 1 + kGap : mainFrame.left() - kGap - width);
+    r.moveTop(std::clamp(mainFrame.top(), area.top(), area.bottom() - r.height() + 1));
+    return r;
+  };
+  if (right >= r.width()) return at_side(r.width(), true);
+  if (left >= r.width()) return at_side(r.width(), false);
+  if (std::max(left, right) >= kLeastWidth) return at_side(std::max(left, right), right >= left);
+  const int below = keepClear.bottom() + 1 + kGap;
+  if (area.bottom() + 1 - below >= kLeastHeight) {
+    r.setHeight(std::min(r.height(), area.bottom() + 1 - below));
+    r.moveTop(below);
+    r.moveLeft(std::min(area.right() - r.width() + 1, mainFrame.right() - r.width() + 1));
+    r.moveLeft(std::max(r.left(), area.left()));
+    return r;
+  }
+  r.moveBottomRight(area.bottomRight());
+  return r;
 }
 
 }  // namespace lumitrel

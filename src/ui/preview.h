@@ -50,4 +50,13 @@ std::optional<QString> extractVideoFirstFrame(const QString& video_path, int tim
 std::optional<QRect> parseGeometry(const QString& text);
 QString formatGeometry(const QRect& r);
 
+// Where the preview window goes. A place the user chose (`userPlaced`) is
+// kept while its title bar is on a screen, pulled in so the whole window is.
+// Otherwise it stands beside the main window where the screen has room,
+// narrower if it must, else below `keepClear` (the input card), and only
+// when nothing else fits in the screen's lower right corner. `screens` are
+// the screens' free areas.
+QRect placePreview(const QRect& stored, bool userPlaced, const QRect& mainFrame,
+                   const QRect& keepClear, const QList<QRect>& screens);
+
 }  // namespace lumitrel

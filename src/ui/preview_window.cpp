@@ -26,15 +26,14 @@ PreviewWindow::PreviewWindow(const FormValue& autoPreview, const QString& geomet
   setAttribute(Qt::WA_ShowWithoutActivating, true);
   setWindowTitle(QStringLiteral("预览窗口"));
   setMinimumSize(520, 420);
-  const QRect rect = parseGeometry(geometry_.isEmpty() ? DEFAULT_PREVIEW_GEOMETRY : geometry_)
-                         .value_or(*parseGeometry(DEFAULT_PREVIEW_GEOMETRY));
+  if (!parseGeometry(geometry_)) geometry_ = DEFAULT_PREVIEW_GEOMETRY;
   // A stored size is never larger than the screen (a huge one would cost
-  // gigabytes of backing store).
+  // gigabytes of backing store); where it goes is decided when it opens.
+  const QRect rect = *parseGeometry(geometry_);
   QScreen* screen = QGuiApplication::primaryScreen();
   const QSize room = screen ? screen->availableGeometry().size() : QSize(1920, 1080);
   resize(std::clamp(rect.width(), 520, std::max(520, room.width())),
          std::clamp(rect.height(), 420, std::max(420, room.height())));
-  move(rect.topLeft());
 
   auto* frame = new QVBoxLayout(this);
   frame->setContentsMargins(8, 8, 8, 8);
@@ -54,8 +53,33 @@ PreviewWindow::PreviewWindow(const FormValue& autoPreview, const QString& geomet
   frame->addWidget(canvas_, 1);
 }
 
+void PreviewWindow::place() {
+  QList<QRect> screens;
+  for (QScreen* s : QGuiApplication::screens()) screens << s->availableGeometry();
+  QRect mainFrame, keepClear;
+  if (QWidget* main = parentWidget()) {
+    mainFrame = main->frameGeometry();
+    if (auto* inputs = main->findChild<QWidget*>(QStringLiteral("card_inputs"))) {
+      keepClear = QRect(inputs->mapToGlobal(QPoint(0, 0)), inputs->size());
+    }
+  }
+  const QRect stored(parseGeometry(geometry_)->topLeft(), size());
+  const QRect placed =
+      placePreview(stored, geometry_ != DEFAULT_PREVIEW_GEOMETRY, mainFrame, keepClear, screens);
+  resize(placed.size());
+  move(placed.topLeft());
+}
+
+void PreviewWindow::openWhenShown() {
+  if (isVisible()) return;
+  pendingOpen_ = true;
+  if (!lastImagePath_.isEmpty() || lastText_ != QStringLiteral("暂无预览")) open();
+}
+
 void PreviewWindow::open() {
+  pendingOpen_ = false;
   if (!isVisible()) {
+    place();
     show();
     if (!lastImagePath_.isEmpty() && QFileInfo::exists(lastImagePath_)) {
       showImage(lastImagePath_);
@@ -76,7 +100,7 @@ void PreviewWindow::clear() {
 void PreviewWindow::showText(const QString& text) {
   lastText_ = text;
   lastImagePath_.clear();
-  if (autoPreview_.flag() && !isVisible()) open();
+  if ((pendingOpen_ || autoPreview_.flag()) && !isVisible()) open();
   if (!isVisible()) return;
   canvas_->showText(text);
 }
@@ -85,7 +109,7 @@ void PreviewWindow::showImage(const QString& path) {
   lastImagePath_ = path;
   lastText_ = QFileInfo(path).fileName();
   if (!isVisible()) {
-    if (autoPreview_.flag()) open();  // draws the remembered image itself
+    if (pendingOpen_ || autoPreview_.flag()) open();  // draws the remembered image itself
     return;
   }
   QImageReader reader(path);
@@ -128,6 +152,7 @@ void PreviewWindow::resizeEvent(QResizeEvent* event) {
 }
 
 void PreviewWindow::closeEvent(QCloseEvent* event) {
+  pendingOpen_ = false;
   // Closed, the window keeps what it showed as a path or a text, not as pixels.
   if (isVisible()) rememberGeometry();
   canvas_->clearContent();

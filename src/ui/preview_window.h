@@ -22,7 +22,16 @@ class PreviewWindow : public QWidget {
 
   // Shows the window with the newest content, or raises it.
   void open();
-  bool isOpen() const { return isVisible(); }
+  // Opens with the first thing there is to show (now, if there is one): an
+  // empty preview never covers the form.
+  void openWhenShown();
+  // "关闭预览": closed, and not opened again by a result unless asked.
+  void dismiss() {
+    pendingOpen_ = false;
+    close();
+  }
+  // Shown, or to be shown with the first result.
+  bool isOpen() const { return isVisible() || pendingOpen_; }
   // "暂无预览".
   void clear();
   void showImage(const QString& path);
@@ -42,12 +51,14 @@ class PreviewWindow : public QWidget {
  private:
   void redraw();
   void rememberGeometry();
+  void place();
 
   const FormValue& autoPreview_;
   PreviewCanvas* canvas_ = nullptr;
   QString geometry_;
   QString lastText_ = QStringLiteral("暂无预览");
   QString lastImagePath_;
+  bool pendingOpen_ = false;
 };
 
 }  // namespace lumitrel

@@ -145,7 +145,7 @@ void RunCard::paintBar() {
 }
 
 void RunCard::addLogCard(QVBoxLayout* frame) {
-  QWidget* card = addCard(frame, QStringLiteral("操作日志"), QStringLiteral("card_log"), 0);
+  QWidget* card = addCard(frame, QStringLiteral("操作日志"), QStringLiteral("card_log"), 1);
   auto* v = new QVBoxLayout(card);
   v->setContentsMargins(0, 0, 0, 0);
   log_ = new QPlainTextEdit(card);
@@ -160,7 +160,9 @@ void RunCard::addLogCard(QVBoxLayout* frame) {
   log_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   log_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   log_->setFrameShape(QFrame::NoFrame);
-  log_->setFixedHeight(textLineHeight(log_->font()) * 5 + 2 * 6 + 4);
+  // At least three lines; the rest of the window's spare height.
+  log_->setMinimumHeight(textLineHeight(log_->font()) * 3 + 2 * 6 + 4);
+  log_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
   v->addWidget(log_);
 }
 

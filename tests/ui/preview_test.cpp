@@ -66,12 +66,64 @@ TEST(PreviewFit, Table) {
   EXPECT_EQ(formatGeometry(QRect(-10, 5, 780, 620)), "780x620-10+5");
 }
 
-TEST_F(PreviewTest, OpensAtStartWithTheEmptyText) {
+// Where the preview goes, on a 1366 x 728 free area with the main window at
+// (10, 0), 1040 x 700, its input card from y 200 to 450.
+TEST_F(PreviewTest, ItStandsBesideTheWindowNeverOverTheInputs) {
+  const QList<QRect> laptop{QRect(0, 0, 1366, 728)};
+  const QList<QRect> wide{QRect(0, 0, 2560, 1400)};
+  const QList<QRect> two{QRect(0, 0, 1366, 728), QRect(1366, 0, 1920, 1080)};
+  const QRect main(10, 0, 1040, 700), inputs(20, 200, 1020, 250);
+  const QRect centred(700, 100, 1040, 700);
+  struct Row {
+    const char* what;
+    QRect stored;
+    bool user;
+    QRect mainFrame;
+    QList<QRect> screens;
+    QRect want;
+  };
+  const std::vector<Row> rows = {
+      {"room on the right", QRect(120, 120, 780, 620), false, main, wide, QRect(1058, 0, 780, 620)},
+      {"room on the left only", QRect(120, 120, 780, 620), false, QRect(1500, 50, 1040, 700), wide,
+       QRect(712, 50, 780, 620)},
+      {"narrower beside", QRect(120, 120, 780, 620), false, QRect(0, 0, 800, 700), laptop,
+       QRect(808, 0, 558, 620)},
+      {"below the inputs",
+       QRect(120, 120, 780, 620),
+       false,
+       main,
+       {QRect(0, 0, 1366, 1000)},
+       QRect(270, 458, 780, 542)},
+      {"no room at all: the lower right corner", QRect(120, 120, 780, 620), false, main, laptop,
+       QRect(586, 108, 780, 620)},
+      {"the user's place", QRect(30, 40, 600, 500), true, main, laptop, QRect(30, 40, 600, 500)},
+      {"on the second screen", QRect(2000, 100, 600, 500), true, main, two,
+       QRect(2000, 100, 600, 500)},
+      {"a screen that is gone", QRect(4000, 100, 600, 500), true, QRect(0, 0, 1366, 728), laptop,
+       QRect(766, 228, 600, 500)},
+      {"pulled in", QRect(1000, 600, 600, 500), true, main, laptop, QRect(766, 228, 600, 500)},
+      {"too tall", QRect(0, 0, 780, 2000), false, centred, wide, QRect(1748, 0, 780, 1400)},
+  };
+  for (const Row& r : rows) {
+    EXPECT_EQ(placePreview(r.stored, r.user, r.mainFrame, inputs, r.screens), r.want) << r.what;
+  }
+}
+
+// An empty preview never covers the form: at start it waits for something to
+// show; opened, it stands beside the main window.
+TEST_F(PreviewTest, OpensBesideTheWindowWithTheEmptyText) {
   save_settings({{"preview_geometry", ""}});
   QMainWindow& a = make_app();
+  a.move(40, 30);
+  QTest::qWait(300);
+  EXPECT_FALSE(preview_open()) << "an empty preview opened at start";
+  click("打开预览", &a);
   ASSERT_TRUE(wait_for([&] { return preview_open(); }, 2000));
   EXPECT_EQ(preview()->windowTitle(), "预览窗口");
-  EXPECT_EQ(QRect(preview()->pos(), preview()->size()), QRect(120, 120, 780, 620));
+  EXPECT_EQ(preview()->size(), QSize(780, 620));
+  EXPECT_FALSE(preview()->frameGeometry().intersects(a.frameGeometry()));
+  EXPECT_TRUE(
+      QGuiApplication::primaryScreen()->availableGeometry().contains(preview()->frameGeometry()));
   EXPECT_EQ(canvas()->text(), "暂无预览");
   EXPECT_EQ(canvas()->palette().color(QPalette::Window), QColor("#1f1f1f"));
   // One window only: opening again raises the same one.
@@ -139,8 +191,13 @@ TEST_F(PreviewTest, GeometryAndOpenStateGoToTheSettingsAtRunStart) {
       {{"preview_open", true}, {"preview_geometry", "600x500+30+40"}, {"mode", "图片生成"}});
   serve_images();
   QMainWindow& a = make_app();
-  ASSERT_TRUE(wait_for([&] { return preview_open(); }, 2000));
-  EXPECT_EQ(preview()->size(), QSize(600, 500));
+  // Open when the window closed: it opens again with the first result, where
+  // the user had put it.
+  type("ent_key", kTestKey);
+  click("开始生成", &a);
+  ASSERT_TRUE(wait_for([&] { return preview_open(); }, 5000));
+  EXPECT_EQ(QRect(preview()->pos(), preview()->size()), QRect(30, 40, 600, 500));
+  ASSERT_TRUE(wait_for([&] { return status() == "完成"; }));
   // The user moves and resizes it (the window system's events).
   preview()->resize(640, 520);
   preview()->move(50, 60);
@@ -160,7 +217,8 @@ TEST_F(PreviewTest, GeometryAndOpenStateGoToTheSettingsAtRunStart) {
 
 TEST_F(PreviewTest, AStoredSizeNeverExceedsTheScreen) {
   write_settings({{"preview_open", true}, {"preview_geometry", "32767x32767+0+0"}});
-  make_app();
+  QMainWindow& a = make_app();
+  click("打开预览", &a);
   ASSERT_TRUE(wait_for([&] { return preview_open(); }, 2000));
   const QSize screen = QGuiApplication::primaryScreen()->availableGeometry().size();
   EXPECT_LE(preview()->width(), std::max(520, screen.width()));

@@ -2,8 +2,14 @@
 // mouse and keyboard drive it: what the offscreen platform cannot show
 // (a drop-down list that closes on the release of the click that opened it).
 #include <QComboBox>
+#include <QDir>
+#include <QFontMetrics>
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSplitter>
 #include <QStyle>
 #include <QStyleOptionComboBox>
 #include <QTabWidget>
@@ -36,14 +42,32 @@ class RealX : public AppFixture {
     settle();
   }
   // A click as a hand makes it: the button held for `hold` seconds.
+  // `global` in the program's logical pixels; XTest speaks the screen's.
   static void real_click(QPoint global, double hold = 0.12) {
-    xdotool({"mousemove", "--sync", QString::number(global.x()), QString::number(global.y()),
-             "mousedown", "1", "sleep", QString::number(hold), "mouseup", "1"});
+    const double ratio = QGuiApplication::primaryScreen()->devicePixelRatio();
+    const QPoint at(qRound(global.x() * ratio), qRound(global.y() * ratio));
+    xdotool({"mousemove", "--sync", QString::number(at.x()), QString::number(at.y()), "mousedown",
+             "1", "sleep", QString::number(hold), "mouseup", "1"});
   }
   static void real_click(QWidget* w, QPoint local, double hold = 0.12) {
     real_click(w->mapToGlobal(local), hold);
   }
   static void keys(const QString& combo) { xdotool({"key", "--clearmodifiers", combo}); }
+  // Turns the wheel over the form's left margin, as a user scrolls, until
+  // `w` shows whole in the form's pane.
+  void scroll_to(QWidget* w) {
+    auto* pane = child<QScrollArea>(QStringLiteral("form_scroll"));
+    QWidget* view = pane->viewport();
+    const QRect seen(view->mapToGlobal(QPoint(0, 0)), view->size());
+    for (int turns = 0; turns < 40; ++turns) {
+      const QRect r(w->mapToGlobal(QPoint(0, 0)), w->size());
+      if (seen.contains(r)) return;
+      const double ratio = QGuiApplication::primaryScreen()->devicePixelRatio();
+      const QPoint at = view->mapToGlobal(QPoint(4, view->height() / 2)) * ratio;
+      xdotool({"mousemove", "--sync", QString::number(at.x()), QString::number(at.y()), "click",
+               r.top() < seen.top() ? "4" : "5"});
+    }
+  }
   static bool on_screen(QWidget* w) {
     const QRect r(w->mapToGlobal(QPoint(0, 0)), w->size());
     return w->screen()->geometry().contains(r);
@@ -72,6 +96,7 @@ TEST_F(RealX, EveryDropDownOpensOnAClickAndASecondClickPicks) {
     const int index = tabs->indexOf(child<QWidget>(row.tab));
     if (tabs->currentIndex() != index) real_click(bar, bar->tabRect(index).center());
     auto* box = child<QComboBox>(row.box);
+    scroll_to(box);
     ASSERT_TRUE(box->isVisible() && box->isEnabled());
     ASSERT_TRUE(on_screen(box)) << "the box must be on the screen to be clicked";
     // On the line of a read-only box, where people click; an editable one
@@ -132,4 +157,90 @@ TEST_F(RealX, TheKeyboardMovesOnAndStarts) {
   real_click(log, QPoint(20, 10));
   xdotool({"type", "x"});
   EXPECT_TRUE(log_text().isEmpty());
+}
+
+namespace {
+
+// The controls of the form's pane (reached by its one scroll bar) and of the
+// run's pane (always in view), by objectName; the buttons of both.
+std::vector<QWidget*> controls_of(QWidget* pane, const std::vector<const char*>& names) {
+  std::vector<QWidget*> out;
+  for (const char* name : names)
+    out.push_back(pane->findChild<QWidget*>(QString::fromLatin1(name)));
+  for (QPushButton* b : pane->findChildren<QPushButton*>()) {
+    if (b->isVisible()) out.push_back(b);
+  }
+  return out;
+}
+
+// A picture of the whole screen beside the test's own files, for a person
+// to look at when a layout test fails.
+void save_screen(const QString& name) {
+  QScreen* screen = QGuiApplication::primaryScreen();
+  const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/artefacts");
+  QDir().mkpath(folder);
+  const QString file = QDir(folder).filePath(name);
+  screen->grabWindow(0).save(file);
+  std::printf("screenshot: %s\n", qPrintable(file));
+}
+
+}  // namespace
+
+// On a laptop screen (1366 x 768), on a screen at 150 % (1400 x 1000 seen as
+// 933 x 666 by the program) and maximised on it: the window opens inside the
+// free area and every control is on the screen, with the advanced panel open
+// too; the prompt and the log keep lines to read.
+TEST_F(RealX, TheWindowFitsTheScreen) {
+  QScreen* screen = app->screen();
+  const QRect free = screen->availableGeometry();
+  const QString size =
+      QStringLiteral("%1x%2").arg(screen->geometry().width()).arg(screen->geometry().height());
+  auto* prompt = child<QWidget>(QStringLiteral("txt_img_prompt"));
+  auto* log = child<QWidget>(QStringLiteral("log"));
+  const int line = QFontMetrics(log->font()).height();
+  auto check = [&](const char* state) {
+    SCOPED_TRACE(state);
+    settle(300);
+    EXPECT_TRUE(free.contains(app->frameGeometry()))
+        << "window " << app->frameGeometry().width() << "x" << app->frameGeometry().height()
+        << " on " << free.width() << "x" << free.height();
+    const QRect inside(app->mapToGlobal(QPoint(0, 0)), app->size());
+    auto* form = child<QScrollArea>(QStringLiteral("form_scroll"));
+    const QRect formView(form->viewport()->mapToGlobal(QPoint(0, 0)), form->viewport()->size());
+    EXPECT_TRUE(inside.contains(formView));
+    EXPECT_FALSE(form->horizontalScrollBar()->isVisible());
+    auto where = [](QWidget* w, const QRect& r) {
+      const auto* b = qobject_cast<QPushButton*>(w);
+      return w->objectName().toStdString() + " " + (b ? b->text().toStdString() : std::string()) +
+             " at " + std::to_string(r.x()) + "," + std::to_string(r.y()) + " " +
+             std::to_string(r.width()) + "x" + std::to_string(r.height());
+    };
+    // The form's controls: whole across, and reached by scrolling down.
+    for (QWidget* w :
+         controls_of(form->widget(), {"ent_key", "ent_outdir", "cb_mode", "cb_model", "spn_count",
+                                      "spn_concurrency", "chk_auto_preview", "chk_wm", "nb"})) {
+      ASSERT_NE(w, nullptr);
+      const QRect r(w->mapToGlobal(QPoint(0, 0)), w->size());
+      EXPECT_TRUE(w->isVisible() && r.left() >= formView.left() && r.right() <= formView.right())
+          << where(w, r);
+    }
+    // The run's controls and the log: whole, in the window, on the screen.
+    auto* run = child<QSplitter>(QStringLiteral("split_inputs_log"))->widget(1);
+    for (QWidget* w : controls_of(run, {"lbl_status", "lbl_progress", "pb", "log"})) {
+      ASSERT_NE(w, nullptr);
+      const QRect r(w->mapToGlobal(QPoint(0, 0)), w->size());
+      EXPECT_TRUE(w->isVisible() && inside.contains(r) && free.contains(r)) << where(w, r);
+    }
+    EXPECT_GE(prompt->height(), 3 * line);
+    EXPECT_GE(log->height(), 3 * line);
+  };
+  check("as opened");
+  save_screen(QStringLiteral("real_x_%1_opened.png").arg(size));
+  real_click(button_named(QStringLiteral("高级设置")), QPoint(10, 8));
+  ASSERT_TRUE(child<QWidget>(QStringLiteral("advanced_card"))->isVisible());
+  check("advanced panel open");
+  save_screen(QStringLiteral("real_x_%1_advanced.png").arg(size));
+  app->showMaximized();
+  check("maximised");
+  save_screen(QStringLiteral("real_x_%1_maximised.png").arg(size));
 }

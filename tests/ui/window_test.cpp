@@ -17,6 +17,7 @@
 #include <QRegularExpression>
 #include <QTabWidget>
 #include <QTimer>
+#include <map>
 #include <thread>
 
 #include "support/app_fixture.h"
@@ -111,8 +112,9 @@ TEST_F(WindowTest, ReadOnlyBoxesActOnlyOnTheUsersChoice) {
 // case it can tell apart: the preview, already open, is opened again while
 // the user types (a result arriving, or the button).
 TEST_F(WindowTest, ThePreviewNeverTakesTheKeyboard) {
-  write_settings({{"mode", "图片生成"}, {"preview_open", true}});
+  write_settings({{"mode", "图片生成"}});
   QMainWindow& a = make_app();
+  click("打开预览", &a);
   ASSERT_TRUE(wait_for([&] { return preview_open(); }, 2000));
   // The offscreen platform activates every window it shows, whatever the
   // window asks for; let that settle before the user goes back to typing.
@@ -176,6 +178,7 @@ TEST_F(WindowTest, ABurstOfResultsDecodesOnlyTheNewest) {
   answers.push_back(ArkStandIn::bytes(200, real_png(64, 48), "image/png"));
   srv->on_sequence("GET", "/result.png", answers);
   QMainWindow& a = make_app();
+  click("打开预览", &a);
   ASSERT_TRUE(wait_for([&] { return preview_open(); }, 2000));
   type("ent_key", kTestKey);
   QStringList prompts;
@@ -201,8 +204,11 @@ TEST_F(WindowTest, EverythingFitsAndNothingIsSqueezed) {
   QMainWindow& a = make_app();
   auto* log = child<QPlainTextEdit>("log");
   const int cjk_line = textLineHeight(log->font());
+  std::map<int, int> log_lines_shown;
   for (const QSize size : {QSize(1040, 860), a.minimumSize()}) {
     a.resize(size);
+    QApplication::processEvents();
+    log_lines_shown[size.height()] = log->height() / cjk_line;
     for (const QString& mode : MODES) {
       choose("cb_mode", mode);
       QApplication::processEvents();
@@ -223,9 +229,12 @@ TEST_F(WindowTest, EverythingFitsAndNothingIsSqueezed) {
       }
     }
   }
-  // Heights come from a Chinese line: the edit area shows 4, the log 5.
+  // Heights come from a Chinese line: the edit area shows 4; the log 3 at
+  // the least and the spare height at the window's own size.
   EXPECT_GE(child<QWidget>("txt_edit_prompt")->height(), 4 * cjk_line);
-  EXPECT_GE(log->height(), 5 * cjk_line);
+  EXPECT_EQ(a.minimumSize(), QSize(900, 600));
+  EXPECT_GE(log_lines_shown[600], 3);
+  EXPECT_GE(log_lines_shown[860], 8);
   EXPECT_EQ(log->verticalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
 
   // The advanced panel's first row sits below its title, inside the frame.
