@@ -36,6 +36,8 @@ class EngineHost {
   virtual void setProgressWithTimeLeft(qint64 done, qint64 total, qint64 /*seconds_left*/) {
     setProgress(done, total);
   }
+  // How many attempts are waiting out a rate limit now (0: none).
+  virtual void setRateLimitWaits(qint64 /*attempts*/) {}
   // Every finished attempt, as its journal line (the key masked).
   virtual void attemptFinished(const Json& /*line*/) {}
   virtual void showImage(const QString& path) = 0;

@@ -34,12 +34,20 @@ QString rate_limit_code(const ArkError& e) {
   return QString();
 }
 
-RateGate::RateGate(qint64 lanes, Clock clock, Nap nap, Cancelled cancelled)
+RateGate::RateGate(qint64 lanes, Clock clock, Nap nap, Cancelled cancelled, Waiting waiting)
     : lanes_(std::max<qint64>(1, lanes)),
       clock_(std::move(clock)),
       nap_(std::move(nap)),
       cancelled_(std::move(cancelled)),
+      waiting_(std::move(waiting)),
       allowed_(lanes_) {}
+
+void RateGate::count_waiting(qint64 step) {
+  // Under its own lock, so the counts reach the window in the order they happened.
+  const std::lock_guard lock(waiting_m_);
+  waiting_count_ += step;
+  if (waiting_) waiting_(waiting_count_);
+}
 
 bool RateGate::take_lane(const std::function<bool()>& give_up) {
   std::unique_lock lock(m_);

@@ -26,10 +26,12 @@ class RateGate {
   using Nap = std::function<void(double)>;
   using Cancelled = std::function<bool()>;  // stop or abandon: no more waiting
   using Log = std::function<void(const QString&)>;
+  // The number of attempts waiting out a limit, each time it changes.
+  using Waiting = std::function<void(qint64)>;
 
   // At one lane a 429 fails its attempt at once, as it always has; at several
   // it is waited out.
-  RateGate(qint64 lanes, Clock clock, Nap nap, Cancelled cancelled);
+  RateGate(qint64 lanes, Clock clock, Nap nap, Cancelled cancelled, Waiting waiting = {});
 
   // A lane for the next attempt: waits (waking every 100 ms) until one is in
   // use less than allowed or `give_up()` holds; false then.
@@ -57,7 +59,9 @@ class RateGate {
         if (tries >= kMaxTries || clock_() - began + wait > kBudgetS || cancelled_()) throw;
         log(prefix +
             QStringLiteral("遇到限流（%1），%2 秒后重试").arg(code, QString::number(wait, 'f', 1)));
+        count_waiting(+1);
         wait_out(wait);
+        count_waiting(-1);
         if (cancelled_()) throw;
       }
     }
@@ -78,12 +82,16 @@ class RateGate {
  private:
   void on_success();
   void on_limit();
+  void count_waiting(qint64 step);
   double next_wait(int tries, double retry_after) const;
 
   const qint64 lanes_;
   Clock clock_;
   Nap nap_;
   Cancelled cancelled_;
+  Waiting waiting_;
+  std::mutex waiting_m_;
+  qint64 waiting_count_ = 0;  // guarded by waiting_m_
   std::mutex m_;
   std::condition_variable cv_;
   // Additive decrease and increase: each rate 429 takes one lane out of use,

@@ -127,7 +127,8 @@ void RunEngine::run_lanes(const QString& key, const RunPlan& plan, qint64 lanes)
   RateGate gate(
       lanes, [this] { return now(); },
       options_.sleep ? RateGate::Nap([this](double s) { sleep_for(s); }) : RateGate::Nap(),
-      [this] { return stop_event.is_set() || abort_.load(); });
+      [this] { return stop_event.is_set() || abort_.load(); },
+      [this](qint64 n) { ui([host = &host_, n] { host->setRateLimitWaits(n); }); });
   RunContext run{
       plan,
       live,

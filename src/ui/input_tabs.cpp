@@ -69,6 +69,12 @@ InputTabs::InputTabs(const WindowContext& context, QWidget* parent)
        {&form_.var_model, &form_.var_mode, &form_.var_video_input_mode, &form_.var_img_group})
     value->subscribe(this, [this] { followModel(); });
 
+  // A tab is a mode: no other one is chosen while a run is on.
+  form_.var_status.subscribe(this, [this] {
+    const bool on = runIsOn(form_.var_status.text());
+    for (int i = 0; i < count(); ++i) setTabEnabled(i, !on || i == currentIndex());
+  });
+
   // Queued, as a notebook reports the change after the handler that selected the page.
   connect(this, &QTabWidget::currentChanged, this, &InputTabs::pageChanged, Qt::QueuedConnection);
 }

@@ -66,6 +66,10 @@ void MainWindow::setProgressWithTimeLeft(qint64 done, qint64 total, qint64 secon
   runCard_->showProgress(done, total, secondsLeft);
 }
 
+void MainWindow::setRateLimitWaits(qint64 attempts) {
+  runCard_->showRateLimitWaits(attempts);
+}
+
 void MainWindow::attemptFinished(const Json& line) {
   runCard_->countAttempt(line.value("state", "") == "succeeded");
 }

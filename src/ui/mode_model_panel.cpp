@@ -65,6 +65,13 @@ void ModeModelPanel::addModeRow(QGridLayout* grid, int row, QWidget* card) {
   form_.var_model.subscribe(modelBox_, show_id);
   show_id();
   grid->addWidget(padded(modelBox_, 0, 0, 2, 2), row, 3, 1, 4);
+  // A run keeps the mode and model it started with in view.
+  const auto follow_run = [this, mode] {
+    const bool on = runIsOn(form_.var_status.text());
+    mode->setEnabled(!on);
+    modelBox_->setEnabled(!on);
+  };
+  form_.var_status.subscribe(modelBox_, follow_run);
 }
 
 void ModeModelPanel::addHintRow(QGridLayout* grid, int row, QWidget* card) {

@@ -64,8 +64,7 @@ void RunCard::addRunCard(QVBoxLayout* frame) {
   // during a run, no stop with nothing running.
   auto follow_state = [=, this] {
     const QString s = form_.var_status.text();
-    const bool running = s == QStringLiteral("运行中") || s == QStringLiteral("已暂停") ||
-                         s == QStringLiteral("停止中");
+    const bool running = runIsOn(s);
     for (QPushButton* b : {start, recover, retry}) b->setEnabled(!running);
     pause->setEnabled(s == QStringLiteral("运行中"));
     resume->setEnabled(s == QStringLiteral("已暂停"));
@@ -137,6 +136,11 @@ void RunCard::countAttempt(bool succeeded) {
   paintBar();
 }
 
+void RunCard::showRateLimitWaits(qint64 attempts) {
+  rateWaits_ = attempts;
+  showProgressText();
+}
+
 void RunCard::paintBar() {
   // The platform's colours, and its error red once an attempt has failed.
   QPalette palette = bar_->style()->standardPalette();
@@ -175,8 +179,8 @@ void RunCard::writeLog(const QString& lines) {
 }
 
 void RunCard::showProgress(qint64 done, qint64 total, qint64 secondsLeft) {
-  if (done == 0 && (succeeded_ > 0 || failed_ > 0)) {  // a new run
-    succeeded_ = failed_ = 0;
+  if (done == 0 && (succeeded_ > 0 || failed_ > 0 || rateWaits_ > 0)) {  // a new run
+    succeeded_ = failed_ = rateWaits_ = 0;
     paintBar();
   }
   total = std::max<qint64>(1, total);
@@ -189,12 +193,15 @@ void RunCard::showProgressText() {
   const auto [done, total, secondsLeft] = shown_;
   QString text = QStringLiteral("%1 / %2").arg(done).arg(total);
   if (failed_ > 0) text += QStringLiteral(" · 失败 %1").arg(failed_);
-  if (secondsLeft >= 0 && done < total) {
-    // Paused, nothing is running out; and a guess from one or two attempts
-    // (a retry's start, a first slow answer) says nothing.
-    if (form_.var_status.text() == QStringLiteral("已暂停")) {
+  // Paused, nothing is running out; waiting out a limit, nobody knows for how
+  // long; and a guess from one or two attempts (a retry's start, a first slow
+  // answer) says nothing.
+  if (done < total) {
+    if (secondsLeft >= 0 && form_.var_status.text() == QStringLiteral("已暂停")) {
       text += QStringLiteral(" · 已暂停");
-    } else if (done >= kAttemptsBeforeEstimate) {
+    } else if (rateWaits_ > 0) {
+      text += QStringLiteral(" · 限流等待中（%1）").arg(rateWaits_);
+    } else if (secondsLeft >= 0 && done >= kAttemptsBeforeEstimate) {
       text += QStringLiteral(" · 剩余约 ") + duration_text(secondsLeft);
     }
   }

@@ -29,6 +29,8 @@ class RunCard : public QObject {
   void showProgress(qint64 done, qint64 total, qint64 secondsLeft);
   // A finished attempt of the run on: failures show in the progress and the bar.
   void countAttempt(bool succeeded);
+  // Attempts waiting out a rate limit: no time left can be guessed meanwhile.
+  void showRateLimitWaits(qint64 attempts);
 
  Q_SIGNALS:
   void openPreviewClicked();
@@ -53,6 +55,7 @@ class RunCard : public QObject {
   QPlainTextEdit* log_ = nullptr;
   QProgressBar* bar_ = nullptr;
   qint64 succeeded_ = 0, failed_ = 0;
+  qint64 rateWaits_ = 0;
   struct Shown {
     qint64 done = 0, total = 0, secondsLeft = -1;
   } shown_;

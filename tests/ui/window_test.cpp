@@ -244,6 +244,46 @@ TEST_F(WindowTest, EverythingFitsAndNothingIsSqueezed) {
   EXPECT_GE(top, QFontMetrics(panel->font()).height()) << "the frame runs through the first row";
 }
 
+// While an attempt waits out a rate limit, the progress says so in place of a
+// guess at the time left, and stops saying it once the wait is over.
+TEST_F(WindowTest, ARateLimitWaitIsShownWhileItLasts) {
+  write_settings({{"mode", "图片生成"}, {"concurrency", 2}});
+  const auto ok =
+      ArkStandIn::json(200, R"({"data":[{"url":")" + srv->url("/result.png") + R"("}]})");
+  srv->on_sequence("POST", "/api/v3/images/generations",
+                   {[](const httplib::Request&, httplib::Response& res) {
+                      res.status = 429;
+                      res.set_header("Retry-After", "2");
+                      res.set_content(
+                          R"({"error":{"code":"ModelAccountRpmRateLimitExceeded","message":"x"}})",
+                          "application/json");
+                    },
+                    srv->slow(4, ok), ok});
+  srv->on("GET", "/result.png", ArkStandIn::bytes(200, real_png(8, 8), "image/png"));
+  make_app();
+  type("ent_key", kTestKey);
+  type("txt_img_prompt", "a\nb");
+  click("开始生成");
+  auto* progress = child<QLabel>("lbl_progress");
+  EXPECT_TRUE(wait_for([&] { return progress->text() == "0 / 2 · 限流等待中（1）"; }, 5000))
+      << progress->text().toStdString();
+  // Mode and model stay as the run started; so does the tab, the mode's other face.
+  auto* tabs = child<QTabWidget>("nb");
+  EXPECT_FALSE(child<QComboBox>("cb_mode")->isEnabled());
+  EXPECT_FALSE(child<QComboBox>("cb_model")->isEnabled());
+  EXPECT_FALSE(tabs->isTabEnabled(tabs->indexOf(child<QWidget>("tab_edit"))));
+  EXPECT_TRUE(tabs->isTabEnabled(tabs->indexOf(child<QWidget>("tab_img"))));
+  ASSERT_TRUE(wait_for([&] { return status() == "完成"; }, 20000));
+  QApplication::processEvents();
+  EXPECT_EQ(progress->text(), "2 / 2");
+  EXPECT_TRUE(child<QComboBox>("cb_mode")->isEnabled());
+  EXPECT_TRUE(child<QComboBox>("cb_model")->isEnabled());
+  EXPECT_TRUE(tabs->isTabEnabled(tabs->indexOf(child<QWidget>("tab_edit"))));
+  EXPECT_EQ(log_lines().filter("遇到限流（ModelAccountRpmRateLimitExceeded），2.0 秒后重试").size(),
+            1)
+      << log_lines().join("\n").toStdString();
+}
+
 // Several in flight: once an attempt has ended the progress text tells the
 // time left; the estimate goes when the run ends.
 TEST_F(WindowTest, TimeLeftWhileSeveralAttemptsRun) {
