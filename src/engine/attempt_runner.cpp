@@ -224,6 +224,18 @@ void AttemptRunner::video(Attempt& a) {
 }
 
 void AttemptRunner::finish_video(Attempt& a) {
+  // Billed and running on the service until this attempt is over.
+  struct InFlight {
+    std::atomic<qint64>* count;
+    explicit InFlight(std::atomic<qint64>* c) : count(c) {
+      if (count) ++*count;
+    }
+    ~InFlight() {
+      if (count) --*count;
+    }
+    InFlight(const InFlight&) = delete;
+    InFlight& operator=(const InFlight&) = delete;
+  } in_flight(run_.video_tasks);
   const QString p = prefix(a);
   const QString& task_id = a.task_id;
   const qint64 poll = video_poll_seconds(run_.live.video_poll_sec.to_int());

@@ -31,6 +31,8 @@ struct RunContext {
   std::function<void(const QString&)> show_video;
   std::function<double()> now;
   std::function<void(double)> sleep;  // ends early when the run is abandoned
+  // Video tasks created (or recovered) and not yet fetched or given up.
+  std::atomic<qint64>* video_tasks = nullptr;
 };
 
 // The message of an attempt ended by a stop at one of its stop points.

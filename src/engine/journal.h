@@ -124,7 +124,7 @@ QString output_folder(const QString& typed);
 
 // "发现 N 个未取回的视频任务" for the folder's journal, or empty when there is
 // nothing to fetch; a journal that cannot be read gives its error instead.
-QString pending_tasks_message(const QString& folder);
+QString pending_tasks_message(const QString& folder, qint64* count = nullptr);
 
 // The journal's lines as the program writes them; the reader below reads
 // the same names.

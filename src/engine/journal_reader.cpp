@@ -197,9 +197,11 @@ JournalSummary read_journal(const QString& folder, const QDateTime& now) {
   return reader.finish();
 }
 
-QString pending_tasks_message(const QString& folder) {
+QString pending_tasks_message(const QString& folder, qint64* count) {
+  if (count) *count = 0;
   try {
     const JournalSummary summary = read_journal(output_folder(folder));
+    if (count) *count = static_cast<qint64>(summary.recoverable.size());
     if (summary.recoverable.empty()) return QString();
     return QStringLiteral("发现 %1 个未取回的视频任务").arg(summary.recoverable.size());
   } catch (const std::exception& e) {

@@ -63,6 +63,9 @@ class RunEngine {
   // the worker. Returns once the worker has ended.
   void abandon(const QString& why = {});
   bool running() const { return worker_alive_.load(); }
+  // Video tasks of the run on that are created and not yet fetched: billed,
+  // and lost to this run if the program ends now. Any thread.
+  qint64 videoTasksInFlight() const { return video_tasks_.load(); }
 
   EventFlag stop_event{false};
   EventFlag pause_event{true};
@@ -110,6 +113,7 @@ class RunEngine {
   std::thread worker_thread_;
   std::atomic<bool> worker_alive_{false};
   std::atomic<bool> abort_{false};
+  std::atomic<qint64> video_tasks_{0};
   QString run_key_;  // the running run's key, for masking; written before the worker starts
   std::map<QString, QString> run_stand_ins_;  // likewise: the probe's dated stand-ins
   std::mutex sleep_m_;                        // also guards stop_reason_

@@ -142,7 +142,8 @@ void RunEngine::run_lanes(const QString& key, const RunPlan& plan, qint64 lanes)
       [this](const QString& path) { ui([h = &host_, path] { h->showImage(path); }); },
       [this](const QString& path) { ui([h = &host_, path] { h->showVideoPreview(path); }); },
       [this] { return now(); },
-      [this](double s) { sleep_for(s); }};
+      [this](double s) { sleep_for(s); },
+      &video_tasks_};
   std::mutex m;
   qint64 next = 0, done = 0;
   const double started = now();

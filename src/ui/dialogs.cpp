@@ -22,6 +22,11 @@ void QtDialogs::message(QWidget* parent, BoxKind kind, const QString& title, con
   }
 }
 
+bool QtDialogs::confirm(QWidget* parent, const QString& title, const QString& text) {
+  return QMessageBox::question(parent, title, text, QMessageBox::Yes | QMessageBox::No,
+                               QMessageBox::No) == QMessageBox::Yes;
+}
+
 QString QtDialogs::chooseFolder(QWidget* parent, const QString& start) {
   return QFileDialog::getExistingDirectory(parent, QString(),
                                            start.isEmpty() ? QDir::currentPath() : start);

@@ -15,6 +15,8 @@ class Dialogs {
   virtual ~Dialogs() = default;
   virtual void message(QWidget* parent, BoxKind kind, const QString& title,
                        const QString& text) = 0;
+  // A question with 是 and 否; true for 是.
+  virtual bool confirm(QWidget* parent, const QString& title, const QString& text) = 0;
   // Empty when cancelled.
   virtual QString chooseFolder(QWidget* parent, const QString& start) = 0;
   virtual QString chooseTextFile(QWidget* parent) = 0;
@@ -25,6 +27,7 @@ class Dialogs {
 class QtDialogs : public Dialogs {
  public:
   void message(QWidget* parent, BoxKind kind, const QString& title, const QString& text) override;
+  bool confirm(QWidget* parent, const QString& title, const QString& text) override;
   QString chooseFolder(QWidget* parent, const QString& start) override;
   QString chooseTextFile(QWidget* parent) override;
   bool openFolder(const QString& path) override;

@@ -15,6 +15,7 @@ class HeadlessDialogs : public Dialogs {
   void message(QWidget*, BoxKind, const QString&, const QString& text) override {
     std::fprintf(stderr, "box: %s\n", qPrintable(text));
   }
+  bool confirm(QWidget*, const QString&, const QString&) override { return true; }
   QString chooseFolder(QWidget*, const QString&) override { return {}; }
   QString chooseTextFile(QWidget*) override { return {}; }
   bool openFolder(const QString&) override { return true; }

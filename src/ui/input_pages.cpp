@@ -48,7 +48,7 @@ void InputTabs::buildImagePage(QWidget* tab) {
       1, 1, 2);
   g->addWidget(button(QStringLiteral("选择 TXT"), ButtonStyle::Default, tab,
                       [this] { chooseTextFile(form_.var_prompt_txt); }),
-               0, 3);
+               0, 3, Qt::AlignLeft);
 
   g->addWidget(new QLabel(QStringLiteral("提示词（每行一条）："), tab), 1, 0,
                Qt::AlignLeft | Qt::AlignTop);
@@ -110,7 +110,7 @@ void InputTabs::buildVideoPage(QWidget* tab) {
   firstFramePick_ = button(QStringLiteral("选择 TXT"), ButtonStyle::Default, tab,
                            [this] { chooseTextFile(form_.var_video_image_urls); });
   firstFramePick_->setObjectName(QStringLiteral("btn_video_image"));
-  g->addWidget(firstFramePick_, 1, 3);
+  g->addWidget(firstFramePick_, 1, 3, Qt::AlignLeft);
 
   g->addWidget(new QLabel(QStringLiteral("提示词（每行一条）："), tab), 2, 0,
                Qt::AlignLeft | Qt::AlignTop);

@@ -125,6 +125,12 @@ MainWindow::MainWindow(Deps deps) : deps_(std::move(deps)) {
     scanJournal(folder);
   });
   form_.var_outdir.subscribe(this, [this] { outdirTimer_->start(); });
+  // What "找回视频" can fetch changes with every run's end.
+  form_.var_status.subscribe(this, [this] {
+    const QString status = form_.var_status.text();
+    if (status == QStringLiteral("完成") || status == QStringLiteral("已停止"))
+      scanJournal(form_.var_outdir.text().trimmed(), false);
+  });
 }
 
 MainWindow::~MainWindow() {
@@ -229,6 +235,17 @@ void MainWindow::shutdown() {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
+  // Video tasks in flight are billed and go on without the window; the user
+  // decides, knowing that "找回视频" fetches them later.
+  if (const qint64 tasks = engine_->running() ? engine_->videoTasksInFlight() : 0; tasks > 0) {
+    const QString text =
+        QStringLiteral("有 %1 个视频任务仍在生成并已计费，关闭后可用“找回视频”取回。仍要关闭？")
+            .arg(tasks);
+    if (!deps_.dialogs->confirm(this, QStringLiteral("关闭"), text)) {
+      event->ignore();
+      return;
+    }
+  }
   shutdown();
   preview_->close();
   QMainWindow::closeEvent(event);
@@ -317,12 +334,16 @@ void MainWindow::openOutputFolder() {
     showBox(BoxKind::Info, QStringLiteral("输出目录"), folder);
 }
 
-void MainWindow::scanJournal(const QString& folder) {
+void MainWindow::scanJournal(const QString& folder, bool announce) {
   // A journal of many runs takes a while to read: never on the UI thread, and
   // the window never waits for a scan. Folders named meanwhile are read in turn.
-  journalScan_.run([this, folder] {
-    const QString line = pending_tasks_message(folder);
-    if (!line.isEmpty()) queue_.post([this, line] { appendLog(line); });
+  journalScan_.run([this, folder, announce] {
+    qint64 count = 0;
+    const QString line = pending_tasks_message(folder, &count);
+    queue_.post([this, line, count, announce] {
+      if (announce && !line.isEmpty()) appendLog(line);
+      runCard_->showRecoverable(count);
+    });
   });
 }
 

@@ -82,7 +82,8 @@ class MainWindow : public QMainWindow, public EngineHost {
   void showEvent(QShowEvent* event) override;
   void chooseOutputFolder();
   void openOutputFolder();
-  void scanJournal(const QString& folder);
+  // `announce`: the count also goes to the log.
+  void scanJournal(const QString& folder, bool announce = true);
   void shutdown();
 
   Deps deps_;

@@ -1,8 +1,11 @@
 #include "ui/mode_model_panel.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QLabel>
+#include <QPainter>
+#include <QStyledItemDelegate>
 #include <set>
 
 #include "catalogue/catalogue.h"
@@ -15,6 +18,43 @@
 namespace lumitrel {
 
 namespace {
+
+// The role that holds a list item's model id.
+constexpr int kModelIdRole = Qt::UserRole + 1;
+
+// A plan's name, and the model id behind it in grey at the item's right end.
+class ModelItemDelegate : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+
+  void paint(QPainter* painter, const QStyleOptionViewItem& option,
+             const QModelIndex& index) const override {
+    QStyledItemDelegate::paint(painter, option, index);
+    const QString id = index.data(kModelIdRole).toString();
+    if (id.isEmpty()) return;
+    painter->save();
+    painter->setFont(idFont(option.font));
+    const bool selected = option.state & QStyle::State_Selected;
+    painter->setPen(
+        option.palette.color(selected ? QPalette::HighlightedText : QPalette::PlaceholderText));
+    painter->drawText(option.rect.adjusted(0, 0, -8, 0), Qt::AlignRight | Qt::AlignVCenter, id);
+    painter->restore();
+  }
+
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    QSize size = QStyledItemDelegate::sizeHint(option, index);
+    const QString id = index.data(kModelIdRole).toString();
+    if (!id.isEmpty())
+      size.rwidth() += QFontMetrics(idFont(option.font)).horizontalAdvance(id) + 24;
+    return size;
+  }
+
+ private:
+  static QFont idFont(QFont font) {
+    font.setPointSizeF(font.pointSizeF() * 0.9);
+    return font;
+  }
+};
 
 bool is_common_known_model(const QString& id) {
   return DEFAULT_EDIT_MODELS.contains(id) || DEFAULT_IMAGE_MODELS.contains(id) ||
@@ -59,6 +99,7 @@ void ModeModelPanel::addModeRow(QGridLayout* grid, int row, QWidget* card) {
   grid->addWidget(new QLabel(QStringLiteral("方案："), card), row, 2, Qt::AlignRight);
   modelBox_ = boundCombo({}, 0, form_.var_model_display, QStringLiteral("cb_model"), card);
   connect(modelBox_, &QComboBox::activated, this, [this] { modelChosen(); });
+  modelBox_->setItemDelegate(new ModelItemDelegate(modelBox_));
   const auto show_id = [this] {
     modelBox_->setToolTip(QStringLiteral("模型 ID：") + form_.var_model.text());
   };
@@ -108,8 +149,10 @@ void ModeModelPanel::setModelItems(const QStringList& ids) {
   modelBox_->clear();
   modelBox_->addItems(names);
   // The names are plans; the id behind each is what the service is sent.
-  for (int i = 0; i < ids.size(); ++i)
+  for (int i = 0; i < ids.size(); ++i) {
     modelBox_->setItemData(i, QStringLiteral("模型 ID：") + ids[i], Qt::ToolTipRole);
+    modelBox_->setItemData(i, ids[i], kModelIdRole);
+  }
   // The form's value, not the first item.
   showComboValue(modelBox_, form_.var_model_display.text());
 }

@@ -48,6 +48,8 @@ void RunCard::addRunCard(QVBoxLayout* frame) {
   };
   QPushButton* start = add(QStringLiteral("开始生成"), ButtonStyle::Primary, 0, 4,
                            [this] { tell(engine_.start()); });
+  // The one action of the window, drawn as its default button.
+  start->setDefault(true);
   QPushButton* pause =
       add(QStringLiteral("暂停"), ButtonStyle::Small, 2, 2, [this] { engine_.pause(); });
   QPushButton* resume =
@@ -57,6 +59,7 @@ void RunCard::addRunCard(QVBoxLayout* frame) {
   QPushButton* recover = add(QStringLiteral("找回视频"), ButtonStyle::Small, 8, 2,
                              [this] { tell(engine_.startRecovery()); });
   recover->setObjectName(QStringLiteral("btn_recover_videos"));
+  recover_ = recover;
   QPushButton* retry = add(QStringLiteral("重试失败项"), ButtonStyle::Small, 2, 2,
                            [this] { tell(engine_.startRetry()); });
   retry->setObjectName(QStringLiteral("btn_retry_failed"));
@@ -134,6 +137,11 @@ void RunCard::addRunCard(QVBoxLayout* frame) {
 void RunCard::countAttempt(bool succeeded) {
   ++(succeeded ? succeeded_ : failed_);
   paintBar();
+}
+
+void RunCard::showRecoverable(qint64 tasks) {
+  recover_->setText(tasks > 0 ? QStringLiteral("找回视频（%1）").arg(tasks)
+                              : QStringLiteral("找回视频"));
 }
 
 void RunCard::showRateLimitWaits(qint64 attempts) {

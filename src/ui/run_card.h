@@ -7,6 +7,7 @@
 
 class QPlainTextEdit;
 class QProgressBar;
+class QPushButton;
 class QVBoxLayout;
 
 namespace lumitrel {
@@ -29,6 +30,8 @@ class RunCard : public QObject {
   void showProgress(qint64 done, qint64 total, qint64 secondsLeft);
   // A finished attempt of the run on: failures show in the progress and the bar.
   void countAttempt(bool succeeded);
+  // Video tasks "找回视频" can fetch: counted on the button while there are any.
+  void showRecoverable(qint64 tasks);
   // Attempts waiting out a rate limit: no time left can be guessed meanwhile.
   void showRateLimitWaits(qint64 attempts);
 
@@ -54,6 +57,7 @@ class RunCard : public QObject {
 
   QPlainTextEdit* log_ = nullptr;
   QProgressBar* bar_ = nullptr;
+  QPushButton* recover_ = nullptr;
   qint64 succeeded_ = 0, failed_ = 0;
   qint64 rateWaits_ = 0;
   struct Shown {

@@ -17,7 +17,7 @@ QString uiStyleSheet() {
   return QStringLiteral(
       "QPushButton { padding: 5px 8px; }"
       "QPushButton[uiStyle=\"Small\"] { padding: 4px 7px; }"
-      "QPushButton[uiStyle=\"Primary\"] { padding: 5px 10px; }"
+      "QPushButton[uiStyle=\"Primary\"] { padding: 5px 10px; font-weight: bold; }"
       "QLabel[uiStyle=\"Hint\"] { color: #666666; }"
       "QLabel[uiStyle=\"Status\"] { color: #1f6feb; }"
       "QPlainTextEdit#log { background: #fbfbfb; border: none; padding: 6px; }"

@@ -43,8 +43,15 @@ class RecordingDialogs : public Dialogs {
   QStringList opened_folders;
   QString last_folder_start;
 
+  bool confirm_answer = true;
+  QStringList questions;
+
   void message(QWidget*, BoxKind kind, const QString& title, const QString& text) override {
     boxes.push_back({kind, title, text});
+  }
+  bool confirm(QWidget*, const QString&, const QString& text) override {
+    questions << text;
+    return confirm_answer;
   }
   QString chooseFolder(QWidget*, const QString& start) override {
     last_folder_start = start;

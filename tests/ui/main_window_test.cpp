@@ -1,3 +1,4 @@
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -379,6 +380,47 @@ TEST_F(MainWindowTest, ClosingDuringARunEndsPromptly) {
   EXPECT_TRUE(TempDir::result_files(work.file("output")).isEmpty());
 }
 
+// Closing while a video task is in flight asks first; "否" keeps the window
+// and the run, "是" closes. Once fetched, the button's count goes.
+TEST_F(MainWindowTest, ClosingWithVideoTasksInFlightAsksFirst) {
+  write_settings({{"mode", "视频生成"}});
+  srv->on("POST", "/api/v3/contents/generations/tasks", ArkStandIn::json(200, R"({"id":"cgt-1"})"));
+  srv->on("GET", "/api/v3/contents/generations/tasks/cgt-1",
+          ArkStandIn::json(200, R"({"id":"cgt-1","status":"running"})"));
+  QMainWindow& a = make_app();
+  type("ent_key", kTestKey);
+  type("txt_video_prompt", "一只猫");
+  click("开始生成");
+  ASSERT_TRUE(wait_for([&] { return !log_lines().filter("已创建 task_id=cgt-1").isEmpty(); }));
+  dialogs->confirm_answer = false;
+  a.close();
+  ASSERT_EQ(dialogs->questions.size(), 1);
+  EXPECT_EQ(dialogs->questions[0],
+            "有 1 个视频任务仍在生成并已计费，关闭后可用“找回视频”取回。仍要关闭？");
+  EXPECT_TRUE(a.isVisible());
+  EXPECT_EQ(status(), "运行中");
+  dialogs->confirm_answer = true;
+  a.close();
+  EXPECT_FALSE(a.isVisible());
+  EXPECT_EQ(dialogs->questions.size(), 2);
+  app.reset();
+
+  // The task is waiting in the journal: counted on the button at the next start.
+  srv->on("GET", "/api/v3/contents/generations/tasks/cgt-1",
+          ArkStandIn::json(200, R"({"id":"cgt-1","status":"succeeded","content":{"video_url":")" +
+                                    srv->url("/v.mp4") + R"("}})"));
+  srv->on("GET", "/v.mp4", ArkStandIn::bytes(200, std::string(kMp4), "video/mp4"));
+  make_app();
+  auto* recover = child<QPushButton>("btn_recover_videos");
+  ASSERT_TRUE(wait_for([&] { return recover->text() == "找回视频（1）"; }, 5000))
+      << recover->text().toStdString();
+  type("ent_key", kTestKey);
+  click(recover);
+  ASSERT_TRUE(wait_for([&] { return status() == "完成"; }, 10000));
+  EXPECT_TRUE(wait_for([&] { return recover->text() == "找回视频"; }, 5000))
+      << recover->text().toStdString();
+}
+
 // The output folder at start and each one the user turns to is read for
 // unfetched video tasks, in the order they were named.
 TEST_F(MainWindowTest, EachOutputFolderNamesItsUnfetchedVideos) {
@@ -391,9 +433,13 @@ TEST_F(MainWindowTest, EachOutputFolderNamesItsUnfetchedVideos) {
   make_app();
   ASSERT_TRUE(wait_for([&] { return log_lines().contains("发现 1 个未取回的视频任务"); }, 5000))
       << log_lines().join("\n").toStdString();
+  // The count stays on the button after the line has scrolled away.
+  auto* recover = child<QPushButton>("btn_recover_videos");
+  EXPECT_EQ(recover->text(), "找回视频（1）");
   type("ent_outdir", two);
   ASSERT_TRUE(wait_for([&] { return log_lines().contains("发现 2 个未取回的视频任务"); }, 5000))
       << log_lines().join("\n").toStdString();
+  EXPECT_EQ(recover->text(), "找回视频（2）");
   type("ent_outdir", one);
   ASSERT_TRUE(wait_for([&] { return log_lines().filter("未取回的视频任务").size() == 3; }, 5000));
   EXPECT_EQ(log_lines().filter("未取回的视频任务"),
@@ -493,4 +539,24 @@ TEST_F(MainWindowTest, TheModelIdIsShownBesideItsName) {
   const int last = box->count() - 1;
   choose(box, box->itemText(last));
   EXPECT_EQ(box->toolTip(), box->itemData(last, Qt::ToolTipRole).toString());
+
+  // In the open list, the id stands at each item's right end, where the
+  // name never reaches: the right third of the row has the id's pixels.
+  focus(box);
+  QTest::keyClick(box, Qt::Key_Down, Qt::AltModifier);
+  ASSERT_TRUE(wait_for([&] { return box->view()->isVisible(); }, 2000));
+  QAbstractItemView* view = box->view();
+  const QImage shot = view->viewport()->grab().toImage();
+  for (int row = 0; row < box->count(); ++row) {
+    const QRect item = view->visualRect(box->model()->index(row, 0));
+    const int name_end =
+        item.left() + QFontMetrics(view->font()).horizontalAdvance(box->itemText(row)) + 8;
+    const QRgb ground = shot.pixel(item.right() - 2, item.top() + 1);
+    int ink = 0;
+    for (int x = name_end; x < item.right() - 2; ++x) {
+      for (int y = item.top(); y <= item.bottom(); ++y) ink += shot.pixel(x, y) != ground;
+    }
+    EXPECT_GT(ink, 20) << "no id beside " << box->itemText(row).toStdString();
+  }
+  QTest::keyClick(view, Qt::Key_Escape);
 }

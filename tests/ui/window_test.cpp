@@ -226,6 +226,10 @@ TEST_F(WindowTest, EverythingFitsAndNothingIsSqueezed) {
             << mode.toStdString() << " " << w->metaObject()->className() << " "
             << w->objectName().toStdString() << " at " << size.height();
         EXPECT_GE(w->width(), std::min(need.width(), 40)) << w->objectName().toStdString();
+        // A short button keeps its own width; it is not drawn out across the page.
+        if (auto* b = qobject_cast<QPushButton*>(w)) {
+          EXPECT_LE(b->width(), b->sizeHint().width() + 16) << b->text().toStdString();
+        }
       }
     }
   }
