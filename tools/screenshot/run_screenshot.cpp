@@ -2,6 +2,7 @@
 // lumitrel-sandbox into one picture, for README.
 // Usage: lumitrel-screenshot SANDBOX_PROGRAM OUTPUT.png
 #include <QApplication>
+#include <QFile>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLineEdit>
@@ -35,8 +36,18 @@ void wait_ms(int ms) {
 int main(int argc, char** argv) {
   lumitrel::init_network();  // once, before any thread can use the transfer library
   if (argc < 3) return 2;
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QTemporaryDir home;
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+    // A desktop's screen (the offscreen platform's own is 800 x 600).
+    const QString config = home.filePath(QStringLiteral("screen.json"));
+    QFile file(config);
+    if (file.open(QIODevice::WriteOnly)) {
+      file.write(R"({"screens":[{"name":"desk","x":0,"y":0,"width":1920,"height":1080,)"
+                 R"("logicalDpi":96,"logicalBaseDpi":96,"dpr":1}]})");
+      file.close();
+    }
+    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + config.toUtf8());
+  }
   qputenv("HOME", home.path().toUtf8());
   QApplication qapp(argc, argv);
   installQtChinese(qapp);
