@@ -75,6 +75,19 @@ InputTabs::InputTabs(const WindowContext& context, QWidget* parent)
     for (int i = 0; i < count(); ++i) setTabEnabled(i, !on || i == currentIndex());
   });
 
+  // The notebook asks for the height of the page shown, not of its tallest
+  // page: a short page leaves the spare height to the log.
+  const auto fitShownPage = [this] {
+    for (int i = 0; i < count(); ++i) {
+      widget(i)->setSizePolicy(QSizePolicy::Preferred,
+                               i == currentIndex() ? QSizePolicy::Preferred : QSizePolicy::Ignored);
+    }
+    updateGeometry();
+    Q_EMIT pageShown();
+  };
+  connect(this, &QTabWidget::currentChanged, this, fitShownPage);
+  fitShownPage();
+
   // Queued, as a notebook reports the change after the handler that selected the page.
   connect(this, &QTabWidget::currentChanged, this, &InputTabs::pageChanged, Qt::QueuedConnection);
 }

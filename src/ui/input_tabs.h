@@ -35,6 +35,8 @@ class InputTabs : public QTabWidget {
  Q_SIGNALS:
   // The user turned to the page of another mode.
   void modeChosen(const QString& mode);
+  // Another page is shown: the notebook asks for another height.
+  void pageShown();
   // The video input mode changed (a choice, or first frames dropped).
   void videoInputChanged();
 

@@ -149,6 +149,9 @@ void MainWindow::connectParts() {
           &KeySitePanel::refreshSiteSummary);
   connect(inputs_, &InputTabs::modeChosen, modeModel_.get(), &ModeModelPanel::chooseMode);
   connect(inputs_, &InputTabs::videoInputChanged, modeModel_.get(), &ModeModelPanel::refresh);
+  connect(inputs_, &InputTabs::pageShown, this, [this] {
+    if (balanced_) QTimer::singleShot(0, this, [this] { balancePanes(); });
+  });
   connect(runCard_.get(), &RunCard::openPreviewClicked, preview_, &PreviewWindow::open);
   connect(runCard_.get(), &RunCard::startRefused, this,
           [this](int kind, const QString& title, const QString& text) {
@@ -293,7 +296,15 @@ void MainWindow::balancePanes() {
   // of log leave room; the log gets the rest.
   const int total = split_->height();
   const int bottomLeast = split_->widget(1)->minimumSizeHint().height();
-  const int want = formScroll_->widget()->sizeHint().height();
+  // A page's own scroll area hints at less than its page needs when the
+  // page is tall: what the tallest one lacks comes on top.
+  int lacking = 0;
+  for (QScrollArea* page : inputs_->findChildren<QScrollArea*>()) {
+    if (!page->widget()) continue;
+    lacking = std::max(lacking, page->widget()->sizeHint().height() - page->viewport()->height());
+  }
+  QWidget* form = formScroll_->widget();
+  const int want = lacking > 0 ? form->height() + lacking : form->sizeHint().height();
   const int top = std::clamp(want, 0, std::max(0, total - bottomLeast));
   split_->setSizes({top, total - top});
 }

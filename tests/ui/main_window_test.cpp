@@ -8,6 +8,8 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QRegularExpression>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTabWidget>
 
 #include "engine/journal.h"
@@ -72,6 +74,17 @@ TEST_F(MainWindowTest, FrameCardsAndDefaults) {
   EXPECT_EQ(text_of("cb_model"), "图片编辑（推荐）");
   EXPECT_EQ(text_of("txt_img_prompt"), "一张干净的产品海报，柔和灯光，留白构图");
   EXPECT_FALSE(QFile::exists(settings_path()));
+  // At its own size every page shows whole: no scroll bar in the form.
+  for (const QString& mode : MODES) {
+    choose("cb_mode", mode);
+    QTest::qWait(50);
+    EXPECT_FALSE(child<QScrollArea>("form_scroll")->verticalScrollBar()->isVisible())
+        << mode.toStdString();
+    for (auto* page : child<QTabWidget>("nb")->findChildren<QScrollArea*>()) {
+      EXPECT_FALSE(page->verticalScrollBar()->isVisible())
+          << mode.toStdString() << " " << page->objectName().toStdString();
+    }
+  }
 }
 
 TEST_F(MainWindowTest, ImageRunFromTheWindow) {

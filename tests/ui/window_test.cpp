@@ -204,14 +204,14 @@ TEST_F(WindowTest, EverythingFitsAndNothingIsSqueezed) {
   QMainWindow& a = make_app();
   auto* log = child<QPlainTextEdit>("log");
   const int cjk_line = textLineHeight(log->font());
-  std::map<int, int> log_lines_shown;
+  std::map<std::pair<int, QString>, int> log_lines_shown;
   for (const QSize size : {QSize(1040, 860), a.minimumSize()}) {
     a.resize(size);
     QApplication::processEvents();
-    log_lines_shown[size.height()] = log->height() / cjk_line;
     for (const QString& mode : MODES) {
       choose("cb_mode", mode);
-      QApplication::processEvents();
+      QTest::qWait(30);
+      log_lines_shown[{size.height(), mode}] = log->height() / cjk_line;
       QWidget* page = child<QTabWidget>("nb")->currentWidget();
       for (QWidget* w : page->findChildren<QWidget*>()) {
         const bool leaf = qobject_cast<QLineEdit*>(w) || qobject_cast<QPlainTextEdit*>(w) ||
@@ -237,8 +237,11 @@ TEST_F(WindowTest, EverythingFitsAndNothingIsSqueezed) {
   // the least and the spare height at the window's own size.
   EXPECT_GE(child<QWidget>("txt_edit_prompt")->height(), 4 * cjk_line);
   EXPECT_EQ(a.minimumSize(), QSize(900, 600));
-  EXPECT_GE(log_lines_shown[600], 3);
-  EXPECT_GE(log_lines_shown[860], 8);
+  for (const auto& [at, lines] : log_lines_shown) {
+    EXPECT_GE(lines, 3) << at.second.toStdString() << " at " << at.first;
+  }
+  // The video page is short: what it leaves goes to the log.
+  EXPECT_GE((log_lines_shown[{860, MODE_VIDEO}]), 6);
   EXPECT_EQ(log->verticalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
 
   // The advanced panel's first row sits below its title, inside the frame.

@@ -2,9 +2,9 @@
 // lumitrel-sandbox into one picture, for README.
 // Usage: lumitrel-screenshot SANDBOX_PROGRAM OUTPUT.png
 #include <QApplication>
-#include <QFile>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPlainTextEdit>
