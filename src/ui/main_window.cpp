@@ -87,7 +87,7 @@ MainWindow::MainWindow(Deps deps) : deps_(std::move(deps)) {
   auto* bottomLayout = new QVBoxLayout(bottom);
   bottomLayout->setContentsMargins(0, 0, 0, 0);
   bottomLayout->setSpacing(0);
-  runCard_ = std::make_unique<RunCard>(form_, *engine_, bottomLayout);
+  runCard_ = std::make_unique<RunCard>(form_, *engine_, bottomLayout, deps_.logLineCap);
   split_->addWidget(formScroll_);
   split_->addWidget(bottom);
   split_->setStretchFactor(0, 0);

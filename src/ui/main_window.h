@@ -44,6 +44,8 @@ class MainWindow : public QMainWindow, public EngineHost {
     EngineOptions engine;
     long connectivityTimeout = 15;
     ClientTimeouts probeTimeouts;
+    // Lines the log keeps; older ones are in the runs' log files.
+    qint64 logLineCap = 100000;
   };
   MainWindow();
   explicit MainWindow(Deps deps);

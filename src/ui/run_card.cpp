@@ -1,5 +1,9 @@
 #include "ui/run_card.h"
 
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -7,24 +11,89 @@
 #include <QPushButton>
 #include <QShortcut>
 #include <QStyle>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <cmath>
 
 #include "engine/form.h"
+#include "engine/journal.h"
 #include "engine/run_engine.h"
 #include "ui/ui_kit.h"
 #include "ui/widgets.h"
 
 namespace lumitrel {
 
-RunCard::RunCard(Form& form, RunEngine& engine, QVBoxLayout* frame) : form_(form), engine_(engine) {
+RunCard::RunCard(Form& form, RunEngine& engine, QVBoxLayout* frame, qint64 logLineCap)
+    : form_(form), engine_(engine), logLineCap_(std::max<qint64>(10, logLineCap)) {
   form_.var_status.set_text(QStringLiteral("就绪"));
   form_.var_progress_text.set_text(QStringLiteral("0 / 0"));
   form_.var_progress.set_real(0);
   addRunCard(frame);
   frame->addSpacing(8);
   addLogCard(frame);
+  form_.var_status.subscribe(this, [this] { followRunForLogFile(); });
+}
+
+RunCard::~RunCard() = default;
+
+void RunCard::followRunForLogFile() {
+  const bool on = runIsOn(form_.var_status.text());
+  if (on == runWasOn_) return;
+  runWasOn_ = on;
+  // A run's file goes on to the next run's start: its last lines ("全部完成",
+  // how it went) come after its status.
+  if (!on) return;
+  logFile_.reset();
+  // A new file of its own for each run: never one that is there already,
+  // nor a link planted under its name.
+  const QDir folder(output_folder(form_.var_outdir.text()));
+  if (!QDir().mkpath(folder.path())) return;  // the run says why
+  const QString stem = QStringLiteral("lumitrel-log-") +
+                       QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+  for (int n = 1; n < 100 && !logFile_; ++n) {
+    const QString name =
+        n == 1 ? stem + QStringLiteral(".txt") : QStringLiteral("%1-%2.txt").arg(stem).arg(n);
+    auto file = std::make_unique<QFile>(folder.filePath(name));
+    if (file->open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+      logFile_ = std::move(file);
+      logFiles_ << logFile_->fileName();
+    } else if (!file->exists()) {
+      break;  // the folder cannot take it: the window's log is all there is
+    }
+  }
+}
+
+void RunCard::trimLog() {
+  // Trimmed in steps of a tenth, so that a long run pays for it rarely; the
+  // first line then says where the earlier ones are.
+  QTextDocument* doc = log_->document();
+  const bool noted = noteShown_;
+  const qint64 kept = doc->blockCount() - (noted ? 1 : 0);
+  if (kept <= logLineCap_ + logLineCap_ / 10) return;
+  const qint64 drop = kept - logLineCap_;
+  QTextCursor cursor(doc);
+  cursor.beginEditBlock();
+  cursor.movePosition(QTextCursor::Start);
+  if (noted) cursor.movePosition(QTextCursor::NextBlock);
+  cursor.movePosition(QTextCursor::NextBlock, QTextCursor::KeepAnchor, static_cast<int>(drop));
+  cursor.removeSelectedText();
+  const QString where = logFiles_.size() == 1
+                            ? logFiles_.front()
+                            : QFileInfo(logFiles_.isEmpty() ? QString() : logFiles_.front())
+                                  .dir()
+                                  .filePath(QStringLiteral("lumitrel-log-*.txt"));
+  const QString note = QStringLiteral("（更早的日志见 %1）").arg(where);
+  cursor.movePosition(QTextCursor::Start);
+  if (noted) {
+    cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+    cursor.insertText(note);
+  } else {
+    cursor.insertText(note + u'\n');
+  }
+  cursor.endEditBlock();
+  noteShown_ = true;
 }
 
 void RunCard::tell(const RunStart& start) {
@@ -81,7 +150,10 @@ void RunCard::addRunCard(QVBoxLayout* frame) {
       [this] { Q_EMIT closePreviewClicked(); });
   add(QStringLiteral("清空预览"), ButtonStyle::Small, 2, 2,
       [this] { Q_EMIT clearPreviewClicked(); });
-  add(QStringLiteral("清空日志"), ButtonStyle::Small, 8, 0, [this] { log_->clear(); });
+  add(QStringLiteral("清空日志"), ButtonStyle::Small, 8, 0, [this] {
+    log_->clear();
+    noteShown_ = false;
+  });
   buttons->addStretch(1);
   v->addLayout(buttons);
   // Ctrl+Return starts from anywhere in the window; Esc stops a run that is on.
@@ -179,9 +251,14 @@ void RunCard::addLogCard(QVBoxLayout* frame) {
 }
 
 void RunCard::writeLog(const QString& lines) {
+  if (logFile_) {
+    logFile_->write(lines.toUtf8());
+    logFile_->flush();
+  }
   QTextCursor cursor(log_->document());
   cursor.movePosition(QTextCursor::End);
   cursor.insertText(lines);
+  trimLog();
   log_->moveCursor(QTextCursor::End);
   log_->ensureCursorVisible();
 }

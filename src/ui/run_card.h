@@ -4,7 +4,10 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
+#include <memory>
 
+class QFile;
 class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
@@ -20,8 +23,12 @@ class RunCard : public QObject {
   Q_OBJECT
 
  public:
-  // Adds both cards to `frame`, 8 px apart.
-  RunCard(Form& form, RunEngine& engine, QVBoxLayout* frame);
+  // Adds both cards to `frame`, 8 px apart. The log keeps the newest
+  // `logLineCap` lines; every line from a run's start to the next run's also
+  // goes to that run's log file in the output folder
+  // ("lumitrel-log-yyyyMMdd-HHmmss.txt").
+  RunCard(Form& form, RunEngine& engine, QVBoxLayout* frame, qint64 logLineCap = 100000);
+  ~RunCard() override;
   Q_DISABLE_COPY_MOVE(RunCard)
 
   // Appends finished, time-stamped lines and keeps the newest in view.
@@ -53,9 +60,16 @@ class RunCard : public QObject {
   RunEngine& engine_;
   void paintBar();
   void showProgressText();
+  void followRunForLogFile();
+  void trimLog();
   static constexpr qint64 kAttemptsBeforeEstimate = 3;
 
   QPlainTextEdit* log_ = nullptr;
+  const qint64 logLineCap_;
+  std::unique_ptr<QFile> logFile_;  // the newest run's log file
+  QStringList logFiles_;            // every one written since the window opened
+  bool runWasOn_ = false;
+  bool noteShown_ = false;  // the log's first line says where earlier lines are
   QProgressBar* bar_ = nullptr;
   QPushButton* recover_ = nullptr;
   qint64 succeeded_ = 0, failed_ = 0;

@@ -6,6 +6,8 @@
 #include <QBuffer>
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QDir>
+#include <QFile>
 #include <QGroupBox>
 #include <QImage>
 #include <QLabel>
@@ -319,4 +321,60 @@ TEST_F(WindowTest, TimeLeftWhileSeveralAttemptsRun) {
   ASSERT_TRUE(wait_for([&] { return status() == "完成"; }, 20000));
   QApplication::processEvents();
   EXPECT_EQ(progress->text(), "6 / 6");
+}
+
+namespace {
+
+// A log that keeps 20 lines, so that a short run goes past it.
+class ShortLogTest : public AppFixture {
+ protected:
+  WindowDeps deps() override {
+    WindowDeps d = AppFixture::deps();
+    d.logLineCap = 20;
+    return d;
+  }
+  QStringList log_files() {
+    return QDir(work.file("output"))
+        .entryList({QStringLiteral("lumitrel-log-*.txt")}, QDir::Files, QDir::Name);
+  }
+};
+
+}  // namespace
+
+// The log keeps its newest lines and says once, on its first line, where the
+// earlier ones are; the run's log file has every line, its last ones included.
+TEST_F(ShortLogTest, TheLogKeepsItsNewestLinesAndTheFileKeepsThemAll) {
+  write_settings({{"mode", "图片生成"}});
+  serve_images();
+  make_app();
+  type("ent_key", kTestKey);
+  QStringList prompts;
+  for (int i = 1; i <= 40; ++i) prompts << QStringLiteral("第%1张").arg(i);
+  type("txt_img_prompt", prompts.join("\n"));
+  ASSERT_TRUE(run_to_end());
+  QApplication::processEvents();
+  ASSERT_EQ(log_files().size(), 1);
+  const QString file = QDir(work.file("output")).filePath(log_files().front());
+  const QStringList shown = log_lines();
+  EXPECT_EQ(log_text().section(u'\n', 0, 0), QStringLiteral("（更早的日志见 %1）").arg(file));
+  EXPECT_EQ(log_text().count("更早的日志见"), 1);
+  EXPECT_LE(shown.size(), 1 + 22);
+  EXPECT_TRUE(shown.contains("全部完成"));
+  EXPECT_TRUE(shown.filter("[1/40] 第1/1次完成").isEmpty()) << "the oldest lines are gone";
+
+  QFile saved(file);
+  ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+  const QString text = QString::fromUtf8(saved.readAll());
+  for (int i = 1; i <= 40; ++i) {
+    EXPECT_TRUE(text.contains(QStringLiteral("[%1/40] 第1/1次完成").arg(i))) << i;
+  }
+  EXPECT_TRUE(text.contains("全部完成"));
+  EXPECT_FALSE(text.contains("更早的日志见"));
+
+  // The next run has a file of its own.
+  QTest::qWait(1100);  // another second in the file's name
+  click("开始生成");
+  ASSERT_TRUE(wait_for([&] { return status() == "完成"; }));
+  EXPECT_EQ(log_files().size(), 2);
+  EXPECT_EQ(log_text().count("更早的日志见"), 1);
 }
