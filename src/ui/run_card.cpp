@@ -79,12 +79,15 @@ void RunCard::trimLog() {
   if (noted) cursor.movePosition(QTextCursor::NextBlock);
   cursor.movePosition(QTextCursor::NextBlock, QTextCursor::KeepAnchor, static_cast<int>(drop));
   cursor.removeSelectedText();
-  const QString where = logFiles_.size() == 1
-                            ? logFiles_.front()
-                            : QFileInfo(logFiles_.isEmpty() ? QString() : logFiles_.front())
-                                  .dir()
-                                  .filePath(QStringLiteral("lumitrel-log-*.txt"));
-  const QString note = QStringLiteral("（更早的日志见 %1）").arg(where);
+  // No run has written a file (none yet, or a folder that took none): the
+  // dropped lines are gone, and the note says so rather than name a file.
+  const QString note = logFiles_.isEmpty() ? QStringLiteral("（更早的日志已不在此显示）")
+                       : logFiles_.size() == 1
+                           ? QStringLiteral("（更早的日志见 %1）").arg(logFiles_.front())
+                           : QStringLiteral("（更早的日志见 %1）")
+                                 .arg(QFileInfo(logFiles_.front())
+                                          .dir()
+                                          .filePath(QStringLiteral("lumitrel-log-*.txt")));
   cursor.movePosition(QTextCursor::Start);
   if (noted) {
     cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
