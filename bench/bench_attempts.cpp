@@ -17,7 +17,7 @@ class QuietHost : public EngineHost {
  public:
   explicit QuietHost(int jobs) : jobs_(jobs) {}
   QString effectiveKey() override { return QStringLiteral("bench-key-000000000000"); }
-  std::vector<Job> collectJobs() override {
+  std::vector<Job> collectJobs(QStringList&) override {
     return std::vector<Job>(static_cast<size_t>(jobs_),
                             Job{MODE_IMAGE, QStringLiteral("p"), std::nullopt, std::nullopt});
   }
@@ -51,7 +51,7 @@ int main(int argc, char** argv) {
   form.var_outdir.set_text(QString::fromUtf8(argv[3]));
   form.var_count.set_text(QStringLiteral("1"));
   form.var_img_gs.set_text(QStringLiteral("3.5"));
-  form.var_img_size.set_text(QStringLiteral("1024x1024"));
+  form.var_img_size.set_text(QStringLiteral("2K"));
   UiQueue queue;
   QuietHost host(n);
   RunEngine engine(host, form, queue.poster());

@@ -19,7 +19,7 @@ class BatchHost : public EngineHost {
  public:
   BatchHost(QString mode, int jobs) : mode_(std::move(mode)), jobs_(jobs) {}
   QString effectiveKey() override { return QStringLiteral("bench-key-000000000000"); }
-  std::vector<Job> collectJobs() override {
+  std::vector<Job> collectJobs(QStringList&) override {
     std::vector<Job> jobs;
     for (int i = 0; i < jobs_; ++i)
       jobs.push_back(Job{mode_, QStringLiteral("第%1条").arg(i + 1), std::nullopt, std::nullopt});
@@ -60,7 +60,7 @@ int main(int argc, char** argv) {
   form.var_outdir.set_text(QString::fromUtf8(argv[5]));
   form.var_count.set_text(QStringLiteral("1"));
   form.var_img_gs.set_text(QStringLiteral("3.5"));
-  form.var_img_size.set_text(QStringLiteral("512x512"));
+  form.var_img_size.set_text(QStringLiteral("2K"));
   form.var_video_input_mode.set_text(VIDEO_INPUT_TEXT);
   form.var_video_poll_sec.set_text(QString::fromUtf8(argc > 6 ? argv[6] : "2"));
   form.var_video_timeout_min.set_text(QStringLiteral("15"));

@@ -49,7 +49,11 @@ inline double now_s() {
 template <class Engine, class Queue>
 double run_to_end(Engine& engine, Queue& queue) {
   const double t0 = now_s();
-  engine.start();
+  // A refused start measures nothing: say why and stop.
+  if (const auto started = engine.start(); !started.started) {
+    std::fprintf(stderr, "refused: %s\n", qPrintable(started.text));
+    std::exit(3);
+  }
   while (engine.running()) {
     queue.drain();
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
