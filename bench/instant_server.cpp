@@ -13,6 +13,10 @@
 int main(int argc, char** argv) {
   httplib::Server server;
   server.set_keep_alive_max_count(1000000);
+  // Every billed request comes on a connection of its own while the earlier
+  // ones stay open for downloads: a thread per open connection, or 16 lanes
+  // wait on a pool of 8 for the keep-alive timeout.
+  server.new_task_queue = [] { return new httplib::ThreadPool(128); };
   server.set_keep_alive_timeout(60);
   server.set_tcp_nodelay(true);
   std::mutex m;
