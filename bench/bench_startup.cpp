@@ -9,10 +9,14 @@
 
 #include "client/http_session.h"
 #include "common.h"
+#include "ui/headless_services.h"
 #include "ui/main_window.h"
 
 int main(int argc, char** argv) {
   lumitrel::init_network();  // once, before any thread can use the transfer library
+  // The desktop-sized screen users have, not the offscreen platform's 800 x 600.
+  if (qgetenv("QT_QPA_PLATFORM") == "offscreen")
+    qputenv("QT_QPA_PLATFORM", lumitrel::offscreenDesktopPlatform(QDir::currentPath()));
   QApplication qapp(argc, argv);
   lumitrel::MainWindow app;
   app.show();

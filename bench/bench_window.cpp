@@ -23,8 +23,8 @@ using namespace lumitrel;
 int main(int argc, char** argv) {
   lumitrel::init_network();  // once, before any thread can use the transfer library
   if (argc < 4) return 2;
-  qputenv("QT_QPA_PLATFORM", "offscreen");
   QTemporaryDir home;
+  qputenv("QT_QPA_PLATFORM", offscreenDesktopPlatform(home.path()));
   qputenv("HOME", home.path().toUtf8());
   QApplication qapp(argc, argv);
   const int n = std::atoi(argv[2]);

@@ -3,6 +3,9 @@
 // folders are never asked for, no key is stored.
 #pragma once
 
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
 #include <cstdio>
 
 #include "settings/credential_store.h"
@@ -20,6 +23,18 @@ class HeadlessDialogs : public Dialogs {
   QString chooseTextFile(QWidget*) override { return {}; }
   bool openFolder(const QString&) override { return true; }
 };
+
+// The platform for a window nobody sees, with a desktop's screen: Qt's
+// offscreen platform alone has an 800 x 600 one, on which the window takes
+// less than its own size. The screen's description goes into `folder`.
+inline QByteArray offscreenDesktopPlatform(const QString& folder) {
+  const QString config = QDir(folder).filePath(QStringLiteral("lumitrel-offscreen-screen.json"));
+  QFile file(config);
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return QByteArrayLiteral("offscreen");
+  file.write(R"({"screens":[{"name":"desk","x":0,"y":0,"width":1920,"height":1080,)"
+             R"("logicalDpi":96,"logicalBaseDpi":96,"dpr":1}]})");
+  return QByteArrayLiteral("offscreen:configfile=") + config.toUtf8();
+}
 
 class NoCredentialStore : public CredentialStore {
  public:

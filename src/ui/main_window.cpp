@@ -125,10 +125,12 @@ MainWindow::MainWindow(Deps deps) : deps_(std::move(deps)) {
     scanJournal(folder);
   });
   form_.var_outdir.subscribe(this, [this] { outdirTimer_->start(); });
-  // What "找回视频" can fetch changes with every run's end.
+  // What "找回视频" can fetch changes when a video run or a recovery ends;
+  // an image run leaves it as it was, and the journal is not read again.
   form_.var_status.subscribe(this, [this] {
     const QString status = form_.var_status.text();
-    if (status == QStringLiteral("完成") || status == QStringLiteral("已停止"))
+    if (status != QStringLiteral("完成") && status != QStringLiteral("已停止")) return;
+    if (form_.var_mode.text() == MODE_VIDEO || runCard_->recoverable() > 0)
       scanJournal(form_.var_outdir.text().trimmed(), false);
   });
 }

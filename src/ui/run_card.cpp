@@ -215,6 +215,7 @@ void RunCard::countAttempt(bool succeeded) {
 }
 
 void RunCard::showRecoverable(qint64 tasks) {
+  recoverable_ = tasks;
   recover_->setText(tasks > 0 ? QStringLiteral("找回视频（%1）").arg(tasks)
                               : QStringLiteral("找回视频"));
 }

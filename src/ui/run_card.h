@@ -39,6 +39,7 @@ class RunCard : public QObject {
   void countAttempt(bool succeeded);
   // Video tasks "找回视频" can fetch: counted on the button while there are any.
   void showRecoverable(qint64 tasks);
+  qint64 recoverable() const { return recoverable_; }
   // Attempts waiting out a rate limit: no time left can be guessed meanwhile.
   void showRateLimitWaits(qint64 attempts);
 
@@ -74,6 +75,7 @@ class RunCard : public QObject {
   QPushButton* recover_ = nullptr;
   qint64 succeeded_ = 0, failed_ = 0;
   qint64 rateWaits_ = 0;
+  qint64 recoverable_ = 0;
   struct Shown {
     qint64 done = 0, total = 0, secondsLeft = -1;
   } shown_;

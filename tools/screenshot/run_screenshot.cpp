@@ -4,7 +4,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -37,17 +36,8 @@ int main(int argc, char** argv) {
   lumitrel::init_network();  // once, before any thread can use the transfer library
   if (argc < 3) return 2;
   QTemporaryDir home;
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-    // A desktop's screen (the offscreen platform's own is 800 x 600).
-    const QString config = home.filePath(QStringLiteral("screen.json"));
-    QFile file(config);
-    if (file.open(QIODevice::WriteOnly)) {
-      file.write(R"({"screens":[{"name":"desk","x":0,"y":0,"width":1920,"height":1080,)"
-                 R"("logicalDpi":96,"logicalBaseDpi":96,"dpr":1}]})");
-      file.close();
-    }
-    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + config.toUtf8());
-  }
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+    qputenv("QT_QPA_PLATFORM", offscreenDesktopPlatform(home.path()));
   qputenv("HOME", home.path().toUtf8());
   QApplication qapp(argc, argv);
   installQtChinese(qapp);
