@@ -17,40 +17,28 @@
 #include "client/json_util.h"
 #include "client/log_text.h"
 #include "client/result_file.h"
+#include "engine/journal_fields.h"
 
 namespace lumitrel {
+
+using namespace journal_fields;
 
 namespace {
 
 // A line longer than this is not one the program wrote.
 constexpr size_t kMaxLineBytes = size_t{1} << 20;
 
-QString str(const Json& object, const char* name) {
-  if (!object.is_object()) return {};
-  auto it = object.find(name);
-  if (it == object.end() || !it->is_string()) return {};
-  return QString::fromStdString(it->get<std::string>());
-}
-
-qint64 num(const Json& object, const char* name, qint64 fallback = 0) {
-  if (!object.is_object()) return fallback;
-  auto it = object.find(name);
-  if (it == object.end() || !it->is_number_integer()) return fallback;
-  return it->get<qint64>();
-}
-
-double real(const Json& object, const char* name) {
-  if (!object.is_object()) return 0;
-  auto it = object.find(name);
-  return it != object.end() && it->is_number() ? it->get<double>() : 0;
-}
-
-// Calls `line` with every complete line of a regular file, in order.
+// Calls `line` with every complete line of a regular file from byte `from`
+// (a line's start) on, in order. What follows the last line break is left
+// unread: a line still being written, or one cut off by a crash (which the
+// next line written completes, see JournalWriter::append).
 template <class F>
-void for_each_line(const QString& path, F&& line) {
+JournalRead for_each_line(const QString& path, qint64 from, const std::atomic_bool* cancel,
+                          F&& line) {
+  JournalRead read{from, false, false};
   const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
-    if (errno == ENOENT) return;
+    if (errno == ENOENT) return read;
     throw ArkError(QStringLiteral("无法读取运行记录：%1（%2）").arg(path, io_failure_reason(errno)),
                    ErrorKind::Io);
   }
@@ -62,10 +50,19 @@ void for_each_line(const QString& path, F&& line) {
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     throw ArkError(QStringLiteral("无法读取运行记录：%1（不是普通文件）").arg(path), ErrorKind::Io);
   }
+  if (from > 0 && ::lseek(fd, from, SEEK_SET) != from) {
+    throw ArkError(QStringLiteral("无法读取运行记录：%1（%2）").arg(path, io_failure_reason(errno)),
+                   ErrorKind::Io);
+  }
   std::string pending;
   std::vector<char> buffer(size_t{1} << 16);
   bool overlong = false;
+  qint64 at = from;  // the offset of buffer[0]
   while (true) {
+    if (cancel && cancel->load(std::memory_order_relaxed)) {
+      read.cancelled = true;
+      return read;
+    }
     const ssize_t got = ::read(fd, buffer.data(), buffer.size());
     if (got < 0) {
       if (errno == EINTR) continue;
@@ -88,12 +85,14 @@ void for_each_line(const QString& path, F&& line) {
         line(overlong ? std::string_view() : std::string_view(pending), overlong);
         pending.clear();
         overlong = false;
+        read.end = at + (nl + 1 - buffer.data());
       }
       p = nl ? nl + 1 : end;
     }
+    at += got;
   }
-  // What follows the last line break was cut off by a crash or a full disk.
-  if (!pending.empty() || overlong) line(std::string_view(), true);
+  read.torn_tail = !pending.empty() || overlong;
+  return read;
 }
 
 }  // namespace
@@ -359,12 +358,14 @@ std::optional<JournalEvent> parse_event(std::string_view text) {
   return e;
 }
 
-void for_each_event(const QString& folder,
-                    const std::function<void(const std::optional<JournalEvent>&)>& event) {
-  for_each_line(QDir(folder).filePath(kJournalFileName), [&](std::string_view text, bool broken) {
-    if (text.empty() && !broken) return;
-    event(broken ? std::nullopt : parse_event(text));
-  });
+JournalRead for_each_event(const QString& folder, qint64 from,
+                           const std::function<void(const std::optional<JournalEvent>&)>& event,
+                           const std::atomic_bool* cancel) {
+  return for_each_line(QDir(folder).filePath(kJournalFileName), from, cancel,
+                       [&](std::string_view text, bool broken) {
+                         if (text.empty() && !broken) return;
+                         event(broken ? std::nullopt : parse_event(text));
+                       });
 }
 
 QString output_folder(const QString& typed) {

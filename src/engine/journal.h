@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
+#include <atomic>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -21,6 +22,9 @@ namespace lumitrel {
 
 inline const QString kJournalFileName = QStringLiteral("lumitrel-journal.jsonl");
 inline const QString kResultsFileName = QStringLiteral("lumitrel-results.csv");
+// What the journal held up to a point, so that reading it again starts there
+// and a run costs what it adds, not what the folder has seen.
+inline const QString kJournalIndexFileName = QStringLiteral("lumitrel-journal-index.json");
 
 // The service keeps a video task's result this long.
 inline constexpr qint64 kTaskKeptSeconds = 24 * 3600;
@@ -124,7 +128,8 @@ QString output_folder(const QString& typed);
 
 // "发现 N 个未取回的视频任务" for the folder's journal, or empty when there is
 // nothing to fetch; a journal that cannot be read gives its error instead.
-QString pending_tasks_message(const QString& folder, qint64* count = nullptr);
+QString pending_tasks_message(const QString& folder, qint64* count = nullptr,
+                              const std::atomic_bool* cancel = nullptr);
 
 // The journal's lines as the program writes them; the reader below reads
 // the same names.
@@ -160,22 +165,38 @@ struct JournalEvent {
 };
 // Nothing for a line that is not a JSON object with a "type".
 std::optional<JournalEvent> parse_event(std::string_view line);
-// Every line of the folder's journal in order; nothing for one torn, too long
-// or of no known shape. Throws ArkError when the file cannot be read.
-void for_each_event(const QString& folder,
-                    const std::function<void(const std::optional<JournalEvent>&)>& event);
+// How far a read of the journal got.
+struct JournalRead {
+  qint64 end = 0;          // just past the last complete line read
+  bool torn_tail = false;  // bytes after it: a line being written, or cut off
+  bool cancelled = false;
+};
+// Every complete line of the folder's journal from byte `from` (a line's
+// start) on, in order; nothing for one torn, too long or of no known shape.
+// A missing journal reads as empty. Throws ArkError when the file cannot be
+// read. Stops between blocks once `cancel` is set.
+JournalRead for_each_event(const QString& folder, qint64 from,
+                           const std::function<void(const std::optional<JournalEvent>&)>& event,
+                           const std::atomic_bool* cancel = nullptr);
 // A task status that ends a task without a result ("failed", "expired", …, "not_found").
 bool is_failure_status(const QString& status);
 
 // Reads the folder's journal; a missing one reads as empty. Throws ArkError
-// when the file exists but cannot be read.
+// when the file exists but cannot be read. Starts where the index beside the
+// journal says it was read to, when the index still matches the journal, and
+// leaves a new index when it read further. A read cancelled through `cancel`
+// returns what it had.
 JournalSummary read_journal(const QString& folder,
-                            const QDateTime& now = QDateTime::currentDateTime());
-
+                            const QDateTime& now = QDateTime::currentDateTime(),
+                            const std::atomic_bool* cancel = nullptr);
 // One CSV cell: quoted when it holds a comma, quote or line break.
 QString csv_cell(const QString& text);
 // Writes the CSV of every finished attempt in the folder's journal, replacing
 // the old one atomically. Throws ArkError when it cannot.
 void write_results_csv(const QString& folder, const QString& key);
+// Brings the CSV up to date with the journal: appends the rows of the
+// attempts written since its last update, and writes it whole only when it
+// is missing or is not the file last written. Throws ArkError when it cannot.
+void update_results_csv(const QString& folder, const QString& key);
 
 }  // namespace lumitrel

@@ -1,7 +1,9 @@
 // Reading a folder's journal back: the video tasks still to fetch and what
 // the last run still owes. A journal holds the folder's whole history, so
 // only what is still open is kept while reading (tasks not yet fetched, the
-// last run's attempts), never a record per line.
+// last run's attempts), never a record per line. That much is also what the
+// index beside the journal keeps, so a later read starts where this one ended.
+#include <deque>
 #include <map>
 #include <set>
 #include <tuple>
@@ -9,10 +11,92 @@
 #include "client/ark_error.h"
 #include "client/log_text.h"
 #include "engine/journal.h"
+#include "engine/journal_fields.h"
+#include "engine/journal_index.h"
 
 namespace lumitrel {
 
+using namespace journal_fields;
+
 namespace {
+
+// Runs kept in the index besides those with attempts still open: a run in
+// progress elsewhere (another window on the folder) is among the newest.
+constexpr size_t kRecentRuns = 16;
+
+Json run_json(const JournalRun& r) {
+  return {{"run", r.run.toStdString()},
+          {"mode", r.mode.toStdString()},
+          {"model", r.model.toStdString()},
+          {"base_url", r.base_url.toStdString()},
+          {"jobs", r.jobs},
+          {"count", r.count},
+          {"settings", r.settings}};
+}
+
+JournalRun run_from_json(const Json& j) {
+  const Json* settings = member(j, "settings", Json::value_t::object);
+  return {str(j, "run"),
+          str(j, "mode"),
+          str(j, "model"),
+          str(j, "base_url"),
+          static_cast<int>(num(j, "jobs")),
+          num(j, "count", 1),
+          settings ? *settings : Json::object()};
+}
+
+Json task_json(const PendingTask& t) {
+  return {{"task_id", t.task_id.toStdString()},
+          {"run", t.run.toStdString()},
+          {"mode", t.mode.toStdString()},
+          {"model", t.model.toStdString()},
+          {"base_url", t.base_url.toStdString()},
+          {"job", t.job},
+          {"jobs", t.jobs},
+          {"rep", t.rep},
+          {"count", t.count},
+          {"created", t.created.isValid() ? journal_time(t.created).toStdString() : std::string()},
+          {"inputs", t.inputs.to_json(t.mode)}};
+}
+
+PendingTask task_from_json(const Json& j) {
+  PendingTask t;
+  t.task_id = str(j, "task_id");
+  t.run = str(j, "run");
+  t.mode = str(j, "mode");
+  t.model = str(j, "model");
+  t.base_url = str(j, "base_url");
+  t.job = static_cast<int>(num(j, "job"));
+  t.jobs = static_cast<int>(num(j, "jobs"));
+  t.rep = num(j, "rep");
+  t.count = num(j, "count");
+  t.created = QDateTime::fromString(str(j, "created"), Qt::ISODate);
+  if (const Json* inputs = member(j, "inputs", Json::value_t::object))
+    t.inputs = AttemptInputs::from_json(*inputs);
+  return t;
+}
+
+Json strings_json(const std::set<QString>& items) {
+  Json out = Json::array();
+  for (const QString& s : items) out.push_back(s.toStdString());
+  return out;
+}
+
+std::set<QString> strings_from_json(const Json& j, const char* name) {
+  std::set<QString> out;
+  if (const Json* a = member(j, name, Json::value_t::array)) {
+    for (const Json& s : *a) {
+      if (s.is_string()) out.insert(QString::fromStdString(s.get<std::string>()));
+    }
+  }
+  return out;
+}
+
+const Json& array_of(const Json& j, const char* name) {
+  static const Json empty = Json::array();
+  const Json* a = member(j, name, Json::value_t::array);
+  return a ? *a : empty;
+}
 
 class Reader {
  public:
@@ -29,26 +113,121 @@ class Reader {
       on_task(*line);
     } else if (line->type == QStringLiteral("attempt")) {
       on_attempt(*line);
-    } else if (line->type != QStringLiteral("end")) {
+    } else if (line->type == QStringLiteral("end")) {
+      on_end(*line);
+    } else {
       ++summary_.skipped_lines;  // a line of a later version: nothing to take from it
     }
   }
 
-  JournalSummary finish() {
+  // A line cut off after the last one read: counted, but not part of what
+  // the index keeps (the next line written completes it).
+  void count_torn() { ++summary_.skipped_lines; }
+
+  JournalSummary finish() const {
+    JournalSummary out = summary_;
+    std::set<QString> listed;  // an id listed twice is one task
     for (const QString& id : task_order_) {
       auto t = tasks_.find(id);
-      if (t == tasks_.end()) continue;  // settled
-      (fresh(t->second) ? summary_.recoverable : summary_.lost).push_back(t->second);
-      tasks_.erase(t);  // an id listed twice is one task
+      if (t == tasks_.end() || !listed.insert(id).second) continue;  // settled
+      (fresh(t->second) ? out.recoverable : out.lost).push_back(t->second);
     }
     std::set<QString> recoverable;
-    for (const PendingTask& t : summary_.recoverable) recoverable.insert(t.task_id);
+    for (const PendingTask& t : out.recoverable) recoverable.insert(t.task_id);
     for (const auto& [at, e] : last_entries_) {
       if (e.state == attempt_state::kSucceeded) continue;
       if (std::optional<RetryItem> item = retry_item(at, e, recoverable))
-        summary_.retry.push_back(std::move(*item));
+        out.retry.push_back(std::move(*item));
     }
-    return std::move(summary_);
+    return out;
+  }
+
+  // What later reads need to carry on from here.
+  Json state() const {
+    std::set<QString> keep_runs(recent_runs_.begin(), recent_runs_.end());
+    keep_runs.insert(last_run_id_);
+    Json open = Json::array();
+    for (const auto& [at, inputs] : open_inputs_) {
+      keep_runs.insert(std::get<0>(at));
+      open.push_back({{"run", std::get<0>(at).toStdString()},
+                      {"job", std::get<1>(at)},
+                      {"rep", std::get<2>(at)},
+                      {"inputs", inputs}});
+    }
+    Json runs = Json::array();
+    for (const QString& id : keep_runs) {
+      if (auto r = runs_.find(id); r != runs_.end()) runs.push_back(run_json(r->second));
+    }
+    Json recent = Json::array();
+    for (const QString& id : recent_runs_) recent.push_back(id.toStdString());
+    Json tasks = Json::array();
+    std::set<QString> listed;
+    for (const QString& id : task_order_) {
+      auto t = tasks_.find(id);
+      if (t != tasks_.end() && listed.insert(id).second) tasks.push_back(task_json(t->second));
+    }
+    // A succeeded attempt is never run again, so only the others are kept.
+    Json entries = Json::array();
+    for (const auto& [at, e] : last_entries_) {
+      if (e.state == attempt_state::kSucceeded) continue;
+      Json entry = {{"job", at.first},
+                    {"rep", at.second},
+                    {"task_id", e.task_id.toStdString()},
+                    {"state", e.state.toStdString()}};
+      if (e.inputs) entry["inputs"] = *e.inputs;
+      entries.push_back(std::move(entry));
+    }
+    Json out = {{"skipped", summary_.skipped_lines},
+                {"last_run_id", last_run_id_.toStdString()},
+                {"runs", std::move(runs)},
+                {"recent_runs", std::move(recent)},
+                {"tasks", std::move(tasks)},
+                {"settled", strings_json(settled_)},
+                {"failed_tasks", strings_json(failed_tasks_)},
+                {"last_task_ids", strings_json(last_task_ids_)},
+                {"entries", std::move(entries)},
+                {"open", std::move(open)}};
+    if (summary_.last_run) out["last_run"] = run_json(*summary_.last_run);
+    return out;
+  }
+
+  // Carries on from a state() of an earlier read; false (and nothing taken)
+  // when `j` is not one.
+  bool restore(const Json& j) {
+    if (!j.is_object() || !member(j, "runs", Json::value_t::array)) return false;
+    summary_.skipped_lines = std::max<qint64>(0, num(j, "skipped"));
+    last_run_id_ = str(j, "last_run_id");
+    if (const Json* last = member(j, "last_run", Json::value_t::object))
+      summary_.last_run = run_from_json(*last);
+    for (const Json& r : array_of(j, "runs")) {
+      JournalRun run = run_from_json(r);
+      if (!run.run.isEmpty()) runs_[run.run] = std::move(run);
+    }
+    for (const Json& id : array_of(j, "recent_runs")) {
+      if (id.is_string()) remember_run(QString::fromStdString(id.get<std::string>()));
+    }
+    for (const Json& t : array_of(j, "tasks")) {
+      PendingTask task = task_from_json(t);
+      if (task.task_id.isEmpty() || tasks_.count(task.task_id)) continue;
+      task_order_.push_back(task.task_id);
+      tasks_[task.task_id] = std::move(task);
+    }
+    settled_ = strings_from_json(j, "settled");
+    failed_tasks_ = strings_from_json(j, "failed_tasks");
+    last_task_ids_ = strings_from_json(j, "last_task_ids");
+    for (const Json& e : array_of(j, "entries")) {
+      Entry entry;
+      if (const Json* inputs = member(e, "inputs", Json::value_t::object)) entry.inputs = *inputs;
+      entry.task_id = str(e, "task_id");
+      entry.state = str(e, "state");
+      last_entries_[{static_cast<int>(num(e, "job")), num(e, "rep")}] = std::move(entry);
+    }
+    for (const Json& o : array_of(j, "open")) {
+      const Json* inputs = member(o, "inputs", Json::value_t::object);
+      if (inputs)
+        open_inputs_[{str(o, "run"), static_cast<int>(num(o, "job")), num(o, "rep")}] = *inputs;
+    }
+    return true;
   }
 
  private:
@@ -65,9 +244,21 @@ class Reader {
     return !e.run.isEmpty() && e.run == last_run_id_ && e.job > 0 && e.rep > 0;
   }
 
+  void remember_run(const QString& id) {
+    std::erase(recent_runs_, id);
+    recent_runs_.push_back(id);
+    if (recent_runs_.size() > kRecentRuns) recent_runs_.pop_front();
+  }
+
+  // After its end line a run has no attempt open.
+  void on_end(const JournalEvent& e) {
+    std::erase_if(open_inputs_, [&](const auto& open) { return std::get<0>(open.first) == e.run; });
+  }
+
   void on_run(const JournalEvent& e) {
     JournalRun info = e.run_info;
     runs_[e.run] = info;
+    remember_run(e.run);
     if (e.kind == QStringLiteral("recover")) return;  // sends nothing new: not a run to retry
     // A retry of the last run carries its attempts on: whatever it did not get
     // to (stopped early) is still owed, however many retries in.
@@ -172,7 +363,7 @@ class Reader {
     return item;
   }
 
-  const QDateTime now_;
+  QDateTime now_;
   JournalSummary summary_;
   std::map<QString, JournalRun> runs_;
   std::map<QString, PendingTask> tasks_;  // unsettled, by task id, in order of creation below
@@ -182,6 +373,7 @@ class Reader {
   std::set<QString> settled_, failed_tasks_;
   std::set<QString> last_task_ids_;  // the tasks last_entries_ name
   QString last_run_id_;
+  std::deque<QString> recent_runs_;  // newest last
   std::map<std::pair<int, qint64>, Entry> last_entries_;
   // The inputs of attempts begun and not yet ended, by run, job and
   // repetition: a task created by one of them is fetched later with the
@@ -191,16 +383,31 @@ class Reader {
 
 }  // namespace
 
-JournalSummary read_journal(const QString& folder, const QDateTime& now) {
+JournalSummary read_journal(const QString& folder, const QDateTime& now,
+                            const std::atomic_bool* cancel) {
   Reader reader(now);
-  for_each_event(folder, [&](const std::optional<JournalEvent>& e) { reader.read(e); });
+  qint64 from = 0;
+  if (std::optional<IndexPart> part = load_journal_index(folder).reader) {
+    Reader carried(now);
+    if (carried.restore(part->state)) {
+      reader = std::move(carried);
+      from = part->offset;
+    }
+  }
+  const JournalRead read = for_each_event(
+      folder, from, [&](const std::optional<JournalEvent>& e) { reader.read(e); }, cancel);
+  if (!read.cancelled && read.end > from)
+    save_journal_index(folder, IndexPart{read.end, reader.state()}, std::nullopt);
+  if (read.torn_tail) reader.count_torn();
   return reader.finish();
 }
 
-QString pending_tasks_message(const QString& folder, qint64* count) {
+QString pending_tasks_message(const QString& folder, qint64* count,
+                              const std::atomic_bool* cancel) {
   if (count) *count = 0;
   try {
-    const JournalSummary summary = read_journal(output_folder(folder));
+    const JournalSummary summary =
+        read_journal(output_folder(folder), QDateTime::currentDateTime(), cancel);
     if (count) *count = static_cast<qint64>(summary.recoverable.size());
     if (summary.recoverable.empty()) return QString();
     return QStringLiteral("发现 %1 个未取回的视频任务").arg(summary.recoverable.size());

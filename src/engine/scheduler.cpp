@@ -239,7 +239,7 @@ void RunEngine::finish_run(const QString& key, const RunPlan& plan) {
   journal_failure_to_log(plan);
   if (!abort_) {
     try {
-      write_results_csv(plan.outdir, key);
+      update_results_csv(plan.outdir, key);
     } catch (const std::exception& e) {
       post_log(QStringLiteral("结果表未能更新：") + error_message(e));
     }

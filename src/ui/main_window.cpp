@@ -236,6 +236,7 @@ void MainWindow::shutdown() {
   // Abandon the run and the probe: transfers abort, both threads end at once.
   modeModel_->shutdown();
   engine_->abandon();
+  scanCancelled_ = true;
   journalScan_.shutdown();
 }
 
@@ -352,7 +353,7 @@ void MainWindow::scanJournal(const QString& folder, bool announce) {
   // the window never waits for a scan. Folders named meanwhile are read in turn.
   journalScan_.run([this, folder, announce] {
     qint64 count = 0;
-    const QString line = pending_tasks_message(folder, &count);
+    const QString line = pending_tasks_message(folder, &count, &scanCancelled_);
     queue_.post([this, line, count, announce] {
       if (announce && !line.isEmpty()) appendLog(line);
       runCard_->showRecoverable(count);

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -112,7 +113,8 @@ class MainWindow : public QMainWindow, public EngineHost {
 
   QTimer* outdirTimer_ = nullptr;
   QString announcedOutdir_;
-  BackgroundWork journalScan_;  // names a folder's unfetched video tasks
+  BackgroundWork journalScan_;             // names a folder's unfetched video tasks
+  std::atomic_bool scanCancelled_{false};  // set on shutdown: a long first read stops at once
   bool shutDown_ = false;
   QSplitter* split_ = nullptr;
   QScrollArea* formScroll_ = nullptr;

@@ -24,6 +24,7 @@ class TempDir {
         QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot | QDir::System, QDir::Name);
     names.removeAll(QStringLiteral("lumitrel-journal.jsonl"));
     names.removeAll(QStringLiteral("lumitrel-results.csv"));
+    names.removeAll(QStringLiteral("lumitrel-journal-index.json"));
     // The window's log of each run is no result.
     names.removeIf([](const QString& n) {
       return n.startsWith(QStringLiteral("lumitrel-log-")) && n.endsWith(QStringLiteral(".txt"));
