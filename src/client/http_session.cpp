@@ -300,6 +300,10 @@ struct HttpSession::Impl {
 
 HttpSession::HttpSession(const std::atomic<bool>* cancel) : impl_(new Impl), cancel_(cancel) {
   impl_->multi = curl_multi_init();
+  // Each billed request opens a connection of its own, so the cache would
+  // keep filling with connections no request will use again. Two stay: one
+  // to the service (polls, reads) and one to where results are downloaded.
+  if (impl_->multi) curl_multi_setopt(impl_->multi, CURLMOPT_MAXCONNECTS, 2L);
   impl_->easy = curl_easy_init();
 }
 

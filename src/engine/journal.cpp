@@ -15,6 +15,7 @@
 #include "client/ark_client.h"
 #include "client/ark_error.h"
 #include "client/json_util.h"
+#include "client/local_clock.h"
 #include "client/log_text.h"
 #include "client/result_file.h"
 #include "engine/journal_fields.h"
@@ -239,7 +240,7 @@ Json run_event(const JournalRun& run, const QString& kind, qint64 lanes, qint64 
   Json line = {{"type", "run"},
                {"run", run.run.toStdString()},
                {"kind", kind.toStdString()},
-               {"time", journal_time(QDateTime::currentDateTime()).toStdString()},
+               {"time", journal_time(local_now()).toStdString()},
                {"mode", run.mode.toStdString()},
                {"model", run.model.toStdString()},
                {"base_url", run.base_url.toStdString()},
@@ -258,7 +259,7 @@ Json start_event(const QString& run, int job, qint64 rep, const Json& inputs,
                {"run", run.toStdString()},
                {"job", job},
                {"rep", rep},
-               {"time", journal_time(QDateTime::currentDateTime()).toStdString()},
+               {"time", journal_time(local_now()).toStdString()},
                {"inputs", inputs}};
   if (!task_id.isEmpty()) line["task_id"] = task_id.toStdString();
   return line;
@@ -270,7 +271,7 @@ Json task_event(const QString& run, int job, qint64 rep, const QString& task_id)
           {"job", job},
           {"rep", rep},
           {"task_id", task_id.toStdString()},
-          {"time", journal_time(QDateTime::currentDateTime()).toStdString()}};
+          {"time", journal_time(local_now()).toStdString()}};
 }
 
 Json attempt_event(const AttemptRecord& a) {
@@ -300,7 +301,7 @@ Json end_event(const QString& run, const QString& state, qint64 succeeded, qint6
                const QString& reason) {
   Json line = {{"type", "end"},
                {"run", run.toStdString()},
-               {"time", journal_time(QDateTime::currentDateTime()).toStdString()},
+               {"time", journal_time(local_now()).toStdString()},
                {"state", state.toStdString()},
                {"succeeded", succeeded},
                {"failed", failed}};

@@ -1,5 +1,8 @@
 #include "engine/run_engine.h"
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <QRegularExpression>
 #include <chrono>
 
@@ -9,6 +12,18 @@
 #include "engine/model_choices.h"
 
 namespace lumitrel {
+
+namespace {
+// Lowers the calling thread (on Linux, nice values are a thread's own); the
+// lanes it starts inherit it.
+void lower_priority(int by) {
+  if (by <= 0) return;
+  const auto self = static_cast<id_t>(::gettid());
+  errno = 0;
+  const int now = ::getpriority(PRIO_PROCESS, self);
+  if (errno == 0) ::setpriority(PRIO_PROCESS, self, std::min(19, now + by));
+}
+}  // namespace
 
 RunEngine::RunEngine(EngineHost& host, Form& form, Post post, EngineOptions options)
     : host_(host), form_(form), post_(std::move(post)), options_(std::move(options)) {}
@@ -107,8 +122,10 @@ RunStart RunEngine::start_run(RunRequest request) {
                        ? host_.modelStandIns(form_.var_base_url.text())
                        : std::map<QString, QString>{};
   worker_alive_ = true;
-  worker_thread_ = std::thread(
-      [this, key, request = std::move(request)]() mutable { worker(key, std::move(request)); });
+  worker_thread_ = std::thread([this, key, request = std::move(request)]() mutable {
+    lower_priority(options_.lane_nice);
+    worker(key, std::move(request));
+  });
   return RunStart::ok();
 }
 

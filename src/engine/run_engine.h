@@ -34,6 +34,10 @@ struct EngineOptions {
   // that ends early when the run is abandoned.
   std::function<double()> clock;
   std::function<void(double)> sleep;
+  // How far below the host's threads the run's lanes are scheduled (a nice
+  // value, 0–19): the window's UI thread must get its turn while many lanes
+  // of instant answers keep every core busy.
+  int lane_nice = 0;
 };
 
 class RunEngine {

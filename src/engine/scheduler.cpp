@@ -7,6 +7,7 @@
 
 #include "catalogue/catalogue.h"
 #include "client/ark_error.h"
+#include "client/local_clock.h"
 #include "client/log_text.h"
 #include "engine/run_engine.h"
 
@@ -197,7 +198,7 @@ void RunEngine::run_attempt(RunContext& run, ArkMediaClient& cli, qint64 k) {
   PlannedAttempt planned = planned_attempt(plan, k);
   Attempt a{planned.job,    planned.rep, planned.model, planned.recorded, std::move(planned.inputs),
             planned.task_id};
-  const QString started = journal_time(QDateTime::currentDateTime());
+  const QString started = journal_time(local_now());
   Json inputs = a.recorded ? a.in.to_json(plan.mode) : Json{{"prompt", a.in.prompt.toStdString()}};
   if (!a.recorded && !a.in.source.isEmpty()) inputs["source"] = a.in.source.toStdString();
   if (!a.recorded && !a.in.mask.isEmpty()) inputs["mask"] = a.in.mask.toStdString();
@@ -215,9 +216,9 @@ void RunEngine::run_attempt(RunContext& run, ArkMediaClient& cli, qint64 k) {
   }
   ++(state == attempt_state::kSucceeded ? plan.succeeded : plan.failed);
   if (a.files.isEmpty() && !a.file.isEmpty()) a.files << a.file;  // a video
-  Json line = attempt_event({plan.run_id, plan.mode, a.model, a.idx, a.c, a.in, state, error,
-                             started, journal_time(QDateTime::currentDateTime()), a.files,
-                             a.task_id, a.task_status});
+  Json line =
+      attempt_event({plan.run_id, plan.mode, a.model, a.idx, a.c, a.in, state, error, started,
+                     journal_time(local_now()), a.files, a.task_id, a.task_status});
   mask_json_strings(line, run_key_);
   ui([host = &host_, line] { host->attemptFinished(line); });
   plan.journal->append(std::move(line));

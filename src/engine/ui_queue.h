@@ -1,7 +1,8 @@
 // The only road from background threads to the window: a locked FIFO of
-// closures that the UI thread drains completely, in posting order.
+// closures that the UI thread runs in posting order.
 #pragma once
 
+#include <chrono>
 #include <deque>
 #include <functional>
 #include <mutex>
@@ -22,20 +23,39 @@ class UiQueue {
   // draining runs in the same drain. Returns the number of tasks run.
   template <class OnError>
   size_t drain(OnError&& on_error) {
+    return drain_until(std::chrono::steady_clock::time_point::max(), on_error);
+  }
+  // The same, but returns once `deadline` has passed with tasks left: lanes
+  // can post faster than a window shows, and a drain must not hold the UI
+  // thread for as long as they keep on.
+  template <class OnError>
+  size_t drain_until(std::chrono::steady_clock::time_point deadline, OnError&& on_error) {
     size_t n = 0;
+    std::deque<UiTask> batch;
     while (true) {
-      UiTask task;
+      // The lock once per batch, not per task: the lanes posting are many,
+      // and one of them preempted while holding it would stall the window.
       {
         std::lock_guard lock(m_);
         if (tasks_.empty()) return n;
-        task = std::move(tasks_.front());
-        tasks_.pop_front();
+        batch.swap(tasks_);
       }
-      ++n;
-      try {
-        task();
-      } catch (...) {
-        on_error();
+      while (!batch.empty()) {
+        if (n > 0 && std::chrono::steady_clock::now() >= deadline) {
+          // What is left goes back in front of what came meanwhile.
+          std::lock_guard lock(m_);
+          for (auto& task : tasks_) batch.push_back(std::move(task));
+          tasks_.swap(batch);
+          return n;
+        }
+        UiTask task = std::move(batch.front());
+        batch.pop_front();
+        ++n;
+        try {
+          task();
+        } catch (...) {
+          on_error();
+        }
       }
     }
   }

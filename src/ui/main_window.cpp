@@ -40,7 +40,11 @@ MainWindow::MainWindow(Deps deps) : deps_(std::move(deps)) {
   if (!deps_.store) deps_.store = std::make_shared<KeychainStore>();
   setWindowTitle(APP_TITLE);
 
-  engine_ = std::make_unique<RunEngine>(*this, form_, queue_.poster(), deps_.engine);
+  // Lanes wait on the network nearly all the time; when instant answers keep
+  // every core busy, the window drawing them goes first.
+  EngineOptions engineOptions = deps_.engine;
+  engineOptions.lane_nice = std::max(engineOptions.lane_nice, 19);
+  engine_ = std::make_unique<RunEngine>(*this, form_, queue_.poster(), engineOptions);
   const Json settings = load_settings();
   const WindowContext context{form_, *this, *deps_.dialogs};
   keySite_ = std::make_unique<KeySitePanel>(context, *deps_.store, deps_.connectivityTimeout,
@@ -265,18 +269,23 @@ void MainWindow::pumpQueue() {
   QElapsedTimer timer;
   timer.start();
   draining_ = true;
-  const size_t tasks = queue_.drain([] {
+  // A slice of the UI thread, then the window's own events: at 32 lanes
+  // posts can come faster than they are shown, and one drain to the end
+  // froze the window for the whole run.
+  constexpr auto kSlice = std::chrono::milliseconds(15);
+  const size_t tasks = queue_.drain_until(std::chrono::steady_clock::now() + kSlice, [] {
     // A task that fails must not stop the pump; the window keeps working.
   });
   draining_ = false;
   if (!pendingLog_.isEmpty()) runCard_->writeLog(std::exchange(pendingLog_, QString()));
+  if (std::exchange(countsToShow_, false)) runCard_->showProgressText();
   if (pendingProgress_) {
     const PendingProgress p = *std::exchange(pendingProgress_, std::nullopt);
     runCard_->showProgress(p.done, p.total, p.secondsLeft);
   }
   if (!pendingImage_.isEmpty()) showImage(std::exchange(pendingImage_, QString()));
   if (drainObserver_) drainObserver_(timer.nsecsElapsed(), tasks);
-  QTimer::singleShot(100, this, [this] { pumpQueue(); });
+  QTimer::singleShot(queue_.empty() ? 100 : 0, this, [this] { pumpQueue(); });
 }
 
 void MainWindow::fitToScreen() {

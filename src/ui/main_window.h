@@ -101,13 +101,15 @@ class MainWindow : public QMainWindow, public EngineHost {
 
   // Inside a queue drain the log lines are gathered and written in one edit,
   // only the last progress is shown (a progress bar repaints at once) and
-  // only the newest image result is decoded, once, at the drain's end.
+  // only the newest image result is decoded, once, at the drain's end;
+  // finished attempts are counted there too.
   struct PendingProgress {
     qint64 done, total, secondsLeft;  // secondsLeft < 0: none shown
   };
   bool draining_ = false;
   QString pendingLog_;
   std::optional<PendingProgress> pendingProgress_;
+  bool countsToShow_ = false;
   QString pendingImage_;
   std::function<void(qint64, size_t)> drainObserver_;
 

@@ -1,7 +1,7 @@
 // The main window as the run engine's host.
 #include <QFileInfo>
-#include <QTime>
 
+#include "client/local_clock.h"
 #include "client/log_text.h"
 #include "engine/intake.h"
 #include "settings/settings.h"
@@ -41,7 +41,7 @@ void MainWindow::appendLog(const QString& raw) {
   QString text = mask_secrets(raw, effectiveKey());
   if (const auto& loaded = keySite_->loadedKey()) text = mask_secrets(text, *loaded);
   const QString line = QStringLiteral("[%1] %2\n")
-                           .arg(QTime::currentTime().toString(QStringLiteral("HH:mm:ss")), text);
+                           .arg(local_now().time().toString(QStringLiteral("HH:mm:ss")), text);
   if (draining_) {
     pendingLog_ += line;
     return;
@@ -71,7 +71,9 @@ void MainWindow::setRateLimitWaits(qint64 attempts) {
 }
 
 void MainWindow::attemptFinished(const Json& line) {
-  runCard_->countAttempt(line.value("state", "") == "succeeded");
+  // Counted at once (the run's end summary reads the counts); shown once per drain.
+  runCard_->countAttempt(line.value("state", "") == "succeeded", !draining_);
+  if (draining_) countsToShow_ = true;
 }
 
 void MainWindow::showImage(const QString& path) {

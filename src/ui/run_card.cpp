@@ -209,9 +209,11 @@ void RunCard::addRunCard(QVBoxLayout* frame) {
   });
 }
 
-void RunCard::countAttempt(bool succeeded) {
+void RunCard::countAttempt(bool succeeded, bool show) {
   ++(succeeded ? succeeded_ : failed_);
-  paintBar();
+  if (!succeeded && failed_ == 1)
+    paintBar();  // a new palette re-polishes the bar: only when it turns red
+  if (show) showProgressText();
 }
 
 void RunCard::showRecoverable(qint64 tasks) {

@@ -35,8 +35,10 @@ class RunCard : public QObject {
   void writeLog(const QString& lines);
   // "done / total", and the estimated time left when there is one (seconds_left >= 0).
   void showProgress(qint64 done, qint64 total, qint64 secondsLeft);
-  // A finished attempt of the run on: failures show in the progress and the bar.
-  void countAttempt(bool succeeded);
+  // A finished attempt of the run on: failures show in the progress and the
+  // bar. `show`: the progress text now; a burst of them shows it once, later.
+  void countAttempt(bool succeeded, bool show = true);
+  void showProgressText();
   // Video tasks "找回视频" can fetch: counted on the button while there are any.
   void showRecoverable(qint64 tasks);
   qint64 recoverable() const { return recoverable_; }
@@ -60,7 +62,6 @@ class RunCard : public QObject {
   Form& form_;
   RunEngine& engine_;
   void paintBar();
-  void showProgressText();
   void followRunForLogFile();
   void trimLog();
   static constexpr qint64 kAttemptsBeforeEstimate = 3;

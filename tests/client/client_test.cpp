@@ -3,6 +3,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <cerrno>
@@ -11,6 +12,7 @@
 
 #include "client/ark_client.h"
 #include "client/ark_error.h"
+#include "client/local_clock.h"
 #include "client/result_file.h"
 #include "support/ark_stand_in.h"
 #include "support/media_bytes.h"
@@ -355,8 +357,23 @@ TEST(Client, KeyNeverLeavesItsOrigin) {
   EXPECT_EQ(TempDir::read(out.file("c.png")).toStdString(), kPng);
 }
 
+// Open TCP connections from this process to `port` on 127.0.0.1, as the kernel lists them.
+int open_connections_to(int port) {
+  QFile tcp(QStringLiteral("/proc/net/tcp"));
+  if (!tcp.open(QIODevice::ReadOnly)) return -1;
+  const QString remote = QStringLiteral("0100007F:%1").arg(port, 4, 16, QChar(u'0')).toUpper();
+  int n = 0;
+  for (const QByteArray& line : tcp.readAll().split('\n')) {
+    const QStringList f = QString::fromLatin1(line).simplified().split(u' ');
+    if (f.size() > 3 && f[2] == remote && f[3] == QStringLiteral("01")) ++n;  // ESTABLISHED
+  }
+  return n;
+}
+
 // Reading shares one connection; every billed POST gets a new one, as libcurl
-// would send it again by itself on a reused connection found dead.
+// would send it again by itself on a reused connection found dead. The ones
+// left behind are closed, not kept idle: at 32 lanes they were 160 open
+// connections to the service.
 TEST(Client, GetsShareAConnectionEachPostHasItsOwn) {
   ArkStandIn srv;
   srv.on("POST", "/api/v3/images/generations",
@@ -376,6 +393,7 @@ TEST(Client, GetsShareAConnectionEachPostHasItsOwn) {
   cli.list_models();
   EXPECT_EQ(srv.requests().size(), 18u);
   EXPECT_EQ(srv.connection_count(), 8u);
+  EXPECT_LE(open_connections_to(srv.port()), 2);
 }
 
 // A server that drops every other request unanswered: the image request that
@@ -672,4 +690,16 @@ TEST(Client, OnlyInlineImageAnswersMayBeLarge) {
   EXPECT_EQ(error_of([&] { cli.list_models(); }), "响应过大（超过 0.0625 MB）");
   req.response_format = "b64_json";
   EXPECT_EQ(error_of([&] { cli.generate_image(req); }), "<no error>");
+}
+
+// The local time the journal and the log stamp, without a time-zone lookup per call.
+TEST(LocalClock, IsTheLocalTimeWithItsOffset) {
+  for (int i = 0; i < 2; ++i) {  // the first call looks the offset up, the second uses it
+    const QDateTime system = QDateTime::currentDateTime();
+    const QDateTime ours = local_now();
+    EXPECT_EQ(ours.offsetFromUtc(), system.offsetFromUtc());
+    EXPECT_LE(std::abs(ours.msecsTo(system)), 1000);
+    EXPECT_EQ(ours.toString(QStringLiteral("HH:mm")), system.toString(QStringLiteral("HH:mm")))
+        << "unless the minute turned in between";
+  }
 }

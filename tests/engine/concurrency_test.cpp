@@ -1,7 +1,12 @@
 // Several attempts in flight: lanes with their own connections, the start
 // order, rate limits waited out, and stop with several tasks polling.
+#include <sys/resource.h>
+
+#include <QDir>
+#include <QFile>
 #include <QRegularExpression>
 #include <atomic>
+#include <map>
 #include <set>
 
 #include "support/engine_fixture.h"
@@ -13,6 +18,21 @@ namespace {
 
 std::string rate_limited() {
   return R"({"error":{"code":"ModelAccountIpmRateLimitExceeded","message":"Request id: 1","param":"","type":"TooManyRequests"}})";
+}
+
+// Threads of this process at each nice value, as the kernel lists them.
+std::map<int, int> threads_by_nice() {
+  std::map<int, int> out;
+  for (const QString& tid :
+       QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+    QFile stat(QStringLiteral("/proc/self/task/%1/stat").arg(tid));
+    if (!stat.open(QIODevice::ReadOnly)) continue;
+    const QByteArray text = stat.readAll();
+    // After the command's closing parenthesis: state is field 3, nice field 19.
+    const QList<QByteArray> f = text.mid(text.lastIndexOf(')') + 2).split(' ');
+    if (f.size() > 16) ++out[f[16].toInt()];
+  }
+  return out;
 }
 
 // Each lane's own clock, moved on by its sleeps.
@@ -28,6 +48,7 @@ class ConcurrencyTest : public EngineFixture {
   EngineOptions options() override {
     EngineOptions o = EngineFixture::options();
     o.timeouts = ClientTimeouts{2, 2, 2, 2};
+    o.lane_nice = 7;
     o.clock = [] { return lane_time; };
     o.sleep = [this](double s) {
       size_t n;
@@ -72,6 +93,13 @@ TEST_F(ConcurrencyTest, LanesRunTogetherInOrderEachOnItsOwnConnection) {
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   const auto first = bodies(kImagesPath);
   ASSERT_EQ(first.size(), 4u) << "four in flight, no fifth before one ends";
+  // The lanes run below the host's threads; the host's own stay where they were.
+  const int base = getpriority(PRIO_PROCESS, 0);
+  const int lowered = std::min(19, base + 7);
+  if (lowered > base) {
+    EXPECT_EQ(threads_by_nice()[lowered], 4) << "the worker and its three lanes";
+  }
+  EXPECT_EQ(getpriority(PRIO_PROCESS, 0), base);
   std::multiset<std::string> started;
   for (const auto& b : first) started.insert(b["prompt"].get<std::string>());
   EXPECT_EQ(started, (std::multiset<std::string>{"p1", "p1", "p2", "p2"}))

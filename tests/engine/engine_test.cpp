@@ -1,5 +1,6 @@
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <thread>
 
 #include "engine/model_choices.h"
 #include "support/engine_fixture.h"
@@ -719,4 +720,31 @@ TEST_F(EngineTest, CommonFailuresAreExplainedInChinese) {
     ASSERT_GE(failed, 0) << host.log.join("\n").toStdString();
     EXPECT_EQ(host.log.value(failed + 1), advice.isEmpty() ? QString("全部完成") : advice);
   }
+}
+
+// The window's queue, drained a slice at a time: a slice ends at its deadline
+// with at least one task run, and what is left runs next, before anything
+// posted meanwhile, in posting order.
+TEST(UiQueueSlices, ADrainStopsAtItsDeadlineAndLosesNothing) {
+  UiQueue queue;
+  std::vector<int> ran;
+  for (int i = 0; i < 50; ++i) {
+    queue.post([&ran, i] {
+      ran.push_back(i);
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    });
+  }
+  const auto now = std::chrono::steady_clock::now();
+  const size_t first = queue.drain_until(now + std::chrono::milliseconds(10), [] {});
+  EXPECT_GE(first, 1u);
+  EXPECT_LT(first, 50u);
+  EXPECT_FALSE(queue.empty());
+  // A deadline already past still runs one task: a slow stream never stalls.
+  EXPECT_EQ(queue.drain_until(now, [] {}), 1u);
+  queue.post([&ran] { ran.push_back(100); });
+  EXPECT_EQ(queue.drain(), 50u - first - 1u + 1u);
+  std::vector<int> expected;
+  for (int i = 0; i < 50; ++i) expected.push_back(i);
+  expected.push_back(100);
+  EXPECT_EQ(ran, expected);
 }
