@@ -173,6 +173,10 @@ void set_common(CURL* easy, const std::string& url, HttpLimits limits, TransferS
   curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
   curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, errbuf);
   curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+  // A transfer given up while its name is being looked up leaves the lookup
+  // to finish on its own thread: waiting for a name server that does not
+  // answer held a stop, a close or a signal for as long as it took.
+  curl_easy_setopt(easy, CURLOPT_QUICK_EXIT, 1L);
   curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
   curl_easy_setopt(easy, CURLOPT_MAXREDIRS, kMaxRedirects);
   curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");

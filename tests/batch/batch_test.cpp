@@ -305,6 +305,33 @@ TEST_F(BatchTest, CtrlCStopsAtStopPointsTwiceAbandonsAndTermAbandons) {
   }
 }
 
+// A name server that does not answer: SIGTERM while a source link's name is
+// being looked up ends the process at once, not when the lookup gives up.
+TEST_F(BatchTest, TermDuringANameLookupDoesNotWaitForIt) {
+  QProcess p;
+  QProcessEnvironment e = env();
+  e.insert("LD_PRELOAD", QStringLiteral(LUMITREL_SLOW_DNS));
+  p.setProcessEnvironment(e);
+  p.setWorkingDirectory(work.path());
+  p.start(QStringLiteral(LUMITREL_BATCH),
+          {"--site", base, "--out", work.file("out"), "--mode", "图片编辑", "--urls",
+           "http://img.slow-dns.test/a.png", "--prompt", "换成白底"});
+  ASSERT_TRUE(p.waitForStarted(10000));
+  QString out;
+  for (int i = 0; i < 100 && !out.contains("开始任务"); ++i) {
+    p.waitForReadyRead(100);
+    out += QString::fromUtf8(p.readAllStandardOutput());
+  }
+  ASSERT_TRUE(out.contains("开始任务")) << out.toStdString();
+  QThread::msleep(500);  // into the lookup, which takes 30 s to fail
+  QElapsedTimer clock;
+  clock.start();
+  ::kill(static_cast<pid_t>(p.processId()), SIGTERM);
+  ASSERT_TRUE(p.waitForFinished(40000));
+  EXPECT_LT(clock.elapsed(), 10000) << "the lookup is left behind, not waited for";
+  EXPECT_EQ(p.exitCode(), 128 + SIGTERM);
+}
+
 // `lumitrel-batch --jsonl … | head -n 1`: the reader goes, the run stops as
 // for one Ctrl+C. What is in flight ends and is saved, nothing new starts,
 // and the journal and the results table are written.
