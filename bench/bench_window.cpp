@@ -1,7 +1,9 @@
 // The window during a run of instant attempts, with the program's defaults
 // (preview open, auto-preview on): the longest lateness of a 10 ms timer on
-// the UI thread, timed from the press of "开始生成", and the longest queue
-// drain. Usage: bench_window BASE_URL N OUTDIR [LOG_LINES] [CONCURRENCY]
+// the UI thread, timed from the press of "开始生成", the longest queue
+// drain, and the resident memory once a quarter of the attempts are done
+// (the log is full by then: two lines an attempt, 100,000 kept) and at the
+// end. Usage: bench_window BASE_URL N OUTDIR [LOG_LINES] [CONCURRENCY]
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLabel>
@@ -81,8 +83,16 @@ int main(int argc, char** argv) {
     tick.start(10);
     start->click();
   });
+  const QLabel* progress = app.findChild<QLabel*>(QStringLiteral("lbl_progress"));
+  long rss_quarter_kib = 0, rss_max_after_kib = 0;
   QTimer done;
   QObject::connect(&done, &QTimer::timeout, [&] {
+    const int finished = progress ? progress->text().section(u' ', 0, 0).toInt() : 0;
+    if (finished * 4 >= n) {
+      const long rss = bench::current_rss_kib();
+      if (rss_quarter_kib == 0) rss_quarter_kib = rss;
+      rss_max_after_kib = std::max(rss_max_after_kib, rss);
+    }
     // Finished, and a drain after the end found nothing left to show.
     if (status->text() == QStringLiteral("完成") && last_drain_tasks == 0) qapp.quit();
   });
@@ -90,8 +100,9 @@ int main(int argc, char** argv) {
   qapp.exec();
   std::printf(
       "attempts=%d seconds=%.2f log_lines=%d max_timer_lateness_ms=%lld max_drain_ms=%.2f "
-      "max_drain_tasks=%zu\n",
+      "max_drain_tasks=%zu rss_quarter_mib=%ld rss_growth_mib=%ld rss_end_mib=%ld\n",
       n, bench::now_s() - t0, log->document()->blockCount(), static_cast<long long>(max_late_ms),
-      static_cast<double>(max_drain_ns) / 1e6, max_drain_tasks);
+      static_cast<double>(max_drain_ns) / 1e6, max_drain_tasks, rss_quarter_kib / 1024,
+      (rss_max_after_kib - rss_quarter_kib) / 1024, bench::current_rss_kib() / 1024);
   return 0;
 }

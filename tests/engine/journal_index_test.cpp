@@ -326,3 +326,19 @@ TEST_F(JournalIndexTest, TheResultsTableGrowsByARunsRowsAndIsWrittenWholeOnlyWhe
 }
 
 }  // namespace
+
+// Closing the window during a long first read: the read stops between blocks
+// and leaves no index, so the next one starts over rather than from a guess.
+TEST_F(JournalIndexTest, ACancelledReadStopsAndLeavesNoIndex) {
+  write(journal(), history_lines().join());
+  const std::atomic_bool cancel{true};
+  const JournalSummary s = read_journal(out.path(), QDateTime::currentDateTime(), &cancel);
+  EXPECT_TRUE(s.recoverable.empty());
+  EXPECT_FALSE(s.last_run.has_value());
+  EXPECT_FALSE(QFile::exists(index()));
+  qint64 count = -1;
+  EXPECT_EQ(pending_tasks_message(out.path(), &count, &cancel), QString());
+  EXPECT_EQ(count, 0);
+  EXPECT_EQ(read_journal(out.path()).recoverable.size(), 2u);
+  EXPECT_TRUE(QFile::exists(index()));
+}
