@@ -244,6 +244,14 @@ void RunEngine::finish_run(const QString& key, const RunPlan& plan) {
     } catch (const std::exception& e) {
       post_log(QStringLiteral("结果表未能更新：") + error_message(e));
     }
+    // The index beside the journal moves past this run here, off the UI
+    // thread: a retry or recovery started from the window then reads next
+    // to nothing.
+    try {
+      read_journal(plan.outdir);
+    } catch (const std::exception&) {
+      // Read again, and named, when a command needs it.
+    }
   }
   if (stopped) {
     ui([this] { set_status(QStringLiteral("已停止")); });

@@ -2,11 +2,13 @@
 // journal reads, and the recovery and retry runs built from it.
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <map>
 #include <set>
 
 #include "engine/journal.h"
+#include "engine/journal_index.h"
 #include "support/engine_fixture.h"
 
 using namespace lumitrel;
@@ -118,13 +120,18 @@ TEST_F(JournalTest, AMixedRunIsRecordedAttemptByAttemptAndTheKeyNever) {
   EXPECT_TRUE(
       QString::fromStdString(attempts[2]["error"].get<std::string>()).startsWith("HTTP 500："));
 
-  // The key was in a prompt and in the advanced JSON: neither file has it.
-  for (const QString& name : {kJournalFileName, kResultsFileName}) {
+  // The key was in a prompt and in the advanced JSON: no file has it.
+  for (const QString& name : {kJournalFileName, kResultsFileName, kJournalIndexFileName}) {
     const QByteArray text = TempDir::read(out.file(name));
     EXPECT_FALSE(text.isEmpty()) << name.toStdString();
     EXPECT_FALSE(text.contains(host.key.toUtf8())) << name.toStdString();
     EXPECT_TRUE(text.contains("***")) << name.toStdString();
   }
+  // The run's end leaves the index past its last line: the window's retry reads nothing more.
+  const JournalIndex index = load_journal_index(out.path());
+  ASSERT_TRUE(index.reader && index.csv);
+  EXPECT_EQ(index.reader->offset, QFileInfo(out.file(kJournalFileName)).size());
+  EXPECT_EQ(index.csv->offset, index.reader->offset);
 }
 
 TEST_F(JournalTest, TheResultsTableOpensInASpreadsheetWithChineseTextIntact) {
