@@ -24,8 +24,7 @@ class FirstExpose : public QObject {
       seen_ = true;
       timespec ts{};
       clock_gettime(CLOCK_MONOTONIC, &ts);
-      std::printf("shown_ns=%lld\n",
-                  static_cast<long long>(ts.tv_sec) * 1000000000LL + ts.tv_nsec);
+      std::printf("shown_ns=%lld\n", static_cast<long long>(ts.tv_sec) * 1000000000LL + ts.tv_nsec);
       std::fflush(stdout);
     }
     return false;
