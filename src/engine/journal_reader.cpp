@@ -306,6 +306,12 @@ class Reader {
     open_inputs_.erase({e.run, e.job, e.rep});
     if (!a.task_id.isEmpty()) settle(e);
     if (in_last_run(e)) {
+      // A succeeded attempt is never run again: nothing of it is kept, so a
+      // last run of a million attempts reads in little memory.
+      if (a.state == attempt_state::kSucceeded) {
+        last_entries_.erase({e.job, e.rep});
+        return;
+      }
       Entry& entry = last_entries_[{e.job, e.rep}];
       if (e.inputs) entry.inputs = e.inputs;
       if (!a.task_id.isEmpty()) {
