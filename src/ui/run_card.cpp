@@ -242,6 +242,9 @@ void RunCard::addLogCard(QVBoxLayout* frame) {
   log_->setObjectName(QStringLiteral("log"));
   // The log is read and copied from, never typed into.
   log_->setReadOnly(true);
+  // Edits through a cursor are kept for undo even in a read-only view: over
+  // a long run that history would hold every line ever written and trimmed.
+  log_->setUndoRedoEnabled(false);
   log_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
   log_->setTabChangesFocus(true);
   log_->setLineWrapMode(QPlainTextEdit::WidgetWidth);

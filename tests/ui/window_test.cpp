@@ -361,6 +361,8 @@ TEST_F(ShortLogTest, TheLogKeepsItsNewestLinesAndTheFileKeepsThemAll) {
   EXPECT_LE(shown.size(), 1 + 22);
   EXPECT_TRUE(shown.contains("全部完成"));
   EXPECT_TRUE(shown.filter("[1/40] 第1/1次完成").isEmpty()) << "the oldest lines are gone";
+  // Nor are they kept for an undo: that history grew with every line of a long run.
+  EXPECT_EQ(child<QPlainTextEdit>("log")->document()->availableUndoSteps(), 0);
 
   QFile saved(file);
   ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
