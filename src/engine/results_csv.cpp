@@ -111,7 +111,8 @@ qint64 append(const QString& folder, const QString& key, qint64 from) {
     ~Closer() { ::close(fd); }
   } closer{fd};
   struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) throw failure(EINVAL);
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+    throw ArkError(QStringLiteral("无法写入文件：%1（不是普通文件）").arg(path), ErrorKind::Io);
   CsvRows rows(key, [&](const std::string& bytes) {
     const char* p = bytes.data();
     size_t left = bytes.size();

@@ -43,7 +43,7 @@ MainWindow::MainWindow(Deps deps) : deps_(std::move(deps)) {
   // Lanes wait on the network nearly all the time; when instant answers keep
   // every core busy, the window drawing them goes first.
   EngineOptions engineOptions = deps_.engine;
-  engineOptions.lane_nice = std::max(engineOptions.lane_nice, 19);
+  engineOptions.lane_nice = 19;
   engine_ = std::make_unique<RunEngine>(*this, form_, queue_.poster(), engineOptions);
   const Json settings = load_settings();
   const WindowContext context{form_, *this, *deps_.dialogs};
