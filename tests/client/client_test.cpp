@@ -3,9 +3,11 @@
 #include <signal.h>
 #include <sys/resource.h>
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSet>
 #include <cerrno>
 #include <cstdio>
 #include <thread>
@@ -357,15 +359,25 @@ TEST(Client, KeyNeverLeavesItsOrigin) {
   EXPECT_EQ(TempDir::read(out.file("c.png")).toStdString(), kPng);
 }
 
-// Open TCP connections from this process to `port` on 127.0.0.1, as the kernel lists them.
+// Open TCP connections from this process to `port` on 127.0.0.1. The kernel's
+// table lists every process's sockets, and another test running beside this
+// one may hold connections to a port it once had: only sockets whose inode is
+// one of this process's descriptors count.
 int open_connections_to(int port) {
+  QSet<QString> own;
+  const QDir fds(QStringLiteral("/proc/self/fd"));
+  for (const QString& fd : fds.entryList(QDir::NoDotAndDotDot | QDir::System | QDir::AllEntries)) {
+    const QString target = QFile::symLinkTarget(fds.filePath(fd));
+    const QString name = QFileInfo(target).fileName();
+    if (name.startsWith(QStringLiteral("socket:["))) own.insert(name.mid(8).chopped(1));
+  }
   QFile tcp(QStringLiteral("/proc/net/tcp"));
   if (!tcp.open(QIODevice::ReadOnly)) return -1;
   const QString remote = QStringLiteral("0100007F:%1").arg(port, 4, 16, QChar(u'0')).toUpper();
   int n = 0;
   for (const QByteArray& line : tcp.readAll().split('\n')) {
     const QStringList f = QString::fromLatin1(line).simplified().split(u' ');
-    if (f.size() > 3 && f[2] == remote && f[3] == QStringLiteral("01")) ++n;  // ESTABLISHED
+    if (f.size() > 9 && f[2] == remote && f[3] == QStringLiteral("01") && own.contains(f[9])) ++n;
   }
   return n;
 }
