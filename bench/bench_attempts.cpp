@@ -18,8 +18,7 @@ class QuietHost : public EngineHost {
   explicit QuietHost(int jobs) : jobs_(jobs) {}
   QString effectiveKey() override { return QStringLiteral("bench-key-000000000000"); }
   std::vector<Job> collectJobs(QStringList&) override {
-    return std::vector<Job>(static_cast<size_t>(jobs_),
-                            Job{MODE_IMAGE, QStringLiteral("p"), std::nullopt, std::nullopt});
+    return std::vector<Job>(static_cast<size_t>(jobs_), Job{QStringLiteral("p"), {}});
   }
   void saveSettings() override {}
   void showBox(BoxKind, const QString&, const QString& text) override {

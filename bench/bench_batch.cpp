@@ -21,8 +21,7 @@ class BatchHost : public EngineHost {
   QString effectiveKey() override { return QStringLiteral("bench-key-000000000000"); }
   std::vector<Job> collectJobs(QStringList&) override {
     std::vector<Job> jobs;
-    for (int i = 0; i < jobs_; ++i)
-      jobs.push_back(Job{mode_, QStringLiteral("第%1条").arg(i + 1), std::nullopt, std::nullopt});
+    for (int i = 0; i < jobs_; ++i) jobs.push_back(Job{QStringLiteral("第%1条").arg(i + 1), {}});
     return jobs;
   }
   void saveSettings() override {}

@@ -118,8 +118,8 @@ PlannedAttempt planned_attempt(const RunPlan& plan, qint64 k) {
   a.model = plan.model;
   const Job& job = plan.jobs[static_cast<size_t>(a.job - 1)];
   a.inputs.prompt = job.prompt;
-  a.inputs.source = job.image_url.value_or(QString());
-  a.inputs.mask = job.mask_url.value_or(QString());
+  a.inputs.source = job.source_text();
+  a.inputs.mask = plan.mask;
   return a;
 }
 

@@ -52,6 +52,7 @@ std::unique_ptr<RunPlan> RunEngine::make_plan(RunRequest& request) {
       typed_model = form_.var_model.text().trimmed();
       plan.model = normalize_model_for_site(plan.mode, typed_model, plan.base_url);
       plan.count = std::max<qint64>(1, form_.var_count.to_int());
+      if (plan.mode == MODE_EDIT) plan.mask = form_.var_edit_mask.text().trimmed();
     } else {
       // The attempts go where and to what they went the first time.
       plan.base_url = request.base_url;

@@ -190,8 +190,7 @@ TEST_F(ConcurrencyTest, StopEndsEveryPollLoopAndStartsNothingNew) {
     if (++polled == 6) engine->stop_event.set();
   };
   std::vector<Job> jobs;
-  for (const char* p : {"a", "b", "c", "d", "e"})
-    jobs.push_back({MODE_VIDEO, p, std::nullopt, std::nullopt});
+  for (const char* p : {"a", "b", "c", "d", "e"}) jobs.push_back({p, {}});
   run(jobs);
   EXPECT_EQ(srv.requests_to(kTasksPath).size(), 3u) << "no new attempt after the stop";
   EXPECT_EQ(failures().size(), 3) << host.log.join("\n");
@@ -235,8 +234,7 @@ TEST_F(ConcurrencyTest, PauseHoldsEveryPollLoopAndStartsNothing) {
       engine->pause_event.clear();  // the user pauses during the first wait
   };
   std::vector<Job> jobs;
-  for (const char* p : {"a", "b", "c", "d"})
-    jobs.push_back({MODE_VIDEO, p, std::nullopt, std::nullopt});
+  for (const char* p : {"a", "b", "c", "d"}) jobs.push_back({p, {}});
   host.jobs = [jobs] { return jobs; };
   host.told(engine->start());
   pump_until([&] { return paused.load(); });
@@ -261,7 +259,7 @@ TEST_F(ConcurrencyTest, ACreationIsNeverSentAgainAfterATimeout) {
   form.var_model.set_text("seedance-1-5-pro-251215");
   form.var_concurrency.set_text("2");
   std::vector<Job> jobs;
-  for (const char* p : {"a", "b"}) jobs.push_back({MODE_VIDEO, p, std::nullopt, std::nullopt});
+  for (const char* p : {"a", "b"}) jobs.push_back({p, {}});
   run(jobs);
   EXPECT_EQ(srv.requests_to(kTasksPath).size(), 2u);
   ASSERT_EQ(failures().size(), 2) << host.log.join("\n");

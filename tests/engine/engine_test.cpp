@@ -188,7 +188,7 @@ TEST_F(EngineTest, FailureLinesCarryHintsByMode) {
   for (const auto& row : rows) {
     host.log.clear();
     form.var_mode.set_text(row.mode);
-    run({{row.mode, "p", QString::fromStdString(srv.url("/src.png")), std::nullopt}});
+    run({{"p", QString::fromStdString(srv.url("/src.png")).toUtf8()}});
     const int at =
         static_cast<int>(host.log.indexOf(QRegularExpression("\\[1/1\\] 第1/1次失败：.*")));
     ASSERT_GE(at, 0) << row.mode << "\n" << host.log.join("\n");
@@ -203,7 +203,7 @@ TEST_F(EngineTest, VideoHintWithoutSeedance2) {
          ArkStandIn::json(
              404, R"({"error":{"code":"InvalidEndpointOrModel.NotFound","message":"no"}})"));
   form.var_mode.set_text(MODE_VIDEO);
-  run({{MODE_VIDEO, "p", std::nullopt, std::nullopt}});
+  run({{"p", {}}});
   EXPECT_EQ(lines_matching(host.log, "^提示：").size(), 1);
   EXPECT_EQ(lines_matching(host.log, "^提示：视频模型名").size(), 1);
 }
@@ -241,6 +241,7 @@ TEST_F(EngineTest, EditAttemptChecksTheSourceAndSendsItsRequest) {
   form.var_edit_neg.set_text(" 模糊 ");
   form.var_edit_strength.set_text("0.35");
   form.var_edit_extra_json.set_text(R"({"strength": 0.9})");
+  form.var_edit_mask.set_text(" https://m/mask.png ");
   form.var_wm.set_flag(true);
   form.var_count.set_text("2");
   int closed_port;
@@ -250,8 +251,7 @@ TEST_F(EngineTest, EditAttemptChecksTheSourceAndSendsItsRequest) {
   }
   const QString refused = QStringLiteral("http://127.0.0.1:%1/x.png").arg(closed_port);
   const QString forbidden = QString::fromStdString(srv.url("/forbidden.png"));
-  run({{MODE_EDIT, "换背景", forbidden, QStringLiteral("https://m/mask.png")},
-       {MODE_EDIT, "", refused, QStringLiteral("https://m/mask.png")}});
+  run({{"换背景", forbidden.toUtf8()}, {"", refused.toUtf8()}});
 
   EXPECT_EQ(lines_matching(host.log, "源图 HEAD：").size(), 2);
   EXPECT_TRUE(host.log.contains("[1/2] 源图 HEAD：HTTP 403"));
@@ -297,7 +297,7 @@ TEST_F(EngineTest, UserTextReachesTheWireAndTheLogIntact) {
   srv.on("GET", "/my src.png", ArkStandIn::bytes(200, kPngBytes, "image/png"));
   form.var_mode.set_text(MODE_EDIT);
   form.var_model.set_text("ep-%3-x");
-  run({{MODE_EDIT, "p", QString::fromStdString(srv.url("/my src.png")), std::nullopt}});
+  run({{"p", QString::fromStdString(srv.url("/my src.png")).toUtf8()}});
   EXPECT_TRUE(host.log.contains("开始任务：模式=图片编辑，模型=ep-%3-x，共 1 条，每条 1 次"))
       << host.log.join("\n");
   EXPECT_TRUE(host.log.contains("[1/1] 源图 HEAD：HTTP 200")) << host.log.join("\n");
@@ -320,7 +320,7 @@ TEST_F(EngineTest, AliasLineOnTheChinaSiteOnly) {
   form.var_mode.set_text(MODE_EDIT);
   form.var_model.set_text("seededit-3-0-i2i-250628");
   form.var_base_url.set_text(QString::fromStdString(cn_base));
-  const Job job{MODE_EDIT, "p", QString::fromStdString(srv.url("/s.png")), std::nullopt};
+  const Job job{"p", QString::fromStdString(srv.url("/s.png")).toUtf8()};
   run({job});
   EXPECT_TRUE(host.log.contains(
       "模型别名自动映射：seededit-3-0-i2i-250628 -> doubao-seededit-3-0-i2i-250628（按当前站点）"));
@@ -339,7 +339,7 @@ TEST_F(EngineTest, Seedance2WarningAtRunStart) {
   srv.on("POST", kTasksPath, ArkStandIn::json(400, "{}"));
   form.var_mode.set_text(MODE_VIDEO);
   form.var_model.set_text("dreamina-seedance-2-0-260128");
-  run({{MODE_VIDEO, "p", std::nullopt, std::nullopt}});
+  run({{"p", {}}});
   EXPECT_TRUE(host.log[2].startsWith("提示：你当前选择的是 Seedance 2.0 实验模型。"))
       << host.log[2];
 }
@@ -567,7 +567,7 @@ TEST_F(EngineTest, ChoicesTheModelRefusesStopTheRun) {
     form.var_model.set_text(r.model);
     form.var_img_size.set_text(r.size);
     form.var_video_duration.set_text(r.duration);
-    run({{r.mode, "p", std::nullopt, std::nullopt}});
+    run({{"p", {}}});
     const size_t sent =
         srv.requests_to(kImagesPath).size() - images + srv.requests_to(kTasksPath).size() - tasks;
     if (r.refusal.isEmpty()) {
@@ -588,9 +588,9 @@ TEST_F(EngineTest, VideoSeedAndAudioOnTheWire) {
   form.var_mode.set_text(MODE_VIDEO);
   form.var_video_audio.set_flag(true);
   form.var_model.set_text("seedance-1-5-pro-251215");
-  run({{MODE_VIDEO, "p", std::nullopt, std::nullopt}});
+  run({{"p", {}}});
   form.var_model.set_text("seedance-1-0-pro-250528");
-  run({{MODE_VIDEO, "p", std::nullopt, std::nullopt}});
+  run({{"p", {}}});
   // Each refused creation is tried in its three formats; the first carries the output choices.
   const auto sent = bodies(kTasksPath);
   ASSERT_EQ(sent.size(), 6u);
@@ -636,7 +636,7 @@ TEST_F(EngineTest, AnEditSendsASizeItsModelTakes) {
   srv.on("HEAD", "/s.png", ArkStandIn::bytes(200, "", "image/png"));
   form.var_mode.set_text(MODE_EDIT);
   form.var_edit_size.set_text("adaptive");
-  const Job job{MODE_EDIT, "p", QString::fromStdString(srv.url("/s.png")), std::nullopt};
+  const Job job{"p", QString::fromStdString(srv.url("/s.png")).toUtf8()};
   for (const QString model :
        {"seededit-3-0-i2i-250628", "seedream-5-0-260128", "ep-20250101-abc"}) {
     form.var_model.set_text(model);

@@ -230,10 +230,9 @@ void FaultMatrix::check_every_fault(int lanes) {
                                : fault.make(srv, other, png, "image/png")});
           break;
       }
-      const std::optional<QString> src =
-          op == Op::Edit ? std::optional<QString>(QString::fromStdString(srv.url("/src.png")))
-                         : std::nullopt;
-      run({{mode, "a", src, std::nullopt}, {mode, "b", src, std::nullopt}});
+      const QByteArray src =
+          op == Op::Edit ? QByteArray::fromStdString(srv.url("/src.png")) : QByteArray();
+      run({{"a", src}, {"b", src}});
 
       const QString expected = op == Op::Download ? fault.download_error : fault.api_error;
       const QStringList failures = host.log.filter("次失败：");
@@ -340,7 +339,7 @@ TEST_F(BrokenConnections, ResetDuringCreationMakesNoSecondTask) {
     form.var_mode.set_text(MODE_VIDEO);
     form.var_model.set_text("seedance-1-5-pro-251215");
     form.var_base_url.set_text(QString::fromStdString(raw.base_url()));
-    run({{MODE_VIDEO, "一只猫", std::nullopt, std::nullopt}});
+    run({{"一只猫", {}}});
     EXPECT_EQ(raw.count("POST", "/api/v3/contents"), 1);
     const QStringList failures = host.log.filter("次失败：");
     ASSERT_EQ(failures.size(), 1) << host.log.join("\n").toStdString();

@@ -56,7 +56,8 @@ struct IntakeTest : ::testing::Test {
   }
   QStringList urls_of(const std::vector<Job>& jobs) {
     QStringList out;
-    for (const auto& j : jobs) out << j.image_url.value_or("<none>");
+    for (const auto& j : jobs)
+      out << (j.source.isEmpty() ? QStringLiteral("<none>") : j.source_text());
     return out;
   }
 };
@@ -91,6 +92,26 @@ TEST_F(IntakeTest, ReadLinesEncodingsAndLineEnds) {
             "无法读取文本：" + dir.path() + "（尝试 utf-8/gbk 失败）");
   EXPECT_EQ(error_of([&] { read_lines("nope/x.txt"); }),
             "无法读取文本：nope/x.txt（尝试 utf-8/gbk 失败）");
+}
+
+// Files are read a block (1 MiB) at a time: a character, a CR LF or a GBK pair
+// cut by a block's end reads as in a whole file, and bytes that are not UTF-8
+// only after the first block still make all of it GBK.
+TEST_F(IntakeTest, LinesCutByTheReadingBlocks) {
+  constexpr qsizetype kBlock = qsizetype{1} << 20;
+  const QString tail = QStringLiteral("第二\r\n末");
+  for (const bool gbk : {false, true}) {
+    for (qsizetype start = kBlock - 8; start <= kBlock + 1; ++start) {
+      const QByteArray filler(start - 1, 'x');
+      const QByteArray bytes = filler + '\n' + (gbk ? to_gbk(tail) : tail.toUtf8());
+      const QString path = file("cut.txt", bytes);
+      const QStringList expected{QString::fromLatin1(filler), "第二", "末"};
+      EXPECT_EQ(read_lines(path), expected) << (gbk ? "GBK " : "UTF-8 ") << start;
+      QStringList utf8;
+      for (const QByteArray& line : read_utf8_lines(path)) utf8 << QString::fromUtf8(line);
+      EXPECT_EQ(utf8, expected) << (gbk ? "GBK " : "UTF-8 ") << start;
+    }
+  }
 }
 
 // Files a user can meet that are not what they seem: Notepad's "Unicode",
@@ -169,23 +190,16 @@ TEST_F(IntakeTest, TokensAndUrls) {
 TEST_F(IntakeTest, EditPairingAndFallback) {
   form.var_edit_urls.set_text("https://a/1.png, https://a/2.png; https://a/3.png");
   form.txt_edit_prompt.set_text("A\nB");
-  form.var_edit_mask.set_text("  https://m/mask.png ");
   auto jobs = collect_jobs(form);
   EXPECT_EQ(prompts_of(jobs), (QStringList{"A", "B", "A\nB"}));
   EXPECT_EQ(urls_of(jobs), (QStringList{"https://a/1.png", "https://a/2.png", "https://a/3.png"}));
-  for (const auto& j : jobs) {
-    EXPECT_EQ(j.mode, MODE_EDIT);
-    EXPECT_EQ(j.mask_url, QString("https://m/mask.png"));
-  }
 
   // A prompt TXT with two lines and an empty area: the third job takes the stored fallback.
   form.var_prompt_txt.set_text(file("p.txt", "P1\n\nP2\n"));
   form.txt_edit_prompt.set_text("  ");
   form.var_edit_prompt_fallback.set_text(" 默认 ");
-  form.var_edit_mask.set_text("");
   jobs = collect_jobs(form);
   EXPECT_EQ(prompts_of(jobs), (QStringList{"P1", "P2", "默认"}));
-  EXPECT_FALSE(jobs[0].mask_url.has_value());
 
   // More prompts than URLs are ignored; no prompt at all is allowed.
   form.var_edit_urls.set_text("https://a/1.png");
@@ -212,7 +226,6 @@ TEST_F(IntakeTest, ImageAndVideoRules) {
   auto jobs = collect_jobs(form);
   EXPECT_EQ(prompts_of(jobs), (QStringList{"p1", "p2", "p1"}));
   EXPECT_EQ(urls_of(jobs), (QStringList{"https://f/1.png", "https://f/2.png", "https://f/3.png"}));
-  EXPECT_EQ(jobs[0].mode, MODE_VIDEO);
   form.var_video_image_urls.set_text("https://f/1.png");
   form.txt_video_prompt.set_text("a\nb\nc");
   EXPECT_EQ(prompts_of(collect_jobs(form)), QStringList{"a"});

@@ -287,11 +287,7 @@ TEST_F(JournalTest, AStoppedVideoRunIsRecoveredUnderTheNamesItWouldHaveHad) {
            });
   }
   form.var_concurrency.set_text("2");
-  host.jobs = [] {
-    return std::vector<Job>{{MODE_VIDEO, "一", std::nullopt, std::nullopt},
-                            {MODE_VIDEO, "二", std::nullopt, std::nullopt},
-                            {MODE_VIDEO, "三", std::nullopt, std::nullopt}};
-  };
+  host.jobs = [] { return std::vector<Job>{{"一", {}}, {"二", {}}, {"三", {}}}; };
   host.told(engine->start());
   pump_until([&] { return host.log.filter("状态：running").size() >= 2; });
   engine->stop();

@@ -166,10 +166,10 @@ TEST_F(LocalImageTest, AFolderLinkLeadingOutOfItIsSkippedAndNamed) {
   const std::vector<Job> jobs = collect_jobs(form, &notes);
   EXPECT_EQ(notes, QStringList{"已跳过文件夹 " + photos.path() + " 中指向文件夹以外的链接：c.png"});
   ASSERT_EQ(jobs.size(), 3u);
-  EXPECT_EQ(jobs[0].image_url, photos.file("a.png"));
-  EXPECT_EQ(jobs[1].image_url, photos.file("sub/b.png"))
+  EXPECT_EQ(jobs[0].source_text(), photos.file("a.png"));
+  EXPECT_EQ(jobs[1].source_text(), photos.file("sub/b.png"))
       << "the file it leads to is what is opened";
-  EXPECT_EQ(jobs[2].image_url, photos.file("a.png"));
+  EXPECT_EQ(jobs[2].source_text(), photos.file("a.png"));
   host.told(engine->start());
   finish_run(*engine, queue);
   const auto requests = bodies(kImagesPath);
@@ -178,7 +178,7 @@ TEST_F(LocalImageTest, AFolderLinkLeadingOutOfItIsSkippedAndNamed) {
     EXPECT_NE(QString::fromStdString(r["image"]), data_url("png", secret));
   // A path the user names may itself be a link, to anywhere.
   use_edit(photos.file("c.png"));
-  EXPECT_EQ(collect_jobs(form).at(0).image_url, photos.file("c.png"));
+  EXPECT_EQ(collect_jobs(form).at(0).source_text(), photos.file("c.png"));
 }
 
 // "~/商品图/" is the user's home folder as a shell reads it; an entry that is
@@ -192,7 +192,7 @@ TEST_F(LocalImageTest, AHomeFolderPathAndAnEntryOfNothing) {
   const std::vector<Job> jobs = collect_jobs(form, &notes);
   qputenv("HOME", old_home);
   ASSERT_EQ(jobs.size(), 1u);
-  EXPECT_EQ(jobs[0].image_url, photos.file("商品图/1.png"));
+  EXPECT_EQ(jobs[0].source_text(), photos.file("商品图/1.png"));
   EXPECT_EQ(notes, QStringList{"已忽略既不是链接也不是现有文件的内容：~/没有这个.txt"});
 }
 

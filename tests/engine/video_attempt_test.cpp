@@ -64,9 +64,7 @@ class VideoAttemptTest : public EngineFixture {
     for (auto& b : bodies) seq.push_back(ArkStandIn::json(200, b));
     srv.on_sequence("GET", task_path(id), seq);
   }
-  static Job t2v(const char* prompt) {
-    return {MODE_VIDEO, QString::fromUtf8(prompt), std::nullopt, std::nullopt};
-  }
+  static Job t2v(const char* prompt) { return {QString::fromUtf8(prompt), {}}; }
   QStringList failures() const {
     QStringList out;
     for (const auto& l : host.log) {
@@ -357,9 +355,7 @@ TEST_F(VideoAttemptTest, TextAndImageJobsEndToEnd) {
                    status_body("succeeded", srv.url("/v.mp4"))},
                   "cgt-" + std::to_string(k));
   }
-  run({t2v("一"),
-       t2v("二"),
-       {MODE_VIDEO, "三", QStringLiteral("https://img/first.png"), std::nullopt}});
+  run({t2v("一"), t2v("二"), {"三", QStringLiteral("https://img/first.png").toUtf8()}});
   EXPECT_EQ(out.results(), (QStringList{"video_001_01_cgt-1.mp4", "video_002_01_cgt-2.mp4",
                                         "video_003_01_cgt-3.mp4"}));
   EXPECT_EQ(host.videos.size(), 3);

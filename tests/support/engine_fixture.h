@@ -55,8 +55,7 @@ class Gate {
 
 inline std::vector<Job> image_jobs(std::initializer_list<const char*> prompts) {
   std::vector<Job> jobs;
-  for (const char* p : prompts)
-    jobs.push_back({MODE_IMAGE, QString::fromUtf8(p), std::nullopt, std::nullopt});
+  for (const char* p : prompts) jobs.push_back({QString::fromUtf8(p), {}});
   return jobs;
 }
 
