@@ -4,6 +4,7 @@
 // drain, and the resident memory once a quarter of the attempts are done
 // (the log is full by then: two lines an attempt, 100,000 kept) and at the
 // end. Usage: bench_window BASE_URL N OUTDIR [LOG_LINES] [CONCURRENCY]
+#include <malloc.h>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLabel>
@@ -85,12 +86,16 @@ int main(int argc, char** argv) {
   });
   const QLabel* progress = app.findChild<QLabel*>(QStringLiteral("lbl_progress"));
   long rss_quarter_kib = 0, rss_max_after_kib = 0;
+  size_t heap_quarter = 0;
   QTimer done;
   QObject::connect(&done, &QTimer::timeout, [&] {
     const int finished = progress ? progress->text().section(u' ', 0, 0).toInt() : 0;
     if (finished * 4 >= n) {
       const long rss = bench::current_rss_kib();
-      if (rss_quarter_kib == 0) rss_quarter_kib = rss;
+      if (rss_quarter_kib == 0) {
+        rss_quarter_kib = rss;
+        heap_quarter = mallinfo2().uordblks;
+      }
       rss_max_after_kib = std::max(rss_max_after_kib, rss);
     }
     // Finished, and a drain after the end found nothing left to show.
@@ -100,9 +105,11 @@ int main(int argc, char** argv) {
   qapp.exec();
   std::printf(
       "attempts=%d seconds=%.2f log_lines=%d max_timer_lateness_ms=%lld max_drain_ms=%.2f "
-      "max_drain_tasks=%zu rss_quarter_mib=%ld rss_growth_mib=%ld rss_end_mib=%ld\n",
+      "max_drain_tasks=%zu rss_quarter_mib=%ld rss_growth_mib=%ld rss_end_mib=%ld "
+      "heap_quarter_mib=%zu heap_end_mib=%zu\n",
       n, bench::now_s() - t0, log->document()->blockCount(), static_cast<long long>(max_late_ms),
       static_cast<double>(max_drain_ns) / 1e6, max_drain_tasks, rss_quarter_kib / 1024,
-      (rss_max_after_kib - rss_quarter_kib) / 1024, bench::current_rss_kib() / 1024);
+      (rss_max_after_kib - rss_quarter_kib) / 1024, bench::current_rss_kib() / 1024,
+      heap_quarter >> 20, mallinfo2().uordblks >> 20);
   return 0;
 }

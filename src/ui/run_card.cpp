@@ -66,18 +66,23 @@ void RunCard::followRunForLogFile() {
 }
 
 void RunCard::trimLog() {
-  // Trimmed in steps of a tenth, so that a long run pays for it rarely; the
-  // first line then says where the earlier ones are.
+  // Trimmed in steps of a hundredth (1,000 lines take 2 ms), so that a long
+  // run pays for it rarely and briefly; the first line then says where the
+  // earlier ones are.
   QTextDocument* doc = log_->document();
   const bool noted = noteShown_;
-  const qint64 kept = doc->blockCount() - (noted ? 1 : 0);
-  if (kept <= logLineCap_ + logLineCap_ / 10) return;
-  const qint64 drop = kept - logLineCap_;
+  // Each line ends in a line break, which leaves an empty last block.
+  const bool open_end = doc->lastBlock().length() <= 1;
+  const qint64 kept = doc->blockCount() - (noted ? 1 : 0) - (open_end ? 1 : 0);
+  if (kept <= logLineCap_ + std::max<qint64>(1, logLineCap_ / 100)) return;
+  const int first = noted ? 1 : 0;
+  const int drop = static_cast<int>(kept - logLineCap_);
   QTextCursor cursor(doc);
   cursor.beginEditBlock();
-  cursor.movePosition(QTextCursor::Start);
-  if (noted) cursor.movePosition(QTextCursor::NextBlock);
-  cursor.movePosition(QTextCursor::NextBlock, QTextCursor::KeepAnchor, static_cast<int>(drop));
+  // Found by number, not walked to: a cursor moved block by block lays out
+  // every line it passes, which held the window for 300 ms at 10,000 lines.
+  cursor.setPosition(doc->findBlockByNumber(first).position());
+  cursor.setPosition(doc->findBlockByNumber(first + drop).position(), QTextCursor::KeepAnchor);
   cursor.removeSelectedText();
   // No run has written a file (none yet, or a folder that took none): the
   // dropped lines are gone, and the note says so rather than name a file.

@@ -372,6 +372,12 @@ TEST_F(ShortLogTest, TheLogKeepsItsNewestLinesAndTheFileKeepsThemAll) {
   }
   EXPECT_TRUE(text.contains("全部完成"));
   EXPECT_FALSE(text.contains("更早的日志见"));
+  // Under the note, the window shows exactly the file's last lines.
+  const QStringList written = text.split(u'\n', Qt::SkipEmptyParts);
+  const QStringList window = log_text().split(u'\n', Qt::SkipEmptyParts).mid(1);
+  EXPECT_GE(window.size(), 20) << "no more is trimmed than the cap asks";
+  EXPECT_LE(window.size(), 21);
+  EXPECT_EQ(window, written.mid(written.size() - window.size()));
 
   // The next run has a file of its own.
   QTest::qWait(1100);  // another second in the file's name
