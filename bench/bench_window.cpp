@@ -1,9 +1,10 @@
 // The window during a run of instant attempts, with the program's defaults
 // (preview open, auto-preview on): the longest lateness of a 10 ms timer on
 // the UI thread, timed from the press of "开始生成", the longest queue
-// drain, and the resident memory once a quarter of the attempts are done
-// (the log is full by then: two lines an attempt, 100,000 kept) and at the
-// end. Usage: bench_window BASE_URL N OUTDIR [LOG_LINES] [CONCURRENCY]
+// drain, and the resident memory (and the heap in use) once a quarter of the
+// attempts are done and at the end. An attempt writes one log line: to see
+// whether anything but the log grows, LOG_LINES fills the log to its cap
+// before the run. Usage: bench_window BASE_URL N OUTDIR [LOG_LINES] [CONCURRENCY]
 #include <malloc.h>
 #include <QApplication>
 #include <QElapsedTimer>

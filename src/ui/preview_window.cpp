@@ -18,6 +18,37 @@
 
 namespace lumitrel {
 
+namespace {
+
+struct Decoded {
+  QImage image;
+  QString error;
+};
+
+// The image at `path`, at most `box` large. Large images are decoded straight
+// at the shown size, so memory stays small.
+Decoded decodeToFit(const QString& path, QSize box) {
+  QImageReader reader(path);
+  reader.setAutoTransform(true);
+  const QSize source = reader.size();
+  if (source.isValid()) reader.setScaledSize(previewFitSize(source, box));
+  Decoded d{reader.read(), QString()};
+  if (d.image.isNull()) {
+    d.error = reader.errorString();
+    return d;
+  }
+  const QSize shown = previewFitSize(d.image.size(), box);
+  if (shown != d.image.size())
+    d.image = d.image.scaled(shown, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+  return d;
+}
+
+}  // namespace
+
+PreviewWindow::~PreviewWindow() {
+  decoding_.shutdown();
+}
+
 PreviewWindow::PreviewWindow(const FormValue& autoPreview, const QString& geometry, QWidget* parent)
     : QWidget(parent, Qt::Window), autoPreview_(autoPreview), geometry_(geometry) {
   setObjectName(QStringLiteral("preview_win"));
@@ -98,6 +129,7 @@ void PreviewWindow::clear() {
 }
 
 void PreviewWindow::showText(const QString& text) {
+  ++shown_;
   lastText_ = text;
   lastImagePath_.clear();
   if ((pendingOpen_ || autoPreview_.flag()) && !isVisible()) open();
@@ -112,21 +144,25 @@ void PreviewWindow::showImage(const QString& path) {
     if (pendingOpen_ || autoPreview_.flag()) open();  // draws the remembered image itself
     return;
   }
-  QImageReader reader(path);
-  reader.setAutoTransform(true);
+  // A 2048×2048 JPEG takes 50–70 ms to decode: too long for the UI thread
+  // while results keep coming.
+  const quint64 ticket = ++shown_;
   const QSize box = previewFitBox(canvas_->width(), canvas_->height());
-  const QSize source = reader.size();
-  // Large images are decoded straight at the shown size, so memory stays small.
-  if (source.isValid()) reader.setScaledSize(previewFitSize(source, box));
-  QImage image = reader.read();
-  if (image.isNull()) {
-    Q_EMIT failed(QStringLiteral("预览失败：") + reader.errorString());
-    return;
-  }
-  const QSize shown = previewFitSize(image.size(), box);
-  if (shown != image.size())
-    image = image.scaled(shown, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-  canvas_->showPixmap(QPixmap::fromImage(image));
+  decoding_.run([this, ticket, path, box] {
+    if (ticket != shown_.load()) return;  // overtaken before it was read
+    Decoded d = decodeToFit(path, box);
+    QMetaObject::invokeMethod(
+        this,
+        [this, ticket, d = std::move(d)] {
+          if (ticket != shown_.load() || !isVisible()) return;
+          if (d.image.isNull()) {
+            Q_EMIT failed(QStringLiteral("预览失败：") + d.error);
+            return;
+          }
+          canvas_->showPixmap(QPixmap::fromImage(d.image));
+        },
+        Qt::QueuedConnection);
+  });
 }
 
 void PreviewWindow::redraw() {
@@ -152,6 +188,7 @@ void PreviewWindow::resizeEvent(QResizeEvent* event) {
 }
 
 void PreviewWindow::closeEvent(QCloseEvent* event) {
+  ++shown_;
   pendingOpen_ = false;
   // Closed, the window keeps what it showed as a path or a text, not as pixels.
   if (isVisible()) rememberGeometry();

@@ -5,6 +5,9 @@
 
 #include <QString>
 #include <QWidget>
+#include <atomic>
+
+#include "ui/background_work.h"
 
 namespace lumitrel {
 
@@ -18,6 +21,7 @@ class PreviewWindow : public QWidget {
   // `geometry` is "WxH+X+Y" as stored (empty or unreadable: the default);
   // `autoPreview` says whether a new result opens the closed window.
   PreviewWindow(const FormValue& autoPreview, const QString& geometry, QWidget* parent);
+  ~PreviewWindow() override;
   Q_DISABLE_COPY_MOVE(PreviewWindow)
 
   // Shows the window with the newest content, or raises it.
@@ -34,6 +38,8 @@ class PreviewWindow : public QWidget {
   bool isOpen() const { return isVisible() || pendingOpen_; }
   // "暂无预览".
   void clear();
+  // Decoded off the UI thread; the canvas shows it a moment later. Only the
+  // newest image or text counts: one overtaken is never drawn.
   void showImage(const QString& path);
   void showText(const QString& text);
   // Where the window stood when last seen, as stored in the settings.
@@ -59,6 +65,8 @@ class PreviewWindow : public QWidget {
   QString lastText_ = QStringLiteral("暂无预览");
   QString lastImagePath_;
   bool pendingOpen_ = false;
+  std::atomic<quint64> shown_{0};  // what was asked for last; older decodes are dropped
+  BackgroundWork decoding_;        // last: it stops before the rest goes
 };
 
 }  // namespace lumitrel

@@ -100,7 +100,8 @@ TEST_F(SandboxE2E, AllThreeModes) {
   EXPECT_EQ(outputs("video_*_preview.jpg").size(), 2);
   EXPECT_EQ(log_lines().filter("已抽取首帧预览").size(), 2);
   ASSERT_TRUE(preview_open());
-  EXPECT_FALSE(child<PreviewCanvas>("preview_canvas")->pixmap().isNull());
+  EXPECT_TRUE(
+      wait_for([&] { return !child<PreviewCanvas>("preview_canvas")->pixmap().isNull(); }, 5000));
   EXPECT_EQ(status(), "完成");
   EXPECT_EQ(log_lines().filter("失败").size(), 0) << log_lines().join("\n").toStdString();
   EXPECT_FALSE(log_text().contains(kTestKey));

@@ -139,21 +139,38 @@ TEST_F(PreviewTest, ImagesShrinkToFitAndSurviveReopening) {
   const QString big = make_png("big.png", 800, 600);
   host().showImage(big);  // auto-preview opens the window
   ASSERT_NE(canvas(), nullptr);
-  canvas()->resize(420, 320);
-  QApplication::processEvents();
-  EXPECT_EQ(canvas()->pixmap().size(), QSize(400, 300));
-  EXPECT_EQ(canvas()->contentRect(), QRect(10, 10, 400, 300));
+  // Decoded off the UI thread, at the size the canvas has: it shows a moment later.
+  preview()->resize(560, 460);
+  auto fitted = [&](QSize image) {
+    return canvas()->pixmap().size() ==
+           previewFitSize(image, previewFitBox(canvas()->width(), canvas()->height()));
+  };
+  ASSERT_TRUE(wait_for([&] { return fitted(QSize(800, 600)); }, 5000))
+      << canvas()->width() << "x" << canvas()->height();
+  EXPECT_LT(canvas()->pixmap().width(), 800) << "shrunk to fit";
+  EXPECT_EQ(canvas()->contentRect().center(), canvas()->rect().center());
 
   const QString small = make_png("small.png", 200, 100);
   host().showImage(small);
-  EXPECT_EQ(canvas()->pixmap().size(), QSize(200, 100));
+  EXPECT_TRUE(wait_for([&] { return canvas()->pixmap().size() == QSize(200, 100); }, 5000));
 
   // A file that does not decode: the line, and the canvas keeps the last image.
   const QString broken = work.file("broken.png");
   TempDir::write(broken, "not an image at all");
   host().showImage(broken);
+  ASSERT_TRUE(wait_for([&] { return !log_lines().filter("预览失败：").isEmpty(); }, 5000));
   EXPECT_TRUE(log_lines().last().startsWith("预览失败：")) << log_lines().last();
   EXPECT_EQ(canvas()->pixmap().size(), QSize(200, 100));
+
+  // Only the newest counts: an image asked for just before "清空预览" is
+  // never drawn over the empty preview.
+  host().showImage(big);
+  click("清空预览", &a);
+  QTest::qWait(300);
+  EXPECT_EQ(canvas()->text(), "暂无预览");
+  EXPECT_TRUE(canvas()->pixmap().isNull());
+  host().showImage(small);
+  ASSERT_TRUE(wait_for([&] { return canvas()->pixmap().size() == QSize(200, 100); }, 5000));
 
   // Closing keeps the content; reopening shows the newest image.
   host().showImage(small);
@@ -164,6 +181,7 @@ TEST_F(PreviewTest, ImagesShrinkToFitAndSurviveReopening) {
   EXPECT_FALSE(preview_open()) << "auto-preview off: no window";
   click("打开预览", &a);
   ASSERT_NE(canvas(), nullptr);
+  ASSERT_TRUE(wait_for([&] { return !canvas()->pixmap().isNull(); }, 5000));
   const QSize shown = canvas()->pixmap().size();
   EXPECT_FALSE(shown.isEmpty());
   EXPECT_LE(std::abs(shown.width() * 3 - shown.height() * 4), 4) << "the newest image, 800x600";
@@ -257,6 +275,7 @@ TEST_F(PreviewTest, VideoFirstFrameWithRealFfmpeg) {
   EXPECT_EQ(TempDir::read(outside), "not yours");
   EXPECT_EQ(TempDir::result_files(work.file("output")).size(), 2) << "no temporary file stays";
   ASSERT_NE(canvas(), nullptr);
+  ASSERT_TRUE(wait_for([&] { return !canvas()->pixmap().isNull(); }, 5000));
   const QSize shown = canvas()->pixmap().size();
   EXPECT_FALSE(shown.isEmpty());
   EXPECT_LE(std::abs(shown.width() * 3 - shown.height() * 4), 4) << "the 320x240 frame";

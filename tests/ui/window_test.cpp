@@ -195,7 +195,9 @@ TEST_F(WindowTest, ABurstOfResultsDecodesOnlyTheNewest) {
   EXPECT_TRUE(log_lines().filter("预览失败").isEmpty()) << log_lines().join("\n").toStdString();
   auto* canvas = a.findChild<PreviewCanvas*>("preview_canvas");
   ASSERT_NE(canvas, nullptr);
-  EXPECT_EQ(canvas->pixmap().size(), QSize(64, 48)) << "the newest result is shown";
+  EXPECT_TRUE(wait_for([&] { return canvas->pixmap().size() == QSize(64, 48); }, 5000))
+      << "the newest result is shown";
+  EXPECT_TRUE(log_lines().filter("预览失败").isEmpty()) << log_lines().join("\n").toStdString();
 }
 
 // At the window's own size with the advanced panel open (a stored setting),
