@@ -108,6 +108,14 @@ class BatchHost : public EngineHost {
                     u'\n');
     draw_bar();
   }
+  // The last JSON line: what the run used and what it cost.
+  void runFinished(const Json& summary) override {
+    const std::lock_guard lock(m_);
+    if (jsonl_)
+      write_out(stdout, QString::fromStdString(
+                            summary.dump(-1, ' ', false, Json::error_handler_t::replace)) +
+                            u'\n');
+  }
   void showImage(const QString&) override {}
   void showVideoPreview(const QString&) override {}
   // The window probes the site's models at start and sends the id the site
@@ -323,7 +331,10 @@ int main(int argc, char** argv) {
 
   FILE* log = options.jsonl ? stderr : stdout;
   BatchHost host(key, form, log, options.jsonl);
-  RunEngine engine(host, form, [&host](UiTask task) { host.run(task); });
+  EngineOptions engine_options;
+  engine_options.prices_path = prices_path();
+  RunEngine engine(
+      host, form, [&host](UiTask task) { host.run(task); }, engine_options);
   for (const QString& note : *notes) host.appendLog(note);
   // As the window does at start: tasks a crash left on the service are named.
   if (!options.recover) engine.announcePendingTasks(form.var_outdir.text());

@@ -499,6 +499,10 @@ VideoTaskState parse_video_task_state(const Json& response) {
                                         "data.task_status", "data.state", "task.status"});
   VideoTaskState state;
   state.status = is_falsy(raw) ? QStringLiteral("unknown") : scalar_text(*raw).toLower();
+  const Json* tokens =
+      deep_get(response, {"usage.completion_tokens", "data.usage.completion_tokens"});
+  if (tokens && tokens->is_number() && tokens->get<double>() > 0 && tokens->get<double>() < 1e15)
+    state.tokens = static_cast<qint64>(tokens->get<double>());
   if (TASK_SUCCESS_STATUSES.contains(state.status)) {
     state.url = find_first_media_url(response);
   } else if (!TASK_FAILURE_STATUSES.contains(state.status)) {

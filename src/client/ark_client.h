@@ -98,6 +98,7 @@ struct VideoTaskCreated {
 struct VideoTaskState {
   QString status;
   std::optional<QString> url;
+  qint64 tokens = 0;  // the video's billed tokens, once the service reports them
 };
 
 extern const QStringList TASK_SUCCESS_STATUSES;

@@ -75,6 +75,12 @@ void AttemptRunner::save_images(Attempt& a, const ImageResult& result, const QSt
                    left_chars(mask_secrets(json_text(result.response), run_.key), 500));
   }
   const QString p = prefix(a);
+  // Billed per generated image, as the answer's usage says; an answer without
+  // it is taken at its images.
+  const Json* generated = deep_get(result.response, {"usage.generated_images"});
+  a.usage.images = generated && generated->is_number_integer() && generated->get<qint64>() >= 0
+                       ? generated->get<qint64>()
+                       : static_cast<qint64>(result.items.size());
   const QString stem = result_stem(stem_prefix, a.idx, a.c, QString::number(a.in.seed.value_or(0)));
   // Every image of a group answer is billed: each is saved, even when another fails.
   QString first_error;
@@ -274,6 +280,7 @@ void AttemptRunner::finish_video(Attempt& a) {
       last_status = state.status;
     }
     if (state.url) media_url = state.url;
+    if (state.tokens > 0) a.usage.video_tokens = state.tokens;
     if (TASK_SUCCESS_STATUSES.contains(state.status) && media_url) break;
     if (TASK_FAILURE_STATUSES.contains(state.status)) {
       throw ArkError(QStringLiteral("视频任务失败：") +

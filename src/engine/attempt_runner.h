@@ -11,6 +11,7 @@
 
 #include "client/ark_client.h"
 #include "engine/event_flag.h"
+#include "engine/prices.h"
 #include "engine/rate_gate.h"
 #include "engine/run_plan.h"
 
@@ -47,6 +48,7 @@ struct Attempt {
   AttemptInputs in = {};
   QString task_id = {}, task_status = {}, file = {};
   QStringList files = {};  // every file saved; `file` is the first
+  Usage usage = {};        // what the service reported it billed
 
   // A setting of the attempt: the form's value when it is read, or the recorded one.
   QString text(QString AttemptInputs::*field, const FormValue& value);

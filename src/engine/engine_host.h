@@ -40,6 +40,8 @@ class EngineHost {
   virtual void setRateLimitWaits(qint64 /*attempts*/) {}
   // Every finished attempt, as its journal line (the key masked).
   virtual void attemptFinished(const Json& /*line*/) {}
+  // A run's end: its counts, usage and estimated cost (the run's log says the same).
+  virtual void runFinished(const Json& /*summary*/) {}
   virtual void showImage(const QString& path) = 0;
   virtual void showVideoPreview(const QString& path) = 0;
 };

@@ -9,6 +9,7 @@
 #include <QRandomGenerator>
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <set>
 #include <tuple>
 
@@ -294,6 +295,16 @@ Json attempt_event(const AttemptRecord& a) {
     line["task_id"] = a.task_id.toStdString();
     line["task_status"] = a.task_status.toStdString();
   }
+  if (!a.usage.empty()) {
+    Json usage = Json::object();
+    if (a.usage.images > 0) usage["images"] = a.usage.images;
+    if (a.usage.video_tokens > 0) usage["video_tokens"] = a.usage.video_tokens;
+    line["usage"] = usage;
+    if (a.cost) {
+      line["cost"] = a.cost->amount;
+      line["currency"] = a.cost->currency.toStdString();
+    }
+  }
   return line;
 }
 
@@ -355,6 +366,12 @@ std::optional<JournalEvent> parse_event(std::string_view text) {
     if (a.files.isEmpty() && !str(j, "file").isEmpty()) a.files << str(j, "file");
     a.task_id = e.task_id;
     a.task_status = str(j, "task_status");
+    if (auto u = j.find("usage"); u != j.end() && u->is_object()) {
+      a.usage.images = std::max<qint64>(0, num(*u, "images"));
+      a.usage.video_tokens = std::max<qint64>(0, num(*u, "video_tokens"));
+    }
+    if (auto c = j.find("cost"); c != j.end() && c->is_number() && std::isfinite(c->get<double>()))
+      a.cost = Price{c->get<double>(), str(j, "currency")};
   }
   return e;
 }

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "catalogue/catalogue.h"
+#include "engine/prices.h"
 
 namespace lumitrel {
 
@@ -141,6 +142,8 @@ struct AttemptRecord {
   QString state, error, start, end;
   QStringList files;  // every result file's path; the first is the attempt's file
   QString task_id, task_status;
+  Usage usage;                // as the service reported it
+  std::optional<Price> cost;  // estimated from the price table; none: no price known
 };
 Json run_event(const JournalRun& run, const QString& kind, qint64 lanes, qint64 attempts,
                const QString& retry_of, const std::optional<Json>& settings);

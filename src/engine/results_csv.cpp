@@ -10,6 +10,7 @@
 #include <QFile>
 #include <cerrno>
 #include <map>
+#include <utility>
 
 #include "client/ark_error.h"
 #include "client/log_text.h"
@@ -22,6 +23,8 @@ namespace lumitrel {
 
 namespace {
 
+constexpr qint64 kCsvColumns = 11;
+
 // Rows of the attempts read, buffered and handed to `flush` a megabyte at a time.
 class CsvRows {
  public:
@@ -31,7 +34,8 @@ class CsvRows {
   void header() {
     row({QStringLiteral("文件"), QStringLiteral("模式"), QStringLiteral("模型"),
          QStringLiteral("提示词"), QStringLiteral("源图"), QStringLiteral("种子"),
-         QStringLiteral("状态"), QStringLiteral("错误"), QStringLiteral("时间")});
+         QStringLiteral("状态"), QStringLiteral("错误"), QStringLiteral("时间"),
+         QStringLiteral("用量"), QStringLiteral("估算费用")});
   }
 
   void add(const std::optional<JournalEvent>& e) {
@@ -47,12 +51,22 @@ class CsvRows {
     const QString mode = !a.mode.isEmpty() || run == runs_.end() ? a.mode : run->second.first;
     const QString model = !a.model.isEmpty() || run == runs_.end() ? a.model : run->second.second;
     auto name = state_names_.find(a.state);
-    // A group answer brought several files: one row each.
+    // A group answer brought several files: one row each, its usage and cost
+    // on the first only, so that a spreadsheet's sum counts them once.
     const QStringList files = a.files.isEmpty() ? QStringList{QString()} : a.files;
+    QString usage, cost;
+    if (a.usage.images > 0) usage = QStringLiteral("%1 张图").arg(a.usage.images);
+    if (a.usage.video_tokens > 0) {
+      if (!usage.isEmpty()) usage += QStringLiteral("，");
+      usage += QStringLiteral("%1 tokens").arg(a.usage.video_tokens);
+    }
+    if (!a.usage.empty())
+      cost = a.cost ? format_money(a.cost->amount, a.cost->currency) : QStringLiteral("无价格");
     for (const QString& file : files) {
       row({file, mode, model, a.inputs.prompt, a.inputs.source,
            a.inputs.seed ? QString::number(*a.inputs.seed) : QString(),
-           name != state_names_.end() ? name->second : a.state, a.error, a.end});
+           name != state_names_.end() ? name->second : a.state, a.error, a.end,
+           std::exchange(usage, QString()), std::exchange(cost, QString())});
     }
   }
 
@@ -150,13 +164,17 @@ void update_results_csv(const QString& folder, const QString& key) {
   const JournalLock lock(folder);
   const std::optional<IndexPart> last = load_journal_index(folder).csv;
   const QByteArray tail = file_tail_check(path);
-  const bool same_file =
-      last && !tail.isEmpty() && journal_fields::str(last->state, "tail").toLatin1() == tail;
+  // A file of another layout (fewer columns, from an earlier version) is
+  // written anew rather than given rows of a different shape.
+  const bool same_file = last && !tail.isEmpty() &&
+                         journal_fields::str(last->state, "tail").toLatin1() == tail &&
+                         journal_fields::num(last->state, "columns") == kCsvColumns;
   const qint64 end = same_file ? append(folder, key, last->offset) : rebuild(folder, key);
   const QByteArray written = file_tail_check(path);
   if (!written.isEmpty())
-    save_journal_index(folder, std::nullopt, IndexPart{end, Json{{"tail", written.toStdString()}}},
-                       &lock);
+    save_journal_index(
+        folder, std::nullopt,
+        IndexPart{end, Json{{"tail", written.toStdString()}, {"columns", kCsvColumns}}}, &lock);
 }
 
 }  // namespace lumitrel

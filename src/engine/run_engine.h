@@ -38,6 +38,9 @@ struct EngineOptions {
   // value, 0–19): the window's UI thread must get its turn while many lanes
   // of instant answers keep every core busy.
   int lane_nice = 0;
+  // The price table's file (written with the built-in prices when missing);
+  // empty: the built-in prices.
+  QString prices_path;
 };
 
 class RunEngine {
@@ -98,6 +101,8 @@ class RunEngine {
   bool one_lane_points(const RunPlan& plan, qint64 next);
   void run_attempt(RunContext& run, ArkMediaClient& cli, qint64 k);
   void finish_run(const QString& key, const RunPlan& plan);
+  // The run's usage and estimated cost: a log line, and the summary for the host.
+  void report_spent(const RunPlan& plan);
 
   void ui(UiTask task) { post_(std::move(task)); }
   // Every line the engine logs goes through here: outside text in it can

@@ -101,6 +101,24 @@ PlannedRequest retry_request(JournalSummary summary, const QString& site) {
   return out;
 }
 
+void RunPlan::spend(const QString& used_model, const Usage& usage,
+                    const std::optional<Price>& cost) const {
+  if (usage.empty()) return;
+  const std::lock_guard lock(spent_m_);
+  spent_.usage.images += usage.images;
+  spent_.usage.video_tokens += usage.video_tokens;
+  if (cost) {
+    spent_.cost[cost->currency] += cost->amount;
+  } else if (!spent_.unpriced.contains(used_model)) {
+    spent_.unpriced << used_model;
+  }
+}
+
+RunPlan::Spent RunPlan::spent() const {
+  const std::lock_guard lock(spent_m_);
+  return spent_;
+}
+
 PlannedAttempt planned_attempt(const RunPlan& plan, qint64 k) {
   PlannedAttempt a;
   if (!plan.items.empty()) {

@@ -6,7 +6,9 @@
 #include <QString>
 #include <QStringList>
 #include <atomic>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -14,6 +16,7 @@
 #include "engine/form.h"
 #include "engine/job.h"
 #include "engine/journal.h"
+#include "engine/prices.h"
 
 namespace lumitrel {
 
@@ -74,6 +77,21 @@ struct RunPlan {
   qint64 total = 0;
   std::unique_ptr<JournalWriter> journal;
   mutable std::atomic<qint64> succeeded{0}, failed{0};
+  PriceTable prices;
+
+  // What the run's attempts used, as the service reported it, and what that
+  // cost by the price table.
+  struct Spent {
+    Usage usage;
+    std::map<QString, double> cost;  // currency -> amount
+    QStringList unpriced;            // models whose usage has no price
+  };
+  void spend(const QString& used_model, const Usage& usage, const std::optional<Price>& cost) const;
+  Spent spent() const;
+
+ private:
+  mutable std::mutex spent_m_;
+  mutable Spent spent_;  // guarded by spent_m_
 };
 
 // The k-th attempt of a plan (0-based): its job, repetition, model and

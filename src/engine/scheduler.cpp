@@ -67,6 +67,13 @@ std::unique_ptr<RunPlan> RunEngine::make_plan(RunRequest& request) {
   }
   plan.kind = request.kind;
   plan.run_id = new_run_id();
+  if (options_.prices_path.isEmpty()) {
+    plan.prices = default_prices();
+  } else {
+    LoadedPrices prices = load_prices(options_.prices_path);
+    plan.prices = std::move(prices.table);
+    if (!prices.error.isEmpty()) post_log(prices.error);
+  }
   plan.n = batch ? static_cast<int>(request.jobs.size()) : std::max(1, request.jobs_total);
   plan.total =
       batch ? static_cast<qint64>(plan.n) * plan.count : static_cast<qint64>(request.items.size());
@@ -217,13 +224,52 @@ void RunEngine::run_attempt(RunContext& run, ArkMediaClient& cli, qint64 k) {
   }
   ++(state == attempt_state::kSucceeded ? plan.succeeded : plan.failed);
   if (a.files.isEmpty() && !a.file.isEmpty()) a.files << a.file;  // a video
+  // A failed attempt may have been billed too (a result that could not be
+  // saved): its usage counts as reported.
+  const std::optional<Price> cost =
+      cost_of(plan.prices, plan.base_url, a.model, a.usage, a.in.audio, false);
+  plan.spend(a.model, a.usage, cost);
   Json line =
       attempt_event({plan.run_id, plan.mode, a.model, a.idx, a.c, a.in, state, error, started,
-                     journal_time(local_now()), a.files, a.task_id, a.task_status});
+                     journal_time(local_now()), a.files, a.task_id, a.task_status, a.usage, cost});
   mask_json_strings(line, run_key_);
   ui([host = &host_, line] { host->attemptFinished(line); });
   plan.journal->append(std::move(line));
   journal_failure_to_log(plan);
+}
+
+void RunEngine::report_spent(const RunPlan& plan) {
+  const RunPlan::Spent spent = plan.spent();
+  QStringList costs;
+  Json summary = {{"type", "summary"},
+                  {"run", plan.run_id.toStdString()},
+                  {"succeeded", plan.succeeded.load()},
+                  {"failed", plan.failed.load()},
+                  {"images", spent.usage.images},
+                  {"video_tokens", spent.usage.video_tokens}};
+  Json cost = Json::object();
+  for (const auto& [currency, amount] : spent.cost) {
+    if (amount > 0) costs << format_money(amount, currency);
+    cost[currency.toStdString()] = amount;
+  }
+  summary["cost"] = cost;
+  QStringList used;
+  if (spent.usage.images > 0) used << QStringLiteral("图片 %1 张").arg(spent.usage.images);
+  if (spent.usage.video_tokens > 0)
+    used << QStringLiteral("视频 %1 tokens").arg(spent.usage.video_tokens);
+  QString line = QStringLiteral("本次用量：") +
+                 (used.isEmpty() ? QStringLiteral("无") : used.join(QStringLiteral("，")));
+  if (!costs.isEmpty())
+    line += QStringLiteral("；估算费用约 %1（估算）").arg(costs.join(QStringLiteral(" + ")));
+  if (!spent.unpriced.isEmpty()) {
+    line += QStringLiteral("；价格表中没有 %1 的价格，其用量未计入费用")
+                .arg(spent.unpriced.join(QStringLiteral("、")));
+    Json models = Json::array();
+    for (const QString& m : spent.unpriced) models.push_back(m.toStdString());
+    summary["unpriced"] = models;
+  }
+  post_log(line);
+  ui([host = &host_, summary] { host->runFinished(summary); });
 }
 
 void RunEngine::finish_run(const QString& key, const RunPlan& plan) {
@@ -254,6 +300,7 @@ void RunEngine::finish_run(const QString& key, const RunPlan& plan) {
       // Read again, and named, when a command needs it.
     }
   }
+  report_spent(plan);
   if (stopped) {
     ui([this] { set_status(QStringLiteral("已停止")); });
     post_log(QStringLiteral("任务已停止"));

@@ -21,6 +21,10 @@ QString settings_path() {
          QStringLiteral("/settings.json");
 }
 
+QString prices_path() {
+  return QFileInfo(settings_path()).dir().filePath(QStringLiteral("prices.txt"));
+}
+
 void ensure_dirs(const QString& path) {
   const QString dir = QFileInfo(path).absolutePath();
   if (!QDir().mkpath(dir)) throw ArkError(QStringLiteral("无法创建文件夹：") + dir);

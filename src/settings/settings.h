@@ -14,6 +14,8 @@ inline const QString DEFAULT_PREVIEW_GEOMETRY = QStringLiteral("780x620+120+120"
 
 // home folder / AppData / Roaming / Corvanta / settings.json
 QString settings_path();
+// The price table beside the settings: "prices.txt".
+QString prices_path();
 
 // Creates the folder that holds `path`; throws ArkError when it cannot.
 void ensure_dirs(const QString& path);

@@ -44,6 +44,7 @@ MainWindow::MainWindow(Deps deps) : deps_(std::move(deps)) {
   // every core busy, the window drawing them goes first.
   EngineOptions engineOptions = deps_.engine;
   engineOptions.lane_nice = 19;
+  if (engineOptions.prices_path.isEmpty()) engineOptions.prices_path = prices_path();
   engine_ = std::make_unique<RunEngine>(*this, form_, queue_.poster(), engineOptions);
   const Json settings = load_settings();
   const WindowContext context{form_, *this, *deps_.dialogs};

@@ -179,8 +179,15 @@ TEST_F(BatchTest, JsonLinesOnStandardOutputAndFailuresGiveOne) {
   const QString prompts = prompts_file("好的\n#fail 坏的\n");
   Result r = run({"--mode", "图片生成", "--prompts", prompts, "--jsonl"});
   EXPECT_EQ(r.code, 1) << r.err.toStdString();
-  const QStringList lines = r.out.split(u'\n', Qt::SkipEmptyParts);
-  ASSERT_EQ(lines.size(), 2) << r.out.toStdString();
+  QStringList lines = r.out.split(u'\n', Qt::SkipEmptyParts);
+  ASSERT_EQ(lines.size(), 3) << r.out.toStdString();
+  // The last line sums the run up: what it used and what that cost.
+  const Json summary = Json::parse(lines.takeLast().toStdString());
+  EXPECT_EQ(summary["type"], "summary");
+  EXPECT_EQ(summary["succeeded"], 1);
+  EXPECT_EQ(summary["failed"], 1);
+  EXPECT_EQ(summary["images"], 1) << "the failed request was not billed";
+  EXPECT_EQ(summary["cost"].dump(), R"({"USD":0.035})") << summary.dump();
   std::map<int, Json> by_job;
   for (const QString& line : lines) {
     const Json j = Json::parse(line.toStdString());
@@ -204,7 +211,7 @@ TEST_F(BatchTest, JsonLinesOnStandardOutputAndFailuresGiveOne) {
   Result retry = run({"--retry-failed", "--jsonl"});
   EXPECT_EQ(retry.code, 0) << retry.err.toStdString();
   const QStringList retried = retry.out.split(u'\n', Qt::SkipEmptyParts);
-  ASSERT_EQ(retried.size(), 1) << retry.out.toStdString();
+  ASSERT_EQ(retried.size(), 2) << retry.out.toStdString();
   EXPECT_EQ(Json::parse(retried[0].toStdString())["job"], 2);
   Result nothing = run({"--retry-failed"});
   EXPECT_EQ(nothing.code, 0);

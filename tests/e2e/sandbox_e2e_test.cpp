@@ -177,10 +177,11 @@ TEST_F(SandboxE2E, TriggerWordsShowHowFailuresLook) {
   type_key();
   EXPECT_EQ(text_of("cb_model"), "seedream-9-9-999999");
   ASSERT_TRUE(run_to_end());
-  // The hint, "全部完成", and how the run went.
+  // The hint, what was used (nothing), "全部完成", and how the run went.
   ASSERT_TRUE(wait_for([&] { return log_lines().last().startsWith("成功 0，失败 1"); }, 3000));
-  EXPECT_TRUE(log_lines().last(3).first().startsWith("提示：图片生成模型名可能写错或未开通权限。"))
+  EXPECT_TRUE(log_lines().last(4).first().startsWith("提示：图片生成模型名可能写错或未开通权限。"))
       << log_lines().join("\n").toStdString();
+  EXPECT_EQ(log_lines().last(3).first(), "本次用量：无");
 
   // A video task that fails on the service (the hand-made model would be kept, so pick one).
   choose("cb_mode", "视频生成");

@@ -718,7 +718,7 @@ TEST_F(EngineTest, CommonFailuresAreExplainedInChinese) {
     run(image_jobs({"a"}));
     const qsizetype failed = host.log.indexOf(host.log.filter("第1/1次失败：").value(0));
     ASSERT_GE(failed, 0) << host.log.join("\n").toStdString();
-    EXPECT_EQ(host.log.value(failed + 1), advice.isEmpty() ? QString("全部完成") : advice);
+    EXPECT_EQ(host.log.value(failed + 1), advice.isEmpty() ? QString("本次用量：无") : advice);
   }
 }
 

@@ -85,7 +85,9 @@ TEST_F(VideoAttemptTest, StatusLinesOnChangeThenDownload) {
             (QStringList{"[1/1] 第1/1次提交视频任务...", "[1/1] 已创建 task_id=cgt-1",
                          "[1/1] task cgt-1 状态：queued", "[1/1] task cgt-1 状态：running",
                          "[1/1] task cgt-1 状态：succeeded",
-                         "[1/1] 视频完成：" + out.path() + "/video_001_01_cgt-1.mp4", "全部完成"}));
+                         "[1/1] 视频完成：" + out.path() + "/video_001_01_cgt-1.mp4",
+                         "本次用量：无", "全部完成"}))
+      << "a task that reports no usage is not given one";
   EXPECT_EQ(host.videos, QStringList{out.path() + "/video_001_01_cgt-1.mp4"});
   EXPECT_EQ(TempDir::read(out.file("video_001_01_cgt-1.mp4")).toStdString(), kMp4);
   EXPECT_EQ(sleeps, (std::vector<double>{5, 5, 5}))
@@ -389,4 +391,28 @@ TEST_F(VideoAttemptTest, ARateLimitedCreationSendsTheSameFormatAgain) {
   ASSERT_EQ(sent.size(), 2u);
   EXPECT_EQ(sent[0], sent[1]);
   EXPECT_TRUE(sent[0].contains("content")) << sent[0].dump();
+}
+
+// The billed tokens come with the finished task: recorded with their
+// estimated cost (audio is the dearer price) and summed for the run.
+TEST_F(VideoAttemptTest, TheTokensOfAFinishedTaskAreRecordedAndPriced) {
+  form.var_video_audio.set_flag(true);
+  create_answers("cgt-1");
+  Json done = Json::parse(status_body("succeeded", srv.url("/v.mp4")));
+  done["usage"] = {{"completion_tokens", 108000}, {"total_tokens", 108000}};
+  statuses_then({status_body("running"), done.dump()});
+  run({t2v("一")});
+  ASSERT_EQ(out.results(), QStringList{"video_001_01_cgt-1.mp4"}) << host.log.join("\n");
+  QFile journal(out.file(kJournalFileName));
+  ASSERT_TRUE(journal.open(QIODevice::ReadOnly));
+  std::optional<Json> attempt;
+  for (const QByteArray& line : journal.readAll().split('\n')) {
+    if (line.contains("\"type\":\"attempt\"")) attempt = Json::parse(line.toStdString());
+  }
+  ASSERT_TRUE(attempt);
+  EXPECT_EQ((*attempt)["usage"], Json({{"video_tokens", 108000}}));
+  EXPECT_DOUBLE_EQ((*attempt)["cost"].get<double>(), 0.2592) << "2.4 USD a million, with audio";
+  EXPECT_TRUE(host.log.contains(
+      QStringLiteral("本次用量：视频 108000 tokens；估算费用约 0.26 USD（估算）")))
+      << host.log.join("\n");
 }

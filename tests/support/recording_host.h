@@ -58,6 +58,8 @@ class RecordingHost : public EngineHost {
   void setProgress(qint64 done, qint64 total) override { progress.emplace_back(done, total); }
   void showImage(const QString& path) override { images << path; }
   void showVideoPreview(const QString& path) override { videos << path; }
+  std::vector<Json> summaries;
+  void runFinished(const Json& summary) override { summaries.push_back(summary); }
 
   QString progress_text() const {
     if (progress.empty()) return QString();

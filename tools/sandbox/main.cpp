@@ -47,7 +47,19 @@ struct Task {
   bool slow = false;
   long long seed = 11;
   bool audio = false;
+  std::string resolution = "720p", ratio = "16:9";
+  long long duration = 5;
 };
+
+// Billed tokens as the service counts them: width × height × frames / 1024.
+long long video_tokens(const Task& t) {
+  const int p = t.resolution == "480p" ? 480 : t.resolution == "1080p" ? 1080 : 720;
+  int w = 16, h = 9;
+  if (std::sscanf(t.ratio.c_str(), "%d:%d", &w, &h) != 2 || w <= 0 || h <= 0) w = 16, h = 9;
+  const long long width = w >= h ? (static_cast<long long>(p) * w / h + 1) / 2 * 2 : p;
+  const long long height = w >= h ? p : (static_cast<long long>(p) * h / w + 1) / 2 * 2;
+  return width * height * 24 * t.duration / 1024;
+}
 
 bool flag(const Json& body, const char* key) {
   return body.contains(key) && body[key].is_boolean() && body[key].get<bool>();
@@ -473,6 +485,13 @@ class Sandbox {
       if (body.contains("seed") && body["seed"].is_number_integer())
         t.seed = body["seed"].get<long long>();
       t.audio = flag(body, "generate_audio");
+      if (body.contains("resolution") && body["resolution"].is_string())
+        t.resolution = body["resolution"].get<std::string>();
+      if (body.contains("ratio") && body["ratio"].is_string() && body["ratio"] != "adaptive")
+        t.ratio = body["ratio"].get<std::string>();
+      if (body.contains("duration") && body["duration"].is_number_integer() &&
+          body["duration"].get<long long>() > 0)
+        t.duration = body["duration"].get<long long>();
       if (limits_.max_running <= 0) t.started = t.created;
       {
         std::lock_guard lock(m_);
@@ -523,11 +542,12 @@ class Sandbox {
         out["content"] = {{"video_url", store(t.id + ".mp4", mp4_)}};
         out["seed"] = t.seed;
         out["generate_audio"] = t.audio;
-        out["resolution"] = "720p";
-        out["ratio"] = "16:9";
-        out["duration"] = 5;
+        out["resolution"] = t.resolution;
+        out["ratio"] = t.ratio;
+        out["duration"] = t.duration;
         out["framespersecond"] = 24;
-        out["usage"] = {{"completion_tokens", 108900}, {"total_tokens", 108900}};
+        const long long tokens = video_tokens(t);
+        out["usage"] = {{"completion_tokens", tokens}, {"total_tokens", tokens}};
       }
       res.set_content(out.dump(), "application/json");
     });

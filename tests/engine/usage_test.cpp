@@ -1,0 +1,217 @@
+// What results cost: the price table's file, and the usage the service
+// reports carried into the journal, the CSV and the run's summary.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+
+#include "engine/journal.h"
+#include "engine/journal_index.h"
+#include "engine/prices.h"
+#include "support/engine_fixture.h"
+#include "support/qt_print.h"
+#include "support/temp_dir.h"
+
+using namespace lumitrel;
+using namespace lumitrel::test;
+
+namespace {
+
+const QString kIntl = QStringLiteral("https://ark.ap-southeast.bytepluses.com/api/v3");
+const QString kCn = QStringLiteral("https://ark.cn-beijing.volces.com/api/v3");
+
+QString price_text(const std::optional<Price>& p) {
+  return p ? QStringLiteral("%1 %2").arg(p->amount).arg(p->currency) : QStringLiteral("none");
+}
+
+}  // namespace
+
+// A missing file is written with the built-in prices and reads back as them;
+// an edited one is read as written, the nearest model and the site's own
+// line first.
+TEST(Prices, TheFileIsWrittenOnceAndReadAsEdited) {
+  TempDir dir;
+  const QString path = dir.file("conf/prices.txt");
+  const LoadedPrices first = load_prices(path);
+  EXPECT_TRUE(first.error.isEmpty()) << first.error;
+  ASSERT_TRUE(QFileInfo(path).isFile());
+  const LoadedPrices again = load_prices(path);
+  EXPECT_TRUE(again.error.isEmpty()) << again.error;
+  EXPECT_EQ(again.table.entries().size(), default_prices().entries().size());
+  EXPECT_EQ(price_text(again.table.find(kIntl, "seedream-4-5-251128", price_unit::kImage)),
+            "0.04 USD");
+  EXPECT_EQ(price_text(again.table.find(kIntl, "seedance-1-5-pro-251215", price_unit::kVideoAudio)),
+            "2.4 USD");
+
+  TempDir::write(path,
+                 "\xEF\xBB\xBF# 自己的价格\n"
+                 "intl seedream-4-5 image 0.05 usd   # 涨价了\n"
+                 "\n"
+                 "* seedream image 0.5 CNY\n"
+                 "cn doubao-seedream-4-5-251128 image 0.25 CNY\n");
+  const LoadedPrices edited = load_prices(path);
+  EXPECT_TRUE(edited.error.isEmpty()) << edited.error;
+  const PriceTable& t = edited.table;
+  EXPECT_EQ(price_text(t.find(kIntl, "seedream-4-5-251128", price_unit::kImage)), "0.05 USD");
+  EXPECT_EQ(price_text(t.find(kCn, "doubao-seedream-4-5-251128", price_unit::kImage)), "0.25 CNY");
+  EXPECT_EQ(price_text(t.find(kCn, "doubao-seedream-4-0-250828", price_unit::kImage)), "0.5 CNY")
+      << "the line for every site, when the site has none of its own";
+  EXPECT_EQ(price_text(t.find(kIntl, "seedance-1-5-pro-251215", price_unit::kVideo)), "none");
+}
+
+// A line that cannot be read is named by its number; the built-in prices
+// then stand, whole. So do a file that is not a regular file and a link
+// planted where the file would be written.
+TEST(Prices, AnUnreadableFileNamesItsLineAndTheDefaultsStand) {
+  TempDir dir;
+  const QString path = dir.file("prices.txt");
+  const std::vector<std::pair<const char*, const char*>> bad = {
+      {"not a number", "intl seedream-4-5 image abc USD"},
+      {"no currency", "intl seedream-4-5 image 0.05"},
+      {"unknown site", "moon seedream-4-5 image 0.05 USD"},
+      {"unknown unit", "intl seedream-4-5 pixel 0.05 USD"},
+      {"negative", "intl seedream-4-5 image -1 USD"},
+      {"not finite", "intl seedream-4-5 image inf USD"},
+  };
+  for (const auto& [what, line] : bad) {
+    TempDir::write(path, QByteArray("# 注释\n") + line + "\nintl seedream-4-0 image 9 USD\n");
+    const LoadedPrices loaded = load_prices(path);
+    EXPECT_TRUE(loaded.error.startsWith(QStringLiteral("价格表第 2 行无法读取：")))
+        << what << " " << loaded.error;
+    EXPECT_TRUE(loaded.error.contains(path)) << what;
+    EXPECT_EQ(price_text(loaded.table.find(kIntl, "seedream-4-0-250828", price_unit::kImage)),
+              "0.03 USD")
+        << what << ": the built-in prices, not the file's later lines";
+  }
+
+  const QString folder = dir.file("folder.txt");
+  ASSERT_TRUE(QDir().mkpath(folder));
+  EXPECT_TRUE(load_prices(folder).error.contains(QStringLiteral("不是普通文件")));
+
+  const QString outside = dir.file("outside.txt");
+  const QString link = dir.file("link.txt");
+  ASSERT_TRUE(QFile::link(outside, link));  // dangling: writing would create `outside`
+  EXPECT_FALSE(load_prices(link).error.isEmpty());
+  EXPECT_FALSE(QFileInfo::exists(outside)) << "nothing is written through a link";
+}
+
+TEST(Prices, CostOfUsage) {
+  const PriceTable t = default_prices();
+  struct Row {
+    const char* what;
+    QString model;
+    Usage usage;
+    bool audio, flex;
+    QString want;
+  };
+  const std::vector<Row> rows = {
+      {"a group of three", "seedream-4-5-251128", {3, 0}, false, false, "0.12 USD"},
+      {"720p 5 s silent", "seedance-1-5-pro-251215", {0, 108000}, false, false, "0.1296 USD"},
+      {"with audio", "seedance-1-5-pro-251215", {0, 108000}, true, false, "0.2592 USD"},
+      {"flex with audio", "seedance-1-5-pro-251215", {0, 108000}, true, true, "0.1296 USD"},
+      {"no price", "ep-20250101-abc", {1, 0}, false, false, "none"},
+      {"nothing used", "ep-20250101-abc", {0, 0}, false, false, "0 "},
+  };
+  for (const Row& r : rows) {
+    EXPECT_EQ(price_text(cost_of(t, kIntl, r.model, r.usage, r.audio, r.flex)), r.want) << r.what;
+  }
+  EXPECT_EQ(format_money(0.1296, "USD"), "0.13 USD");
+  EXPECT_EQ(format_money(0.0042, "USD"), "0.0042 USD");
+}
+
+namespace {
+
+class UsageTest : public EngineFixture {
+ protected:
+  std::vector<Json> journal_attempts() {
+    std::vector<Json> out;
+    QFile f(out_file(kJournalFileName));
+    if (!f.open(QIODevice::ReadOnly)) return out;
+    for (const QByteArray& line : f.readAll().split('\n')) {
+      if (line.isEmpty()) continue;
+      Json j = Json::parse(line.toStdString());
+      if (j.value("type", "") == "attempt") out.push_back(j);
+    }
+    return out;
+  }
+  QString out_file(const QString& name) { return out.file(name); }
+  QStringList csv_rows() {
+    return QString::fromUtf8(TempDir::read(out.file(kResultsFileName)))
+        .remove(QChar(0xFEFF))
+        .split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+  }
+  // Every image request answers with a group of three, billed as three.
+  void serve_groups() {
+    srv.on("POST", kImagesPath,
+           ArkStandIn::json(200, R"({"data":[{"url":")" + srv.url("/result.png") +
+                                     R"("},{"url":")" + srv.url("/result.png") + R"("},{"url":")" +
+                                     srv.url("/result.png") +
+                                     R"("}],"usage":{"generated_images":3,"output_tokens":1}})"));
+    srv.on("GET", "/result.png", ArkStandIn::bytes(200, kPngBytes, "image/png"));
+  }
+};
+
+}  // namespace
+
+// Two group answers of three: each attempt records its three images and
+// their estimated cost; the CSV counts them once per attempt, and the run's
+// summary adds them up.
+TEST_F(UsageTest, UsageGoesIntoTheJournalTheCsvAndTheSummary) {
+  serve_groups();
+  run(image_jobs({"甲", "乙"}));
+  const std::vector<Json> attempts = journal_attempts();
+  ASSERT_EQ(attempts.size(), 2u) << host.log.join("\n").toStdString();
+  for (const Json& a : attempts) {
+    EXPECT_EQ(a["usage"], Json({{"images", 3}}));
+    EXPECT_DOUBLE_EQ(a["cost"].get<double>(), 0.12);
+    EXPECT_EQ(a["currency"], "USD");
+  }
+  const QStringList rows = csv_rows();
+  ASSERT_EQ(rows.size(), 1 + 6);
+  EXPECT_TRUE(rows[0].endsWith(QStringLiteral(",时间,用量,估算费用"))) << rows[0];
+  EXPECT_TRUE(rows[1].endsWith(QStringLiteral(",3 张图,0.12 USD"))) << rows[1];
+  EXPECT_TRUE(rows[2].endsWith(QStringLiteral(",,"))) << "the group's other files: " << rows[2];
+  EXPECT_TRUE(rows[4].endsWith(QStringLiteral(",3 张图,0.12 USD"))) << rows[4];
+  EXPECT_TRUE(host.log.contains(
+      QStringLiteral("本次用量：图片 6 张；估算费用约 0.24 USD（估算）")))
+      << host.log.join("\n").toStdString();
+  ASSERT_EQ(host.summaries.size(), 1u);
+  EXPECT_EQ(host.summaries[0]["images"], 6);
+  EXPECT_EQ(host.summaries[0]["succeeded"], 2);
+  EXPECT_DOUBLE_EQ(host.summaries[0]["cost"]["USD"].get<double>(), 0.24);
+}
+
+// A model the table has no price for: its usage is recorded and named, and
+// no cost is made up for it.
+TEST_F(UsageTest, AModelWithoutAPriceIsNamedNotGuessed) {
+  serve_groups();
+  form.var_model.set_text("ep-20250101-abc");
+  run(image_jobs({"甲"}));
+  const std::vector<Json> attempts = journal_attempts();
+  ASSERT_EQ(attempts.size(), 1u);
+  EXPECT_EQ(attempts[0]["usage"], Json({{"images", 3}}));
+  EXPECT_FALSE(attempts[0].contains("cost"));
+  EXPECT_TRUE(csv_rows().value(1).endsWith(QStringLiteral(",3 张图,无价格")));
+  EXPECT_TRUE(host.log.contains(QStringLiteral(
+      "本次用量：图片 3 张；价格表中没有 ep-20250101-abc 的价格，其用量未计入费用")))
+      << host.log.join("\n").toStdString();
+}
+
+// A table an earlier version wrote has fewer columns: the next run writes
+// it anew with the new ones rather than appending rows of another shape.
+TEST_F(UsageTest, AnOlderTableIsWrittenAnewWithTheNewColumns) {
+  serve_groups();
+  run(image_jobs({"甲"}));
+  // What an earlier version left: nine columns, and an index that vouches
+  // for them without a column count.
+  const QString csv = out.file(kResultsFileName);
+  TempDir::write(csv, "\xEF\xBB\xBF文件,模式,模型,提示词,源图,种子,状态,错误,时间\r\n");
+  const std::optional<IndexPart> part = load_journal_index(out.path()).csv;
+  ASSERT_TRUE(part);
+  save_journal_index(out.path(), std::nullopt,
+                     IndexPart{part->offset, Json{{"tail", file_tail_check(csv).toStdString()}}});
+  run(image_jobs({"乙"}));
+  const QStringList rows = csv_rows();
+  ASSERT_EQ(rows.size(), 1 + 6) << "both runs, three files each";
+  EXPECT_TRUE(rows[0].endsWith(QStringLiteral(",用量,估算费用")));
+}
