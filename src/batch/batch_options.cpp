@@ -76,6 +76,8 @@ BatchOptions parse_batch_options(const QStringList& args) {
       flag(o.jsonl);
     } else if (arg == QStringLiteral("--recover")) {
       flag(o.recover);
+    } else if (arg == QStringLiteral("--estimate")) {
+      flag(o.estimate);
     } else if (arg == QStringLiteral("--retry-failed")) {
       flag(o.retry_failed);
     } else if (arg == QStringLiteral("--watermark") || arg == QStringLiteral("--no-watermark")) {
@@ -245,6 +247,7 @@ QString batch_help_text() {
       "  --extra-json JSON      当前模式的高级 JSON，例如 '{\"seed\":1}'\n"
       "  --jsonl                每完成一次尝试，在标准输出打印一行 "
       "JSON（运行记录中的尝试行）；日志改写到标准错误\n"
+      "  --estimate             只估算：打印预计的图片数或视频 tokens 与估算费用，不发送任何请求\n"
       "  --recover              找回输出目录中未取回的视频任务（同窗口的“找回视频”）\n"
       "  --retry-failed         重跑输出目录上次运行中未成功的尝试（同窗口的“重试失败项”）\n"
       "  --help                 显示本帮助\n"

@@ -12,7 +12,7 @@ namespace lumitrel {
 
 struct BatchOptions {
   bool help = false, version = false;
-  bool jsonl = false, recover = false, retry_failed = false;
+  bool jsonl = false, recover = false, retry_failed = false, estimate = false;
   QString settings_file;
   std::optional<QString> mode, model, site, urls, prompts_file, count, concurrency, out, size,
       ratio, resolution, duration, extra_json;

@@ -20,6 +20,7 @@
 #include "client/ark_error.h"
 #include "client/http_session.h"
 #include "client/log_text.h"
+#include "engine/estimate.h"
 #include "engine/intake.h"
 #include "engine/journal.h"
 #include "engine/run_engine.h"
@@ -323,6 +324,15 @@ int main(int argc, char** argv) {
   Form form;
   const std::optional<QStringList> notes = load_form(options, form);
   if (!notes) return kExitUsage;
+  if (options.estimate) {
+    // Sends nothing, and needs no key.
+    const LoadedPrices prices = load_prices(prices_path());
+    if (!prices.error.isEmpty()) write_out(stderr, prices.error + u'\n');
+    const RunEstimate e = estimate_run(form, prices.table);
+    if (!e.error.isEmpty()) return usage_error(e.error);
+    write_out(stdout, estimate_text(e) + u'\n');
+    return kExitOk;
+  }
 
   const QString key = read_key();
   if (key.isEmpty()) return kExitUsage;

@@ -50,6 +50,8 @@ class RunEngine {
   RunEngine(EngineHost& host, Form& form, Post post, EngineOptions options = {});
   ~RunEngine();
   RunEngine(const RunEngine&) = delete;
+  // The price table's file the runs read (empty: the built-in prices).
+  const QString& pricesPath() const { return options_.prices_path; }
   RunEngine& operator=(const RunEngine&) = delete;
 
   // Run commands, UI thread. A start that is refused says why; the window

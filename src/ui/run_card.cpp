@@ -17,6 +17,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "engine/estimate.h"
 #include "engine/form.h"
 #include "engine/journal.h"
 #include "engine/run_engine.h"
@@ -34,9 +35,63 @@ RunCard::RunCard(Form& form, RunEngine& engine, QVBoxLayout* frame, qint64 logLi
   frame->addSpacing(8);
   addLogCard(frame);
   form_.var_status.subscribe(this, [this] { followRunForLogFile(); });
+
+  estimateTimer_ = new QTimer(this);
+  estimateTimer_->setSingleShot(true);
+  estimateTimer_->setInterval(400);
+  connect(estimateTimer_, &QTimer::timeout, this, [this] { estimate(); });
+  for (FormValue* input : {&form_.var_mode,
+                           &form_.var_model,
+                           &form_.var_base_url,
+                           &form_.var_count,
+                           &form_.var_prompt_txt,
+                           &form_.txt_img_prompt,
+                           &form_.txt_edit_prompt,
+                           &form_.txt_video_prompt,
+                           &form_.var_img_prompt_fallback,
+                           &form_.var_edit_prompt_fallback,
+                           &form_.var_video_prompt_fallback,
+                           &form_.var_edit_urls,
+                           &form_.var_video_image_urls,
+                           &form_.var_video_input_mode,
+                           &form_.var_img_group,
+                           &form_.var_img_max_images,
+                           &form_.var_video_res,
+                           &form_.var_video_ratio,
+                           &form_.var_video_duration,
+                           &form_.var_video_audio}) {
+    input->subscribe(this, [this] { estimateSoon(); });
+  }
+  estimateSoon();
 }
 
-RunCard::~RunCard() = default;
+RunCard::~RunCard() {
+  estimating_.shutdown();
+}
+
+void RunCard::estimateSoon() {
+  // Typing goes on undisturbed: the estimate follows when it pauses.
+  ++estimateTicket_;
+  estimateTimer_->start();
+}
+
+void RunCard::estimate() {
+  const quint64 ticket = ++estimateTicket_;
+  const QString prices = engine_.pricesPath();
+  estimating_.run([this, ticket, prices] {
+    if (ticket != estimateTicket_.load()) return;  // the inputs changed again meanwhile
+    const PriceTable table = prices.isEmpty() ? default_prices() : load_prices(prices).table;
+    const RunEstimate e = estimate_run(form_, table);
+    // Nothing to run yet is no error: the line stays empty until there is.
+    const QString text = e.error.isEmpty() ? estimate_text(e) : QString();
+    QMetaObject::invokeMethod(
+        this,
+        [this, ticket, text] {
+          if (ticket == estimateTicket_.load()) estimate_->setText(text);
+        },
+        Qt::QueuedConnection);
+  });
+}
 
 void RunCard::followRunForLogFile() {
   const bool on = runIsOn(form_.var_status.text());
@@ -204,6 +259,13 @@ void RunCard::addRunCard(QVBoxLayout* frame) {
     bar->setValue(static_cast<int>(std::lround(percent)));
   });
   v->addWidget(bar);
+  v->addSpacing(4);
+  estimate_ = new QLabel(card);
+  estimate_->setObjectName(QStringLiteral("lbl_estimate"));
+  estimate_->setProperty("uiStyle", QStringLiteral("Hint"));
+  estimate_->setWordWrap(true);
+  estimate_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  v->addWidget(estimate_);
   // A run that ends with failures says so once, after its last line.
   form_.var_status.subscribe(this, [this] {
     showProgressText();

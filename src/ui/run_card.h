@@ -5,9 +5,14 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <atomic>
 #include <memory>
 
+#include "ui/background_work.h"
+
 class QFile;
+class QLabel;
+class QTimer;
 class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
@@ -64,6 +69,10 @@ class RunCard : public QObject {
   void paintBar();
   void followRunForLogFile();
   void trimLog();
+  // The estimate of a run of the form, a moment after the inputs last
+  // changed; worked out off the UI thread (it reads TXT files and folders).
+  void estimateSoon();
+  void estimate();
   static constexpr qint64 kAttemptsBeforeEstimate = 3;
 
   QPlainTextEdit* log_ = nullptr;
@@ -80,6 +89,10 @@ class RunCard : public QObject {
   struct Shown {
     qint64 done = 0, total = 0, secondsLeft = -1;
   } shown_;
+  QLabel* estimate_ = nullptr;
+  QTimer* estimateTimer_ = nullptr;
+  std::atomic<quint64> estimateTicket_{0};  // the newest asked for; older answers are dropped
+  BackgroundWork estimating_;               // last: it stops before the rest goes
 };
 
 }  // namespace lumitrel

@@ -218,6 +218,25 @@ TEST_F(BatchTest, JsonLinesOnStandardOutputAndFailuresGiveOne) {
   EXPECT_TRUE(nothing.out.contains("上次运行没有需要重试的失败项"));
 }
 
+// "--estimate" prints what the run would use and cost, sends nothing and
+// needs no key; inputs that would refuse the run refuse the estimate too.
+TEST_F(BatchTest, AnEstimateSendsNothing) {
+  const QString prompts = prompts_file("一\n二\n三\n");
+  const QStringList nowhere{"--site", "https://ark.ap-southeast.bytepluses.com/api/v3", "--out",
+                            work.file("out")};
+  Result r = run(nowhere + QStringList{"--mode", "图片生成", "--model", "seedream-4-5-251128",
+                                       "--prompts", prompts, "--count", "2", "--estimate"},
+                 false, false);
+  EXPECT_EQ(r.code, 0) << r.err.toStdString();
+  EXPECT_EQ(r.out, "预计 6 张图，约 0.24 USD（估算）\n");
+  EXPECT_FALSE(QFileInfo::exists(work.file("out/lumitrel-journal.jsonl"))) << "no run, no journal";
+  Result missing = run(
+      nowhere + QStringList{"--mode", "图片编辑", "--urls", work.file("missing.png"), "--estimate"},
+      false, false);
+  EXPECT_EQ(missing.code, 2);
+  EXPECT_TRUE((missing.out + missing.err).contains("本地图片不存在")) << missing.err.toStdString();
+}
+
 TEST_F(BatchTest, BadOptionsAndInputsGiveTwoAndOneLine) {
   TempDir::write(work.file("binary.txt"), QByteArray("\x80\x00\x81\xff\xfe\x00", 6));
   const struct {

@@ -5,6 +5,9 @@
 #include <QDir>
 #include <QFile>
 
+#include <functional>
+
+#include "engine/estimate.h"
 #include "engine/journal.h"
 #include "engine/journal_index.h"
 #include "engine/prices.h"
@@ -172,8 +175,7 @@ TEST_F(UsageTest, UsageGoesIntoTheJournalTheCsvAndTheSummary) {
   EXPECT_TRUE(rows[1].endsWith(QStringLiteral(",3 张图,0.12 USD"))) << rows[1];
   EXPECT_TRUE(rows[2].endsWith(QStringLiteral(",,"))) << "the group's other files: " << rows[2];
   EXPECT_TRUE(rows[4].endsWith(QStringLiteral(",3 张图,0.12 USD"))) << rows[4];
-  EXPECT_TRUE(host.log.contains(
-      QStringLiteral("本次用量：图片 6 张；估算费用约 0.24 USD（估算）")))
+  EXPECT_TRUE(host.log.contains(QStringLiteral("本次用量：图片 6 张；估算费用约 0.24 USD（估算）")))
       << host.log.join("\n").toStdString();
   ASSERT_EQ(host.summaries.size(), 1u);
   EXPECT_EQ(host.summaries[0]["images"], 6);
@@ -192,8 +194,8 @@ TEST_F(UsageTest, AModelWithoutAPriceIsNamedNotGuessed) {
   EXPECT_EQ(attempts[0]["usage"], Json({{"images", 3}}));
   EXPECT_FALSE(attempts[0].contains("cost"));
   EXPECT_TRUE(csv_rows().value(1).endsWith(QStringLiteral(",3 张图,无价格")));
-  EXPECT_TRUE(host.log.contains(QStringLiteral(
-      "本次用量：图片 3 张；价格表中没有 ep-20250101-abc 的价格，其用量未计入费用")))
+  EXPECT_TRUE(host.log.contains(
+      QStringLiteral("本次用量：图片 3 张；价格表中没有 ep-20250101-abc 的价格，其用量未计入费用")))
       << host.log.join("\n").toStdString();
 }
 
@@ -214,4 +216,72 @@ TEST_F(UsageTest, AnOlderTableIsWrittenAnewWithTheNewColumns) {
   const QStringList rows = csv_rows();
   ASSERT_EQ(rows.size(), 1 + 6) << "both runs, three files each";
   EXPECT_TRUE(rows[0].endsWith(QStringLiteral(",用量,估算费用")));
+}
+
+TEST(Estimate, VideoTokensBySizeAndLength) {
+  struct Row {
+    const char *res, *ratio, *duration;
+    qint64 want;
+  };
+  const std::vector<Row> rows = {
+      {"720p", "16:9", "5", 108000},     // the service's own example
+      {"1080p", "9:16", "10", 486000},   // 1080 × 1920 × 24 × 10 / 1024
+      {"480p", "1:1", "-1", 27000},      // the model chooses the length: taken as 5 s
+      {"720p", "adaptive", "", 108000},  // follows the first frame: taken as 16:9
+      {"1080p", "21:9", "4", 255150},    // 2520 × 1080 × 24 × 4 / 1024
+  };
+  for (const Row& r : rows) {
+    EXPECT_EQ(video_tokens_for(r.res, r.ratio, r.duration), r.want)
+        << r.res << " " << r.ratio << " " << r.duration;
+  }
+}
+
+// Before a run: what the form would use and cost, worked out by hand from the
+// built-in prices (international site; no China-site prices are built in).
+TEST(Estimate, WhatTheFormWouldCost) {
+  TempDir dir;
+  const QString intl = QStringLiteral("https://ark.ap-southeast.bytepluses.com/api/v3");
+  struct Row {
+    const char* what;
+    std::function<void(Form&)> set;
+    QString want;
+  };
+  const std::vector<Row> rows = {
+      {"ten prompts, four each", [](Form& f) { f.var_count.set_text("4"); },
+       "预计 40 张图，约 1.60 USD（估算）"},
+      {"a group of at most three counts three",
+       [](Form& f) {
+         f.var_img_group.set_flag(true);
+         f.var_img_max_images.set_text("3");
+       },
+       "预计 30 张图，约 1.20 USD（估算）"},
+      {"on the China site", [](Form& f) { f.var_base_url.set_text(kCn); },
+       "预计 10 张图（价格表中没有 doubao-seedream-4-5-251128 的价格）"},
+      {"two videos of 720p, 5 s, with audio",
+       [](Form& f) {
+         f.var_mode.set_text(MODE_VIDEO);
+         f.var_model.set_text("seedance-1-5-pro-251215");
+         f.var_video_input_mode.set_text(VIDEO_INPUT_TEXT);
+         f.txt_video_prompt.set_text("一\n二");
+         f.var_video_audio.set_flag(true);
+       },
+       "预计 2 个视频，约 216000 tokens，约 0.52 USD（估算）"},
+      {"nothing to run", [](Form& f) { f.txt_img_prompt.set_text(""); },
+       "请提供至少一条提示词（文本框或 TXT）"},
+  };
+  for (const Row& r : rows) {
+    Form f;
+    f.var_mode.set_text(MODE_IMAGE);
+    f.var_model.set_text("seedream-4-5-251128");
+    f.var_base_url.set_text(intl);
+    f.var_count.set_text("1");
+    f.var_video_res.set_text("720p");
+    f.var_video_ratio.set_text("16:9");
+    f.var_video_duration.set_text("5");
+    QStringList prompts;
+    for (int i = 1; i <= 10; ++i) prompts << QStringLiteral("第%1张").arg(i);
+    f.txt_img_prompt.set_text(prompts.join(u'\n'));
+    r.set(f);
+    EXPECT_EQ(estimate_text(estimate_run(f, default_prices())), r.want) << r.what;
+  }
 }

@@ -113,6 +113,26 @@ TEST_F(WindowTest, ReadOnlyBoxesActOnlyOnTheUsersChoice) {
 // The offscreen platform activates every window it shows, so this drives the
 // case it can tell apart: the preview, already open, is opened again while
 // the user types (a result arriving, or the button).
+// The run card says what a run of the form would use and cost, a moment
+// after typing pauses, and follows the inputs (the stand-in's address counts
+// as the international site, whose list prices are built in).
+TEST_F(WindowTest, TheEstimateFollowsTheInputs) {
+  write_settings({{"mode", "图片生成"}, {"model", "seedream-4-5-251128"}});
+  make_app();
+  auto* label = child<QLabel>("lbl_estimate");
+  type("txt_img_prompt", "一\n二\n三");
+  EXPECT_TRUE(wait_for([&] { return label->text() == "预计 3 张图，约 0.12 USD（估算）"; }, 5000))
+      << label->text().toStdString();
+  auto* count = child<QWidget>("spn_count");
+  type(count, "4");
+  EXPECT_TRUE(wait_for([&] { return label->text() == "预计 12 张图，约 0.48 USD（估算）"; }, 5000))
+      << label->text().toStdString();
+  // An empty area runs the stored fallback prompt, once a repetition.
+  type("txt_img_prompt", "");
+  EXPECT_TRUE(wait_for([&] { return label->text() == "预计 4 张图，约 0.16 USD（估算）"; }, 5000))
+      << label->text().toStdString();
+}
+
 TEST_F(WindowTest, ThePreviewNeverTakesTheKeyboard) {
   write_settings({{"mode", "图片生成"}});
   QMainWindow& a = make_app();
