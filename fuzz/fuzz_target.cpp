@@ -99,9 +99,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const QString path = scratch() + QStringLiteral("/lines.txt");
   write_file(path, in);
   try {
-    for (const QString& line : read_lines(path)) {
+    const QStringList lines = read_lines(path);
+    for (const QString& line : lines) {
       if (line.isEmpty() || line.trimmed() != line) __builtin_trap();
     }
+    // The UTF-8 lines a million-line list is kept as are the same lines.
+    QStringList utf8;
+    for (const QByteArray& line : read_utf8_lines(path)) utf8 << QString::fromUtf8(line);
+    if (utf8 != lines) __builtin_trap();
   } catch (const ArkError&) {
   }
 #elif LUMITREL_FUZZ_TARGET == 9   // the file-name stem sanitiser
