@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
+#include <algorithm>
 #include <memory>
 #include <optional>
 
@@ -140,9 +141,12 @@ class TextFileReader {
     if (!file_.seek(offset)) throw ArkError(failure_);
     QByteArray block;
     qint64 total = offset;
+    // A small file gets a block of its own size (one byte over, to see it end).
+    const qsizetype size = static_cast<qsizetype>(
+        std::clamp<qint64>(file_.size() - offset + 1, qint64{1}, qint64{kBlock}));
     for (;;) {
-      block.resize(kBlock);
-      const qint64 n = file_.read(block.data(), kBlock);
+      block.resize(size);
+      const qint64 n = file_.read(block.data(), size);
       if (n < 0 || file_.error() != QFileDevice::NoError) throw ArkError(failure_);
       if (n == 0) return;
       total += n;
