@@ -162,7 +162,9 @@ class TextFileReader {
   }
   QByteArray all() {
     if (!file_.seek(0)) throw ArkError(failure_);
-    QByteArray bytes = file_.read(kMaxTextFileBytes + 1);
+    // One byte past the size seen: a file that grew meanwhile is caught
+    // without reserving the whole cap for every small file.
+    QByteArray bytes = file_.read(std::min<qint64>(file_.size(), kMaxTextFileBytes) + 1);
     if (file_.error() != QFileDevice::NoError || bytes.size() > kMaxTextFileBytes)
       throw ArkError(failure_);
     return bytes;
