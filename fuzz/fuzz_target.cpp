@@ -2,6 +2,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QStringDecoder>
 #include <QTemporaryDir>
 #include <cstddef>
 #include <cstdint>
@@ -105,7 +106,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     // The UTF-8 lines a million-line list is kept as are the same lines.
     QStringList utf8;
-    for (const QByteArray& line : read_utf8_lines(path)) utf8 << QString::fromUtf8(line);
+    for (const QByteArray& line : read_utf8_lines(path)) {
+      // Decoded as it is: QString::fromUtf8 would drop a leading byte-order mark.
+      QStringDecoder decode(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
+      utf8 << QString(decode(line));
+    }
     if (utf8 != lines) __builtin_trap();
   } catch (const ArkError&) {
   }

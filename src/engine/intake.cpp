@@ -270,12 +270,14 @@ void for_each_text_line(const QString& path, F&& line) {
 
 // Trimmed as QString::trimmed() trims: ASCII white space at once; a line that
 // begins or ends with any other character goes through a QString.
-QByteArray trimmed_utf8(QByteArrayView l) {
-  l = l.trimmed();
+QByteArray trimmed_utf8(QByteArrayView raw) {
+  const QByteArrayView l = raw.trimmed();
   if (l.isEmpty()) return {};
   if (static_cast<unsigned char>(l.front()) < 0x80 && static_cast<unsigned char>(l.back()) < 0x80)
     return l.toByteArray();
-  return QString::fromUtf8(l).trimmed().toUtf8();
+  // The whole line, as read_lines decodes it: a byte-order mark after the
+  // leading spaces is no space, and stays.
+  return QString::fromUtf8(raw).trimmed().toUtf8();
 }
 
 bool is_http_url(const QString& token) {
