@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -87,7 +88,9 @@ void RunCard::estimate() {
     QMetaObject::invokeMethod(
         this,
         [this, ticket, text] {
-          if (ticket == estimateTicket_.load()) estimate_->setText(text);
+          if (ticket != estimateTicket_.load()) return;
+          estimate_->setText(text);
+          estimate_->setToolTip(text);
         },
         Qt::QueuedConnection);
   });
@@ -263,7 +266,11 @@ void RunCard::addRunCard(QVBoxLayout* frame) {
   estimate_ = new QLabel(card);
   estimate_->setObjectName(QStringLiteral("lbl_estimate"));
   estimate_->setProperty("uiStyle", QStringLiteral("Hint"));
-  estimate_->setWordWrap(true);
+  // One line, there from the start: the estimate arriving or growing never
+  // moves the window's layout (it may be cut short; the tooltip holds it whole).
+  estimate_->setWordWrap(false);
+  estimate_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+  estimate_->setMinimumHeight(QFontMetrics(estimate_->font()).height());
   estimate_->setTextInteractionFlags(Qt::TextSelectableByMouse);
   v->addWidget(estimate_);
   // A run that ends with failures says so once, after its last line.
