@@ -11,6 +11,7 @@
 #include <QUrl>
 
 #include "support/app_fixture.h"
+#include "support/journal_lines.h"
 #include "ui/preview.h"
 
 using namespace lumitrel;
@@ -206,20 +207,6 @@ TEST_F(SandboxE2E, ConnectivityTestAgainstTheSandbox) {
       "连通测试返回 HTTP 200（接口不同站点可能未开放 /models，这里仅做连通性参考）"));
   EXPECT_TRUE(log_lines().last().startsWith("/models 返回模型数（解析到）："));
 }
-
-namespace {
-std::vector<Json> journal_attempts(const QString& folder) {
-  std::vector<Json> out;
-  QFile f(QDir(folder).filePath(QStringLiteral("lumitrel-journal.jsonl")));
-  if (!f.open(QIODevice::ReadOnly)) return out;
-  for (const QByteArray& line : f.readAll().split('\n')) {
-    if (line.isEmpty()) continue;
-    Json j = Json::parse(line.toStdString());
-    if (j.value("type", "") == "attempt") out.push_back(j);
-  }
-  return out;
-}
-}  // namespace
 
 TEST_F(SandboxE2E, VideosOfAClosedWindowAreFetchedByTheNextOne) {
   save_settings({{"base_url", base.toStdString()},

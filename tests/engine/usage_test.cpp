@@ -12,6 +12,7 @@
 #include "engine/journal_index.h"
 #include "engine/prices.h"
 #include "support/engine_fixture.h"
+#include "support/journal_lines.h"
 #include "support/qt_print.h"
 #include "support/temp_dir.h"
 
@@ -126,18 +127,7 @@ namespace {
 
 class UsageTest : public EngineFixture {
  protected:
-  std::vector<Json> journal_attempts() {
-    std::vector<Json> out;
-    QFile f(out_file(kJournalFileName));
-    if (!f.open(QIODevice::ReadOnly)) return out;
-    for (const QByteArray& line : f.readAll().split('\n')) {
-      if (line.isEmpty()) continue;
-      Json j = Json::parse(line.toStdString());
-      if (j.value("type", "") == "attempt") out.push_back(j);
-    }
-    return out;
-  }
-  QString out_file(const QString& name) { return out.file(name); }
+  std::vector<Json> journal_attempts() { return test::journal_attempts(out.path()); }
   QStringList csv_rows() {
     return QString::fromUtf8(TempDir::read(out.file(kResultsFileName)))
         .remove(QChar(0xFEFF))
