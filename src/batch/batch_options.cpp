@@ -7,6 +7,7 @@
 #include "catalogue/catalogue.h"
 #include "client/ark_error.h"
 #include "client/json_util.h"
+#include "engine/estimate.h"
 #include "engine/model_choices.h"
 #include "engine/run_engine.h"
 
@@ -30,6 +31,8 @@ std::optional<QString> BatchOptions::*value_option(const QString& name) {
       {QStringLiteral("--resolution"), &BatchOptions::resolution},
       {QStringLiteral("--duration"), &BatchOptions::duration},
       {QStringLiteral("--extra-json"), &BatchOptions::extra_json},
+      {QStringLiteral("--max-cost"), &BatchOptions::max_cost},
+      {QStringLiteral("--flex-hours"), &BatchOptions::flex_hours},
   };
   auto it = table.find(name);
   return it == table.end() ? nullptr : it->second;
@@ -80,6 +83,10 @@ BatchOptions parse_batch_options(const QStringList& args) {
       flag(o.estimate);
     } else if (arg == QStringLiteral("--retry-failed")) {
       flag(o.retry_failed);
+    } else if (arg == QStringLiteral("--flex")) {
+      flag(o.flex);
+    } else if (arg == QStringLiteral("--cancel-queued")) {
+      flag(o.cancel_queued);
     } else if (arg == QStringLiteral("--watermark") || arg == QStringLiteral("--no-watermark")) {
       bool unused = false;
       flag(unused);
@@ -204,6 +211,18 @@ QStringList apply_batch_options(const BatchOptions& o, Form& form) {
   if (o.resolution) form.var_video_res.set_text(*o.resolution);
   if (o.duration) form.var_video_duration.set_text(*o.duration);
   if (o.watermark) form.var_wm.set_flag(*o.watermark);
+  if (o.max_cost) {
+    if (!parse_max_cost(*o.max_cost))
+      throw ArkError(
+          QStringLiteral("--max-cost 必须是不小于 0 的数字，而不是：%1").arg(*o.max_cost));
+    form.var_max_cost.set_text(o.max_cost->trimmed());
+  }
+  if (o.flex) form.var_video_flex.set_flag(true);
+  if (o.flex_hours) {
+    form.var_video_flex_hours.set_int(whole_number(QStringLiteral("--flex-hours"), *o.flex_hours,
+                                                   kFlexMinSeconds / 3600, kFlexMaxSeconds / 3600));
+  }
+  if (o.cancel_queued) form.var_cancel_queued.set_flag(true);
   if (o.extra_json) {
     try {
       (void)parse_json_loose(*o.extra_json);
@@ -248,6 +267,11 @@ QString batch_help_text() {
       "  --jsonl                每完成一次尝试，在标准输出打印一行 "
       "JSON（运行记录中的尝试行）；日志改写到标准错误\n"
       "  --estimate             只估算：打印预计的图片数或视频 tokens 与估算费用，不发送任何请求\n"
+      "  --max-cost AMOUNT      费用上限（价格表的币种）：预计费用高于上限时不开始（退出码 2）；"
+      "运行中已用费用达到上限后不再开始新的尝试\n"
+      "  --flex                 视频离线生成（service_tier=flex，约半价，可能需数小时）\n"
+      "  --flex-hours H         离线任务的时限（1 到 72 小时，默认 48）\n"
+      "  --cancel-queued        停止时取消仍在排队的视频任务（不再计费，也不能再找回）\n"
       "  --recover              找回输出目录中未取回的视频任务（同窗口的“找回视频”）\n"
       "  --retry-failed         重跑输出目录上次运行中未成功的尝试（同窗口的“重试失败项”）\n"
       "  --help                 显示本帮助\n"

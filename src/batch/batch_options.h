@@ -13,9 +13,10 @@ namespace lumitrel {
 struct BatchOptions {
   bool help = false, version = false;
   bool jsonl = false, recover = false, retry_failed = false, estimate = false;
+  bool flex = false, cancel_queued = false;
   QString settings_file;
   std::optional<QString> mode, model, site, urls, prompts_file, count, concurrency, out, size,
-      ratio, resolution, duration, extra_json;
+      ratio, resolution, duration, extra_json, max_cost, flex_hours;
   QStringList prompts;  // every --prompt, in order
   std::optional<bool> watermark;
 };

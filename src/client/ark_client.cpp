@@ -390,6 +390,10 @@ std::vector<Json> video_bodies(const VideoRequest& req) {
   if (req.watermark) a["watermark"] = *req.watermark;
   if (req.seed) a["seed"] = *req.seed;
   if (req.generate_audio) a["generate_audio"] = *req.generate_audio;
+  if (req.flex_expires_after > 0) {
+    a["service_tier"] = "flex";
+    a["execution_expires_after"] = req.flex_expires_after;
+  }
 
   Json b = Json::object();
   b["model"] = model;
@@ -472,6 +476,19 @@ Json ArkMediaClient::get_video_task(const QString& task_id, double total_s) {
   // The id is one path segment, whatever characters the service put in it.
   const QString segment = QString::fromLatin1(QUrl::toPercentEncoding(task_id));
   return get_json(QStringLiteral("/contents/generations/tasks/") + segment, timeouts_.video, total);
+}
+
+void ArkMediaClient::cancel_video_task(const QString& task_id, double total_s) {
+  const QString segment = QString::fromLatin1(QUrl::toPercentEncoding(task_id));
+  double total = timeouts_.video_total;
+  if (total_s > 0 && (total <= 0 || total_s < total)) total = total_s;
+  try {
+    call(HttpMethod::Delete, QStringLiteral("/contents/generations/tasks/") + segment, nullptr,
+         timeouts_.video, total);
+  } catch (const ArkError& e) {
+    // The service answers "{}"; a success status with any other body is still a success.
+    if (e.kind() != ErrorKind::Parse) throw;
+  }
 }
 
 std::optional<QString> scan_task_id(const Json& value) {

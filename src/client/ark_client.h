@@ -87,6 +87,9 @@ struct VideoRequest {
   std::optional<bool> watermark;
   std::optional<qint64> seed;
   std::optional<bool> generate_audio;
+  // Seconds the service may keep a task of the offline tier before it
+  // expires; 0: the online tier.
+  qint64 flex_expires_after = 0;
   Json extra_json = Json::object();
 };
 
@@ -132,6 +135,10 @@ class ArkMediaClient {
   // total_s, when positive, shortens the call's total deadline (the attempt's
   // remaining time limit).
   Json get_video_task(const QString& task_id, double total_s = 0);
+  // Cancels a task the service has not started; refused (ArkError) once it runs.
+  // The service deletes the record of a finished task the same way: ask for
+  // its status first.
+  void cancel_video_task(const QString& task_id, double total_s);
   // GET /models within `timeout_s` idle and `total_s` in all; throws on transport failure.
   ConnectivityResult test_connectivity(long timeout_s, double total_s);
 

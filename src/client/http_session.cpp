@@ -349,6 +349,8 @@ HttpResult HttpSession::perform(HttpMethod method, const std::string& url, const
                      static_cast<curl_off_t>(body ? body->size() : 0));
   } else if (method == HttpMethod::Head) {
     curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
+  } else if (method == HttpMethod::Delete) {
+    curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, "DELETE");
   } else {
     curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
   }

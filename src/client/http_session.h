@@ -20,7 +20,7 @@ struct Origin {
 };
 Origin origin_of(const std::string& url);
 
-enum class HttpMethod { Get, Post, Head };
+enum class HttpMethod { Get, Post, Head, Delete };
 
 // How long one request may take: `idle_s` bounds the connection and every
 // wait for data once connected; `total_s` (0: none) bounds the whole request,

@@ -216,6 +216,8 @@ void AttemptRunner::video(Attempt& a) {
   req.seed = a.in.seed;
   if (!a.recorded) a.in.audio = audio_wanted(a.model, live);
   if (a.in.audio) req.generate_audio = true;
+  if (!a.recorded) a.in.flex_expires_after = flex_expires_after(live);
+  req.flex_expires_after = a.in.flex_expires_after;
   req.extra_json = extra;
   // A 429 on creation created no task: waiting and sending the same format
   // again is safe.
@@ -224,9 +226,31 @@ void AttemptRunner::video(Attempt& a) {
       run_.gate.send(p, run_.log, [&] { return cli_.create_video_task(req, &format); }).task_id;
   // The task is billed from here on: on disk before anything else, so that it
   // can be fetched after a crash.
-  run_.plan.journal->append(task_event(run_.plan.run_id, a.idx, a.c, a.task_id), true);
-  run_.log(p + QStringLiteral("已创建 task_id=") + cut_text(a.task_id, kServerWordChars));
+  run_.plan.journal->append(
+      task_event(run_.plan.run_id, a.idx, a.c, a.task_id, a.in.flex_expires_after), true);
+  run_.log(p + QStringLiteral("已创建 task_id=") + cut_text(a.task_id, kServerWordChars) +
+           (a.in.flex_expires_after > 0 ? QStringLiteral("（离线生成）") : QString()));
   finish_video(a);
+}
+
+bool AttemptRunner::cancel_if_queued(Attempt& a) {
+  const QString p = prefix(a);
+  const QString id = cut_text(a.task_id, kServerWordChars);
+  // The service deletes the record of a finished task the same way: its
+  // status is asked right before, and only a queued task is cancelled.
+  try {
+    const VideoTaskState state =
+        parse_video_task_state(cli_.get_video_task(a.task_id, kCancelSeconds));
+    a.task_status = state.status;
+    if (state.status != QStringLiteral("queued")) return false;
+    cli_.cancel_video_task(a.task_id, kCancelSeconds);
+  } catch (const std::exception& e) {
+    run_.log(p + QStringLiteral("未能取消视频任务 task_id=%1：%2").arg(id, error_message(e)));
+    return false;
+  }
+  a.task_status = QStringLiteral("cancelled");
+  run_.log(p + QStringLiteral("已取消排队中的视频任务 task_id=") + id);
+  return true;
 }
 
 void AttemptRunner::finish_video(Attempt& a) {
@@ -244,8 +268,13 @@ void AttemptRunner::finish_video(Attempt& a) {
   } in_flight(run_.video_tasks);
   const QString p = prefix(a);
   const QString& task_id = a.task_id;
-  const qint64 poll = video_poll_seconds(run_.live.video_poll_sec.to_int());
-  const qint64 limit = video_limit_seconds(run_.live.video_timeout_min.to_int());
+  // A task of the offline tier may take hours: asked about once a minute,
+  // and waited for until the service lets it expire.
+  const bool flex = a.in.flex_expires_after > 0;
+  const qint64 poll =
+      flex ? kFlexPollSeconds : video_poll_seconds(run_.live.video_poll_sec.to_int());
+  const qint64 limit = flex ? a.in.flex_expires_after + kFlexPollSeconds
+                            : video_limit_seconds(run_.live.video_timeout_min.to_int());
   const double start = run_.now();
   const auto overdue = [&] { return run_.now() - start > static_cast<double>(limit); };
   const auto timed_out = [&] {
@@ -253,7 +282,10 @@ void AttemptRunner::finish_video(Attempt& a) {
   };
   std::optional<QString> last_status, media_url;
   while (true) {
-    if (run_.stop.is_set()) throw ArkError(kUserStopped);
+    if (run_.stop.is_set()) {
+      if (run_.live.cancel_queued.flag() && cancel_if_queued(a)) throw ArkError(kCancelledOnStop);
+      throw ArkError(kUserStopped);
+    }
     run_.pause.wait();
     // A query may take no longer than the attempt has left.
     const double left = static_cast<double>(limit) - (run_.now() - start);

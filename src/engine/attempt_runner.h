@@ -38,6 +38,12 @@ struct RunContext {
 
 // The message of an attempt ended by a stop at one of its stop points.
 inline const QString kUserStopped = QStringLiteral("用户停止");
+// … and of a video task still queued then, cancelled on the service.
+inline const QString kCancelledOnStop = QStringLiteral("用户停止，排队中的视频任务已取消");
+// Polling of a task of the offline tier, in seconds.
+inline constexpr qint64 kFlexPollSeconds = 60;
+// What asking for a task's status and cancelling it may take at a stop, in seconds.
+inline constexpr double kCancelSeconds = 15;
 
 // One attempt: where it stands in the run, what it sends, what came of it.
 struct Attempt {
@@ -69,6 +75,8 @@ class AttemptRunner {
   void video(Attempt& a);
   // Polls a created task to its end and downloads its video.
   void finish_video(Attempt& a);
+  // At a stop: cancels the attempt's task when the service has not started it.
+  bool cancel_if_queued(Attempt& a);
   // The shared end of both image attempts: every image saved, logged and shown.
   void save_images(Attempt& a, const ImageResult& result, const QString& stem_prefix);
   // A local image as a data URL, its name, size and pixel size logged.

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <map>
+#include <optional>
 #include <vector>
 
 #include "catalogue/catalogue.h"
@@ -25,6 +26,11 @@ class EngineHost {
   virtual std::vector<Job> collectJobs(QStringList& notes) = 0;
   virtual void saveSettings() = 0;  // throws ArkError
   virtual void showBox(BoxKind kind, const QString& title, const QString& text) = 0;
+  // A question with 是 and 否: true to go on. Nothing when no one can be
+  // asked (lumitrel-batch): the run then does not start.
+  virtual std::optional<bool> ask(const QString& /*title*/, const QString& /*text*/) {
+    return std::nullopt;
+  }
   // Dated ids the site lists in place of catalogue ids (site form, lower
   // case -> listed id), as the last model probe of `base_url` found them.
   virtual std::map<QString, QString> modelStandIns(const QString& /*base_url*/) { return {}; }

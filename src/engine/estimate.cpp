@@ -1,6 +1,7 @@
 #include "engine/estimate.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "catalogue/catalogue.h"
 #include "client/ark_error.h"
@@ -33,23 +34,31 @@ qint64 video_tokens_for(const QString& resolution, const QString& ratio, const Q
 }
 
 RunEstimate estimate_run(const Form& form, const PriceTable& prices) {
-  RunEstimate e;
+  qint64 attempts = 0;
   try {
     const qint64 jobs = static_cast<qint64>(collect_jobs(form).size());
     qint64 count = 1;
     FormValue::parse_int(form.var_count.text(), count);
-    e.attempts = jobs * std::max<qint64>(1, count);
+    attempts = jobs * std::max<qint64>(1, count);
   } catch (const std::exception& ex) {
+    RunEstimate e;
     e.error = error_message(ex);
     return e;
   }
+  return estimate_attempts(form, prices, attempts);
+}
+
+RunEstimate estimate_attempts(const Form& form, const PriceTable& prices, qint64 attempts) {
+  RunEstimate e;
+  e.attempts = attempts;
   const QString mode = form.var_mode.text();
   const QString base_url = norm_base_url(form.var_base_url.text());
   const QString model = normalize_model_for_site(mode, form.var_model.text().trimmed(), base_url);
   const LiveSettings live(form);
-  bool audio = false;
+  bool audio = false, flex = false;
   if (mode == MODE_VIDEO) {
     audio = audio_wanted(model, live);
+    flex = flex_expires_after(live) > 0;
     e.video_tokens =
         e.attempts * video_tokens_for(form.var_video_res.text(), form.var_video_ratio.text(),
                                       form.var_video_duration.text());
@@ -59,7 +68,7 @@ RunEstimate estimate_run(const Form& form, const PriceTable& prices) {
     e.images = e.attempts;
   }
   const std::optional<Price> cost =
-      cost_of(prices, base_url, model, Usage{e.images, e.video_tokens}, audio, false);
+      cost_of(prices, base_url, model, Usage{e.images, e.video_tokens}, audio, flex);
   if (cost && cost->amount > 0) {
     e.cost[cost->currency] = cost->amount;
   } else if (!cost) {
@@ -82,6 +91,26 @@ QString estimate_text(const RunEstimate& e) {
     text += QStringLiteral("（价格表中没有 %1 的价格）").arg(e.unpriced);
   }
   return text;
+}
+
+std::optional<double> parse_max_cost(const QString& typed) {
+  const QString text = typed.trimmed();
+  if (text.isEmpty()) return 0.0;
+  double value = 0;
+  if (!FormValue::parse_real(text, value) || !std::isfinite(value) || value < 0)
+    return std::nullopt;
+  return value;
+}
+
+QString over_budget_text(const RunEstimate& e, double max_cost) {
+  if (max_cost <= 0) return {};
+  for (const auto& [currency, amount] : e.cost) {
+    if (amount > max_cost + 1e-9) {
+      return QStringLiteral("约 %1（估算），高于费用上限 %2")
+          .arg(format_money(amount, currency), format_money(max_cost, currency));
+    }
+  }
+  return {};
 }
 
 }  // namespace lumitrel

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <map>
+#include <optional>
 
 #include "engine/form.h"
 #include "engine/prices.h"
@@ -27,6 +28,14 @@ qint64 video_tokens_for(const QString& resolution, const QString& ratio, const Q
 
 // Reads the form's inputs (TXT files and folders too): call it off the UI thread.
 RunEstimate estimate_run(const Form& form, const PriceTable& prices);
+// The same for `attempts` attempts with the form's mode, model and choices.
+RunEstimate estimate_attempts(const Form& form, const PriceTable& prices, qint64 attempts);
+
+// "费用上限" as typed: 0 for none (empty), nothing when it is not a number ≥ 0.
+std::optional<double> parse_max_cost(const QString& typed);
+// What of an estimate is above the cap (0: none): "约 6.00 USD（估算），高于费用上限 5.00 USD";
+// empty when nothing is.
+QString over_budget_text(const RunEstimate& e, double max_cost);
 
 // "预计 40 张图，约 1.40 USD（估算）"; the error when there is one.
 QString estimate_text(const RunEstimate& e);

@@ -58,6 +58,11 @@ struct Form {
   FormValue var_video_timeout_min{K::Int, QStringLiteral("超时（分）")};
   FormValue var_video_extra_json{K::Text, QStringLiteral("高级 JSON")};
   FormValue var_video_audio{K::Flag, QStringLiteral("生成音频")};
+  FormValue var_video_flex{K::Flag, QStringLiteral("离线生成（约半价，可能需数小时）")};
+  FormValue var_video_flex_hours{K::Int, QStringLiteral("离线时限（小时）")};
+  FormValue var_cancel_queued{K::Flag, QStringLiteral("停止时取消排队中的视频任务")};
+  // Empty: no limit.
+  FormValue var_max_cost{K::Text, QStringLiteral("费用上限")};
 
   // The three prompt areas, read like form values.
   FormValue txt_edit_prompt{K::Text, QStringLiteral("提示词")};

@@ -132,6 +132,10 @@ Json AttemptInputs::to_json(const QString& mode) const {
     j["resolution"] = resolution.toStdString();
     j["duration"] = duration.toStdString();
     if (audio) j["audio"] = true;
+    if (flex_expires_after > 0) {
+      j["service_tier"] = "flex";
+      j["execution_expires_after"] = flex_expires_after;
+    }
   }
   j["watermark"] = watermark;
   j["extra_json"] = extra_json.toStdString();
@@ -160,6 +164,7 @@ AttemptInputs AttemptInputs::from_json(const Json& v) {
     in.max_images = static_cast<int>(std::clamp<qint64>(v["max_images"].get<qint64>(), 0, 15));
   if (v.is_object() && v.contains("seed") && v["seed"].is_number_integer())
     in.seed = v["seed"].get<qint64>();
+  in.flex_expires_after = flex_seconds(v);
   return in;
 }
 
@@ -266,13 +271,19 @@ Json start_event(const QString& run, int job, qint64 rep, const Json& inputs,
   return line;
 }
 
-Json task_event(const QString& run, int job, qint64 rep, const QString& task_id) {
-  return {{"type", "task"},
-          {"run", run.toStdString()},
-          {"job", job},
-          {"rep", rep},
-          {"task_id", task_id.toStdString()},
-          {"time", journal_time(local_now()).toStdString()}};
+Json task_event(const QString& run, int job, qint64 rep, const QString& task_id,
+                qint64 flex_expires_after) {
+  Json line = {{"type", "task"},
+               {"run", run.toStdString()},
+               {"job", job},
+               {"rep", rep},
+               {"task_id", task_id.toStdString()},
+               {"time", journal_time(local_now()).toStdString()}};
+  if (flex_expires_after > 0) {
+    line["service_tier"] = "flex";
+    line["execution_expires_after"] = flex_expires_after;
+  }
+  return line;
 }
 
 Json attempt_event(const AttemptRecord& a) {
@@ -333,6 +344,7 @@ std::optional<JournalEvent> parse_event(std::string_view text) {
   e.job = static_cast<int>(num(j, "job"));
   e.rep = num(j, "rep");
   e.task_id = str(j, "task_id");
+  if (e.type == QStringLiteral("task")) e.flex_expires_after = flex_seconds(j);
   if (j.contains("inputs") && j["inputs"].is_object()) e.inputs = j["inputs"];
   if (e.type == QStringLiteral("run")) {
     e.run_info = {

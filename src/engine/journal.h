@@ -42,7 +42,10 @@ struct AttemptInputs {
   double guidance_scale = 0;            // image generation
   QString ratio, resolution, duration;  // video
   bool audio = false;                   // video: "generate_audio" sent
-  int max_images = 0;                   // image generation: a group of at most this many; 0: none
+  // Video of the offline tier: the seconds the service may keep the task
+  // before it expires (0: the online tier).
+  qint64 flex_expires_after = 0;
+  int max_images = 0;  // image generation: a group of at most this many; 0: none
   bool watermark = false;
   QString extra_json;  // the advanced JSON as typed
   std::optional<qint64> seed;
@@ -149,7 +152,10 @@ Json run_event(const JournalRun& run, const QString& kind, qint64 lanes, qint64 
                const QString& retry_of, const std::optional<Json>& settings);
 Json start_event(const QString& run, int job, qint64 rep, const Json& inputs,
                  const QString& task_id);
-Json task_event(const QString& run, int job, qint64 rep, const QString& task_id);
+// `flex_expires_after` (seconds; 0: none) marks a task of the offline tier:
+// it may be fetched until it expires and a day after.
+Json task_event(const QString& run, int job, qint64 rep, const QString& task_id,
+                qint64 flex_expires_after = 0);
 Json attempt_event(const AttemptRecord& a);
 // `state`: "completed", "stopped" or "abandoned"; `reason` (may be empty) says who stopped it.
 Json end_event(const QString& run, const QString& state, qint64 succeeded, qint64 failed,
@@ -161,8 +167,9 @@ struct JournalEvent {
   int job = 0;
   qint64 rep = 0;
   QString task_id;
-  std::optional<Json> inputs;  // "start" and "attempt" lines
-  JournalRun run_info;         // "run" lines, with:
+  qint64 flex_expires_after = 0;  // "task" lines of the offline tier
+  std::optional<Json> inputs;     // "start" and "attempt" lines
+  JournalRun run_info;            // "run" lines, with:
   QString kind, retry_of;
   AttemptRecord attempt;  // "attempt" lines
 };

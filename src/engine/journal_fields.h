@@ -6,6 +6,7 @@
 #include <QString>
 
 #include "catalogue/catalogue.h"
+#include "engine/run_limits.h"
 
 namespace lumitrel::journal_fields {
 
@@ -33,6 +34,14 @@ inline const Json* member(const Json& object, const char* name, Json::value_t ty
   if (!object.is_object()) return nullptr;
   auto it = object.find(name);
   return it != object.end() && it->type() == type ? &*it : nullptr;
+}
+
+// The offline tier's expiry of a task or attempt line, within the service's
+// bounds; 0 when the line is not of that tier.
+inline qint64 flex_seconds(const Json& object) {
+  if (str(object, "service_tier") != QStringLiteral("flex")) return 0;
+  const qint64 s = num(object, "execution_expires_after", kFlexDefaultSeconds);
+  return s < kFlexMinSeconds ? kFlexMinSeconds : s > kFlexMaxSeconds ? kFlexMaxSeconds : s;
 }
 
 }  // namespace lumitrel::journal_fields

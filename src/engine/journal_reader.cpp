@@ -237,8 +237,10 @@ class Reader {
     QString state;  // empty: began, never ended
   };
 
+  // A task of the offline tier may wait until it expires, its result a day after.
   bool fresh(const PendingTask& t) const {
-    return t.created.isValid() && t.created.secsTo(now_) < kTaskKeptSeconds;
+    return t.created.isValid() &&
+           t.created.secsTo(now_) < kTaskKeptSeconds + t.inputs.flex_expires_after;
   }
   bool in_last_run(const JournalEvent& e) const {
     return !e.run.isEmpty() && e.run == last_run_id_ && e.job > 0 && e.rep > 0;
@@ -290,6 +292,7 @@ class Reader {
         {}};
     if (auto open = open_inputs_.find({e.run, e.job, e.rep}); open != open_inputs_.end())
       t.inputs = AttemptInputs::from_json(open->second);
+    if (e.flex_expires_after > 0) t.inputs.flex_expires_after = e.flex_expires_after;
     // A task fetched again keeps the time it was created.
     if (!tasks_.count(e.task_id)) {
       task_order_.push_back(e.task_id);

@@ -9,6 +9,7 @@
 #include "catalogue/catalogue.h"
 #include "client/ark_error.h"
 #include "client/log_text.h"
+#include "engine/estimate.h"
 #include "engine/model_choices.h"
 
 namespace lumitrel {
@@ -44,8 +45,9 @@ void RunEngine::sleep_for(double seconds) {
     return;
   }
   std::unique_lock lock(sleep_m_);
+  // A stop ends it too: a task of the offline tier is polled once a minute.
   sleep_cv_.wait_for(lock, std::chrono::duration<double>(seconds),
-                     [this] { return abort_.load(); });
+                     [this] { return abort_.load() || stop_event.is_set(); });
 }
 
 void RunEngine::abandon(const QString& why) {
@@ -87,11 +89,42 @@ RunStart RunEngine::start() {
     if (request.jobs.empty()) throw ArkError(QStringLiteral("没有可执行任务"));
     // Nothing is sent that the model would refuse.
     if (const QString refusal = choices_refusal(form_); !refusal.isEmpty()) throw ArkError(refusal);
+    if (!parse_max_cost(form_.var_max_cost.text()))
+      throw ArkError(QStringLiteral("费用上限应为不小于 0 的数字（留空表示不限）"));
     host_.saveSettings();
   } catch (const std::exception& e) {
     return RunStart::refused(BoxKind::Error, QStringLiteral("参数错误"), error_message(e));
   }
+  if (std::optional<RunStart> refused = budget_refusal(request)) return *refused;
   return start_run(std::move(request));
+}
+
+std::optional<RunStart> RunEngine::budget_refusal(const RunRequest& request) {
+  const double cap = parse_max_cost(form_.var_max_cost.text()).value_or(0);
+  if (cap <= 0) return std::nullopt;
+  qint64 count = 1;
+  FormValue::parse_int(form_.var_count.text(), count);
+  const RunEstimate e = estimate_attempts(
+      form_, prices(), static_cast<qint64>(request.jobs.size()) * std::max<qint64>(1, count));
+  if (!e.unpriced.isEmpty()) {
+    host_.appendLog(
+        QStringLiteral("价格表中没有 %1 的价格：费用上限无法按预计费用检查").arg(e.unpriced));
+  }
+  const QString over = over_budget_text(e, cap);
+  if (over.isEmpty()) return std::nullopt;
+  const QString text = QStringLiteral("本次任务预计费用%1。").arg(over);
+  const std::optional<bool> yes =
+      host_.ask(QStringLiteral("费用上限"),
+                text + QStringLiteral("\n\n仍然开始？达到上限后不再开始新的尝试。"));
+  if (yes && *yes) return std::nullopt;
+  // Said no to: nothing more to tell.
+  return RunStart::refused(BoxKind::Warning, QStringLiteral("费用上限"),
+                           yes ? QString() : text + QStringLiteral("未开始。"));
+}
+
+PriceTable RunEngine::prices() const {
+  if (options_.prices_path.isEmpty()) return default_prices();
+  return load_prices(options_.prices_path).table;
 }
 
 RunStart RunEngine::start_run(RunRequest request) {
@@ -181,7 +214,12 @@ void RunEngine::stop(const QString& why) {
     std::lock_guard lock(sleep_m_);
     stop_reason_ = why;
   }
-  stop_event.set();
+  {
+    // Under the sleep's lock, so that a sleep about to begin sees it.
+    std::lock_guard lock(sleep_m_);
+    stop_event.set();
+  }
+  sleep_cv_.notify_all();
   pause_event.set();
   set_status(QStringLiteral("停止中"));
   host_.appendLog(QStringLiteral("已请求停止"));

@@ -25,4 +25,10 @@ QString duration_text(qint64 seconds);
 qint64 video_poll_seconds(qint64 typed);
 qint64 video_limit_seconds(qint64 typed_minutes);
 
+// How long a task of the offline tier may wait before it expires: the
+// service's bounds and default.
+inline constexpr qint64 kFlexMinSeconds = 3600;
+inline constexpr qint64 kFlexMaxSeconds = 259200;
+inline constexpr qint64 kFlexDefaultSeconds = 172800;
+
 }  // namespace lumitrel

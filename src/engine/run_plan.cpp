@@ -7,6 +7,7 @@
 #include "catalogue/catalogue.h"
 #include "catalogue/model_rules.h"
 #include "client/log_text.h"
+#include "engine/run_limits.h"
 
 namespace lumitrel {
 
@@ -101,17 +102,22 @@ PlannedRequest retry_request(JournalSummary summary, const QString& site) {
   return out;
 }
 
-void RunPlan::spend(const QString& used_model, const Usage& usage,
-                    const std::optional<Price>& cost) const {
-  if (usage.empty()) return;
+std::optional<double> RunPlan::spend(const QString& used_model, const Usage& usage,
+                                     const std::optional<Price>& cost) const {
+  if (usage.empty()) return std::nullopt;
   const std::lock_guard lock(spent_m_);
   spent_.usage.images += usage.images;
   spent_.usage.video_tokens += usage.video_tokens;
-  if (cost) {
-    spent_.cost[cost->currency] += cost->amount;
-  } else if (!spent_.unpriced.contains(used_model)) {
-    spent_.unpriced << used_model;
+  if (!cost) {
+    if (!spent_.unpriced.contains(used_model)) spent_.unpriced << used_model;
+    return std::nullopt;
   }
+  const double so_far = spent_.cost[cost->currency] += cost->amount;
+  // A hundredth of a cent below the cap counts as reaching it: sums of
+  // prices are not exact.
+  if (max_cost <= 0 || so_far < max_cost - 1e-4 || budget_reached.load()) return std::nullopt;
+  budget_reached = true;
+  return so_far;
 }
 
 RunPlan::Spent RunPlan::spent() const {
@@ -159,7 +165,17 @@ LiveSettings::LiveSettings(const Form& f)
       video_audio(f.var_video_audio),
       video_poll_sec(f.var_video_poll_sec),
       video_timeout_min(f.var_video_timeout_min),
-      video_extra_json(f.var_video_extra_json) {}
+      video_extra_json(f.var_video_extra_json),
+      video_flex(f.var_video_flex),
+      video_flex_hours(f.var_video_flex_hours),
+      cancel_queued(f.var_cancel_queued) {}
+
+qint64 flex_expires_after(const LiveSettings& live) {
+  if (!live.video_flex.flag()) return 0;
+  qint64 hours = kFlexDefaultSeconds / 3600;
+  FormValue::parse_int(live.video_flex_hours.text(), hours);
+  return std::clamp<qint64>(hours * 3600, kFlexMinSeconds, kFlexMaxSeconds);
+}
 
 // A model the table does not know gets what the form asks; a known one only
 // when it takes group answers.
@@ -202,6 +218,7 @@ AttemptInputs form_settings(const LiveSettings& live, const QString& mode, const
     in.resolution = live.video_res.text().trimmed();
     in.duration = live.video_duration.text().trimmed();
     in.audio = audio_wanted(model, live);
+    in.flex_expires_after = flex_expires_after(live);
     in.extra_json = live.video_extra_json.text();
   }
   return in;

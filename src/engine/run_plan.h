@@ -86,8 +86,13 @@ struct RunPlan {
     std::map<QString, double> cost;  // currency -> amount
     QStringList unpriced;            // models whose usage has no price
   };
-  void spend(const QString& used_model, const Usage& usage, const std::optional<Price>& cost) const;
+  // Adds an attempt's usage; the run's cost so far when it has just reached `max_cost`.
+  std::optional<double> spend(const QString& used_model, const Usage& usage,
+                              const std::optional<Price>& cost) const;
   Spent spent() const;
+  // "费用上限" (0: none): once the recorded cost reaches it, no attempt starts.
+  double max_cost = 0;
+  mutable std::atomic<bool> budget_reached{false};
 
  private:
   mutable std::mutex spent_m_;
@@ -115,7 +120,11 @@ struct LiveSettings {
   const FormValue &img_neg, &img_size, &img_gs, &img_group, &img_max_images, &img_extra_json;
   const FormValue &video_ratio, &video_res, &video_duration, &video_audio, &video_poll_sec,
       &video_timeout_min, &video_extra_json;
+  const FormValue &video_flex, &video_flex_hours, &cancel_queued;
 };
+
+// The offline tier's expiry in seconds when the form asks for that tier, else 0.
+qint64 flex_expires_after(const LiveSettings& live);
 
 // The most images a group request asks for, or 0 for a single image.
 int group_size(const QString& model, const LiveSettings& live);

@@ -9,6 +9,7 @@
 #include "client/ark_error.h"
 #include "client/local_clock.h"
 #include "client/log_text.h"
+#include "engine/estimate.h"
 #include "engine/run_engine.h"
 
 namespace lumitrel {
@@ -67,6 +68,9 @@ std::unique_ptr<RunPlan> RunEngine::make_plan(RunRequest& request) {
   }
   plan.kind = request.kind;
   plan.run_id = new_run_id();
+  // A recovery fetches what was billed already: no cap stops it.
+  if (plan.kind != QStringLiteral("recover"))
+    plan.max_cost = parse_max_cost(form_.var_max_cost.text()).value_or(0);
   if (options_.prices_path.isEmpty()) {
     plan.prices = default_prices();
   } else {
@@ -120,14 +124,14 @@ qint64 RunEngine::lane_count(const RunPlan& plan) const {
 // test and a pause wait, and before each repetition again, so a stop that
 // releases the wait before a further repetition still lets that attempt run.
 bool RunEngine::one_lane_points(const RunPlan& plan, qint64 next) {
-  if (abort_ || next >= plan.total) return false;
+  if (abort_ || next >= plan.total || plan.budget_reached) return false;
   if (!plan.items.empty() || next % plan.count == 0) {
     if (stop_event.is_set()) return false;
     pause_event.wait();
   }
   if (stop_event.is_set()) return false;
   pause_event.wait();
-  return !abort_.load();
+  return !abort_.load() && !plan.budget_reached.load();
 }
 
 void RunEngine::run_lanes(const QString& key, const RunPlan& plan, qint64 lanes) {
@@ -167,7 +171,9 @@ void RunEngine::run_lanes(const QString& key, const RunPlan& plan, qint64 lanes)
         // Several lanes start nothing once paused or stopped.
         pause_event.wait();
         std::lock_guard lock(m);
-        if (!gate.take_lane([&] { return abort_ || stop_event.is_set() || next >= plan.total; }))
+        if (!gate.take_lane([&] {
+              return abort_ || stop_event.is_set() || plan.budget_reached || next >= plan.total;
+            }))
           return;
         k = next++;
       }
@@ -217,18 +223,23 @@ void RunEngine::run_attempt(RunContext& run, ArkMediaClient& cli, qint64 k) {
     AttemptRunner(run, cli).run(a);
   } catch (const std::exception& e) {
     error = error_message(e);
-    state = abort_                  ? attempt_state::kAbandoned
-            : error == kUserStopped ? attempt_state::kStopped
-                                    : attempt_state::kFailed;
+    state = abort_                                               ? attempt_state::kAbandoned
+            : error == kUserStopped || error == kCancelledOnStop ? attempt_state::kStopped
+                                                                 : attempt_state::kFailed;
     log_error(plan.mode, a.idx, plan.n, a.c, plan.count, error);
   }
   ++(state == attempt_state::kSucceeded ? plan.succeeded : plan.failed);
   if (a.files.isEmpty() && !a.file.isEmpty()) a.files << a.file;  // a video
   // A failed attempt may have been billed too (a result that could not be
   // saved): its usage counts as reported.
-  const std::optional<Price> cost =
-      cost_of(plan.prices, plan.base_url, a.model, a.usage, a.in.audio, false);
-  plan.spend(a.model, a.usage, cost);
+  const std::optional<Price> cost = cost_of(plan.prices, plan.base_url, a.model, a.usage,
+                                            a.in.audio, a.in.flex_expires_after > 0);
+  if (const std::optional<double> total = plan.spend(a.model, a.usage, cost)) {
+    post_log(QStringLiteral("已达费用上限 %1（已用约 %2，估算）：不再开始新的尝试，"
+                            "进行中的尝试继续完成")
+                 .arg(format_money(plan.max_cost, cost->currency),
+                      format_money(*total, cost->currency)));
+  }
   Json line =
       attempt_event({plan.run_id, plan.mode, a.model, a.idx, a.c, a.in, state, error, started,
                      journal_time(local_now()), a.files, a.task_id, a.task_status, a.usage, cost});
@@ -273,11 +284,13 @@ void RunEngine::report_spent(const RunPlan& plan) {
 }
 
 void RunEngine::finish_run(const QString& key, const RunPlan& plan) {
-  const bool stopped = stop_event.is_set();
+  const bool stopped = stop_event.is_set() || plan.budget_reached;
   QString reason;
-  if (stopped) {
+  if (stop_event.is_set()) {
     std::lock_guard lock(sleep_m_);
     reason = stop_reason_;
+  } else if (stopped) {
+    reason = QStringLiteral("费用上限");
   }
   plan.journal->append(end_event(plan.run_id,
                                  abort_    ? QStringLiteral("abandoned")

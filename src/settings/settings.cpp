@@ -215,6 +215,10 @@ LoadedSettings apply_settings(const Json& map_in, Form& form) {
   load_flag(form, &Form::var_img_group, map, "img_group", false);
   load_int(form, &Form::var_img_max_images, map, "img_max_images", 4);
   load_flag(form, &Form::var_video_audio, map, "video_audio", false);
+  load_text(form, &Form::var_max_cost, map, "max_cost", QString());
+  load_flag(form, &Form::var_video_flex, map, "video_flex", false);
+  load_int(form, &Form::var_video_flex_hours, map, "video_flex_hours", kFlexDefaultSeconds / 3600);
+  load_flag(form, &Form::var_cancel_queued, map, "cancel_queued", false);
 
   // The prompt areas start with the stored fallbacks.
   form.txt_edit_prompt.set_text(form.var_edit_prompt_fallback.text());
@@ -279,6 +283,15 @@ Json settings_map(const Form& form, const WindowState& window) {
           ? qint64{4}
           : std::clamp<qint64>(form.var_img_max_images.to_int(), 1, kMaxGroupImages);
   m["video_audio"] = form.var_video_audio.flag();
+  // Added after "video_audio": the cost cap, the offline tier and cancelling
+  // on stop; none of them in older files.
+  m["max_cost"] = trimmed(form.var_max_cost);
+  m["video_flex"] = form.var_video_flex.flag();
+  m["video_flex_hours"] = form.var_video_flex_hours.text().trimmed().isEmpty()
+                              ? kFlexDefaultSeconds / 3600
+                              : std::clamp<qint64>(form.var_video_flex_hours.to_int(),
+                                                   kFlexMinSeconds / 3600, kFlexMaxSeconds / 3600);
+  m["cancel_queued"] = form.var_cancel_queued.flag();
   return m;
 }
 

@@ -10,6 +10,7 @@
 #include "catalogue/catalogue.h"
 #include "catalogue/model_rules.h"
 #include "engine/model_choices.h"
+#include "engine/run_limits.h"
 #include "ui/input_tabs.h"
 #include "ui/path_drop.h"
 #include "ui/ui_kit.h"
@@ -152,18 +153,43 @@ void InputTabs::buildVideoPage(QWidget* tab) {
   t->addWidget(new QLabel(QStringLiteral("分"), timing));
   g->addWidget(timing, 4, 3, Qt::AlignLeft);
 
-  g->addWidget(new QLabel(QStringLiteral("高级 JSON（高级可选）："), tab), 5, 0, Qt::AlignLeft);
+  g->addWidget(new QLabel(QStringLiteral("费用选项："), tab), 5, 0, Qt::AlignLeft);
+  auto* costRow = new QWidget(tab);
+  auto* flex = boundCheck(QStringLiteral("离线生成（约半价，可能需数小时）"), form_.var_video_flex,
+                          QStringLiteral("chk_video_flex"), costRow);
+  flex->setToolTip(QStringLiteral(
+      "按离线推理（service_tier=flex）提交：约半价，任务可能排队数小时，"
+      "每分钟查询一次；时限内未开始生成的任务会过期。\n关闭窗口后可用“找回视频”取回。"));
+  auto* flexHours =
+      boundNumber(1, static_cast<double>(kFlexMaxSeconds / 3600), 1, 4, form_.var_video_flex_hours,
+                  QStringLiteral("spn_video_flex_hours"), costRow);
+  flexHours->setToolTip(QStringLiteral("离线任务的时限（execution_expires_after），1–72 小时"));
+  auto followFlex = [flexHours, this] { flexHours->setEnabled(form_.var_video_flex.flag()); };
+  form_.var_video_flex.subscribe(flexHours, followFlex);
+  followFlex();
+  auto* cancelQueued =
+      boundCheck(QStringLiteral("停止时取消排队中的视频任务"), form_.var_cancel_queued,
+                 QStringLiteral("chk_cancel_queued"), costRow);
+  cancelQueued->setToolTip(
+      QStringLiteral("按“停止”时，仍在排队（queued）的视频任务会被取消，不再计费，也不能再找回；"
+                     "\n已在生成的任务无法取消，照常可用“找回视频”取回。"));
+  auto* hoursLabel = new QLabel(QStringLiteral("时限"), costRow);
+  auto* hoursUnit = new QLabel(QStringLiteral("小时"), costRow);
+  lineUp(costRow, {flex, hoursLabel, flexHours, hoursUnit, cancelQueued});
+  g->addWidget(padded(costRow, 4, 0, 2, 2), 5, 1, 1, 3, Qt::AlignLeft);
+
+  g->addWidget(new QLabel(QStringLiteral("高级 JSON（高级可选）："), tab), 6, 0, Qt::AlignLeft);
   g->addWidget(
       padded(entry(tab, form_.var_video_extra_json, QStringLiteral("ent_video_extra_json")), 4, 0,
              2, 2),
-      5, 1, 1, 3);
+      6, 1, 1, 3);
   auto* note = new QLabel(QStringLiteral("说明：默认用常规参数就够了；只有遇到字段报错或特殊需求时"
                                          "，再填写“高级 JSON”。Seedance 2.0 "
                                          "作为实验入口保留，失败时建议切回推荐质量。"),
                           tab);
   note->setStyleSheet(QStringLiteral("color: #666;"));
-  g->addWidget(padded(note, 0, 0, 4, 0), 6, 0, 1, 4, Qt::AlignLeft);
-  g->setRowStretch(7, 1);
+  g->addWidget(padded(note, 0, 0, 4, 0), 7, 0, 1, 4, Qt::AlignLeft);
+  g->setRowStretch(8, 1);
 }
 
 void InputTabs::followModel() {

@@ -62,6 +62,7 @@ class MainWindow : public QMainWindow, public EngineHost {
   void saveSettings() override;
   std::map<QString, QString> modelStandIns(const QString& baseUrl) override;
   void showBox(BoxKind kind, const QString& title, const QString& text) override;
+  std::optional<bool> ask(const QString& title, const QString& text) override;
   void appendLog(const QString& line) override;
   void setProgress(qint64 done, qint64 total) override;
   void setProgressWithTimeLeft(qint64 done, qint64 total, qint64 secondsLeft) override;

@@ -35,6 +35,10 @@ void MainWindow::showBox(BoxKind kind, const QString& title, const QString& text
   deps_.dialogs->message(this, kind, title, text);
 }
 
+std::optional<bool> MainWindow::ask(const QString& title, const QString& text) {
+  return deps_.dialogs->confirm(this, title, text);
+}
+
 void MainWindow::appendLog(const QString& raw) {
   // Whatever reaches the log never shows the key. (Server text has its
   // control characters replaced where it is put into a line.)

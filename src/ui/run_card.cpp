@@ -60,7 +60,9 @@ RunCard::RunCard(Form& form, RunEngine& engine, QVBoxLayout* frame, qint64 logLi
                            &form_.var_video_res,
                            &form_.var_video_ratio,
                            &form_.var_video_duration,
-                           &form_.var_video_audio}) {
+                           &form_.var_video_audio,
+                           &form_.var_video_flex,
+                           &form_.var_max_cost}) {
     input->subscribe(this, [this] { estimateSoon(); });
   }
   estimateSoon();
@@ -84,7 +86,10 @@ void RunCard::estimate() {
     const PriceTable table = prices.isEmpty() ? default_prices() : load_prices(prices).table;
     const RunEstimate e = estimate_run(form_, table);
     // Nothing to run yet is no error: the line stays empty until there is.
-    const QString text = e.error.isEmpty() ? estimate_text(e) : QString();
+    QString text = e.error.isEmpty() ? estimate_text(e) : QString();
+    if (!text.isEmpty() &&
+        !over_budget_text(e, parse_max_cost(form_.var_max_cost.text()).value_or(0)).isEmpty())
+      text += QStringLiteral("，高于费用上限");
     QMetaObject::invokeMethod(
         this,
         [this, ticket, text] {
@@ -221,6 +226,21 @@ void RunCard::addRunCard(QVBoxLayout* frame) {
     noteShown_ = false;
   });
   buttons->addStretch(1);
+  // The cap goes with the run's commands; the estimate it is held against is below.
+  auto* capLabel = new QLabel(QStringLiteral("费用上限："), card);
+  auto* cap = new QLineEdit(card);
+  cap->setObjectName(QStringLiteral("ent_max_cost"));
+  cap->setPlaceholderText(QStringLiteral("不限"));
+  cap->setFixedWidth(QFontMetrics(cap->font()).horizontalAdvance(QStringLiteral("0000.00")) + 16);
+  const QString capTip = QStringLiteral(
+      "按价格表估算的费用上限（价格表的币种，如 USD）；留空表示不限。\n"
+      "预计费用高于上限时，开始前会先询问；运行中已用费用达到上限后不再开始新的尝试，"
+      "进行中的尝试照常完成。");
+  cap->setToolTip(capTip);
+  capLabel->setToolTip(capTip);
+  bind(cap, form_.var_max_cost);
+  buttons->addWidget(padded(capLabel, 8, 0, 0, 0));
+  buttons->addWidget(cap);
   v->addLayout(buttons);
   // Ctrl+Return starts from anywhere in the window; Esc stops a run that is on.
   for (const QKeySequence& keys :

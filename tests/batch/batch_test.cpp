@@ -237,6 +237,40 @@ TEST_F(BatchTest, AnEstimateSendsNothing) {
   EXPECT_TRUE((missing.out + missing.err).contains("本地图片不存在")) << missing.err.toStdString();
 }
 
+// "--max-cost": a batch estimated above it is refused with 2 and sends
+// nothing; one that the service bills more than estimated (here a group
+// asked for through the advanced JSON) starts no attempt once the cap is
+// reached, and its summary says what was used.
+TEST_F(BatchTest, TheCapRefusesBeforeAndEndsTheBatchWhenReached) {
+  const QStringList three{"--mode", "图片生成",  "--model",   "seedream-4-5-251128",
+                          "--size", "1920x1920", "--prompts", prompts_file("一\n二\n三\n")};
+  Result above = run(three + QStringList{"--max-cost", "0.10"});
+  EXPECT_EQ(above.code, 2) << above.out.toStdString();
+  EXPECT_TRUE(above.out.contains(
+      "费用上限：本次任务预计费用约 0.12 USD（估算），高于费用上限 0.10 USD。未开始。"))
+      << above.out.toStdString();
+  EXPECT_FALSE(QFileInfo::exists(work.file("out/lumitrel-journal.jsonl"))) << "nothing sent";
+
+  Result reached =
+      run(three + QStringList{"--max-cost", "0.2", "--jsonl", "--extra-json",
+                              R"({"sequential_image_generation":"auto",)"
+                              R"("sequential_image_generation_options":{"max_images":3}})"});
+  EXPECT_EQ(reached.code, 1) << "not every attempt ran: " << reached.err.toStdString();
+  EXPECT_TRUE(reached.err.contains(
+      "已达费用上限 0.20 USD（已用约 0.24 USD，估算）：不再开始新的尝试，进行中的尝试继续完成"))
+      << reached.err.toStdString();
+  QStringList lines = reached.out.split(u'\n', Qt::SkipEmptyParts);
+  ASSERT_EQ(lines.size(), 3) << "two attempts and the summary: " << reached.out.toStdString();
+  const Json summary = Json::parse(lines.last().toStdString());
+  EXPECT_EQ(summary["images"], 6);
+  EXPECT_EQ(summary["cost"].dump(), R"({"USD":0.24})") << summary.dump();
+  EXPECT_EQ(outputs("img_*.jpg").size(), 6);
+
+  Result bad = run(three + QStringList{"--max-cost", "很多"});
+  EXPECT_EQ(bad.code, 2);
+  EXPECT_TRUE((bad.out + bad.err).contains("--max-cost 必须是不小于 0 的数字，而不是：很多"));
+}
+
 TEST_F(BatchTest, BadOptionsAndInputsGiveTwoAndOneLine) {
   TempDir::write(work.file("binary.txt"), QByteArray("\x80\x00\x81\xff\xfe\x00", 6));
   const struct {

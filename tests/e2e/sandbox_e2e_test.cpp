@@ -24,10 +24,14 @@ class SandboxE2E : public AppFixture {
   QProcess sandbox;
   QString base, files;
 
+  virtual QStringList sandbox_args() const {
+    return {"--port", "0", "--files-port", "0", "--task-seconds", "0.6"};
+  }
+
   void SetUp() override {
     AppFixture::SetUp();
     sandbox.setProgram(QStringLiteral(LUMITREL_SANDBOX));
-    sandbox.setArguments({"--port", "0", "--files-port", "0", "--task-seconds", "0.6"});
+    sandbox.setArguments(sandbox_args());
     sandbox.start();
     ASSERT_TRUE(sandbox.waitForStarted(10000));
     QString out;
@@ -66,6 +70,15 @@ class SandboxE2E : public AppFixture {
   void type_key() { type("ent_key", kTestKey); }
   QStringList outputs(const QString& pattern) const {
     return QDir(work.file("output")).entryList({pattern}, QDir::Files, QDir::Name);
+  }
+};
+
+// A service that runs one task at a time, each for seconds: the others wait
+// as "queued".
+class SandboxOneRunning : public SandboxE2E {
+ protected:
+  QStringList sandbox_args() const override {
+    return {"--port", "0", "--files-port", "0", "--task-seconds", "1.5", "--max-running", "1"};
   }
 };
 
@@ -341,4 +354,86 @@ TEST_F(SandboxE2E, AFolderOfPhotosDroppedOntoTheEditTabIsABatch) {
   QDragEnterEvent enter(QPoint(2, 2), Qt::CopyAction, &link, Qt::LeftButton, Qt::NoModifier);
   QApplication::sendEvent(child<QWidget>("tab_edit"), &enter);
   EXPECT_FALSE(enter.isAccepted());
+}
+
+// A task of the offline tier outlives the window that created it, and the
+// next window fetches it as any other.
+TEST_F(SandboxE2E, AnOfflineTaskOfAClosedWindowIsFetchedByTheNextOne) {
+  save_settings({{"base_url", base.toStdString()},
+                 {"preview_open", false},
+                 {"auto_preview", false},
+                 {"mode", "视频生成"},
+                 {"video_input_mode", "文生视频"},
+                 {"video_flex", true},
+                 {"video_prompt_fallback", "#slow 夜景延时"}});
+  make_app();
+  type_key();
+  click("开始生成");
+  ASSERT_TRUE(wait_for(
+      [&] {
+        return log_lines().filter("（离线生成）").size() == 1 &&
+               log_lines().filter("状态：").size() >= 1;
+      },
+      20000))
+      << log_lines().join("\n").toStdString();
+  app->close();
+  app.reset();
+
+  make_app();
+  ASSERT_TRUE(wait_for([&] { return log_lines().contains("发现 1 个未取回的视频任务"); }, 5000))
+      << log_lines().join("\n").toStdString();
+  type_key();
+  ASSERT_TRUE(run_to_end(child<QPushButton>("btn_recover_videos")));
+  ASSERT_EQ(outputs("video_*.mp4").size(), 1) << log_lines().join("\n").toStdString();
+  const auto attempts = journal_attempts(work.file("output"));
+  ASSERT_EQ(attempts.size(), 2u);
+  EXPECT_EQ(attempts[1]["state"], "succeeded");
+  EXPECT_EQ(attempts[1]["inputs"]["service_tier"], "flex") << "still marked when fetched";
+}
+
+// "停止时取消排队中的视频任务" against a service that runs one task at a
+// time: the stop cancels the two waiting tasks, and only them; the running
+// one is left to "找回视频".
+TEST_F(SandboxOneRunning, AStopCancelsExactlyTheQueuedTasks) {
+  save_settings({{"base_url", base.toStdString()},
+                 {"preview_open", false},
+                 {"auto_preview", false},
+                 {"mode", "视频生成"},
+                 {"video_input_mode", "文生视频"},
+                 {"concurrency", 3},
+                 {"cancel_queued", true},
+                 {"video_prompt_fallback", "#slow 一\n#slow 二\n#slow 三"}});
+  make_app();
+  type_key();
+  click("开始生成");
+  ASSERT_TRUE(wait_for(
+      [&] {
+        return log_lines().filter("已创建 task_id=").size() == 3 &&
+               log_lines().filter("状态：running").size() == 1;
+      },
+      20000))
+      << log_lines().join("\n").toStdString();
+  click("停止");
+  ASSERT_TRUE(wait_for([&] { return status() == "已停止"; }, 20000))
+      << log_lines().join("\n").toStdString();
+  EXPECT_EQ(log_lines().filter("已取消排队中的视频任务 task_id=").size(), 2)
+      << log_lines().join("\n").toStdString();
+
+  const auto attempts = journal_attempts(work.file("output"));
+  ASSERT_EQ(attempts.size(), 3u);
+  std::string running;
+  int cancelled = 0;
+  for (const auto& a : attempts) {
+    EXPECT_EQ(a["state"], "stopped");
+    if (a["task_status"] == "cancelled") {
+      ++cancelled;
+    } else {
+      EXPECT_EQ(a["task_status"], "running");
+      running = a["task_id"];
+    }
+  }
+  EXPECT_EQ(cancelled, 2);
+  const JournalSummary left = read_journal(work.file("output"));
+  ASSERT_EQ(left.recoverable.size(), 1u);
+  EXPECT_EQ(left.recoverable[0].task_id.toStdString(), running);
 }

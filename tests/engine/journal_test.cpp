@@ -338,6 +338,34 @@ TEST_F(JournalTest, AStoppedVideoRunIsRecoveredUnderTheNamesItWouldHaveHad) {
   }
 }
 
+// A task of the offline tier may wait until it expires, and its result
+// lives a day after: it is looked for that long, read whole or from the index.
+TEST_F(JournalTest, AnOfflineTaskIsLookedForUntilItExpiresAndADayAfter) {
+  const auto ago = [](int hours) {
+    return journal_time(QDateTime::currentDateTime().addSecs(-hours * 3600));
+  };
+  write_journal(
+      QStringLiteral(
+          R"({"type":"run","run":"R1","kind":"batch","mode":"视频生成","model":"m","base_url":"%1","jobs":3,"count":1})"
+          "\n"
+          R"({"type":"task","run":"R1","job":1,"rep":1,"task_id":"cgt-flex","time":"%2","service_tier":"flex","execution_expires_after":172800})"
+          "\n"
+          R"({"type":"task","run":"R1","job":2,"rep":1,"task_id":"cgt-flex-old","time":"%3","service_tier":"flex","execution_expires_after":86400})"
+          "\n"
+          R"({"type":"task","run":"R1","job":3,"rep":1,"task_id":"cgt-online","time":"%2"})"
+          "\n")
+          .arg(QString::fromStdString(srv.base_url()), ago(30), ago(49))
+          .toUtf8());
+  for (int pass = 0; pass < 2; ++pass) {
+    SCOPED_TRACE(pass == 0 ? "read whole" : "from the index");
+    const JournalSummary s = read_journal(out.path());
+    ASSERT_EQ(s.recoverable.size(), 1u);
+    EXPECT_EQ(s.recoverable[0].task_id, "cgt-flex");
+    EXPECT_EQ(s.recoverable[0].inputs.flex_expires_after, 172800);
+    ASSERT_EQ(s.lost.size(), 2u);
+  }
+}
+
 TEST_F(JournalTest, OldAndVanishedTasksAreNotFetched) {
   use_video();
   const QString old_time = journal_time(QDateTime::currentDateTime().addSecs(-25 * 3600));

@@ -208,6 +208,65 @@ TEST_F(UsageTest, AnOlderTableIsWrittenAnewWithTheNewColumns) {
   EXPECT_TRUE(rows[0].endsWith(QStringLiteral(",用量,估算费用")));
 }
 
+// "费用上限" before a run: above the estimate, a run that no one can be asked
+// about (lumitrel-batch) does not start, and one the user declines neither.
+// Said yes to, it starts, and once the recorded cost reaches the cap no
+// attempt starts: the log and the journal say why.
+TEST_F(UsageTest, TheCapAsksBeforeAndEndsTheRunAtTheAttemptThatReachesIt) {
+  serve_images();  // one image an answer: 0.04 USD
+  form.var_max_cost.set_text("0.10");
+  const std::vector<Job> jobs = image_jobs({"一", "二", "三", "四", "五"});
+  host.jobs = [jobs] { return jobs; };
+
+  host.told(engine->start());
+  ASSERT_EQ(host.boxes.size(), 1u);
+  EXPECT_EQ(host.boxes[0].title, "费用上限");
+  EXPECT_EQ(host.boxes[0].text,
+            "本次任务预计费用约 0.20 USD（估算），高于费用上限 0.10 USD。未开始。");
+  host.answer = false;
+  EXPECT_FALSE(host.told(engine->start()).started);
+  EXPECT_EQ(host.boxes.size(), 1u) << "a declined start says nothing more";
+  ASSERT_EQ(host.questions.size(), 2);
+  EXPECT_TRUE(
+      host.questions[1].startsWith("本次任务预计费用约 0.20 USD（估算），高于费用上限 0.10 USD。"));
+  EXPECT_EQ(srv.requests_to(kImagesPath).size(), 0u);
+
+  host.answer = true;
+  run(jobs);
+  EXPECT_EQ(srv.requests_to(kImagesPath).size(), 3u) << "0.04, 0.08, then 0.12 reaches 0.10";
+  EXPECT_TRUE(host.log.contains(
+      "已达费用上限 0.10 USD（已用约 0.12 USD，估算）：不再开始新的尝试，进行中的尝试继续完成"))
+      << host.log.join("\n").toStdString();
+  EXPECT_EQ(host.log.last(), "任务已停止");
+  EXPECT_EQ(journal_attempts().size(), 3u);
+  EXPECT_TRUE(TempDir::read(out.file(kJournalFileName))
+                  .contains(R"("state":"stopped","succeeded":3,"failed":0,"reason":"费用上限")"))
+      << "the run's end line says why it ended early";
+
+  // Under the cap, nothing is asked.
+  host.questions.clear();
+  form.var_max_cost.set_text("1");
+  run(image_jobs({"六"}));
+  EXPECT_TRUE(host.questions.isEmpty());
+  EXPECT_EQ(srv.requests_to(kImagesPath).size(), 4u);
+  form.var_max_cost.set_text("五块");
+  host.told(engine->start());
+  EXPECT_EQ(host.boxes.back().text, "费用上限应为不小于 0 的数字（留空表示不限）");
+}
+
+TEST(Estimate, TheCapAsTyped) {
+  const std::vector<std::pair<QString, std::optional<double>>> rows = {{"", 0.0},
+                                                                       {"  ", 0.0},
+                                                                       {"5", 5.0},
+                                                                       {" 2.5 ", 2.5},
+                                                                       {"0", 0.0},
+                                                                       {"-1", std::nullopt},
+                                                                       {"五", std::nullopt},
+                                                                       {"1e999", std::nullopt},
+                                                                       {"nan", std::nullopt}};
+  for (const auto& [typed, want] : rows) EXPECT_EQ(parse_max_cost(typed), want) << typed;
+}
+
 TEST(Estimate, VideoTokensBySizeAndLength) {
   struct Row {
     const char *res, *ratio, *duration;
@@ -256,6 +315,15 @@ TEST(Estimate, WhatTheFormWouldCost) {
          f.var_video_audio.set_flag(true);
        },
        "预计 2 个视频，约 216000 tokens，约 0.52 USD（估算）"},
+      {"the same without audio, offline: half the price",
+       [](Form& f) {
+         f.var_mode.set_text(MODE_VIDEO);
+         f.var_model.set_text("seedance-1-5-pro-251215");
+         f.var_video_input_mode.set_text(VIDEO_INPUT_TEXT);
+         f.txt_video_prompt.set_text("一\n二");
+         f.var_video_flex.set_flag(true);
+       },
+       "预计 2 个视频，约 216000 tokens，约 0.13 USD（估算）"},
       {"nothing to run", [](Form& f) { f.txt_img_prompt.set_text(""); },
        "请提供至少一条提示词（文本框或 TXT）"},
   };

@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "support/engine_fixture.h"
+#include "support/journal_lines.h"
 
 using namespace lumitrel;
 using namespace lumitrel::test;
@@ -415,4 +416,99 @@ TEST_F(VideoAttemptTest, TheTokensOfAFinishedTaskAreRecordedAndPriced) {
   EXPECT_TRUE(host.log.contains(
       QStringLiteral("本次用量：视频 108000 tokens；估算费用约 0.26 USD（估算）")))
       << host.log.join("\n");
+}
+
+// The offline tier: the task asks for it with the form's time limit, is
+// polled once a minute, and its journal lines say which tier it is (so that
+// a recovery days later still looks for it), priced at half.
+TEST_F(VideoAttemptTest, TheOfflineTierIsAskedForPolledOnceAMinuteAndMarked) {
+  form.var_video_flex.set_flag(true);
+  form.var_video_flex_hours.set_text("24");
+  create_answers("cgt-1");
+  Json done = Json::parse(status_body("succeeded", srv.url("/v.mp4")));
+  done["usage"] = {{"completion_tokens", 108000}};
+  statuses_then({status_body("queued"), status_body("running"), done.dump()});
+  run({t2v("一")});
+  ASSERT_EQ(out.results(), QStringList{"video_001_01_cgt-1.mp4"}) << host.log.join("\n");
+  const std::vector<Json> sent = bodies(kTasksPath);
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0]["service_tier"], "flex");
+  EXPECT_EQ(sent[0]["execution_expires_after"], 24 * 3600);
+  EXPECT_EQ(sleeps, (std::vector<double>{60, 60}));
+  EXPECT_TRUE(host.log.contains("[1/1] 已创建 task_id=cgt-1（离线生成）")) << host.log.join("\n");
+  // The task line, on disk at creation.
+  std::optional<Json> task_line;
+  for (const QByteArray& line : TempDir::read(out.file(kJournalFileName)).split('\n')) {
+    if (line.contains(R"("type":"task")")) task_line = Json::parse(line.toStdString());
+  }
+  ASSERT_TRUE(task_line);
+  EXPECT_EQ((*task_line)["service_tier"], "flex");
+  EXPECT_EQ((*task_line)["execution_expires_after"], 24 * 3600);
+  const std::vector<Json> attempts = journal_attempts(out.path());
+  ASSERT_EQ(attempts.size(), 1u);
+  EXPECT_EQ(attempts[0]["inputs"]["service_tier"], "flex");
+  EXPECT_EQ(attempts[0]["inputs"]["execution_expires_after"], 24 * 3600);
+  EXPECT_DOUBLE_EQ(attempts[0]["cost"].get<double>(), 0.0648) << "0.6 USD a million offline";
+
+  // Off again: the online tier, as before.
+  form.var_video_flex.set_flag(false);
+  create_answers("cgt-2");
+  statuses_then({done.dump()}, "cgt-2");
+  run({t2v("二")});
+  ASSERT_EQ(bodies(kTasksPath).size(), 2u);
+  EXPECT_FALSE(bodies(kTasksPath)[1].contains("service_tier"));
+  EXPECT_FALSE(bodies(kTasksPath)[1].contains("execution_expires_after"));
+}
+
+// "停止时取消排队中的视频任务": at a stop the task's status is asked once more,
+// and only a task still queued is cancelled. One the service has started, one
+// it refuses to cancel, and every task with the setting off stay
+// recoverable, as before.
+TEST_F(VideoAttemptTest, AStopCancelsATaskOnlyWhileItIsQueued) {
+  struct Row {
+    const char* id;
+    bool setting;
+    std::string at_stop;  // the status asked at the stop; empty: not asked
+    int delete_status;    // 0: no cancel sent
+    bool cancelled;
+  };
+  const std::vector<Row> rows = {
+      {"cgt-q", true, "queued", 200, true},
+      {"cgt-r", true, "running", 0, false},
+      {"cgt-x", true, "queued", 400, false},
+      {"cgt-off", false, "", 0, false},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.id);
+    host.log.clear();
+    form.var_cancel_queued.set_flag(r.setting);
+    create_answers(r.id);
+    std::vector<std::string> answers = {status_body("queued")};
+    if (!r.at_stop.empty()) answers.push_back(status_body(r.at_stop));
+    statuses_then(answers, r.id);
+    srv.on("DELETE", task_path(r.id),
+           r.delete_status == 200
+               ? ArkStandIn::json(200, "{}")
+               : ArkStandIn::json(400,
+                                  R"({"error":{"code":"InvalidParameter","message":"running"}})"));
+    on_sleep = [this](int) { engine->stop_event.set(); };
+    run({t2v("一")});
+    EXPECT_EQ(srv.requests_to(task_path(r.id)).size(),
+              r.at_stop.empty() ? 1u : 2u + (r.at_stop == "queued"));
+    size_t deletes = 0;
+    for (const auto& req : srv.requests_to(task_path(r.id))) deletes += req.method == "DELETE";
+    EXPECT_EQ(deletes, r.at_stop == "queued" ? 1u : 0u);
+    EXPECT_EQ(
+        host.log.contains(QStringLiteral("[1/1] 已取消排队中的视频任务 task_id=%1").arg(r.id)),
+        r.cancelled)
+        << host.log.join("\n");
+    const std::vector<Json> attempts = journal_attempts(out.path());
+    ASSERT_FALSE(attempts.empty());
+    EXPECT_EQ(attempts.back()["state"], "stopped");
+    EXPECT_EQ(attempts.back()["task_status"] == "cancelled", r.cancelled);
+    bool recoverable = false;
+    for (const PendingTask& t : read_journal(out.path()).recoverable)
+      recoverable = recoverable || t.task_id == r.id;
+    EXPECT_EQ(recoverable, !r.cancelled);
+  }
 }

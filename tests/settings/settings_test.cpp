@@ -74,6 +74,10 @@ void fill_known_state(Form& f) {
   f.var_img_group.set_flag(true);
   f.var_img_max_images.set_text("6");
   f.var_video_audio.set_flag(true);
+  f.var_max_cost.set_text(" 12.5 ");
+  f.var_video_flex.set_flag(true);
+  f.var_video_flex_hours.set_text("24");
+  f.var_cancel_queued.set_flag(true);
 }
 
 const WindowState kWindow{false, true, "800x600+10+20"};
@@ -104,6 +108,10 @@ TEST_F(SettingsTest, GoldenFileBytesAndBack) {
   EXPECT_TRUE(loaded.var_img_group.flag());
   EXPECT_EQ(loaded.var_img_max_images.to_int(), 6);
   EXPECT_TRUE(loaded.var_video_audio.flag());
+  EXPECT_EQ(loaded.var_max_cost.text(), "12.5");
+  EXPECT_TRUE(loaded.var_video_flex.flag());
+  EXPECT_EQ(loaded.var_video_flex_hours.to_int(), 24);
+  EXPECT_TRUE(loaded.var_cancel_queued.flag());
   // What was loaded saves to the same bytes.
   save_settings(settings_map(loaded, kWindow));
   EXPECT_EQ(file_bytes(), golden());
@@ -224,7 +232,7 @@ TEST_F(SettingsTest, LegacyKeysFillTheEditTabAndAreDropped) {
   EXPECT_EQ(f.txt_edit_prompt.text(), "旧提示");
   save_settings(settings_map(f, WindowState{}));
   const Json saved = Json::parse(file_bytes().toStdString());
-  ASSERT_EQ(saved.size(), 39u);
+  ASSERT_EQ(saved.size(), 43u);
   for (const char* old_key :
        {"url_input", "mask_url", "neg", "strength", "prompt_default", "unknown"}) {
     EXPECT_FALSE(saved.contains(old_key)) << old_key;
@@ -304,10 +312,15 @@ TEST_F(SettingsTest, MissingFoldersAreCreated) {
   apply_settings(Json::object(), f);
   save_settings(settings_map(f, WindowState{true, false, DEFAULT_PREVIEW_GEOMETRY}));
   const Json saved = Json::parse(file_bytes().toStdString());
-  EXPECT_EQ(saved.size(), 39u);
+  EXPECT_EQ(saved.size(), 43u);
   EXPECT_EQ(saved["img_size"], "2K") << "the default model takes no smaller size";
   EXPECT_EQ(saved["img_group"], false);
   EXPECT_EQ(saved["video_audio"], false);
+  // No cap, the online tier, nothing cancelled on stop: an older file's behaviour.
+  EXPECT_EQ(saved["max_cost"], "");
+  EXPECT_EQ(saved["video_flex"], false);
+  EXPECT_EQ(saved["video_flex_hours"], 48);
+  EXPECT_EQ(saved["cancel_queued"], false);
   EXPECT_EQ(saved.begin().key(), "base_url_preset");
   EXPECT_EQ(saved["preview_open"], true);
   EXPECT_FALSE(file_bytes().endsWith("\n"));

@@ -49,6 +49,13 @@ class RecordingHost : public EngineHost {
     boxes.push_back({kind, title, text});
   }
   void appendLog(const QString& line) override { log << line; }
+  // Nothing: no one to ask, as in lumitrel-batch.
+  std::optional<bool> answer;
+  QStringList questions;
+  std::optional<bool> ask(const QString&, const QString& text) override {
+    questions << text;
+    return answer;
+  }
   // A run command's answer, kept as the window would show it: a refusal as a box.
   RunStart told(RunStart start) {
     if (!start.started && !start.text.isEmpty())

@@ -4,6 +4,7 @@
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QBuffer>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QDir>
@@ -23,6 +24,7 @@
 #include <thread>
 
 #include "support/app_fixture.h"
+#include "support/media_bytes.h"
 #include "ui/preview.h"
 #include "ui/translation.h"
 #include "ui/ui_kit.h"
@@ -131,6 +133,86 @@ TEST_F(WindowTest, TheEstimateFollowsTheInputs) {
   type("txt_img_prompt", "");
   EXPECT_TRUE(wait_for([&] { return label->text() == "预计 4 张图，约 0.16 USD（估算）"; }, 5000))
       << label->text().toStdString();
+}
+
+// "费用上限" beside the estimate: a run estimated above it asks first; "否"
+// sends nothing and shows no further box, "是" runs until the recorded cost
+// reaches it.
+TEST_F(WindowTest, ARunAboveTheCapAsksFirst) {
+  write_settings({{"mode", "图片生成"}, {"model", "seedream-4-5-251128"}});
+  serve_images();
+  make_app();
+  type("ent_key", kTestKey);
+  auto* label = child<QLabel>("lbl_estimate");
+  type("txt_img_prompt", "一\n二\n三");
+  type("ent_max_cost", "0.05");
+  EXPECT_TRUE(wait_for(
+      [&] { return label->text() == "预计 3 张图，约 0.12 USD（估算），高于费用上限"; }, 5000))
+      << label->text().toStdString();
+
+  dialogs->confirm_answer = false;
+  click("开始生成");
+  ASSERT_EQ(dialogs->questions.size(), 1);
+  EXPECT_TRUE(dialogs->questions[0].startsWith(
+      "本次任务预计费用约 0.12 USD（估算），高于费用上限 0.05 USD。"))
+      << dialogs->questions[0].toStdString();
+  EXPECT_TRUE(dialogs->boxes.empty());
+  EXPECT_TRUE(srv->requests_to("/api/v3/images/generations").empty());
+  EXPECT_EQ(text_of("lbl_status"), "就绪");
+
+  dialogs->confirm_answer = true;
+  click("开始生成");
+  ASSERT_TRUE(wait_for([&] { return status() == "已停止" && log_lines().contains("任务已停止"); }))
+      << log_lines().join("\n").toStdString();
+  EXPECT_EQ(srv->requests_to("/api/v3/images/generations").size(), 2u)
+      << "0.04, then 0.08 reaches 0.05";
+  EXPECT_TRUE(log_lines().contains(
+      "已达费用上限 0.05 USD（已用约 0.08 USD，估算）：不再开始新的尝试，进行中的尝试继续完成"))
+      << log_lines().join("\n").toStdString();
+  EXPECT_EQ(load_settings()["max_cost"], "0.05");
+}
+
+// The video tab's cost choices, clicked: the time limit follows the offline
+// tier, the estimate halves, the task asks for the tier and its limit, and
+// the choices are saved with the run.
+TEST_F(WindowTest, TheOfflineTierIsChosenOnTheVideoTab) {
+  write_settings({{"mode", "视频生成"},
+                  {"model", "seedance-1-5-pro-251215"},
+                  {"video_input_mode", "文生视频"},
+                  {"video_prompt_fallback", "夜景延时"}});
+  srv->on("POST", "/api/v3/contents/generations/tasks", ArkStandIn::json(200, R"({"id":"cgt-1"})"));
+  srv->on("GET", "/api/v3/contents/generations/tasks/cgt-1",
+          ArkStandIn::json(200, R"({"id":"cgt-1","status":"succeeded","content":{"video_url":")" +
+                                    srv->url("/v.mp4") + R"("}})"));
+  srv->on("GET", "/v.mp4", ArkStandIn::bytes(200, kMp4, "video/mp4"));
+  make_app();
+  type("ent_key", kTestKey);
+  auto* label = child<QLabel>("lbl_estimate");
+  EXPECT_TRUE(wait_for(
+      [&] { return label->text() == "预计 1 个视频，约 108000 tokens，约 0.13 USD（估算）"; },
+      5000))
+      << label->text().toStdString();
+  auto* hours = child<QAbstractSpinBox>("spn_video_flex_hours");
+  EXPECT_FALSE(hours->isEnabled()) << "no time limit of its own for the online tier";
+  QTest::mouseClick(child<QCheckBox>("chk_video_flex"), Qt::LeftButton);
+  EXPECT_TRUE(hours->isEnabled());
+  type(hours, "24");
+  QTest::mouseClick(child<QCheckBox>("chk_cancel_queued"), Qt::LeftButton);
+  EXPECT_TRUE(wait_for(
+      [&] { return label->text() == "预计 1 个视频，约 108000 tokens，约 0.06 USD（估算）"; },
+      5000))
+      << label->text().toStdString();
+
+  ASSERT_TRUE(run_to_end());
+  const auto sent = srv->requests_to("/api/v3/contents/generations/tasks");
+  ASSERT_EQ(sent.size(), 1u);
+  const Json body = Json::parse(sent[0].body);
+  EXPECT_EQ(body["service_tier"], "flex");
+  EXPECT_EQ(body["execution_expires_after"], 24 * 3600);
+  const Json saved = load_settings();
+  EXPECT_EQ(saved["video_flex"], true);
+  EXPECT_EQ(saved["video_flex_hours"], 24);
+  EXPECT_EQ(saved["cancel_queued"], true);
 }
 
 TEST_F(WindowTest, ThePreviewNeverTakesTheKeyboard) {

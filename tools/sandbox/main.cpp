@@ -49,6 +49,8 @@ struct Task {
   bool audio = false;
   std::string resolution = "720p", ratio = "16:9";
   long long duration = 5;
+  bool flex = false;
+  bool cancelled = false;
 };
 
 // Billed tokens as the service counts them: width × height × frames / 1024.
@@ -136,17 +138,51 @@ class Sandbox {
     const double now = now_s();
     int running = 0;
     for (const auto& [id, t] : tasks_) {
-      if (t.started >= 0 && now - t.started < task_seconds_ * (t.slow ? 4 : 1)) ++running;
+      if (!t.cancelled && t.started >= 0 && now - t.started < task_seconds_ * (t.slow ? 4 : 1))
+        ++running;
     }
     while (running < limits_.max_running) {
       Task* oldest = nullptr;
       for (auto& [id, t] : tasks_) {
-        if (t.started < 0 && (!oldest || t.created < oldest->created)) oldest = &t;
+        if (!t.cancelled && t.started < 0 && (!oldest || t.created < oldest->created)) oldest = &t;
       }
       if (!oldest) break;
       oldest->started = now;
       ++running;
     }
+  }
+
+  // "queued", "running", "cancelled", or "done" (succeeded or failed, as the task says).
+  std::string status_of(const Task& t) const {
+    if (t.cancelled) return "cancelled";
+    if (t.started < 0) return "queued";
+    const double age = now_s() - t.started;
+    const double span = task_seconds_ * (t.slow ? 4 : 1);
+    return age < span / 3 ? "queued" : age < span ? "running" : "done";
+  }
+
+  // The offline tier as the service takes it: a known tier, an expiry within its bounds.
+  static bool refused_by_tier(const Json& body, httplib::Response& res) {
+    if (body.contains("service_tier")) {
+      const Json& tier = body["service_tier"];
+      if (!tier.is_string() || (tier != "default" && tier != "flex")) {
+        error(res, 400, "InvalidParameter",
+              "The parameter `service_tier` specified in the request is not valid.", "BadRequest",
+              "service_tier");
+        return true;
+      }
+    }
+    if (body.contains("execution_expires_after")) {
+      const Json& s = body["execution_expires_after"];
+      if (!s.is_number_integer() || s.get<long long>() < 3600 || s.get<long long>() > 259200) {
+        error(res, 400, "InvalidParameter",
+              "The parameter `execution_expires_after` specified in the request is not valid: "
+              "it must be between 3600 and 259200.",
+              "BadRequest", "execution_expires_after");
+        return true;
+      }
+    }
+    return false;
   }
 
   // True when this image request is one too many for the sliding minute.
@@ -474,8 +510,10 @@ class Sandbox {
         }
       }
       if (refused_by_video_rules(model, body, res)) return;
+      if (refused_by_tier(body, res)) return;
       if (refused_by_trigger(prompt, res)) return;
       Task t;
+      t.flex = body.value("service_tier", "") == "flex";
       t.id = "cgt-" + request_id();
       t.model = model;
       t.prompt = prompt;
@@ -515,9 +553,9 @@ class Sandbox {
         }
         t = it->second;
       }
-      const double span = task_seconds_ * (t.slow ? 4 : 1);
-      if (t.started < 0) {  // no free slot yet: the service keeps it queued
-        res.set_content(Json{{"id", t.id}, {"model", t.model}, {"status", "queued"}}.dump(),
+      const std::string status = status_of(t);
+      if (t.started < 0 || t.cancelled) {  // no free slot yet: the service keeps it queued
+        res.set_content(Json{{"id", t.id}, {"model", t.model}, {"status", status}}.dump(),
                         "application/json");
         return;
       }
@@ -526,11 +564,10 @@ class Sandbox {
       Json out = {{"id", t.id},
                   {"model", t.model},
                   {"created_at", created_at},
-                  {"updated_at", QDateTime::currentSecsSinceEpoch()}};
-      if (age < span / 3) {
-        out["status"] = "queued";
-      } else if (age < span) {
-        out["status"] = "running";
+                  {"updated_at", QDateTime::currentSecsSinceEpoch()},
+                  {"service_tier", t.flex ? "flex" : "default"}};
+      if (status != "done") {
+        out["status"] = status;
       } else if (t.fail) {
         out["status"] = "failed";
         out["error"] = {
@@ -550,6 +587,31 @@ class Sandbox {
         out["usage"] = {{"completion_tokens", tokens}, {"total_tokens", tokens}};
       }
       res.set_content(out.dump(), "application/json");
+    });
+
+    // A queued task is cancelled; a finished one loses its record; a running
+    // one cannot be stopped.
+    api_.Delete(R"(/api/v3/contents/generations/tasks/([^/]+))", [this](const httplib::Request& req,
+                                                                        httplib::Response& res) {
+      if (!authorised(req, res)) return;
+      std::lock_guard lock(m_);
+      start_queued_tasks();
+      auto it = tasks_.find(req.matches[1]);
+      if (it == tasks_.end()) {
+        error(res, 404, "ResourceNotFound", "The specified task does not exist.", "NotFound");
+        return;
+      }
+      const std::string status = status_of(it->second);
+      if (status == "queued") {
+        it->second.cancelled = true;
+      } else if (status == "done") {
+        tasks_.erase(it);
+      } else {
+        error(res, 400, "InvalidParameter",
+              "The task is " + status + " and cannot be cancelled or deleted.", "BadRequest");
+        return;
+      }
+      res.set_content("{}", "application/json");
     });
 
     files_.Get(R"(/files/([^/]+))", [this](const httplib::Request& req, httplib::Response& res) {
