@@ -274,7 +274,8 @@ ImageResult ArkMediaClient::generate_image(const ImageRequest& req) {
 }
 
 QString ArkMediaClient::download_url(const QString& url, const QString& outdir,
-                                     const QString& filename_hint, bool video) {
+                                     const QString& filename_hint, bool video,
+                                     const Finish& finish) {
   make_dirs(outdir);
   const QString stem =
       filename_hint.isEmpty() ? default_stem() : fit_stem(sanitize_stem(filename_hint));
@@ -327,12 +328,12 @@ QString ArkMediaClient::download_url(const QString& url, const QString& outdir,
   if (!file || received == 0) throw ArkError(QStringLiteral("下载内容为空"), ErrorKind::Parse);
   write_pending();
   file->check_complete();
-  file->commit(path);
+  file->commit(path, finish);
   return path;
 }
 
 QString ArkMediaClient::save_b64_image(const QString& b64, const QString& outdir,
-                                       const QString& filename_hint) {
+                                       const QString& filename_hint, const Finish& finish) {
   make_dirs(outdir);
   const QByteArray bytes = decode_base64_lenient(b64);
   if (bytes.isEmpty()) throw ArkError(QStringLiteral("Base64 图片内容为空"), ErrorKind::Parse);
@@ -341,7 +342,7 @@ QString ArkMediaClient::save_b64_image(const QString& b64, const QString& outdir
   ResultFile file(outdir);
   file.write(bytes.constData(), static_cast<size_t>(bytes.size()), path);
   file.check_complete();
-  file.commit(path);
+  file.commit(path, finish);
   return path;
 }
 

@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <atomic>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -123,9 +124,13 @@ class ArkMediaClient {
   Json list_models();
   ImageResult generate_image(const ImageRequest& req);
   // A result into the output folder, at most the image (or video) cap.
+  // `finish` works on the complete file before it takes its final name.
+  using Finish = std::function<void(const QString& temp_path)>;
   QString download_url(const QString& url, const QString& outdir,
-                       const QString& filename_hint = QString(), bool video = false);
-  QString save_b64_image(const QString& b64, const QString& outdir, const QString& filename_hint);
+                       const QString& filename_hint = QString(), bool video = false,
+                       const Finish& finish = {});
+  QString save_b64_image(const QString& b64, const QString& outdir, const QString& filename_hint,
+                         const Finish& finish = {});
 
   // Tries the request formats the service has taken over time, from *format
   // on (0 when null), and leaves there the one last sent. A 429 ends the try

@@ -114,7 +114,8 @@ void ResultFile::check_complete() const {
     throw ArkError(QStringLiteral("下载的文件不完整"), ErrorKind::Parse);
 }
 
-void ResultFile::commit(const QString& final_path) {
+void ResultFile::commit(const QString& final_path,
+                        const std::function<void(const QString&)>& finish) {
   // A temporary file is private to its owner; a result is an ordinary file.
   // (No fsync: a result can be fetched again, and syncing every video would
   // halve the download speed.)
@@ -122,6 +123,7 @@ void ResultFile::commit(const QString& final_path) {
   const int rc = ::close(fd_);
   fd_ = -1;
   if (rc != 0) fail(final_path, errno);
+  if (finish) finish(temp_path_);
   if (std::rename(QFile::encodeName(temp_path_).constData(),
                   QFile::encodeName(final_path).constData()) != 0) {
     fail(final_path, errno);

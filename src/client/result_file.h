@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <cstddef>
+#include <functional>
 
 namespace lumitrel {
 
@@ -24,7 +25,10 @@ class ResultFile {
   void check_complete() const;
   // Closes the file, makes it an ordinary readable file and renames it to
   // `final_path`, replacing whatever stood there (a link included).
-  void commit(const QString& final_path);
+  // `finish`, when given, works on the closed file under its temporary name
+  // first (metadata written into it); it must not throw.
+  void commit(const QString& final_path,
+              const std::function<void(const QString& temp_path)>& finish = {});
   const QString& temp_path() const { return temp_path_; }
 
  private:

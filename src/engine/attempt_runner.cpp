@@ -9,6 +9,7 @@
 #include "client/log_text.h"
 #include "engine/local_image.h"
 #include "engine/model_choices.h"
+#include "engine/result_metadata.h"
 #include "engine/run_limits.h"
 
 namespace lumitrel {
@@ -51,6 +52,35 @@ Json merge_edit_specific(const Json& extra, double strength) {
 
 }  // namespace
 
+ArkMediaClient::Finish AttemptRunner::metadata_writer(const Attempt& a) const {
+  if (!run_.live.write_metadata.flag()) return {};
+  ResultRecord r;
+  const QString key = run_.key;
+  auto clean = [&key](const QString& text) { return mask_secrets(text, key); };
+  r.prompt = clean(a.in.prompt);
+  r.negative_prompt = clean(a.in.negative_prompt);
+  r.model = a.model;
+  r.mode = run_.plan.mode;
+  r.size = run_.plan.mode == MODE_VIDEO
+               ? QStringList{a.in.resolution, a.in.ratio,
+                             a.in.duration.isEmpty() ? QString() : a.in.duration + u's'}
+                     .join(u' ')
+                     .simplified()
+               : a.in.size;
+  // A local file's name is enough; a data URL is no source to show.
+  r.source = a.in.source.startsWith(QStringLiteral("data:"), Qt::CaseInsensitive)
+                 ? QString()
+                 : clean(a.in.source);
+  r.run_id = run_.plan.run_id;
+  r.seed = a.in.seed;
+  return [this, r](const QString& temp_path) {
+    const QString why = write_result_metadata(temp_path, r, &run_.abort);
+    // Saved as the service sent it; said once a run.
+    if (!why.isEmpty() && !run_.plan.metadata_failed.exchange(true))
+      run_.log(QStringLiteral("未能写入元数据（%1），结果按原样保存").arg(cut_text(why, 200)));
+  };
+}
+
 QString AttemptRunner::prefix(const Attempt& a) const {
   return QStringLiteral("[%1/%2] ").arg(a.idx).arg(run_.plan.n);
 }
@@ -82,6 +112,7 @@ void AttemptRunner::save_images(Attempt& a, const ImageResult& result, const QSt
                        ? generated->get<qint64>()
                        : static_cast<qint64>(result.items.size());
   const QString stem = result_stem(stem_prefix, a.idx, a.c, QString::number(a.in.seed.value_or(0)));
+  const ArkMediaClient::Finish finish = metadata_writer(a);
   // Every image of a group answer is billed: each is saved, even when another fails.
   QString first_error;
   qsizetype failures = 0;
@@ -90,8 +121,9 @@ void AttemptRunner::save_images(Attempt& a, const ImageResult& result, const QSt
     const QString name = i == 0 ? stem : stem + QStringLiteral("_%1").arg(i + 1);
     QString path;
     try {
-      path = item.url ? cli_.download_url(*item.url, run_.plan.outdir, name)
-                      : cli_.save_b64_image(item.b64.value_or(QString()), run_.plan.outdir, name);
+      path = item.url ? cli_.download_url(*item.url, run_.plan.outdir, name, false, finish)
+                      : cli_.save_b64_image(item.b64.value_or(QString()), run_.plan.outdir, name,
+                                            finish);
     } catch (const ArkError& e) {
       if (run_.abort) throw;
       ++failures;
@@ -322,7 +354,8 @@ void AttemptRunner::finish_video(Attempt& a) {
     run_.sleep(static_cast<double>(poll));
   }
   a.file = cli_.download_url(*media_url, run_.plan.outdir,
-                             result_stem(QStringLiteral("video_"), a.idx, a.c, task_id), true);
+                             result_stem(QStringLiteral("video_"), a.idx, a.c, task_id), true,
+                             metadata_writer(a));
   run_.log(p + QStringLiteral("视频完成：") + a.file);
   run_.show_video(a.file);
 }

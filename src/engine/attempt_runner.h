@@ -82,6 +82,9 @@ class AttemptRunner {
   // A local image as a data URL, its name, size and pixel size logged.
   QString inline_local_image(const QString& path, const QString& line_head);
   QString prefix(const Attempt& a) const;
+  // What writes the attempt's record into each of its results before it
+  // takes its final name; nothing when "写入元数据" is off.
+  ArkMediaClient::Finish metadata_writer(const Attempt& a) const;
 
   RunContext& run_;
   ArkMediaClient& cli_;

@@ -63,6 +63,7 @@ struct Form {
   FormValue var_cancel_queued{K::Flag, QStringLiteral("停止时取消排队中的视频任务")};
   // Empty: no limit.
   FormValue var_max_cost{K::Text, QStringLiteral("费用上限")};
+  FormValue var_write_metadata{K::Flag, QStringLiteral("写入元数据")};
 
   // The three prompt areas, read like form values.
   FormValue txt_edit_prompt{K::Text, QStringLiteral("提示词")};

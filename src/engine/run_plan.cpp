@@ -168,7 +168,8 @@ LiveSettings::LiveSettings(const Form& f)
       video_extra_json(f.var_video_extra_json),
       video_flex(f.var_video_flex),
       video_flex_hours(f.var_video_flex_hours),
-      cancel_queued(f.var_cancel_queued) {}
+      cancel_queued(f.var_cancel_queued),
+      write_metadata(f.var_write_metadata) {}
 
 qint64 flex_expires_after(const LiveSettings& live) {
   if (!live.video_flex.flag()) return 0;

@@ -93,6 +93,8 @@ struct RunPlan {
   // "费用上限" (0: none): once the recorded cost reaches it, no attempt starts.
   double max_cost = 0;
   mutable std::atomic<bool> budget_reached{false};
+  // A result could not take its metadata: said once a run.
+  mutable std::atomic<bool> metadata_failed{false};
 
  private:
   mutable std::mutex spent_m_;
@@ -120,7 +122,7 @@ struct LiveSettings {
   const FormValue &img_neg, &img_size, &img_gs, &img_group, &img_max_images, &img_extra_json;
   const FormValue &video_ratio, &video_res, &video_duration, &video_audio, &video_poll_sec,
       &video_timeout_min, &video_extra_json;
-  const FormValue &video_flex, &video_flex_hours, &cancel_queued;
+  const FormValue &video_flex, &video_flex_hours, &cancel_queued, &write_metadata;
 };
 
 // The offline tier's expiry in seconds when the form asks for that tier, else 0.

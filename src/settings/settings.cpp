@@ -219,6 +219,7 @@ LoadedSettings apply_settings(const Json& map_in, Form& form) {
   load_flag(form, &Form::var_video_flex, map, "video_flex", false);
   load_int(form, &Form::var_video_flex_hours, map, "video_flex_hours", kFlexDefaultSeconds / 3600);
   load_flag(form, &Form::var_cancel_queued, map, "cancel_queued", false);
+  load_flag(form, &Form::var_write_metadata, map, "write_metadata", true);
 
   // The prompt areas start with the stored fallbacks.
   form.txt_edit_prompt.set_text(form.var_edit_prompt_fallback.text());
@@ -292,6 +293,8 @@ Json settings_map(const Form& form, const WindowState& window) {
                               : std::clamp<qint64>(form.var_video_flex_hours.to_int(),
                                                    kFlexMinSeconds / 3600, kFlexMaxSeconds / 3600);
   m["cancel_queued"] = form.var_cancel_queued.flag();
+  // Added after "cancel_queued": on unless turned off.
+  m["write_metadata"] = form.var_write_metadata.flag();
   return m;
 }
 

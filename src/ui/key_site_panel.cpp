@@ -1,5 +1,6 @@
 #include "ui/key_site_panel.h"
 
+#include <QCheckBox>
 #include <QEvent>
 #include <QFocusEvent>
 #include <QGridLayout>
@@ -98,6 +99,13 @@ void KeySitePanel::addSiteRows(QGridLayout* grid, int row, QWidget* card) {
   a->addWidget(button(QStringLiteral("刷新可用方案"), ButtonStyle::Small, body,
                       [this] { Q_EMIT probeWanted(QStringLiteral("手动")); }),
                0, 3, Qt::AlignLeft);
+  // How results are saved, kept with the other settings one rarely changes.
+  QCheckBox* metadata = boundCheck(QStringLiteral("写入元数据"), form_.var_write_metadata,
+                                   QStringLiteral("chk_write_metadata"), body);
+  metadata->setToolTip(
+      QStringLiteral("把提示词、种子、模型等写入每个结果文件（图片为 XMP，视频为 MP4 标签），"
+                     "其他软件也能看到；不含 Key"));
+  a->addWidget(padded(metadata, 8, 0, 0, 0), 0, 5, Qt::AlignRight);
   a->addWidget(new QLabel(QStringLiteral("Base URL："), body), 1, 0, Qt::AlignLeft);
   baseUrlEntry_ = new QLineEdit(body);
   baseUrlEntry_->setObjectName(QStringLiteral("ent_base_url"));

@@ -119,6 +119,33 @@ TEST_F(SandboxE2E, AllThreeModes) {
   EXPECT_EQ(status(), "完成");
   EXPECT_EQ(log_lines().filter("失败").size(), 0) << log_lines().join("\n").toStdString();
   EXPECT_FALSE(log_text().contains(kTestKey));
+
+  // Every result carries what made it (on by default), and never the key.
+  EXPECT_TRUE(log_lines().filter("元数据").isEmpty()) << log_lines().join("\n").toStdString();
+  auto tool = [](const QString& name, const QStringList& args) {
+    QProcess p;
+    p.start(QStandardPaths::findExecutable(name), args);
+    p.waitForFinished(30000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+  };
+  const QString image = outputs("img_002_01_*.jpg").value(0);
+  const QString seed = image.section(u'_', 3).section(u'.', 0, 0);
+  if (!QStandardPaths::findExecutable("exiv2").isEmpty()) {
+    const QString xmp = tool("exiv2", {"-px", work.file("output/" + image)});
+    EXPECT_TRUE(xmp.contains("lang=\"x-default\" 蓝色杯子")) << xmp.toStdString();
+    EXPECT_TRUE(QRegularExpression("Xmp\\.lumitrel\\.seed +XmpText +\\d+ +" + seed + "\n")
+                    .match(xmp)
+                    .hasMatch())
+        << seed.toStdString() << "\n"
+        << xmp.toStdString();
+    EXPECT_TRUE(xmp.contains("图片生成"));
+  }
+  const QString video = outputs("video_001_01_*.mp4").value(0);
+  const QString tags = tool("ffprobe", {"-v", "error", "-show_entries", "format_tags", "-of",
+                                        "json", work.file("output/" + video)});
+  EXPECT_TRUE(tags.contains(R"("description": "镜头推进")")) << tags.toStdString();
+  for (const QString& name : QDir(work.file("output")).entryList(QDir::Files))
+    EXPECT_FALSE(TempDir::read(work.file("output/" + name)).contains(kTestKey.toUtf8())) << name;
 }
 
 TEST_F(SandboxE2E, AllThreeModesAtFourInFlight) {

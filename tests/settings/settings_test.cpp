@@ -78,6 +78,7 @@ void fill_known_state(Form& f) {
   f.var_video_flex.set_flag(true);
   f.var_video_flex_hours.set_text("24");
   f.var_cancel_queued.set_flag(true);
+  f.var_write_metadata.set_flag(false);
 }
 
 const WindowState kWindow{false, true, "800x600+10+20"};
@@ -112,6 +113,7 @@ TEST_F(SettingsTest, GoldenFileBytesAndBack) {
   EXPECT_TRUE(loaded.var_video_flex.flag());
   EXPECT_EQ(loaded.var_video_flex_hours.to_int(), 24);
   EXPECT_TRUE(loaded.var_cancel_queued.flag());
+  EXPECT_FALSE(loaded.var_write_metadata.flag());
   // What was loaded saves to the same bytes.
   save_settings(settings_map(loaded, kWindow));
   EXPECT_EQ(file_bytes(), golden());
@@ -232,7 +234,7 @@ TEST_F(SettingsTest, LegacyKeysFillTheEditTabAndAreDropped) {
   EXPECT_EQ(f.txt_edit_prompt.text(), "旧提示");
   save_settings(settings_map(f, WindowState{}));
   const Json saved = Json::parse(file_bytes().toStdString());
-  ASSERT_EQ(saved.size(), 43u);
+  ASSERT_EQ(saved.size(), 44u);
   for (const char* old_key :
        {"url_input", "mask_url", "neg", "strength", "prompt_default", "unknown"}) {
     EXPECT_FALSE(saved.contains(old_key)) << old_key;
@@ -312,7 +314,7 @@ TEST_F(SettingsTest, MissingFoldersAreCreated) {
   apply_settings(Json::object(), f);
   save_settings(settings_map(f, WindowState{true, false, DEFAULT_PREVIEW_GEOMETRY}));
   const Json saved = Json::parse(file_bytes().toStdString());
-  EXPECT_EQ(saved.size(), 43u);
+  EXPECT_EQ(saved.size(), 44u);
   EXPECT_EQ(saved["img_size"], "2K") << "the default model takes no smaller size";
   EXPECT_EQ(saved["img_group"], false);
   EXPECT_EQ(saved["video_audio"], false);
@@ -321,6 +323,7 @@ TEST_F(SettingsTest, MissingFoldersAreCreated) {
   EXPECT_EQ(saved["video_flex"], false);
   EXPECT_EQ(saved["video_flex_hours"], 48);
   EXPECT_EQ(saved["cancel_queued"], false);
+  EXPECT_EQ(saved["write_metadata"], true) << "results carry what made them unless turned off";
   EXPECT_EQ(saved.begin().key(), "base_url_preset");
   EXPECT_EQ(saved["preview_open"], true);
   EXPECT_FALSE(file_bytes().endsWith("\n"));

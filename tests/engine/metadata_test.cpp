@@ -1,0 +1,126 @@
+// What made a result, written into the result: read back by the tools other
+// programs use (exiv2 for XMP, ffprobe for MP4 tags), and a file that cannot
+// take it left as it was.
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <map>
+
+#include "engine/result_metadata.h"
+#include "support/media_bytes.h"
+#include "support/qt_print.h"
+#include "support/temp_dir.h"
+
+using namespace lumitrel;
+using namespace lumitrel::test;
+
+namespace {
+
+QString run_tool(const QString& tool, const QStringList& args) {
+  QProcess p;
+  p.start(tool, args);
+  EXPECT_TRUE(p.waitForFinished(30000)) << tool;
+  return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+ResultRecord record() {
+  ResultRecord r;
+  // Text that XML and a tag must carry as it is: quotes, angle brackets, a
+  // line break, an ampersand and Chinese.
+  r.prompt = QStringLiteral("一只\"猫\" <坐在> 窗台 & 看雨\n第二行");
+  r.negative_prompt = QStringLiteral("模糊");
+  r.model = QStringLiteral("doubao-seedream-4-5-251128");
+  r.mode = QStringLiteral("图片生成");
+  r.size = QStringLiteral("2048x2048");
+  r.source = QStringLiteral("https://example.com/a.png");
+  r.run_id = QStringLiteral("20261216-101010-abcd");
+  r.seed = 929154148;
+  return r;
+}
+
+}  // namespace
+
+TEST(ResultMetadata, ImagesCarryTheirRecordInXmp) {
+  if (QStandardPaths::findExecutable("exiv2").isEmpty()) GTEST_SKIP() << "exiv2 is not installed";
+  TempDir dir;
+  QImage img(64, 48, QImage::Format_RGB32);
+  img.fill(Qt::darkCyan);
+  for (const char* format : {"JPG", "PNG", "WEBP"}) {
+    SCOPED_TRACE(format);
+    const QString path = dir.file(QStringLiteral("r.") + QString::fromLatin1(format).toLower());
+    ASSERT_TRUE(img.save(path, format));
+    EXPECT_EQ(write_result_metadata(path, record()), QString());
+    const QString xmp = run_tool("exiv2", {"-px", path});
+    EXPECT_TRUE(xmp.contains(
+        QStringLiteral("LangAlt     1  lang=\"x-default\" 一只\"猫\" <坐在> 窗台 & 看雨\n第二行")))
+        << xmp;
+    // "key  type  bytes  value", one a line.
+    std::map<QString, QString> fields;
+    const QRegularExpression row(
+        QStringLiteral("^(Xmp\\.lumitrel\\.\\w+)\\s+XmpText\\s+\\d+\\s+(.*)$"));
+    for (const QString& line : xmp.split(u'\n')) {
+      if (const auto m = row.match(line); m.hasMatch()) fields[m.captured(1)] = m.captured(2);
+    }
+    const std::map<QString, QString> want = {{"Xmp.lumitrel.negativePrompt", "模糊"},
+                                             {"Xmp.lumitrel.seed", "929154148"},
+                                             {"Xmp.lumitrel.model", "doubao-seedream-4-5-251128"},
+                                             {"Xmp.lumitrel.mode", "图片生成"},
+                                             {"Xmp.lumitrel.size", "2048x2048"},
+                                             {"Xmp.lumitrel.source", "https://example.com/a.png"},
+                                             {"Xmp.lumitrel.runId", "20261216-101010-abcd"}};
+    EXPECT_EQ(fields, want) << xmp;
+    QImage back;
+    EXPECT_TRUE(back.load(path)) << "still an image";
+    EXPECT_EQ(back.size(), img.size());
+  }
+}
+
+TEST(ResultMetadata, AVideoCarriesItsRecordInItsTags) {
+  const QString ffmpeg = QStandardPaths::findExecutable("ffmpeg");
+  const QString ffprobe = QStandardPaths::findExecutable("ffprobe");
+  if (ffmpeg.isEmpty() || ffprobe.isEmpty()) GTEST_SKIP() << "ffmpeg is not installed";
+  TempDir dir;
+  const QString path = dir.file("v.mp4");
+  run_tool(ffmpeg, {"-v", "error", "-f", "lavfi", "-i", "testsrc2=duration=1:size=160x90:rate=12",
+                    "-pix_fmt", "yuv420p", path});
+  ASSERT_GT(QFileInfo(path).size(), 0);
+  ResultRecord r = record();
+  r.mode = QStringLiteral("视频生成");
+  r.size = QStringLiteral("720p 16:9 5s");
+  EXPECT_EQ(write_result_metadata(path, r), QString());
+  const QString tags =
+      run_tool(ffprobe, {"-v", "error", "-show_entries", "format_tags", "-of", "json", path});
+  for (const QString& want :
+       {QStringLiteral(R"("description": "一只\"猫\" <坐在> 窗台 & 看雨\n第二行")"),
+        QStringLiteral(R"("lumitrel_seed": "929154148")"),
+        QStringLiteral(R"("lumitrel_model": "doubao-seedream-4-5-251128")"),
+        QStringLiteral(R"("lumitrel_size": "720p 16:9 5s")"),
+        QStringLiteral(R"("lumitrel_run_id": "20261216-101010-abcd")")}) {
+    EXPECT_TRUE(tags.contains(want)) << want << "\n" << tags;
+  }
+  EXPECT_FALSE(QFileInfo::exists(path + ".tags.mp4")) << "nothing left beside it";
+  const QString streams = run_tool(ffprobe, {"-v", "error", "-count_frames", "-show_entries",
+                                             "stream=nb_read_frames", "-of", "csv=p=0", path});
+  EXPECT_EQ(streams.trimmed(), "12") << "the picture copied whole";
+}
+
+// Files that cannot take metadata are left byte for byte as the service sent them.
+TEST(ResultMetadata, WhatCannotTakeItIsLeftAsItWas) {
+  TempDir dir;
+  const std::vector<std::pair<QString, QByteArray>> files = {
+      {"a GIF", QByteArray("GIF89a\x01\x00\x01\x00\x00\x00\x00;", 14)},
+      {"an MP4 of boxes but no movie", QByteArray::fromStdString(kMp4)},
+      {"a JPEG cut after its header", QByteArray("\xFF\xD8\xFF\xE0\x00\x10JFIF\x00", 11)},
+  };
+  for (const auto& [what, bytes] : files) {
+    SCOPED_TRACE(what.toStdString());
+    const QString path = dir.file("f");
+    TempDir::write(path, bytes);
+    EXPECT_FALSE(write_result_metadata(path, record()).isEmpty());
+    EXPECT_EQ(TempDir::read(path), bytes);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"f"});
+  }
+}
