@@ -99,6 +99,14 @@ JournalRead for_each_line(const QString& path, qint64 from, const std::atomic_bo
 
 }  // namespace
 
+QString attempt_state_name(const QString& state) {
+  if (state == attempt_state::kSucceeded) return QStringLiteral("成功");
+  if (state == attempt_state::kFailed) return QStringLiteral("失败");
+  if (state == attempt_state::kStopped) return QStringLiteral("已停止");
+  if (state == attempt_state::kAbandoned) return QStringLiteral("已放弃");
+  return state;
+}
+
 bool is_failure_status(const QString& status) {
   return TASK_FAILURE_STATUSES.contains(status) || status == QStringLiteral("not_found");
 }

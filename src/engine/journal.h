@@ -61,6 +61,9 @@ inline const QString kFailed = QStringLiteral("failed");
 inline const QString kStopped = QStringLiteral("stopped");
 inline const QString kAbandoned = QStringLiteral("abandoned");
 }  // namespace attempt_state
+// A state as people read it ("成功", "失败", "已停止", "已放弃"); one of no
+// known name as it stands.
+QString attempt_state_name(const QString& state);
 
 // Masks the key out of every string of a JSON value.
 void mask_json_strings(Json& value, const QString& key);

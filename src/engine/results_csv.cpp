@@ -50,7 +50,6 @@ class CsvRows {
     const auto run = runs_.find(a.run);
     const QString mode = !a.mode.isEmpty() || run == runs_.end() ? a.mode : run->second.first;
     const QString model = !a.model.isEmpty() || run == runs_.end() ? a.model : run->second.second;
-    auto name = state_names_.find(a.state);
     // A group answer brought several files: one row each, its usage and cost
     // on the first only, so that a spreadsheet's sum counts them once.
     const QStringList files = a.files.isEmpty() ? QStringList{QString()} : a.files;
@@ -64,9 +63,8 @@ class CsvRows {
       cost = a.cost ? format_money(a.cost->amount, a.cost->currency) : QStringLiteral("无价格");
     for (const QString& file : files) {
       row({file, mode, model, a.inputs.prompt, a.inputs.source,
-           a.inputs.seed ? QString::number(*a.inputs.seed) : QString(),
-           name != state_names_.end() ? name->second : a.state, a.error, a.end,
-           std::exchange(usage, QString()), std::exchange(cost, QString())});
+           a.inputs.seed ? QString::number(*a.inputs.seed) : QString(), attempt_state_name(a.state),
+           a.error, a.end, std::exchange(usage, QString()), std::exchange(cost, QString())});
     }
   }
 
@@ -88,11 +86,6 @@ class CsvRows {
   const std::function<void(const std::string&)> flush_;
   std::string buffer_;
   std::map<QString, std::pair<QString, QString>> runs_;  // run id -> mode, model
-  const std::map<QString, QString> state_names_{
-      {attempt_state::kSucceeded, QStringLiteral("成功")},
-      {attempt_state::kFailed, QStringLiteral("失败")},
-      {attempt_state::kStopped, QStringLiteral("已停止")},
-      {attempt_state::kAbandoned, QStringLiteral("已放弃")}};
 };
 
 // Writes the whole file; returns how far into the journal it reaches.

@@ -120,6 +120,21 @@ std::optional<double> RunPlan::spend(const QString& used_model, const Usage& usa
   return so_far;
 }
 
+void RunPlan::keep_for_page(ResultsPageItem item) const {
+  const std::lock_guard lock(page_m_);
+  page_.push_back(std::move(item));
+  if (page_.size() > kResultsPageMaxItems) {
+    page_.pop_front();
+    ++page_left_out_;
+  }
+}
+
+std::vector<ResultsPageItem> RunPlan::page_items(qint64* left_out) const {
+  const std::lock_guard lock(page_m_);
+  if (left_out) *left_out = page_left_out_;
+  return {page_.begin(), page_.end()};
+}
+
 RunPlan::Spent RunPlan::spent() const {
   const std::lock_guard lock(spent_m_);
   return spent_;

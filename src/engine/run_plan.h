@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <atomic>
+#include <deque>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -17,6 +18,7 @@
 #include "engine/job.h"
 #include "engine/journal.h"
 #include "engine/prices.h"
+#include "engine/results_page.h"
 
 namespace lumitrel {
 
@@ -95,10 +97,18 @@ struct RunPlan {
   mutable std::atomic<bool> budget_reached{false};
   // A result could not take its metadata: said once a run.
   mutable std::atomic<bool> metadata_failed{false};
+  QString started;  // journal time of the run's start
+
+  // The newest attempts, for the run's results page.
+  void keep_for_page(ResultsPageItem item) const;
+  std::vector<ResultsPageItem> page_items(qint64* left_out) const;
 
  private:
   mutable std::mutex spent_m_;
   mutable Spent spent_;  // guarded by spent_m_
+  mutable std::mutex page_m_;
+  mutable std::deque<ResultsPageItem> page_;  // guarded by page_m_
+  mutable qint64 page_left_out_ = 0;          // likewise
 };
 
 // The k-th attempt of a plan (0-based): its job, repetition, model and

@@ -2,6 +2,7 @@
 // lanes with the run's stop, pause and abandon points, the journal written
 // as they go.
 #include <QDateTime>
+#include <QFileInfo>
 #include <algorithm>
 #include <cmath>
 
@@ -68,6 +69,7 @@ std::unique_ptr<RunPlan> RunEngine::make_plan(RunRequest& request) {
   }
   plan.kind = request.kind;
   plan.run_id = new_run_id();
+  plan.started = journal_time(local_now());
   // A recovery fetches what was billed already: no cap stops it.
   if (plan.kind != QStringLiteral("recover"))
     plan.max_cost = parse_max_cost(form_.var_max_cost.text()).value_or(0);
@@ -244,6 +246,10 @@ void RunEngine::run_attempt(RunContext& run, ArkMediaClient& cli, qint64 k) {
       attempt_event({plan.run_id, plan.mode, a.model, a.idx, a.c, a.in, state, error, started,
                      journal_time(local_now()), a.files, a.task_id, a.task_status, a.usage, cost});
   mask_json_strings(line, run_key_);
+  QStringList names;
+  for (const QString& f : a.files) names << QFileInfo(f).fileName();
+  plan.keep_for_page({a.idx, a.c, state, mask_secrets(a.in.prompt, run_key_), a.model,
+                      mask_secrets(error, run_key_), a.in.seed, names});
   ui([host = &host_, line] { host->attemptFinished(line); });
   plan.journal->append(std::move(line));
   journal_failure_to_log(plan);
@@ -303,6 +309,17 @@ void RunEngine::finish_run(const QString& key, const RunPlan& plan) {
       update_results_csv(plan.outdir, key);
     } catch (const std::exception& e) {
       post_log(QStringLiteral("结果表未能更新：") + error_message(e));
+    }
+    try {
+      ResultsPageRun page{plan.run_id,        plan.kind,
+                          plan.mode,          plan.model,
+                          plan.started,       journal_time(local_now()),
+                          plan.total,         plan.succeeded.load(),
+                          plan.failed.load(), 0};
+      std::vector<ResultsPageItem> items = plan.page_items(&page.left_out);
+      write_results_page(plan.outdir, page, std::move(items));
+    } catch (const std::exception& e) {
+      post_log(QStringLiteral("结果页未能更新：") + error_message(e));
     }
     // The index beside the journal moves past this run here, off the UI
     // thread: a retry or recovery started from the window then reads next

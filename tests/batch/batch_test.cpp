@@ -265,6 +265,9 @@ TEST_F(BatchTest, TheCapRefusesBeforeAndEndsTheBatchWhenReached) {
   EXPECT_EQ(summary["images"], 6);
   EXPECT_EQ(summary["cost"].dump(), R"({"USD":0.24})") << summary.dump();
   EXPECT_EQ(outputs("img_*.jpg").size(), 6);
+  // A batch leaves its results page too, with what it got to.
+  EXPECT_TRUE(TempDir::read(work.file("out/lumitrel-results.html"))
+                  .contains("<p class=\"meta counts\">成功 2，失败 0，共 3</p>"));
 
   Result bad = run(three + QStringList{"--max-cost", "很多"});
   EXPECT_EQ(bad.code, 2);

@@ -17,7 +17,7 @@ class TempDir {
     return QDir(dir_.path())
         .entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
   }
-  // The files a run left, without the folder's run journal and results table.
+  // The files a run left, without the folder's run journal, results table and page.
   QStringList results() const { return result_files(dir_.path()); }
   static QStringList result_files(const QString& folder) {
     QStringList names = QDir(folder).entryList(
@@ -25,6 +25,7 @@ class TempDir {
     names.removeAll(QStringLiteral("lumitrel-journal.jsonl"));
     names.removeAll(QStringLiteral("lumitrel-results.csv"));
     names.removeAll(QStringLiteral("lumitrel-journal-index.json"));
+    names.removeAll(QStringLiteral("lumitrel-results.html"));
     // The window's log of each run is no result.
     names.removeIf([](const QString& n) {
       return n.startsWith(QStringLiteral("lumitrel-log-")) && n.endsWith(QStringLiteral(".txt"));

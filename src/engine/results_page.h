@@ -1,0 +1,40 @@
+// "lumitrel-results.html": one static page per run beside the results table,
+// a thumbnail per result with what made it, failures in red, so that a run
+// left alone can be looked over from a phone or a file share. No scripts, and
+// nothing outside the folder: every link is a file of the folder.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+#include <vector>
+
+namespace lumitrel {
+
+inline const QString kResultsPageFileName = QStringLiteral("lumitrel-results.html");
+// The page shows at most this many attempts of a run, the newest; the table
+// holds them all.
+inline constexpr size_t kResultsPageMaxItems = 2000;
+
+struct ResultsPageItem {
+  int job = 0;
+  qint64 rep = 0;
+  QString state;  // as the journal names it
+  QString prompt, model, error;
+  std::optional<qint64> seed;
+  QStringList files;  // names in the folder
+};
+
+struct ResultsPageRun {
+  QString run_id, kind, mode, model, started, ended;
+  qint64 planned = 0, succeeded = 0, failed = 0;
+  qint64 left_out = 0;  // older attempts the page does not show
+};
+
+// The page as text.
+QString results_page_html(const ResultsPageRun& run, std::vector<ResultsPageItem> items);
+// Writes it into `folder`, replacing the last run's page. Throws ArkError.
+void write_results_page(const QString& folder, const ResultsPageRun& run,
+                        std::vector<ResultsPageItem> items);
+
+}  // namespace lumitrel

@@ -1,0 +1,118 @@
+// The run's results page: what it says, that nothing on it runs or leaves the
+// folder, and that a real browser shows every result.
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QImage>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+
+#include "engine/results_page.h"
+#include "support/engine_fixture.h"
+#include "support/qt_print.h"
+#include "support/temp_dir.h"
+
+using namespace lumitrel;
+using namespace lumitrel::test;
+
+namespace {
+
+std::string solid_png(QColor colour) {
+  QImage img(40, 40, QImage::Format_RGB32);
+  img.fill(colour);
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  img.save(&buffer, "PNG");
+  return bytes.toStdString();
+}
+
+class ResultsPageTest : public EngineFixture {
+ protected:
+  // Three attempts: a red image, a refusal, a blue image.
+  void run_three() {
+    auto answer = [this](const char* path) {
+      return ArkStandIn::json(200, R"({"data":[{"url":")" + srv.url(path) + R"("}]})");
+    };
+    srv.on_sequence(
+        "POST", kImagesPath,
+        {answer("/red.png"),
+         ArkStandIn::json(400, R"({"error":{"code":"InvalidParameter","message":"尺寸不对"}})"),
+         answer("/blue.png")});
+    srv.on("GET", "/red.png", ArkStandIn::bytes(200, solid_png(QColor(230, 20, 20)), "image/png"));
+    srv.on("GET", "/blue.png", ArkStandIn::bytes(200, solid_png(QColor(20, 20, 230)), "image/png"));
+    run({{QStringLiteral("红色 <script>alert(1)</script>"), {}},
+         {QStringLiteral("坏的"), {}},
+         {QStringLiteral("蓝色 & \"引号\" ") + host.key, {}}});
+  }
+  QString page() { return QString::fromUtf8(TempDir::read(out.file(kResultsPageFileName))); }
+};
+
+}  // namespace
+
+TEST_F(ResultsPageTest, EveryAttemptOfTheRunWithWhatMadeIt) {
+  run_three();
+  const QString html = page();
+  ASSERT_FALSE(html.isEmpty()) << host.log.join("\n");
+  EXPECT_TRUE(html.contains("<p class=\"meta counts\">成功 2，失败 1，共 3</p>")) << html;
+  EXPECT_EQ(html.count("<div class=\"item\">"), 2);
+  EXPECT_EQ(html.count("<div class=\"item failed\">"), 1);
+  EXPECT_TRUE(html.contains("红色 &lt;script&gt;alert(1)&lt;/script&gt;"));
+  EXPECT_TRUE(html.contains("蓝色 &amp; &quot;引号&quot;"));
+  EXPECT_FALSE(html.contains("<script")) << "text is text";
+  EXPECT_FALSE(html.contains(host.key)) << "the key never goes into the page";
+  EXPECT_TRUE(html.contains("尺寸不对"));
+  // Every link is a file of the folder, and each result is one of them.
+  const QRegularExpression links(QStringLiteral("(?:src|href)=\"([^\"]*)\""));
+  QStringList targets;
+  for (auto it = links.globalMatch(html); it.hasNext();) targets << it.next().captured(1);
+  for (const QString& t : targets) EXPECT_TRUE(t.startsWith("./") && !t.mid(2).contains('/')) << t;
+  for (const QString& name : out.results()) EXPECT_TRUE(targets.contains("./" + name)) << name;
+  EXPECT_EQ(out.results().size(), 2);
+
+  // The next run's page replaces it; a link planted under its name is replaced, not followed.
+  TempDir elsewhere;
+  const QString target = elsewhere.file("victim.html");
+  TempDir::write(target, "untouched");
+  QFile::remove(out.file(kResultsPageFileName));
+  ASSERT_TRUE(QFile::link(target, out.file(kResultsPageFileName)));
+  run_three();
+  EXPECT_EQ(TempDir::read(target), "untouched");
+  EXPECT_FALSE(QFileInfo(out.file(kResultsPageFileName)).isSymLink());
+  EXPECT_EQ(page().count("<div class=\"item"), 3) << "this run's attempts only";
+}
+
+// Opened in Chromium with no window: it shows the red and the blue result.
+TEST_F(ResultsPageTest, AHeadlessBrowserShowsEveryResult) {
+  const QString chromium = QStandardPaths::findExecutable("chromium");
+  if (chromium.isEmpty()) GTEST_SKIP() << "chromium is not installed";
+  run_three();
+  const QString shot = out.file("shot.png");
+  QProcess p;
+  p.setProcessChannelMode(QProcess::MergedChannels);
+  p.start(chromium, {"--headless=new", "--no-sandbox", "--disable-gpu", "--hide-scrollbars",
+                     "--user-data-dir=" + out.file("profile"), "--window-size=1000,800",
+                     "--screenshot=" + shot, "file://" + out.file(kResultsPageFileName)});
+  ASSERT_TRUE(p.waitForFinished(60000));
+  const QImage image(shot);
+  ASSERT_FALSE(image.isNull()) << p.readAll().toStdString();
+  // A thumbnail is a long run of its colour across a row; text and borders are not.
+  auto shown = [&](QColor want) {
+    for (int y = 0; y < image.height(); ++y) {
+      int run = 0;
+      for (int x = 0; x < image.width(); ++x) {
+        const QColor c = image.pixelColor(x, y);
+        const bool near = std::abs(c.red() - want.red()) <= 12 &&
+                          std::abs(c.green() - want.green()) <= 12 &&
+                          std::abs(c.blue() - want.blue()) <= 12;
+        run = near ? run + 1 : 0;
+        if (run >= 150) return true;
+      }
+    }
+    return false;
+  };
+  const bool red = shown(QColor(230, 20, 20)), blue = shown(QColor(20, 20, 230));
+  EXPECT_TRUE(red);
+  EXPECT_TRUE(blue);
+}
