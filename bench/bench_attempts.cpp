@@ -1,5 +1,6 @@
 // Image attempts of a real run against the instant stand-in: attempts per
-// second and CPU time per attempt. Usage: bench_attempts BASE_URL N OUTDIR
+// second and CPU time per attempt. Usage: bench_attempts BASE_URL N OUTDIR [METADATA]
+// METADATA 0 leaves the results as sent (the program writes metadata by default).
 #include <QCoreApplication>
 #include <chrono>
 #include <cstdio>
@@ -51,6 +52,8 @@ int main(int argc, char** argv) {
   form.var_count.set_text(QStringLiteral("1"));
   form.var_img_gs.set_text(QStringLiteral("3.5"));
   form.var_img_size.set_text(QStringLiteral("2K"));
+  // As the program's settings have it unless told.
+  form.var_write_metadata.set_flag(argc < 5 || std::atoi(argv[4]) != 0);
   UiQueue queue;
   QuietHost host(n);
   RunEngine engine(host, form, queue.poster());

@@ -60,6 +60,7 @@ int main(int argc, char** argv) {
   form.var_count.set_text(QStringLiteral("1"));
   form.var_img_gs.set_text(QStringLiteral("3.5"));
   form.var_img_size.set_text(QStringLiteral("2K"));
+  form.var_write_metadata.set_flag(true);  // on, as the program's settings have it
   form.var_video_input_mode.set_text(VIDEO_INPUT_TEXT);
   form.var_video_poll_sec.set_text(QString::fromUtf8(argc > 6 ? argv[6] : "2"));
   form.var_video_timeout_min.set_text(QStringLiteral("15"));
