@@ -1,6 +1,7 @@
 // One whole batch against lumitrel-sandbox, as the window runs it: wall time
-// and failures. Usage: bench_batch BASE_URL MODE ATTEMPTS CONCURRENCY OUTDIR [POLL_SECONDS]
-// MODE is "image" or "video" (text to video).
+// and failures. Usage: bench_batch BASE_URL MODE ATTEMPTS CONCURRENCY OUTDIR [POLL_SECONDS
+// [METADATA]] METADATA 0 leaves the results as sent (the program writes metadata by default). MODE
+// is "image" or "video" (text to video).
 #include <QCoreApplication>
 #include <chrono>
 #include <cstdio>
@@ -60,7 +61,8 @@ int main(int argc, char** argv) {
   form.var_count.set_text(QStringLiteral("1"));
   form.var_img_gs.set_text(QStringLiteral("3.5"));
   form.var_img_size.set_text(QStringLiteral("2K"));
-  form.var_write_metadata.set_flag(true);  // on, as the program's settings have it
+  // On, as the program's settings have it, unless the 7th argument is 0.
+  form.var_write_metadata.set_flag(argc < 8 || std::atoi(argv[7]) != 0);
   form.var_video_input_mode.set_text(VIDEO_INPUT_TEXT);
   form.var_video_poll_sec.set_text(QString::fromUtf8(argc > 6 ? argv[6] : "2"));
   form.var_video_timeout_min.set_text(QStringLiteral("15"));

@@ -290,7 +290,10 @@ void RunEngine::report_spent(const RunPlan& plan) {
 }
 
 void RunEngine::finish_run(const QString& key, const RunPlan& plan) {
-  const bool stopped = stop_event.is_set() || plan.budget_reached;
+  // The cap ends a run early only when it left attempts unstarted.
+  const bool stopped =
+      stop_event.is_set() ||
+      (plan.budget_reached && plan.succeeded.load() + plan.failed.load() < plan.total);
   QString reason;
   if (stop_event.is_set()) {
     std::lock_guard lock(sleep_m_);

@@ -99,6 +99,12 @@ MainWindow::MainWindow(Deps deps) : deps_(std::move(deps)) {
   split_->setStretchFactor(1, 1);
   frame->addWidget(split_, 1);
   preview_ = new PreviewWindow(form_.var_auto_preview, previewGeometry, this);
+  // "上一个"/"下一个" go through the results of the run on, or of the last one.
+  form_.var_status.subscribe(this, [this] {
+    const bool on = runIsOn(form_.var_status.text());
+    if (on && !runOn_) preview_->newRun();
+    runOn_ = on;
+  });
   connectParts();
   fitToScreen();
 
@@ -284,7 +290,7 @@ void MainWindow::pumpQueue() {
     const PendingProgress p = *std::exchange(pendingProgress_, std::nullopt);
     runCard_->showProgress(p.done, p.total, p.secondsLeft);
   }
-  if (!pendingImage_.isEmpty()) showImage(std::exchange(pendingImage_, QString()));
+  if (!pendingImage_.isEmpty()) preview_->showResult(std::exchange(pendingImage_, QString()));
   if (drainObserver_) drainObserver_(timer.nsecsElapsed(), tasks);
   QTimer::singleShot(queue_.empty() ? 100 : 0, this, [this] { pumpQueue(); });
 }

@@ -122,6 +122,7 @@ class MainWindow : public QMainWindow, public EngineHost {
   QSplitter* split_ = nullptr;
   QScrollArea* formScroll_ = nullptr;
   bool balanced_ = false;
+  bool runOn_ = false;  // the status says a run is on
 };
 
 }  // namespace lumitrel

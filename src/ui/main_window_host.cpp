@@ -81,13 +81,14 @@ void MainWindow::attemptFinished(const Json& line) {
 }
 
 void MainWindow::showImage(const QString& path) {
+  preview_->keepResult(path);
   // A burst of results in one drain costs one decode: the newest replaces
   // the others before anything could be painted.
   if (draining_) {
     pendingImage_ = path;
     return;
   }
-  preview_->showImage(path);
+  preview_->showResult(path);
 }
 
 void MainWindow::showVideoPreview(const QString& path) {

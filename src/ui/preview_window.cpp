@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QImageReader>
+#include <QKeySequence>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
@@ -75,6 +76,19 @@ PreviewWindow::PreviewWindow(const FormValue& autoPreview, const QString& geomet
   title->setFont(cardTitleFont());
   bar->addWidget(title);
   bar->addStretch(1);
+  // Back through the run's results; Left and Right do the same.
+  previous_ = button(QStringLiteral("上一个"), ButtonStyle::Small, this, [this] { step(-1); });
+  next_ = button(QStringLiteral("下一个"), ButtonStyle::Small, this, [this] { step(1); });
+  previous_->setShortcut(QKeySequence(Qt::Key_Left));
+  next_->setShortcut(QKeySequence(Qt::Key_Right));
+  position_ = new QLabel(this);
+  position_->setObjectName(QStringLiteral("lbl_preview_position"));
+  bar->addWidget(previous_);
+  bar->addSpacing(4);
+  bar->addWidget(position_);
+  bar->addSpacing(4);
+  bar->addWidget(next_);
+  bar->addSpacing(12);
   bar->addWidget(button(QStringLiteral("清空预览"), ButtonStyle::Small, this, [this] { clear(); }));
   bar->addSpacing(6);
   bar->addWidget(button(QStringLiteral("关闭预览"), ButtonStyle::Small, this, [this] { close(); }));
@@ -82,6 +96,50 @@ PreviewWindow::PreviewWindow(const FormValue& autoPreview, const QString& geomet
   canvas_ = new PreviewCanvas(this);
   connect(canvas_, &PreviewCanvas::resized, this, &PreviewWindow::redraw);
   frame->addWidget(canvas_, 1);
+  showPosition();
+}
+
+namespace {
+// A long run keeps this many of its newest results to step through.
+constexpr size_t kKeptResults = 1000;
+}  // namespace
+
+void PreviewWindow::keepResult(const QString& path) {
+  results_.push_back(path);
+  if (results_.size() > kKeptResults) {
+    results_.pop_front();
+    if (at_ > 0) --at_;
+  }
+  showPosition();
+}
+
+void PreviewWindow::showResult(const QString& path) {
+  if (at_ >= 0) return;  // the user is looking back: the newest waits for 下一个
+  showImage(path);
+}
+
+void PreviewWindow::newRun() {
+  results_.clear();
+  at_ = -1;
+  showPosition();
+}
+
+void PreviewWindow::step(int by) {
+  const auto n = static_cast<qsizetype>(results_.size());
+  if (n == 0) return;
+  const qsizetype from = at_ < 0 ? n - 1 : at_;
+  const qsizetype to = std::clamp<qsizetype>(from + by, 0, n - 1);
+  at_ = to == n - 1 ? -1 : to;
+  showImage(results_[static_cast<size_t>(to)]);
+  showPosition();
+}
+
+void PreviewWindow::showPosition() {
+  const auto n = static_cast<qsizetype>(results_.size());
+  const qsizetype shown = at_ < 0 ? n : at_ + 1;
+  position_->setText(n == 0 ? QString() : QStringLiteral("%1 / %2").arg(shown).arg(n));
+  previous_->setEnabled(shown > 1);
+  next_->setEnabled(shown < n);
 }
 
 void PreviewWindow::place() {

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QWidget>
 #include <atomic>
+#include <deque>
 
 #include "ui/background_work.h"
 
@@ -13,6 +14,10 @@ namespace lumitrel {
 
 class FormValue;
 class PreviewCanvas;
+}  // namespace lumitrel
+class QLabel;
+class QPushButton;
+namespace lumitrel {
 
 class PreviewWindow : public QWidget {
   Q_OBJECT
@@ -42,6 +47,11 @@ class PreviewWindow : public QWidget {
   // newest image or text counts: one overtaken is never drawn.
   void showImage(const QString& path);
   void showText(const QString& text);
+  // The results of the run on, for "上一个" and "下一个": each is kept, and
+  // shown when the window follows the newest (not while the user looks back).
+  void keepResult(const QString& path);
+  void showResult(const QString& path);
+  void newRun();
   // Where the window stood when last seen, as stored in the settings.
   QString geometryText() const { return geometry_; }
 
@@ -58,6 +68,8 @@ class PreviewWindow : public QWidget {
   void redraw();
   void rememberGeometry();
   void place();
+  void step(int by);
+  void showPosition();
 
   const FormValue& autoPreview_;
   PreviewCanvas* canvas_ = nullptr;
@@ -65,6 +77,11 @@ class PreviewWindow : public QWidget {
   QString lastText_ = QStringLiteral("暂无预览");
   QString lastImagePath_;
   bool pendingOpen_ = false;
+  std::deque<QString> results_;  // the run's newest results, oldest first
+  qsizetype at_ = -1;            // the one shown by 上一个/下一个; -1: the newest
+  QPushButton* previous_ = nullptr;
+  QPushButton* next_ = nullptr;
+  QLabel* position_ = nullptr;
   std::atomic<quint64> shown_{0};  // what was asked for last; older decodes are dropped
   BackgroundWork decoding_;        // last: it stops before the rest goes
 };

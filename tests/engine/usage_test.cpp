@@ -249,6 +249,13 @@ TEST_F(UsageTest, TheCapAsksBeforeAndEndsTheRunAtTheAttemptThatReachesIt) {
   run(image_jobs({"六"}));
   EXPECT_TRUE(host.questions.isEmpty());
   EXPECT_EQ(srv.requests_to(kImagesPath).size(), 4u);
+  // Reached by the run's last attempt: nothing was left out, the run is complete.
+  form.var_max_cost.set_text("0.04");
+  run(image_jobs({"七"}));
+  EXPECT_EQ(host.log.last(), "全部完成");
+  EXPECT_TRUE(TempDir::read(out.file(kJournalFileName))
+                  .trimmed()
+                  .endsWith(R"("state":"completed","succeeded":1,"failed":0})"));
   form.var_max_cost.set_text("五块");
   host.told(engine->start());
   EXPECT_EQ(host.boxes.back().text, "费用上限应为不小于 0 的数字（留空表示不限）");
