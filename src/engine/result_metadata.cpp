@@ -1,9 +1,11 @@
 #include "engine/result_metadata.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTemporaryFile>
 #include <exiv2/exiv2.hpp>
 #include <mutex>
 
@@ -88,9 +90,13 @@ QString write_mp4_tags(const QString& path, const ResultRecord& r,
                        const std::atomic<bool>* cancel) {
   const QString ffmpeg = QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
   if (ffmpeg.isEmpty()) return QStringLiteral("未找到 ffmpeg");
-  // Beside the result, then over it: the result is never half rewritten.
-  const QString out = path + QStringLiteral(".tags.mp4");
-  QFile::remove(out);
+  // Into a new private file beside the result, then over it: the result is
+  // never half rewritten, and no name planted in the folder is written through.
+  QTemporaryFile staged(
+      QFileInfo(path).dir().filePath(QStringLiteral(".lumitrel-tags-XXXXXX.mp4")));
+  if (!staged.open()) return QStringLiteral("无法创建临时文件");
+  staged.close();
+  const QString out = staged.fileName();
   QStringList args{
       QStringLiteral("-v"),   QStringLiteral("error"),     QStringLiteral("-nostdin"),
       QStringLiteral("-y"),   QStringLiteral("-i"),        path,
@@ -120,19 +126,17 @@ QString write_mp4_tags(const QString& path, const ResultRecord& r,
     if ((cancel && cancel->load()) || waited >= kFfmpegMilliseconds) {
       p.kill();
       p.waitForFinished(5000);
-      QFile::remove(out);
       return QStringLiteral("ffmpeg 未在时限内完成");
     }
   }
   const QString said = left_chars(QString::fromUtf8(p.readAll()).trimmed(), 300);
-  if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0 || QFileInfo(out).size() <= 0) {
-    QFile::remove(out);
+  if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0 || QFileInfo(out).size() <= 0)
     return said.isEmpty() ? QStringLiteral("ffmpeg 失败") : said;
-  }
-  if (std::rename(QFile::encodeName(out).constData(), QFile::encodeName(path).constData()) != 0) {
-    QFile::remove(out);
+  // A result is an ordinary readable file, as the one it replaces.
+  QFile::setPermissions(out, QFile::permissions(path));
+  if (std::rename(QFile::encodeName(out).constData(), QFile::encodeName(path).constData()) != 0)
     return QStringLiteral("无法替换文件");
-  }
+  staged.setAutoRemove(false);  // it is the result now
   return {};
 }
 

@@ -3,6 +3,7 @@
 // take it left as it was.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
@@ -101,7 +102,10 @@ TEST(ResultMetadata, AVideoCarriesItsRecordInItsTags) {
         QStringLiteral(R"("lumitrel_run_id": "20261216-101010-abcd")")}) {
     EXPECT_TRUE(tags.contains(want)) << want << "\n" << tags;
   }
-  EXPECT_FALSE(QFileInfo::exists(path + ".tags.mp4")) << "nothing left beside it";
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"v.mp4"})
+      << "nothing left beside it";
+  EXPECT_EQ(QFileInfo(path).permissions() & QFile::ReadOther, QFile::ReadOther)
+      << "still a result others can read";
   const QString streams = run_tool(ffprobe, {"-v", "error", "-count_frames", "-show_entries",
                                              "stream=nb_read_frames", "-of", "csv=p=0", path});
   EXPECT_EQ(streams.trimmed(), "12") << "the picture copied whole";

@@ -215,46 +215,51 @@ TEST_F(WindowTest, TheOfflineTierIsChosenOnTheVideoTab) {
   EXPECT_EQ(saved["cancel_queued"], true);
 }
 
-// "上一个" and "下一个" step through the run's results in the preview, and the
-// next run starts afresh.
+// "上一个" and "下一个" step through the run's results in the preview; a
+// result that arrives while the user looks back does not pull the view away;
+// the next run starts afresh.
 TEST_F(WindowTest, ThePreviewStepsThroughTheRunsResults) {
   write_settings({{"mode", "图片生成"}, {"model", "seedream-4-5-251128"}, {"preview_open", true}});
   srv->on("POST", "/api/v3/images/generations",
           ArkStandIn::json(200, R"({"data":[{"url":")" + srv->url("/result.png") + R"("}]})"));
+  // The third result comes late: the user looks back meanwhile.
   srv->on_sequence("GET", "/result.png",
                    {ArkStandIn::bytes(200, real_png(64, 48), "image/png"),
                     ArkStandIn::bytes(200, real_png(32, 32), "image/png"),
-                    ArkStandIn::bytes(200, real_png(40, 20), "image/png"),
+                    srv->slow(2.0, ArkStandIn::bytes(200, real_png(40, 20), "image/png")),
                     ArkStandIn::bytes(200, real_png(16, 16), "image/png")});
   make_app();
   type("ent_key", kTestKey);
   type("txt_img_prompt", "一\n二\n三");
-  ASSERT_TRUE(run_to_end());
+  click("开始生成");
+  auto* position = child<QLabel>("lbl_preview_position");
+  ASSERT_TRUE(wait_for([&] { return position->text() == "2 / 2"; }, 10000))
+      << position->text().toStdString();
   QWidget* preview = shown_preview();
   ASSERT_NE(preview, nullptr);
   auto* canvas = child<PreviewCanvas>("preview_canvas");
-  auto* position = child<QLabel>("lbl_preview_position");
   auto shows = [&](QSize size, const char* where) {
     EXPECT_TRUE(wait_for([&] { return canvas->pixmap().size() == size; }, 5000))
         << where << ": " << canvas->pixmap().size().width() << "x"
         << canvas->pixmap().size().height();
   };
-  EXPECT_EQ(position->text(), "3 / 3");
-  shows(QSize(40, 20), "the newest");
   QPushButton* previous = button_named("上一个", preview);
   QPushButton* next = button_named("下一个", preview);
-  EXPECT_FALSE(next->isEnabled());
   click(previous);
-  EXPECT_EQ(position->text(), "2 / 3");
-  shows(QSize(32, 32), "one back");
-  click(previous);
-  EXPECT_EQ(position->text(), "1 / 3");
+  EXPECT_EQ(position->text(), "1 / 2");
   shows(QSize(64, 48), "the first");
   EXPECT_FALSE(previous->isEnabled());
+  ASSERT_TRUE(wait_for([&] { return status() == "完成"; }, 10000));
+  EXPECT_EQ(position->text(), "1 / 3") << "the late one is kept";
+  QTest::qWait(200);
+  shows(QSize(64, 48), "still the first: the late result did not pull the view away");
   click(next);
+  EXPECT_EQ(position->text(), "2 / 3");
+  shows(QSize(32, 32), "the second");
   click(next);
   EXPECT_EQ(position->text(), "3 / 3");
-  shows(QSize(40, 20), "back at the newest");
+  shows(QSize(40, 20), "the newest");
+  EXPECT_FALSE(next->isEnabled());
 
   type("txt_img_prompt", "四");
   ASSERT_TRUE(run_to_end());
