@@ -91,9 +91,10 @@ TEST_F(ResultsPageTest, AHeadlessBrowserShowsEveryResult) {
   const QString shot = out.file("shot.png");
   QProcess p;
   p.setProcessChannelMode(QProcess::MergedChannels);
-  p.start(chromium, {"--headless=new", "--no-sandbox", "--disable-gpu", "--hide-scrollbars",
-                     "--user-data-dir=" + out.file("profile"), "--window-size=1000,800",
-                     "--screenshot=" + shot, "file://" + out.file(kResultsPageFileName)});
+  p.start(chromium,
+          {"--headless=new", "--no-sandbox", "--disable-gpu", "--disable-dev-shm-usage",
+           "--hide-scrollbars", "--user-data-dir=" + out.file("profile"), "--window-size=1000,800",
+           "--screenshot=" + shot, "file://" + out.file(kResultsPageFileName)});
   ASSERT_TRUE(p.waitForFinished(60000));
   const QImage image(shot);
   ASSERT_FALSE(image.isNull()) << p.readAll().toStdString();
