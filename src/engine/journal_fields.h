@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QString>
+#include <algorithm>
 
 #include "catalogue/catalogue.h"
 #include "engine/run_limits.h"
@@ -41,7 +42,7 @@ inline const Json* member(const Json& object, const char* name, Json::value_t ty
 inline qint64 flex_seconds(const Json& object) {
   if (str(object, "service_tier") != QStringLiteral("flex")) return 0;
   const qint64 s = num(object, "execution_expires_after", kFlexDefaultSeconds);
-  return s < kFlexMinSeconds ? kFlexMinSeconds : s > kFlexMaxSeconds ? kFlexMaxSeconds : s;
+  return std::clamp(s, kFlexMinSeconds, kFlexMaxSeconds);
 }
 
 }  // namespace lumitrel::journal_fields

@@ -80,6 +80,7 @@ QString format_prices(const PriceTable& table) {
 
 LoadedPrices load_prices(const QString& path) {
   LoadedPrices out{default_prices(), QString()};
+  if (path.isEmpty()) return out;
   const QFileInfo info(path);
   if (!info.exists() && !info.isSymLink()) {
     // A file to edit, written once; never over something put in its place.

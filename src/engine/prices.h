@@ -60,7 +60,8 @@ struct LoadedPrices {
 };
 
 // The table of the file at `path`. A missing file is written with the
-// defaults, so there is one to edit; an unreadable one names its line.
+// defaults, so there is one to edit; an unreadable one names its line. An
+// empty path: the defaults, no file.
 LoadedPrices load_prices(const QString& path);
 
 // What one attempt used, as the service reported it.

@@ -104,8 +104,9 @@ std::optional<RunStart> RunEngine::budget_refusal(const RunRequest& request) {
   if (cap <= 0) return std::nullopt;
   qint64 count = 1;
   FormValue::parse_int(form_.var_count.text(), count);
-  const RunEstimate e = estimate_attempts(
-      form_, prices(), static_cast<qint64>(request.jobs.size()) * std::max<qint64>(1, count));
+  const RunEstimate e =
+      estimate_attempts(form_, load_prices(options_.prices_path).table,
+                        static_cast<qint64>(request.jobs.size()) * std::max<qint64>(1, count));
   if (!e.unpriced.isEmpty()) {
     host_.appendLog(
         QStringLiteral("价格表中没有 %1 的价格：费用上限无法按预计费用检查").arg(e.unpriced));
@@ -120,11 +121,6 @@ std::optional<RunStart> RunEngine::budget_refusal(const RunRequest& request) {
   // Said no to: nothing more to tell.
   return RunStart::refused(BoxKind::Warning, QStringLiteral("费用上限"),
                            yes ? QString() : text + QStringLiteral("未开始。"));
-}
-
-PriceTable RunEngine::prices() const {
-  if (options_.prices_path.isEmpty()) return default_prices();
-  return load_prices(options_.prices_path).table;
 }
 
 RunStart RunEngine::start_run(RunRequest request) {
@@ -210,13 +206,10 @@ void RunEngine::resume() {
 }
 
 void RunEngine::stop(const QString& why) {
-  if (!why.isEmpty()) {
-    std::lock_guard lock(sleep_m_);
-    stop_reason_ = why;
-  }
   {
-    // Under the sleep's lock, so that a sleep about to begin sees it.
+    // Under the sleep's lock, so that a sleep about to begin sees the stop.
     std::lock_guard lock(sleep_m_);
+    if (!why.isEmpty()) stop_reason_ = why;
     stop_event.set();
   }
   sleep_cv_.notify_all();

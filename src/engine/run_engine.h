@@ -89,8 +89,6 @@ class RunEngine {
   RunStart start_run(RunRequest request);
   // A run of the form whose estimate is above "费用上限", unless the user says go on.
   std::optional<RunStart> budget_refusal(const RunRequest& request);
-  // The price table as the runs read it (its errors are logged by the run).
-  PriceTable prices() const;
   RunStart planned_start(PlannedRequest planned);
   // The output folder's journal, or why it cannot be read.
   std::variant<JournalSummary, RunStart> journal_for_run();

@@ -73,13 +73,9 @@ std::unique_ptr<RunPlan> RunEngine::make_plan(RunRequest& request) {
   // A recovery fetches what was billed already: no cap stops it.
   if (plan.kind != QStringLiteral("recover"))
     plan.max_cost = parse_max_cost(form_.var_max_cost.text()).value_or(0);
-  if (options_.prices_path.isEmpty()) {
-    plan.prices = default_prices();
-  } else {
-    LoadedPrices prices = load_prices(options_.prices_path);
-    plan.prices = std::move(prices.table);
-    if (!prices.error.isEmpty()) post_log(prices.error);
-  }
+  LoadedPrices prices = load_prices(options_.prices_path);
+  plan.prices = std::move(prices.table);
+  if (!prices.error.isEmpty()) post_log(prices.error);
   plan.n = batch ? static_cast<int>(request.jobs.size()) : std::max(1, request.jobs_total);
   plan.total =
       batch ? static_cast<qint64>(plan.n) * plan.count : static_cast<qint64>(request.items.size());

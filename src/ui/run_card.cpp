@@ -83,8 +83,7 @@ void RunCard::estimate() {
   const QString prices = engine_.pricesPath();
   estimating_.run([this, ticket, prices] {
     if (ticket != estimateTicket_.load()) return;  // the inputs changed again meanwhile
-    const PriceTable table = prices.isEmpty() ? default_prices() : load_prices(prices).table;
-    const RunEstimate e = estimate_run(form_, table);
+    const RunEstimate e = estimate_run(form_, load_prices(prices).table);
     // Nothing to run yet is no error: the line stays empty until there is.
     QString text = e.error.isEmpty() ? estimate_text(e) : QString();
     if (!text.isEmpty() &&

@@ -302,6 +302,12 @@ TEST(Estimate, WhatTheFormWouldCost) {
     std::function<void(Form&)> set;
     QString want;
   };
+  const auto two_videos = [](Form& f) {
+    f.var_mode.set_text(MODE_VIDEO);
+    f.var_model.set_text("seedance-1-5-pro-251215");
+    f.var_video_input_mode.set_text(VIDEO_INPUT_TEXT);
+    f.txt_video_prompt.set_text("一\n二");
+  };
   const std::vector<Row> rows = {
       {"ten prompts, four each", [](Form& f) { f.var_count.set_text("4"); },
        "预计 40 张图，约 1.60 USD（估算）"},
@@ -314,20 +320,14 @@ TEST(Estimate, WhatTheFormWouldCost) {
       {"on the China site", [](Form& f) { f.var_base_url.set_text(kCn); },
        "预计 10 张图（价格表中没有 doubao-seedream-4-5-251128 的价格）"},
       {"two videos of 720p, 5 s, with audio",
-       [](Form& f) {
-         f.var_mode.set_text(MODE_VIDEO);
-         f.var_model.set_text("seedance-1-5-pro-251215");
-         f.var_video_input_mode.set_text(VIDEO_INPUT_TEXT);
-         f.txt_video_prompt.set_text("一\n二");
+       [&](Form& f) {
+         two_videos(f);
          f.var_video_audio.set_flag(true);
        },
        "预计 2 个视频，约 216000 tokens，约 0.52 USD（估算）"},
       {"the same without audio, offline: half the price",
-       [](Form& f) {
-         f.var_mode.set_text(MODE_VIDEO);
-         f.var_model.set_text("seedance-1-5-pro-251215");
-         f.var_video_input_mode.set_text(VIDEO_INPUT_TEXT);
-         f.txt_video_prompt.set_text("一\n二");
+       [&](Form& f) {
+         two_videos(f);
          f.var_video_flex.set_flag(true);
        },
        "预计 2 个视频，约 216000 tokens，约 0.13 USD（估算）"},

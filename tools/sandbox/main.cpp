@@ -152,6 +152,18 @@ class Sandbox {
     }
   }
 
+  // The task a request's path names, its queue moved on; nothing (and a 404
+  // answered) when there is none. Caller holds m_.
+  Task* task_of(const httplib::Request& req, httplib::Response& res) {
+    start_queued_tasks();
+    auto it = tasks_.find(req.matches[1]);
+    if (it == tasks_.end()) {
+      error(res, 404, "ResourceNotFound", "The specified task does not exist.", "NotFound");
+      return nullptr;
+    }
+    return &it->second;
+  }
+
   // "queued", "running", "cancelled", or "done" (succeeded or failed, as the task says).
   std::string status_of(const Task& t) const {
     if (t.cancelled) return "cancelled";
@@ -545,13 +557,9 @@ class Sandbox {
       Task t;
       {
         std::lock_guard lock(m_);
-        start_queued_tasks();
-        auto it = tasks_.find(req.matches[1]);
-        if (it == tasks_.end()) {
-          error(res, 404, "ResourceNotFound", "The specified task does not exist.", "NotFound");
-          return;
-        }
-        t = it->second;
+        const Task* found = task_of(req, res);
+        if (!found) return;
+        t = *found;
       }
       const std::string status = status_of(t);
       if (t.started < 0 || t.cancelled) {  // no free slot yet: the service keeps it queued
@@ -595,17 +603,13 @@ class Sandbox {
                                                                         httplib::Response& res) {
       if (!authorised(req, res)) return;
       std::lock_guard lock(m_);
-      start_queued_tasks();
-      auto it = tasks_.find(req.matches[1]);
-      if (it == tasks_.end()) {
-        error(res, 404, "ResourceNotFound", "The specified task does not exist.", "NotFound");
-        return;
-      }
-      const std::string status = status_of(it->second);
+      Task* task = task_of(req, res);
+      if (!task) return;
+      const std::string status = status_of(*task);
       if (status == "queued") {
-        it->second.cancelled = true;
+        task->cancelled = true;
       } else if (status == "done") {
-        tasks_.erase(it);
+        tasks_.erase(std::string(task->id));  // a copy: the key goes with the task
       } else {
         error(res, 400, "InvalidParameter",
               "The task is " + status + " and cannot be cancelled or deleted.", "BadRequest");
