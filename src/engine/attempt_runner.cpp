@@ -18,6 +18,10 @@ qint64 random_seed() {
   return QRandomGenerator::global()->bounded(qint64{1}, qint64{2147483648LL});
 }
 
+void Attempt::pick_seed() {
+  if (!same_seed || !in.seed) in.seed = random_seed();
+}
+
 QString Attempt::text(QString AttemptInputs::*field, const FormValue& value) {
   if (!recorded) in.*field = value.text().trimmed();
   return in.*field;
@@ -183,7 +187,7 @@ void AttemptRunner::edit(Attempt& a) {
   }
 
   const Json extra = parse_json_loose(a.extra(live.edit_extra_json));
-  a.in.seed = random_seed();
+  a.pick_seed();
   ImageRequest req;
   req.model = a.model;
   req.prompt = a.in.prompt;
@@ -203,7 +207,7 @@ void AttemptRunner::edit(Attempt& a) {
 void AttemptRunner::image(Attempt& a) {
   const LiveSettings& live = run_.live;
   const Json extra = parse_json_loose(a.extra(live.img_extra_json));
-  a.in.seed = random_seed();
+  a.pick_seed();
   ImageRequest req;
   req.model = a.model;
   req.prompt = a.in.prompt;
@@ -244,7 +248,7 @@ void AttemptRunner::video(Attempt& a) {
   req.resolution = a.text(&AttemptInputs::resolution, live.video_res);
   req.watermark = a.watermark(live.wm);
   // A seed of its own, as for images, so that a video can be made again.
-  a.in.seed = random_seed();
+  a.pick_seed();
   req.seed = a.in.seed;
   if (!a.recorded) a.in.audio = audio_wanted(a.model, live);
   if (a.in.audio) req.generate_audio = true;

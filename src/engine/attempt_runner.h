@@ -55,6 +55,10 @@ struct Attempt {
   QString task_id = {}, task_status = {}, file = {};
   QStringList files = {};  // every file saved; `file` is the first
   Usage usage = {};        // what the service reported it billed
+  bool same_seed = false;  // made again with its recorded seed ("用相同设置再生成")
+
+  // The seed the attempt sends: its recorded one when it is made again, else a fresh one.
+  void pick_seed();
 
   // A setting of the attempt: the form's value when it is read, or the recorded one.
   QString text(QString AttemptInputs::*field, const FormValue& value);

@@ -189,6 +189,11 @@ RunStart RunEngine::startRetry() {
       retry_request(std::move(std::get<JournalSummary>(read)), form_.var_base_url.text()));
 }
 
+RunStart RunEngine::startSelected(const std::vector<ResultEntry>& picked, bool rerun) {
+  if (std::optional<RunStart> refused = refusal_before_start()) return *refused;
+  return planned_start(selection_request(picked, form_.var_base_url.text(), rerun));
+}
+
 void RunEngine::announcePendingTasks(const QString& folder) {
   if (const QString line = pending_tasks_message(folder); !line.isEmpty()) host_.appendLog(line);
 }

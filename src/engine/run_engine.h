@@ -20,6 +20,7 @@
 #include "engine/job.h"
 #include "engine/journal.h"
 #include "engine/rate_gate.h"
+#include "engine/results_history.h"
 #include "engine/run_limits.h"
 #include "engine/run_plan.h"
 #include "engine/ui_queue.h"
@@ -63,6 +64,9 @@ class RunEngine {
   // "重试失败项": run again the attempts of the folder's last run that did not
   // succeed, with their recorded inputs.
   RunStart startRetry();
+  // The gallery's "重试所选" and "用相同设置再生成" (`rerun`): attempts picked
+  // from the output folder's results, with their recorded inputs.
+  RunStart startSelected(const std::vector<ResultEntry>& picked, bool rerun);
   void pause();
   void resume();
   // `why`, when given, goes into the run's end line ("SIGINT", "stdout closed").

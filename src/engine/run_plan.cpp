@@ -150,6 +150,7 @@ PlannedAttempt planned_attempt(const RunPlan& plan, qint64 k) {
     a.inputs = item.inputs;
     a.task_id = item.task_id;
     a.recorded = true;
+    a.same_seed = item.same_seed;
     return a;
   }
   a.job = static_cast<int>(k / plan.count) + 1;

@@ -40,14 +40,15 @@ struct RunStart {
 // What a run is asked to do: the jobs of the form, or listed attempts (a
 // retry or a recovery) with the mode, model and site they were made with.
 struct RunRequest {
-  QString kind = QStringLiteral("batch");  // "batch", "retry" or "recover"
+  QString kind = QStringLiteral("batch");  // "batch", "retry", "rerun" or "recover"
   std::vector<Job> jobs;
   struct Item {
     int job = 0;
     qint64 rep = 0;
     AttemptInputs inputs;
-    QString task_id;  // a created task: fetched, never created again
-    QString model;    // the model that made it (a recovery spans runs); empty: the run's
+    QString task_id;         // a created task: fetched, never created again
+    QString model;           // the model that made it (a recovery spans runs); empty: the run's
+    bool same_seed = false;  // sent with its recorded seed, not a fresh one
   };
   std::vector<Item> items;
   QString mode, model, base_url, retry_of;
@@ -120,6 +121,7 @@ struct PlannedAttempt {
   AttemptInputs inputs;
   QString task_id;
   bool recorded = false;
+  bool same_seed = false;
 };
 PlannedAttempt planned_attempt(const RunPlan& plan, qint64 k);
 

@@ -97,8 +97,10 @@ std::unique_ptr<RunPlan> RunEngine::make_plan(RunRequest& request) {
       plan.model = it->second;
     if (const QString hint = precheck_model_before_run(plan.mode, plan.model); !hint.isEmpty())
       post_log(hint);
-  } else if (plan.kind == QStringLiteral("retry")) {
-    post_log(QStringLiteral("开始重试失败项：模式=%1，模型=%2，共 %3 项")
+  } else if (plan.kind == QStringLiteral("retry") || plan.kind == QStringLiteral("rerun")) {
+    post_log((plan.kind == QStringLiteral("retry")
+                  ? QStringLiteral("开始重试失败项：模式=%1，模型=%2，共 %3 项")
+                  : QStringLiteral("开始用相同设置再生成：模式=%1，模型=%2，共 %3 项"))
                  .arg(plan.mode, format_model_display(typed_model), QString::number(plan.total)));
     post_log(QStringLiteral("Base URL：") + plan.base_url);
   } else {
@@ -210,6 +212,7 @@ void RunEngine::run_attempt(RunContext& run, ArkMediaClient& cli, qint64 k) {
   PlannedAttempt planned = planned_attempt(plan, k);
   Attempt a{planned.job,    planned.rep, planned.model, planned.recorded, std::move(planned.inputs),
             planned.task_id};
+  a.same_seed = planned.same_seed;
   const QString started = journal_time(local_now());
   Json inputs = a.recorded ? a.in.to_json(plan.mode) : Json{{"prompt", a.in.prompt.toStdString()}};
   if (!a.recorded && !a.in.source.isEmpty()) inputs["source"] = a.in.source.toStdString();

@@ -3,6 +3,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QUrl>
 
@@ -39,6 +40,10 @@ QString QtDialogs::chooseTextFile(QWidget* parent) {
 
 bool QtDialogs::openFolder(const QString& path) {
   return QDesktopServices::openUrl(QUrl::fromLocalFile(QDir(path).absolutePath()));
+}
+
+bool QtDialogs::openFile(const QString& path) {
+  return QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()));
 }
 
 }  // namespace lumitrel

@@ -22,6 +22,8 @@ class Dialogs {
   virtual QString chooseTextFile(QWidget* parent) = 0;
   // Asks the file manager to show a folder; false when that failed.
   virtual bool openFolder(const QString& path) = 0;
+  // Opens a file in the program the desktop has for it; false when that failed.
+  virtual bool openFile(const QString& path) = 0;
 };
 
 class QtDialogs : public Dialogs {
@@ -31,6 +33,7 @@ class QtDialogs : public Dialogs {
   QString chooseFolder(QWidget* parent, const QString& start) override;
   QString chooseTextFile(QWidget* parent) override;
   bool openFolder(const QString& path) override;
+  bool openFile(const QString& path) override;
 };
 
 }  // namespace lumitrel

@@ -22,6 +22,7 @@ class HeadlessDialogs : public Dialogs {
   QString chooseFolder(QWidget*, const QString&) override { return {}; }
   QString chooseTextFile(QWidget*) override { return {}; }
   bool openFolder(const QString&) override { return true; }
+  bool openFile(const QString&) override { return true; }
 };
 
 // The platform for a window nobody sees, with a desktop's screen: Qt's

@@ -22,6 +22,7 @@
 #include "ui/key_site_panel.h"
 #include "ui/mode_model_panel.h"
 #include "ui/preview_window.h"
+#include "ui/results_window.h"
 #include "ui/run_card.h"
 #include "ui/ui_kit.h"
 #include "ui/widgets.h"
@@ -103,6 +104,8 @@ MainWindow::MainWindow(Deps deps) : deps_(std::move(deps)) {
   form_.var_status.subscribe(this, [this] {
     const bool on = runIsOn(form_.var_status.text());
     if (on && !runOn_) preview_->newRun();
+    // A run's end line is written: the gallery reads on.
+    if (!on && runOn_ && results_) results_->journalChanged();
     runOn_ = on;
   });
   connectParts();
@@ -134,6 +137,7 @@ MainWindow::MainWindow(Deps deps) : deps_(std::move(deps)) {
     if (folder == announcedOutdir_ || engine_->running()) return;
     announcedOutdir_ = folder;
     scanJournal(folder);
+    if (results_) results_->folderChanged();
   });
   form_.var_outdir.subscribe(this, [this] { outdirTimer_->start(); });
   // What "找回视频" can fetch changes when a video run or a recovery ends;
@@ -234,9 +238,19 @@ void MainWindow::addOutputRow(QGridLayout* grid, int row, QWidget* card) {
                                 [this] { chooseOutputFolder(); }),
                          0, 4, 0, 0),
                   row, 5, Qt::AlignLeft);
-  grid->addWidget(
-      button(QStringLiteral("打开输出"), ButtonStyle::Small, card, [this] { openOutputFolder(); }),
-      row, 6, Qt::AlignLeft);
+  auto* box = new QWidget(card);
+  auto* line = new QHBoxLayout(box);
+  line->setContentsMargins(0, 0, 0, 0);
+  line->setSpacing(4);
+  line->addWidget(
+      button(QStringLiteral("打开输出"), ButtonStyle::Small, box, [this] { openOutputFolder(); }));
+  QPushButton* results =
+      button(QStringLiteral("结果"), ButtonStyle::Small, box, [this] { showResults(); });
+  results->setObjectName(QStringLiteral("btn_results"));
+  results->setToolTip(
+      QStringLiteral("浏览输出目录中的全部结果：缩略图、提示词、种子，重试与再生成"));
+  line->addWidget(results);
+  grid->addWidget(box, row, 6, Qt::AlignLeft);
   auto* wm = boundCheck(QStringLiteral("添加水印"), form_.var_wm, QStringLiteral("chk_wm"), card);
   grid->addWidget(padded(wm, 8, 0, 0, 0), row, 7, Qt::AlignLeft);
 }
@@ -362,6 +376,21 @@ void MainWindow::openOutputFolder() {
   if (!QDir().mkpath(folder)) return;
   if (!deps_.dialogs->openFolder(folder))
     showBox(BoxKind::Info, QStringLiteral("输出目录"), folder);
+}
+
+void MainWindow::showResults() {
+  if (!results_) {
+    ResultsWindow::Deps d{*deps_.dialogs, [this] { return output_folder(form_.var_outdir.text()); },
+                          [this](const std::vector<ResultEntry>& picked, bool rerun) {
+                            const RunStart s = engine_->startSelected(picked, rerun);
+                            if (!s.started && !s.text.isEmpty()) showBox(s.kind, s.title, s.text);
+                            return s.started;
+                          }};
+    results_ = new ResultsWindow(std::move(d), this);
+  }
+  results_->show();
+  results_->raise();
+  results_->activateWindow();
 }
 
 void MainWindow::scanJournal(const QString& folder, bool announce) {

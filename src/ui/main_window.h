@@ -33,6 +33,7 @@ class InputTabs;
 class KeySitePanel;
 class ModeModelPanel;
 class PreviewWindow;
+class ResultsWindow;
 class RunCard;
 
 class MainWindow : public QMainWindow, public EngineHost {
@@ -86,6 +87,8 @@ class MainWindow : public QMainWindow, public EngineHost {
   void showEvent(QShowEvent* event) override;
   void chooseOutputFolder();
   void openOutputFolder();
+  // "结果": the gallery of the output folder, made when first asked for.
+  void showResults();
   // `announce`: the count also goes to the log.
   void scanJournal(const QString& folder, bool announce = true);
   void shutdown();
@@ -99,6 +102,7 @@ class MainWindow : public QMainWindow, public EngineHost {
   std::unique_ptr<RunCard> runCard_;
   InputTabs* inputs_ = nullptr;
   PreviewWindow* preview_ = nullptr;
+  ResultsWindow* results_ = nullptr;
 
   // Inside a queue drain the log lines are gathered and written in one edit,
   // only the last progress is shown (a progress bar repaints at once) and

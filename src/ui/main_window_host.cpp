@@ -10,6 +10,7 @@
 #include "ui/mode_model_panel.h"
 #include "ui/preview.h"
 #include "ui/preview_window.h"
+#include "ui/results_window.h"
 #include "ui/run_card.h"
 
 namespace lumitrel {
@@ -78,6 +79,7 @@ void MainWindow::attemptFinished(const Json& line) {
   // Counted at once (the run's end summary reads the counts); shown once per drain.
   runCard_->countAttempt(line.value("state", "") == "succeeded", !draining_);
   if (draining_) countsToShow_ = true;
+  if (results_) results_->journalChanged();
 }
 
 void MainWindow::showImage(const QString& path) {

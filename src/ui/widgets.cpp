@@ -152,6 +152,16 @@ QComboBox* boundCombo(const QStringList& items, int width_chars, FormValue& valu
   return box;
 }
 
+QComboBox* choiceCombo(const QStringList& items, const QString& name, QWidget* parent) {
+  qsizetype longest = 0;
+  for (const QString& item : items) longest = std::max(longest, item.size());
+  // A Chinese character takes about two of the width's characters; the arrow four.
+  QComboBox* box = makeReadOnlyCombo(items, static_cast<int>(longest) * 2 + 4, parent);
+  box->setObjectName(name);
+  new FullClickOpener(box);
+  return box;
+}
+
 QComboBox* boundEditableCombo(const QStringList& items, int width_chars, FormValue& value,
                               const QString& name, QWidget* parent) {
   QComboBox* box = makeReadOnlyCombo(items, width_chars, parent);

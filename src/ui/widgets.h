@@ -55,6 +55,10 @@ QComboBox* boundCombo(const QStringList& items, int width_chars, FormValue& valu
 QComboBox* boundEditableCombo(const QStringList& items, int width_chars, FormValue& value,
                               const QString& name, QWidget* parent);
 
+// A read-only list of choices of its own (not bound to a form value) that
+// opens on a click anywhere on it, as the bound ones do.
+QComboBox* choiceCombo(const QStringList& items, const QString& name, QWidget* parent);
+
 // Replaces a combo box's list, keeping the value it shows; no choice is made.
 void setComboItems(QComboBox* box, const QStringList& items);
 

@@ -8,6 +8,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <functional>
 #include <map>
 
 #include "engine/result_metadata.h"
@@ -126,5 +127,92 @@ TEST(ResultMetadata, WhatCannotTakeItIsLeftAsItWas) {
     EXPECT_FALSE(write_result_metadata(path, record()).isEmpty());
     EXPECT_EQ(TempDir::read(path), bytes);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"f"});
+  }
+}
+
+namespace {
+
+// A PNG chunk with its length and CRC, as the format lays it out.
+QByteArray png_chunk(const QByteArray& type, const QByteArray& data) {
+  QByteArray out;
+  const auto len = static_cast<quint32>(data.size());
+  out.append(static_cast<char>(len >> 24)).append(static_cast<char>(len >> 16));
+  out.append(static_cast<char>(len >> 8)).append(static_cast<char>(len));
+  const QByteArray body = type + data;
+  quint32 c = 0xFFFFFFFFu;
+  for (char ch : body) {
+    c ^= static_cast<unsigned char>(ch);
+    for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+  }
+  c ^= 0xFFFFFFFFu;
+  out += body;
+  out.append(static_cast<char>(c >> 24)).append(static_cast<char>(c >> 16));
+  out.append(static_cast<char>(c >> 8)).append(static_cast<char>(c));
+  return out;
+}
+
+}  // namespace
+
+// A result that comes with XMP of its own (a service's label, another tool's
+// fields) keeps it: the record joins it in the one packet, never a second
+// packet beside it; and a result without keeps its picture, whatever opens it
+// (an Exif segment first, the XMP chunk only after the image data).
+TEST(ResultMetadata, XmpAlreadyThereIsKeptAndNeverDoubled) {
+  if (QStandardPaths::findExecutable("exiv2").isEmpty()) GTEST_SKIP() << "exiv2 is not installed";
+  QImage img(64, 48, QImage::Format_RGB32);
+  img.fill(Qt::darkMagenta);
+  struct Case {
+    const char* name;
+    const char* format;
+    std::function<void(const QString&)> prepare;
+    const char* kept;  // a field that was there before, or none
+  };
+  auto exiv2_set = [](const char* command) {
+    return [command](const QString& path) {
+      run_tool("exiv2", {"-M", QString::fromUtf8(command), path});
+    };
+  };
+  const QByteArray packet =
+      "<?xpacket begin=\"\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?><x:xmpmeta xmlns:x=\"adobe:ns:meta/\">"
+      "<rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\"><rdf:Description "
+      "rdf:about=\"\" xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\" xmp:CreatorTool=\"Late\"/>"
+      "</rdf:RDF></x:xmpmeta><?xpacket end=\"w\"?>";
+  const std::vector<Case> cases = {
+      {"JPEG with XMP", "JPG", exiv2_set("set Xmp.xmp.CreatorTool ServiceX"), "ServiceX"},
+      {"PNG with XMP", "PNG", exiv2_set("set Xmp.xmp.CreatorTool ServiceY"), "ServiceY"},
+      {"PNG with XMP after the image data", "PNG",
+       [&](const QString& path) {
+         QByteArray bytes = TempDir::read(path);
+         const qsizetype iend = bytes.size() - 12;
+         bytes.insert(iend, png_chunk("iTXt", QByteArray("XML:com.adobe.xmp") +
+                                                  QByteArray(5, '\0') + packet));
+         TempDir::write(path, bytes);
+       },
+       "Late"},
+      {"JPEG with Exif and no XMP", "JPG", exiv2_set("set Exif.Image.Make CameraZ"), nullptr},
+      {"plain PNG", "PNG", [](const QString&) {}, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir own;
+    const QString path = own.file(QStringLiteral("k.") + QString::fromLatin1(c.format).toLower());
+    ASSERT_TRUE(img.save(path, c.format));
+    c.prepare(path);
+    const QImage before(path);
+    EXPECT_EQ(write_result_metadata(path, record()), QString());
+    const QByteArray bytes = TempDir::read(path);
+    EXPECT_EQ(bytes.count("<x:xmpmeta"), 1) << "one packet";
+    const QString xmp = run_tool("exiv2", {"-px", path});
+    EXPECT_TRUE(xmp.contains(QStringLiteral("Xmp.lumitrel.seed"))) << xmp;
+    EXPECT_TRUE(xmp.contains(QStringLiteral("看雨"))) << xmp;
+    if (c.kept) {
+      EXPECT_TRUE(xmp.contains(QString::fromUtf8(c.kept))) << xmp;
+    }
+    if (QString(c.name).contains("Exif")) {
+      EXPECT_TRUE(run_tool("exiv2", {"-pa", path}).contains("CameraZ"));
+    }
+    EXPECT_EQ(QImage(path), before) << "the picture is untouched";
+    EXPECT_EQ(QDir(own.path()).entryList(QDir::Files | QDir::Hidden).size(), 1)
+        << "nothing left beside it";
   }
 }

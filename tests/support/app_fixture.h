@@ -62,6 +62,11 @@ class RecordingDialogs : public Dialogs {
     opened_folders << path;
     return open_folder_ok;
   }
+  QStringList opened_files;
+  bool openFile(const QString& path) override {
+    opened_files << path;
+    return true;
+  }
 };
 
 class MemoryStore : public CredentialStore {

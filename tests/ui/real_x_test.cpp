@@ -4,6 +4,8 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFontMetrics>
+#include <QLabel>
+#include <QListView>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QScreen>
@@ -243,4 +245,64 @@ TEST_F(RealX, TheWindowFitsTheScreen) {
   app->showMaximized();
   check("maximised");
   save_screen(QStringLiteral("real_x_%1_maximised.png").arg(size));
+}
+
+// The gallery with a real mouse: the button opens it as a window of its own,
+// a click picks a tile and fills the detail pane, a click opens the state
+// filter's list and a second picks "失败", a double click opens a file.
+TEST_F(RealX, TheGalleryAnswersRealClicks) {
+  srv->on("POST", "/api/v3/images/generations",
+          [this](const httplib::Request& req, httplib::Response& res) {
+            if (req.body.find("broken") != std::string::npos) {
+              res.status = 400;
+              res.set_content(R"({"error":{"code":"InvalidParameter","message":"no"}})",
+                              "application/json");
+              return;
+            }
+            res.set_content(R"({"data":[{"url":")" + srv->url("/result.png") + R"("}]})",
+                            "application/json");
+          });
+  srv->on("GET", "/result.png", ArkStandIn::bytes(200, kPngBytes, "image/png"));
+  type("txt_img_prompt", "harbour at noon\nbroken bridge\nquiet forest");
+  ASSERT_TRUE(run_to_end());
+  QPushButton* open = child<QPushButton>(QStringLiteral("btn_results"));
+  scroll_to(open);
+  real_click(open, QPoint(open->width() / 2, open->height() / 2));
+  auto* gallery = app->findChild<QWidget*>(QStringLiteral("win_results"));
+  ASSERT_TRUE(gallery);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(gallery));
+  EXPECT_TRUE(gallery->isWindow());
+  auto* count = gallery->findChild<QLabel*>(QStringLiteral("lbl_results_count"));
+  ASSERT_TRUE(wait_for([&] { return count->text() == "显示 3 项，共 3 项"; }, 5000))
+      << count->text().toStdString();
+  settle(300);
+  auto* view = gallery->findChild<QListView*>(QStringLiteral("lst_results"));
+  auto* prompt = gallery->findChild<QLabel*>(QStringLiteral("lbl_result_prompt"));
+  // The second tile of the grid, newest first.
+  real_click(view->viewport(), view->visualRect(view->model()->index(1, 0)).center());
+  EXPECT_TRUE(wait_for([&] { return prompt->text() == "broken bridge"; }, 3000))
+      << prompt->text().toStdString();
+
+  auto* state = gallery->findChild<QComboBox*>(QStringLiteral("cmb_results_state"));
+  real_click(state, QPoint(state->width() / 3, state->height() / 2), 0.3);
+  settle(300);
+  ASSERT_TRUE(state->view()->isVisible()) << "the list closed on the release of its click";
+  QAbstractItemView* list = state->view();
+  real_click(list->viewport(), list->visualRect(list->model()->index(2, 0)).center());
+  EXPECT_TRUE(wait_for([&] { return count->text() == "显示 1 项，共 3 项"; }, 3000))
+      << count->text().toStdString();
+  state->setCurrentIndex(0);
+  ASSERT_TRUE(wait_for([&] { return count->text() == "显示 3 项，共 3 项"; }, 3000));
+  settle(300);
+
+  const QPoint first = view->visualRect(view->model()->index(0, 0)).center();
+  real_click(view->viewport(), first);
+  const double ratio = QGuiApplication::primaryScreen()->devicePixelRatio();
+  const QPoint at = view->viewport()->mapToGlobal(first) * ratio;
+  xdotool({"mousemove", "--sync", QString::number(at.x()), QString::number(at.y()), "click",
+           "--repeat", "2", "--delay", "80", "1"});
+  EXPECT_TRUE(wait_for([&] { return !dialogs->opened_files.isEmpty(); }, 3000));
+  EXPECT_EQ(prompt->text(), "quiet forest");
+  ASSERT_FALSE(dialogs->opened_files.isEmpty());
+  EXPECT_TRUE(QFileInfo(dialogs->opened_files[0]).isFile());
 }

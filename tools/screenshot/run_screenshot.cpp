@@ -1,10 +1,13 @@
 // Renders the main window and the preview window during a run against
-// lumitrel-sandbox into one picture, for README.
-// Usage: lumitrel-screenshot SANDBOX_PROGRAM OUTPUT.png
+// lumitrel-sandbox into one picture, for README; and, given a second file,
+// the results gallery once the run has ended, a result picked.
+// Usage: lumitrel-screenshot SANDBOX_PROGRAM OUTPUT.png [GALLERY.png]
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QProcess>
@@ -86,10 +89,29 @@ int main(int argc, char** argv) {
   p.drawPixmap(0, 0, main_shot);
   if (!preview_shot.isNull()) p.drawPixmap(main_shot.width() + 16, 0, preview_shot);
   p.end();
-  const bool ok = out.save(QString::fromLocal8Bit(argv[2]));
+  bool ok = out.save(QString::fromLocal8Bit(argv[2]));
+  std::printf("%s %s\n", ok ? "wrote" : "could not write", argv[2]);
+  if (ok && argc > 3) {
+    QElapsedTimer waited;
+    waited.start();
+    while (app.findChild<QLabel*>("lbl_status")->text() != QStringLiteral("完成") &&
+           waited.elapsed() < 60000)
+      wait_ms(200);
+    app.findChild<QPushButton*>("btn_results")->click();
+    wait_ms(1500);
+    auto* gallery = app.findChild<QWidget*>("win_results");
+    auto* view = gallery ? gallery->findChild<QListView*>("lst_results") : nullptr;
+    if (view && view->model()->rowCount() > 1) {
+      view->setCurrentIndex(view->model()->index(1, 0));
+      wait_ms(1500);
+      ok = gallery->grab().save(QString::fromLocal8Bit(argv[3]));
+    } else {
+      ok = false;
+    }
+    std::printf("%s %s\n", ok ? "wrote" : "could not write", argv[3]);
+  }
   app.close();
   sandbox.terminate();
   sandbox.waitForFinished(5000);
-  std::printf("%s %s\n", ok ? "wrote" : "could not write", argv[2]);
   return ok ? 0 : 1;
 }

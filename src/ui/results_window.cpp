@@ -1,0 +1,731 @@
+#include "ui/results_window.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMenu>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QShowEvent>
+#include <QSplitter>
+#include <QStyledItemDelegate>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <set>
+
+#include "catalogue/catalogue.h"
+#include "client/log_text.h"
+#include "ui/preview.h"
+#include "ui/thumbnail_loader.h"
+#include "ui/ui_kit.h"
+#include "ui/widgets.h"
+
+namespace lumitrel {
+
+namespace {
+
+constexpr int kTileW = 176, kTileH = 204;
+const QSize kThumbBox(160, 144);
+// The largest image the detail pane asks for at 100 %.
+const QSize kActualBox(8192, 8192);
+
+bool isFailure(const ResultEntry& e) {
+  return e.state != attempt_state::kSucceeded;
+}
+
+// The reason of a failure in a few words, for its tile.
+QString shortReason(const ResultEntry& e) {
+  QString why = e.error.section(u'：', 0, 0).section(u':', 0, 0).trimmed();
+  if (why.isEmpty()) why = attempt_state_name(e.state);
+  return why.left(40);
+}
+
+QString sizeText(const ResultEntry& e) {
+  if (e.mode == MODE_VIDEO) {
+    QStringList parts;
+    if (!e.inputs.resolution.isEmpty()) parts << e.inputs.resolution;
+    if (!e.inputs.ratio.isEmpty()) parts << e.inputs.ratio;
+    if (!e.inputs.duration.isEmpty()) parts << e.inputs.duration + QStringLiteral(" 秒");
+    if (e.inputs.audio) parts << QStringLiteral("有声");
+    if (e.inputs.flex_expires_after > 0) parts << QStringLiteral("离线生成");
+    return parts.join(QStringLiteral("，"));
+  }
+  return e.inputs.size;
+}
+
+// Tiles drawn by hand: a thumbnail, the state and the seed, a line of prompt.
+class TileDelegate : public QStyledItemDelegate {
+ public:
+  TileDelegate(ThumbnailLoader* thumbs, QObject* parent)
+      : QStyledItemDelegate(parent), thumbs_(thumbs) {}
+
+  QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override {
+    return {kTileW, kTileH};
+  }
+
+  void paint(QPainter* p, const QStyleOptionViewItem& option,
+             const QModelIndex& index) const override {
+    const auto* e = index.data(ResultsModel::EntryRole).value<const ResultEntry*>();
+    if (!e) return;
+    const QString path = index.data(ResultsModel::PathRole).toString();
+    p->save();
+    const QRect r = option.rect.adjusted(4, 4, -4, -4);
+    const bool selected = option.state & QStyle::State_Selected;
+    p->setPen(selected ? QPen(option.palette.highlight().color(), 2) : QPen(QColor(0xd0d0d0)));
+    p->setBrush(isFailure(*e) ? QColor(0xfdecec) : QColor(0xf7f7f7));
+    p->drawRoundedRect(r, 4, 4);
+    const QRect thumb(r.left() + (r.width() - kThumbBox.width()) / 2, r.top() + 4,
+                      kThumbBox.width(), kThumbBox.height());
+    if (!path.isEmpty()) {
+      const QPixmap pixmap = thumbs_->get(path, kThumbBox);
+      if (!pixmap.isNull()) {
+        const QSize s = pixmap.size();
+        p->drawPixmap(QRect(thumb.center() - QPoint(s.width() / 2, s.height() / 2), s), pixmap);
+      } else {
+        p->fillRect(thumb, QColor(0x2b2b2b));
+        p->setPen(QColor(0xbbbbbb));
+        p->drawText(
+            thumb, Qt::AlignCenter,
+            thumbs_->failed(path, kThumbBox) ? QStringLiteral("无法显示") : QStringLiteral("…"));
+      }
+      if (isVideoFile(path)) {
+        // The play mark: a video's tile shows its first frame.
+        QPainterPath triangle;
+        const QPoint c = thumb.center();
+        triangle.moveTo(c.x() - 10, c.y() - 14);
+        triangle.lineTo(c.x() + 16, c.y());
+        triangle.lineTo(c.x() - 10, c.y() + 14);
+        triangle.closeSubpath();
+        p->setPen(Qt::NoPen);
+        p->setBrush(QColor(255, 255, 255, 210));
+        p->drawPath(triangle);
+      }
+    } else {
+      p->setPen(QColor(0xc62828));
+      QFont f = option.font;
+      f.setBold(true);
+      p->setFont(f);
+      p->drawText(thumb.adjusted(6, 6, -6, -6), Qt::AlignCenter | Qt::TextWordWrap,
+                  attempt_state_name(e->state) + u'\n' + shortReason(*e));
+      p->setFont(option.font);
+    }
+    const QRect line1(r.left() + 6, thumb.bottom() + 4, r.width() - 12, 18);
+    const QRect line2(r.left() + 6, line1.bottom() + 1, r.width() - 12, 18);
+    p->setPen(isFailure(*e) ? QColor(0xc62828) : QColor(0x555555));
+    QString head = e->inputs.seed ? QStringLiteral("种子 %1").arg(*e->inputs.seed) : QString();
+    const int of = index.data(ResultsModel::FileIndexRole).toInt();
+    if (e->files.size() > 1 && of >= 0)
+      head += QStringLiteral("  %1/%2").arg(of + 1).arg(e->files.size());
+    if (isFailure(*e)) head = attempt_state_name(e->state);
+    p->drawText(line1, Qt::AlignLeft | Qt::AlignVCenter,
+                option.fontMetrics.elidedText(head, Qt::ElideRight, line1.width()));
+    p->setPen(QColor(0x222222));
+    p->drawText(line2, Qt::AlignLeft | Qt::AlignVCenter,
+                option.fontMetrics.elidedText(e->inputs.prompt.simplified(), Qt::ElideRight,
+                                              line2.width()));
+    p->restore();
+  }
+
+ private:
+  ThumbnailLoader* thumbs_;
+};
+
+}  // namespace
+
+// ---- the model ----
+
+int ResultsModel::rowCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : static_cast<int>(tiles_.size());
+}
+
+QVariant ResultsModel::data(const QModelIndex& index, int role) const {
+  if (!index.isValid() || index.row() >= rowCount()) return {};
+  const Tile& t = tiles_[static_cast<size_t>(index.row())];
+  switch (role) {
+    case EntryRole:
+      return QVariant::fromValue(t.entry.get());
+    case PathRole:
+      return pathAt(index.row());
+    case FileIndexRole:
+      return t.file;
+    case FailedRole:
+      return isFailure(*t.entry);
+    case RunRole:
+      return t.entry->run;
+    case Qt::DisplayRole:
+      return t.entry->inputs.prompt;
+    case Qt::ToolTipRole:
+      return isFailure(*t.entry) ? t.entry->error : t.entry->inputs.prompt.left(500);
+    case Qt::AccessibleTextRole:
+      return attempt_state_name(t.entry->state) + u' ' + t.entry->inputs.prompt.left(200);
+    default:
+      return {};
+  }
+}
+
+void ResultsModel::setFolder(const QString& folder) {
+  beginResetModel();
+  folder_ = folder;
+  tiles_.clear();
+  entries_.clear();
+  endResetModel();
+}
+
+void ResultsModel::add(std::vector<ResultEntry> entries, bool restart) {
+  if (restart) {
+    beginResetModel();
+    tiles_.clear();
+    entries_.clear();
+    endResetModel();
+  }
+  std::vector<Tile> fresh;  // newest first
+  for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
+    auto entry = std::make_shared<const ResultEntry>(std::move(*it));
+    entries_.push_front(entry);
+    const int files = static_cast<int>(entry->files.size());
+    if (files == 0 || isFailure(*entry)) {
+      fresh.push_back({entry, files == 0 ? -1 : 0});
+      if (files <= 1) continue;
+    }
+    // A group's images keep their order, side by side.
+    for (int f = isFailure(*entry) ? 1 : 0; f < files; ++f) fresh.push_back({entry, f});
+  }
+  // Oldest beyond the cap leave first, so the tiles stay bounded too.
+  while (entries_.size() > kResultsHistoryMax) {
+    const auto oldest = entries_.back();
+    entries_.pop_back();
+    int from = static_cast<int>(tiles_.size());
+    while (from > 0 && tiles_[static_cast<size_t>(from - 1)].entry == oldest) --from;
+    if (from < static_cast<int>(tiles_.size())) {
+      beginRemoveRows({}, from, static_cast<int>(tiles_.size()) - 1);
+      tiles_.erase(tiles_.begin() + from, tiles_.end());
+      endRemoveRows();
+    }
+  }
+  if (fresh.empty()) return;
+  beginInsertRows({}, 0, static_cast<int>(fresh.size()) - 1);
+  tiles_.insert(tiles_.begin(), std::make_move_iterator(fresh.begin()),
+                std::make_move_iterator(fresh.end()));
+  endInsertRows();
+}
+
+const ResultEntry* ResultsModel::entryAt(int row) const {
+  if (row < 0 || row >= rowCount()) return nullptr;
+  return tiles_[static_cast<size_t>(row)].entry.get();
+}
+
+QString ResultsModel::pathAt(int row) const {
+  if (row < 0 || row >= rowCount()) return {};
+  const Tile& t = tiles_[static_cast<size_t>(row)];
+  if (t.file < 0 || t.file >= t.entry->files.size()) return {};
+  return result_file_path(folder_, t.entry->files[t.file]);
+}
+
+// ---- the filter ----
+
+void ResultsFilter::setState(State s) {
+  state_ = s;
+  invalidateFilter();
+}
+
+void ResultsFilter::setRun(const QString& run) {
+  run_ = run;
+  invalidateFilter();
+}
+
+void ResultsFilter::setSearch(const QString& text) {
+  search_ = text.trimmed();
+  invalidateFilter();
+}
+
+bool ResultsFilter::filterAcceptsRow(int row, const QModelIndex&) const {
+  const auto* model = static_cast<const ResultsModel*>(sourceModel());
+  const ResultEntry* e = model->entryAt(row);
+  if (!e) return false;
+  if (state_ == State::Succeeded && isFailure(*e)) return false;
+  if (state_ == State::Failed && !isFailure(*e)) return false;
+  if (!run_.isEmpty() && e->run != run_) return false;
+  if (!search_.isEmpty() && !e->inputs.prompt.contains(search_, Qt::CaseInsensitive) &&
+      !e->inputs.negative_prompt.contains(search_, Qt::CaseInsensitive))
+    return false;
+  return true;
+}
+
+// ---- the window ----
+
+ResultsWindow::ResultsWindow(Deps deps, QWidget* parent)
+    : QWidget(parent, Qt::Window),
+      deps_(std::move(deps)),
+      model_(new ResultsModel(this)),
+      filter_(new ResultsFilter(this)),
+      thumbs_(new ThumbnailLoader(2, qint64{48} << 20, this)) {
+  setObjectName(QStringLiteral("win_results"));
+  setWindowTitle(QStringLiteral("结果"));
+  filter_->setSourceModel(model_);
+  filter_->setDynamicSortFilter(false);
+
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(8, 8, 8, 8);
+  layout->addWidget(buildFilters());
+  auto* split = new QSplitter(Qt::Horizontal, this);
+  split->setObjectName(QStringLiteral("split_results"));
+  view_ = new QListView(split);
+  view_->setObjectName(QStringLiteral("lst_results"));
+  view_->setModel(filter_);
+  view_->setItemDelegate(new TileDelegate(thumbs_, view_));
+  view_->setViewMode(QListView::ListMode);
+  view_->setFlow(QListView::LeftToRight);
+  view_->setWrapping(true);
+  view_->setResizeMode(QListView::Adjust);
+  view_->setUniformItemSizes(true);
+  view_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  view_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+  view_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  view_->setContextMenuPolicy(Qt::CustomContextMenu);
+  view_->setMinimumWidth(kTileW * 2 + 24);
+  split->addWidget(view_);
+  split->addWidget(buildDetail());
+  split->setStretchFactor(0, 3);
+  split->setStretchFactor(1, 2);
+  layout->addWidget(split, 1);
+
+  // Thumbnails arrive in bursts: one repaint for each burst.
+  repaintSoon_ = new QTimer(this);
+  repaintSoon_->setSingleShot(true);
+  repaintSoon_->setInterval(30);
+  connect(repaintSoon_, &QTimer::timeout, view_->viewport(),
+          [this] { view_->viewport()->update(); });
+  connect(thumbs_, &ThumbnailLoader::ready, repaintSoon_, [this] {
+    if (!repaintSoon_->isActive()) repaintSoon_->start();
+  });
+  connect(thumbs_, &ThumbnailLoader::detailReady, this,
+          [this](quint64 ticket, const QImage& image) {
+            if (ticket != detailTicket_) return;
+            if (image.isNull()) {
+              image_->showText(QStringLiteral("无法显示此文件"));
+              return;
+            }
+            const QPixmap pixmap = QPixmap::fromImage(image);
+            if (fullSize_) {
+              actualLabel_->setPixmap(pixmap);
+              actualLabel_->resize(pixmap.size());
+            } else {
+              image_->showPixmap(pixmap);
+            }
+          });
+  readSoon_ = new QTimer(this);
+  readSoon_->setSingleShot(true);
+  readSoon_->setInterval(250);
+  connect(readSoon_, &QTimer::timeout, this, [this] { refresh(); });
+
+  connect(view_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+          [this] { showSelected(); });
+  connect(view_->selectionModel(), &QItemSelectionModel::currentChanged, this,
+          [this] { showSelected(); });
+  connect(view_, &QListView::doubleClicked, this, [this] { openFile(); });
+  connect(view_, &QWidget::customContextMenuRequested, this,
+          [this](const QPoint& at) { contextMenu(at); });
+  connect(filter_, &QAbstractItemModel::rowsInserted, this, [this] { updateCount(); });
+  connect(filter_, &QAbstractItemModel::modelReset, this, [this] { updateCount(); });
+  connect(filter_, &QAbstractItemModel::rowsRemoved, this, [this] { updateCount(); });
+
+  // Keys, as the context menu names them. Return and copy belong to the
+  // grid: in the search box and the detail's texts they keep their meaning.
+  auto key = [this](QWidget* on, const QKeySequence& seq, std::function<void()> act) {
+    auto* a = new QAction(on);
+    a->setShortcut(seq);
+    a->setShortcutContext(on == this ? Qt::WindowShortcut : Qt::WidgetShortcut);
+    connect(a, &QAction::triggered, this, std::move(act));
+    on->addAction(a);
+  };
+  key(view_, QKeySequence(Qt::Key_Return), [this] { openFile(); });
+  key(view_, QKeySequence(Qt::Key_Enter), [this] { openFile(); });
+  key(view_, QKeySequence(Qt::CTRL | Qt::Key_C), [this] { copyPrompt(); });
+  key(this, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C), [this] { copySeed(); });
+  key(this, QKeySequence(Qt::CTRL | Qt::Key_R), [this] { startSelected(true); });
+  key(this, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R), [this] { startSelected(false); });
+
+  resize(1100, 720);
+  showSelected();
+  folderChanged();
+}
+
+ResultsWindow::~ResultsWindow() {
+  cancel_ = true;
+  work_.shutdown();
+  thumbs_->shutdown();
+}
+
+QWidget* ResultsWindow::buildFilters() {
+  auto* bar = new QWidget(this);
+  auto* row = new QHBoxLayout(bar);
+  row->setContentsMargins(0, 0, 0, 4);
+  state_ = choiceCombo({QStringLiteral("全部"), QStringLiteral("成功"), QStringLiteral("失败")},
+                       QStringLiteral("cmb_results_state"), bar);
+  scope_ = choiceCombo({QStringLiteral("全部运行"), QStringLiteral("本次运行")},
+                       QStringLiteral("cmb_results_scope"), bar);
+  search_ = new QLineEdit(bar);
+  search_->setObjectName(QStringLiteral("ent_results_search"));
+  search_->setPlaceholderText(QStringLiteral("搜索提示词"));
+  search_->setClearButtonEnabled(true);
+  count_ = new QLabel(bar);
+  count_->setObjectName(QStringLiteral("lbl_results_count"));
+  row->addWidget(new QLabel(QStringLiteral("状态："), bar));
+  row->addWidget(state_);
+  row->addSpacing(8);
+  row->addWidget(new QLabel(QStringLiteral("范围："), bar));
+  row->addWidget(scope_);
+  row->addSpacing(8);
+  row->addWidget(search_, 1);
+  row->addSpacing(8);
+  row->addWidget(count_);
+  connect(state_, &QComboBox::currentIndexChanged, this, [this] { applyFilters(); });
+  connect(scope_, &QComboBox::currentIndexChanged, this, [this] { applyFilters(); });
+  connect(search_, &QLineEdit::textChanged, this, [this] { applyFilters(); });
+  return bar;
+}
+
+QWidget* ResultsWindow::buildDetail() {
+  auto* pane = new QWidget(this);
+  pane->setObjectName(QStringLiteral("pane_result_detail"));
+  auto* column = new QVBoxLayout(pane);
+  column->setContentsMargins(8, 0, 0, 0);
+  auto* images = new QHBoxLayout();
+  source_ = new PreviewCanvas(pane);
+  source_->setObjectName(QStringLiteral("cnv_result_source"));
+  source_->setMinimumSize(120, 160);
+  image_ = new PreviewCanvas(pane);
+  image_->setObjectName(QStringLiteral("cnv_result_image"));
+  image_->setMinimumSize(200, 200);
+  actual_ = new QScrollArea(pane);
+  actual_->setObjectName(QStringLiteral("scr_result_actual"));
+  actualLabel_ = new QLabel(actual_);
+  actual_->setWidget(actualLabel_);
+  actual_->setMinimumSize(200, 200);
+  actual_->hide();
+  images->addWidget(source_, 1);
+  images->addWidget(image_, 2);
+  images->addWidget(actual_, 2);
+  column->addLayout(images, 3);
+  connect(image_, &PreviewCanvas::resized, this, [this] {
+    if (!fullSize_) showDetailImage();
+  });
+
+  zoom_ = button(QStringLiteral("100%"), ButtonStyle::Small, pane, [this] {
+    fullSize_ = !fullSize_;
+    zoom_->setText(fullSize_ ? QStringLiteral("适合窗口") : QStringLiteral("100%"));
+    image_->setVisible(!fullSize_);
+    actual_->setVisible(fullSize_);
+    showDetailImage();
+  });
+  zoom_->setObjectName(QStringLiteral("btn_result_zoom"));
+
+  auto* form = new QFormLayout();
+  form->setLabelAlignment(Qt::AlignRight | Qt::AlignTop);
+  const std::pair<const char*, const char*> names[] = {
+      {"state", "状态："},  {"prompt", "提示词："}, {"negative", "负面提示词："},
+      {"seed", "种子："},   {"model", "模型："},    {"size", "尺寸："},
+      {"source", "源图："}, {"time", "时间："},     {"file", "文件："},
+      {"error", "错误："},  {"run", "运行："}};
+  for (const auto& [name, title] : names) {
+    auto* value = new QLabel(pane);
+    value->setObjectName(QStringLiteral("lbl_result_") + QString::fromLatin1(name));
+    value->setWordWrap(true);
+    value->setTextFormat(Qt::PlainText);
+    value->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    value->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    fields_[QString::fromLatin1(name)] = value;
+    form->addRow(QString::fromUtf8(title), value);
+  }
+  fields_[QStringLiteral("error")]->setStyleSheet(QStringLiteral("color:#c62828"));
+  auto* fieldsBox = new QWidget(pane);
+  fieldsBox->setLayout(form);
+  auto* scroll = new QScrollArea(pane);
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setWidget(fieldsBox);
+  column->addWidget(scroll, 2);
+
+  auto* buttons = new QGridLayout();
+  auto make = [&](const QString& text, const char* name, std::function<void()> act) {
+    QPushButton* b = button(text, ButtonStyle::Small, pane, std::move(act));
+    b->setObjectName(QString::fromLatin1(name));
+    return b;
+  };
+  open_ = make(QStringLiteral("打开文件"), "btn_result_open", [this] { openFile(); });
+  show_ = make(QStringLiteral("打开所在文件夹"), "btn_result_show", [this] { showInFolder(); });
+  copyPrompt_ =
+      make(QStringLiteral("复制提示词"), "btn_result_copy_prompt", [this] { copyPrompt(); });
+  copySeed_ = make(QStringLiteral("复制种子"), "btn_result_copy_seed", [this] { copySeed(); });
+  rerun_ =
+      make(QStringLiteral("用相同设置再生成"), "btn_result_rerun", [this] { startSelected(true); });
+  retry_ = make(QStringLiteral("重试所选"), "btn_result_retry", [this] { startSelected(false); });
+  buttons->addWidget(zoom_, 0, 0);
+  buttons->addWidget(open_, 0, 1);
+  buttons->addWidget(show_, 0, 2);
+  buttons->addWidget(copyPrompt_, 1, 0);
+  buttons->addWidget(copySeed_, 1, 1);
+  buttons->addWidget(rerun_, 1, 2);
+  buttons->addWidget(retry_, 2, 2);
+  column->addLayout(buttons);
+  return pane;
+}
+
+void ResultsWindow::folderChanged() {
+  const QString folder = QDir(deps_.folder()).absolutePath();
+  if (reader_ && folder == model_->folder()) return;
+  ++generation_;
+  cancel_ = true;  // a long first read of the old folder stops
+  reader_ = std::make_shared<ResultsHistoryReader>(folder);
+  lastRun_.clear();
+  thumbs_->clear();
+  model_->setFolder(folder);
+  filter_->setRun({});
+  if (isVisible()) {
+    // A read of the old folder still going: this one follows it.
+    if (reading_) readAgain_ = true;
+    refresh();
+  }
+}
+
+void ResultsWindow::journalChanged() {
+  if (isVisible() && !readSoon_->isActive()) readSoon_->start();
+}
+
+void ResultsWindow::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  folderChanged();
+  refresh();
+}
+
+void ResultsWindow::hideEvent(QHideEvent* event) {
+  QWidget::hideEvent(event);
+  readSoon_->stop();
+}
+
+void ResultsWindow::refresh() {
+  if (!reader_) return;
+  if (reading_) {
+    readAgain_ = true;
+    return;
+  }
+  reading_ = true;
+  readAgain_ = false;
+  cancel_ = false;
+  if (model_->attempts() == 0) count_->setText(QStringLiteral("读取中…"));
+  // One read at a time: while it runs, only its thread touches the reader.
+  work_.run([this, reader = reader_, generation = generation_] {
+    ResultsHistoryReader::Step step = reader->read_more(&cancel_);
+    QString last = reader->last_run();
+    QMetaObject::invokeMethod(
+        this,
+        [this, step = std::move(step), last = std::move(last), generation]() mutable {
+          reading_ = false;
+          if (generation == generation_) {
+            lastRun_ = std::move(last);
+            received(std::move(step));
+          }
+          if (readAgain_) refresh();
+        },
+        Qt::QueuedConnection);
+  });
+}
+
+void ResultsWindow::received(ResultsHistoryReader::Step step) {
+  if (!step.error.isEmpty()) {
+    count_->setText(log_safe(step.error, QString()));
+    return;
+  }
+  model_->add(std::move(step.entries), step.restarted);
+  // "本次运行" follows the newest run as runs start.
+  if (scope_->currentIndex() == 1) filter_->setRun(lastRun_);
+  updateCount();
+  if (!view_->currentIndex().isValid() && filter_->rowCount() > 0) showSelected();
+}
+
+void ResultsWindow::applyFilters() {
+  const int s = state_->currentIndex();
+  filter_->setState(s == 1   ? ResultsFilter::State::Succeeded
+                    : s == 2 ? ResultsFilter::State::Failed
+                             : ResultsFilter::State::All);
+  filter_->setRun(scope_->currentIndex() == 1 ? lastRun_ : QString());
+  filter_->setSearch(search_->text());
+  updateCount();
+  showSelected();
+}
+
+void ResultsWindow::updateCount() {
+  if (reading_ && model_->attempts() == 0) return;
+  count_->setText(
+      QStringLiteral("显示 %1 项，共 %2 项").arg(filter_->rowCount()).arg(model_->rowCount()));
+}
+
+int ResultsWindow::currentSourceRow() const {
+  QModelIndex current = view_->currentIndex();
+  if (!current.isValid() || !view_->selectionModel()->isSelected(current)) {
+    const QModelIndexList picked = view_->selectionModel()->selectedIndexes();
+    if (picked.isEmpty()) return -1;
+    current = picked.front();
+  }
+  return filter_->mapToSource(current).row();
+}
+
+std::vector<ResultEntry> ResultsWindow::selectedEntries() const {
+  std::vector<ResultEntry> out;
+  std::set<const ResultEntry*> seen;  // a group's tiles are one attempt
+  QModelIndexList picked = view_->selectionModel()->selectedIndexes();
+  std::sort(picked.begin(), picked.end(),
+            [](const QModelIndex& a, const QModelIndex& b) { return a.row() > b.row(); });
+  for (const QModelIndex& index : picked) {
+    const ResultEntry* e = model_->entryAt(filter_->mapToSource(index).row());
+    if (e && seen.insert(e).second) out.push_back(*e);
+  }
+  return out;
+}
+
+void ResultsWindow::showSelected() {
+  const int row = currentSourceRow();
+  const ResultEntry* e = model_->entryAt(row);
+  const bool any = e != nullptr;
+  for (QPushButton* b : {open_, show_, copyPrompt_, copySeed_, rerun_}) b->setEnabled(any);
+  bool failures = false;
+  for (const QModelIndex& index : view_->selectionModel()->selectedIndexes()) {
+    if (index.data(ResultsModel::FailedRole).toBool()) failures = true;
+  }
+  retry_->setEnabled(failures);
+  const QString path = model_->pathAt(row);
+  open_->setEnabled(!path.isEmpty());
+  show_->setEnabled(!path.isEmpty());
+  copySeed_->setEnabled(any && e->inputs.seed.has_value());
+  auto set = [this](const char* name, const QString& text) {
+    fields_[QString::fromLatin1(name)]->setText(text);
+  };
+  if (!e) {
+    for (auto& [name, label] : fields_) label->clear();
+    image_->showText(model_->rowCount() == 0 ? QStringLiteral("此输出目录还没有结果")
+                                             : QStringLiteral("选择一个结果查看详情"));
+    source_->hide();
+    detailPath_.clear();
+    return;
+  }
+  set("state", attempt_state_name(e->state));
+  set("prompt", e->inputs.prompt);
+  set("negative", e->inputs.negative_prompt);
+  set("seed", e->inputs.seed ? QString::number(*e->inputs.seed) : QString());
+  set("model", e->model);
+  set("size", sizeText(*e));
+  const bool dataUrl = e->inputs.source.startsWith(QStringLiteral("data:"), Qt::CaseInsensitive);
+  set("source", dataUrl ? QStringLiteral("（内嵌图片）") : e->inputs.source);
+  set("time", e->end.isEmpty() ? e->start : e->start + QStringLiteral(" – ") + e->end);
+  set("file", e->files.join(u'\n'));
+  set("error", e->error);
+  set("run", e->run);
+  // An edit shows its source beside the result, when it is a file here.
+  const QFileInfo src(e->inputs.source);
+  const bool localSource = !dataUrl && !e->inputs.source.isEmpty() && src.isAbsolute() &&
+                           src.isFile() && !src.isSymLink();
+  source_->setVisible(localSource && !fullSize_);
+  if (localSource) {
+    const QImage image = decodeScaled(e->inputs.source, QSize(480, 480));
+    if (image.isNull()) {
+      source_->showText(QStringLiteral("源图无法显示"));
+    } else {
+      source_->showPixmap(QPixmap::fromImage(image));
+    }
+  }
+  if (path != detailPath_) {
+    detailPath_ = path;
+    showDetailImage();
+  }
+}
+
+void ResultsWindow::showDetailImage() {
+  ++detailTicket_;
+  if (detailPath_.isEmpty()) {
+    const ResultEntry* e = model_->entryAt(currentSourceRow());
+    image_->showText(e ? attempt_state_name(e->state) + u'\n' + e->error.left(300) : QString());
+    actualLabel_->clear();
+    return;
+  }
+  const QSize box = fullSize_ ? kActualBox : image_->size().expandedTo(QSize(200, 200));
+  thumbs_->requestDetail(detailPath_, box, detailTicket_);
+}
+
+void ResultsWindow::openFile() {
+  const QString path = model_->pathAt(currentSourceRow());
+  if (path.isEmpty()) return;
+  const QFileInfo info(path);
+  if (!info.isFile() || info.isSymLink()) {
+    deps_.dialogs.message(this, BoxKind::Warning, QStringLiteral("结果"),
+                          QStringLiteral("文件不存在：") + info.fileName());
+    return;
+  }
+  if (!deps_.dialogs.openFile(path))
+    deps_.dialogs.message(this, BoxKind::Info, QStringLiteral("结果"), path);
+}
+
+void ResultsWindow::showInFolder() {
+  const QString path = model_->pathAt(currentSourceRow());
+  if (path.isEmpty()) return;
+  const QString folder = QFileInfo(path).absolutePath();
+  if (!deps_.dialogs.openFolder(folder))
+    deps_.dialogs.message(this, BoxKind::Info, QStringLiteral("结果"), folder);
+}
+
+void ResultsWindow::copyPrompt() {
+  if (const ResultEntry* e = model_->entryAt(currentSourceRow()))
+    QGuiApplication::clipboard()->setText(e->inputs.prompt);
+}
+
+void ResultsWindow::copySeed() {
+  const ResultEntry* e = model_->entryAt(currentSourceRow());
+  if (e && e->inputs.seed) QGuiApplication::clipboard()->setText(QString::number(*e->inputs.seed));
+}
+
+void ResultsWindow::startSelected(bool rerun) {
+  std::vector<ResultEntry> picked = selectedEntries();
+  if (picked.empty()) return;
+  // "用相同设置再生成" makes the one in the detail pane again.
+  if (rerun) {
+    const ResultEntry* e = model_->entryAt(currentSourceRow());
+    if (!e) return;
+    picked = {*e};
+  }
+  deps_.start(picked, rerun);
+}
+
+void ResultsWindow::contextMenu(const QPoint& at) {
+  const QModelIndex index = view_->indexAt(at);
+  if (!index.isValid()) return;
+  if (!view_->selectionModel()->isSelected(index))
+    view_->selectionModel()->select(index, QItemSelectionModel::ClearAndSelect);
+  view_->selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+  QMenu menu(this);
+  menu.setObjectName(QStringLiteral("menu_result"));
+  auto add = [&](QPushButton* b, const QString& keys) {
+    QAction* a = menu.addAction(b->text(), b, [b] { b->click(); });
+    a->setEnabled(b->isEnabled());
+    if (!keys.isEmpty()) a->setShortcut(QKeySequence(keys));
+  };
+  add(open_, QStringLiteral("Return"));
+  add(show_, {});
+  menu.addSeparator();
+  add(copyPrompt_, QStringLiteral("Ctrl+C"));
+  add(copySeed_, QStringLiteral("Ctrl+Shift+C"));
+  menu.addSeparator();
+  add(rerun_, QStringLiteral("Ctrl+R"));
+  add(retry_, QStringLiteral("Ctrl+Shift+R"));
+  menu.exec(view_->viewport()->mapToGlobal(at));
+}
+
+}  // namespace lumitrel

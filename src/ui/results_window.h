@@ -1,0 +1,154 @@
+// "结果": the gallery of an output folder. Every finished attempt of the
+// folder's journal as a tile (a group answer's images side by side, a failed
+// attempt as a tile of its own), newest first and filled live while a run
+// goes on; a detail pane for the selected one; filters, a prompt search and
+// the actions to open, copy, make again and retry.
+#pragma once
+
+#include <QAbstractListModel>
+#include <QSortFilterProxyModel>
+#include <QWidget>
+#include <atomic>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "engine/results_history.h"
+#include "ui/background_work.h"
+#include "ui/dialogs.h"
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QListView;
+class QPushButton;
+class QScrollArea;
+class QTimer;
+
+namespace lumitrel {
+
+class PreviewCanvas;
+class ThumbnailLoader;
+
+// One tile: an attempt, and which of its files (-1: it has none).
+class ResultsModel : public QAbstractListModel {
+  Q_OBJECT
+
+ public:
+  enum Role { EntryRole = Qt::UserRole + 1, PathRole, FileIndexRole, FailedRole, RunRole };
+  explicit ResultsModel(QObject* parent = nullptr) : QAbstractListModel(parent) {}
+
+  int rowCount(const QModelIndex& parent = {}) const override;
+  QVariant data(const QModelIndex& index, int role) const override;
+
+  void setFolder(const QString& folder);
+  const QString& folder() const { return folder_; }
+  // Newer entries first in the view; `restart`: they replace every tile.
+  void add(std::vector<ResultEntry> entries, bool restart);
+  const ResultEntry* entryAt(int row) const;
+  QString pathAt(int row) const;  // the tile's file, empty for none
+  qint64 attempts() const { return static_cast<qint64>(entries_.size()); }
+
+ private:
+  struct Tile {
+    std::shared_ptr<const ResultEntry> entry;
+    int file = -1;
+  };
+  QString folder_;
+  std::deque<Tile> tiles_;  // newest first
+  std::deque<std::shared_ptr<const ResultEntry>> entries_;
+};
+
+// The filters: state, this run or every run, and the prompt search.
+class ResultsFilter : public QSortFilterProxyModel {
+  Q_OBJECT
+
+ public:
+  enum class State { All, Succeeded, Failed };
+  explicit ResultsFilter(QObject* parent = nullptr) : QSortFilterProxyModel(parent) {}
+  void setState(State s);
+  // Empty: every run.
+  void setRun(const QString& run);
+  void setSearch(const QString& text);
+
+ protected:
+  bool filterAcceptsRow(int row, const QModelIndex& parent) const override;
+
+ private:
+  State state_ = State::All;
+  QString run_, search_;
+};
+
+class ResultsWindow : public QWidget {
+  Q_OBJECT
+
+ public:
+  struct Deps {
+    Dialogs& dialogs;
+    std::function<QString()> folder;  // the output folder the form names now
+    // Starts "重试所选" or "用相同设置再生成" (`rerun`); false when it did not start.
+    std::function<bool(const std::vector<ResultEntry>&, bool rerun)> start;
+  };
+  ResultsWindow(Deps deps, QWidget* parent);
+  ~ResultsWindow() override;
+  Q_DISABLE_COPY_MOVE(ResultsWindow)
+
+  // The journal has grown (an attempt finished, a run ended): read on, soon.
+  void journalChanged();
+  // The form may name another folder: the gallery follows it.
+  void folderChanged();
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
+
+ private:
+  QWidget* buildFilters();
+  QWidget* buildDetail();
+  void refresh();
+  void received(ResultsHistoryReader::Step step);
+  void applyFilters();
+  void updateCount();
+  void showSelected();
+  void showDetailImage();
+  std::vector<ResultEntry> selectedEntries() const;
+  int currentSourceRow() const;
+  void openFile();
+  void showInFolder();
+  void copyPrompt();
+  void copySeed();
+  void startSelected(bool rerun);
+  void contextMenu(const QPoint& at);
+
+  Deps deps_;
+  ResultsModel* model_;
+  ResultsFilter* filter_;
+  ThumbnailLoader* thumbs_;
+  QListView* view_ = nullptr;
+  QComboBox *state_ = nullptr, *scope_ = nullptr;
+  QLineEdit* search_ = nullptr;
+  QLabel* count_ = nullptr;
+  PreviewCanvas *image_ = nullptr, *source_ = nullptr;
+  QScrollArea* actual_ = nullptr;  // the image at 100 %
+  QLabel* actualLabel_ = nullptr;
+  QPushButton* zoom_ = nullptr;
+  std::map<QString, QLabel*> fields_;
+  QPushButton *open_ = nullptr, *show_ = nullptr, *copyPrompt_ = nullptr, *copySeed_ = nullptr,
+              *rerun_ = nullptr, *retry_ = nullptr;
+  QTimer* readSoon_ = nullptr;
+  QTimer* repaintSoon_ = nullptr;
+  quint64 detailTicket_ = 0;
+  QString detailPath_;
+  bool fullSize_ = false;
+
+  std::shared_ptr<ResultsHistoryReader> reader_;  // read on the background thread only
+  QString lastRun_;                               // its newest run, as last read
+  quint64 generation_ = 0;                        // the folder's; older reads are dropped
+  bool reading_ = false, readAgain_ = false;
+  std::atomic_bool cancel_{false};
+  BackgroundWork work_;  // last: ends before the rest is taken down
+};
+
+}  // namespace lumitrel

@@ -1,0 +1,263 @@
+// "结果", the gallery of the output folder, driven as a user drives it:
+// clicks on its tiles and buttons, its filters picked from their lists,
+// the search typed, keys pressed; runs made against the local stand-in.
+#include <QClipboard>
+#include <QListView>
+
+#include "support/app_fixture.h"
+#include "support/journal_lines.h"
+#include "ui/preview.h"
+
+#include <set>
+
+using namespace lumitrel;
+using namespace lumitrel::test;
+
+namespace {
+
+class ResultsWindowTest : public AppFixture {
+ protected:
+  void SetUp() override {
+    AppFixture::SetUp();
+    // A prompt with "broken" in it is refused; every other gets a PNG.
+    srv->on("POST", "/api/v3/images/generations",
+            [this](const httplib::Request& req, httplib::Response& res) {
+              if (req.body.find("broken") != std::string::npos && refuse_broken) {
+                res.status = 400;
+                res.set_content(
+                    R"({"error":{"code":"InvalidParameter","message":"prompt is not allowed"}})",
+                    "application/json");
+                return;
+              }
+              res.set_content(R"({"data":[{"url":")" + srv->url("/result.png") + R"("}]})",
+                              "application/json");
+            });
+    srv->on("GET", "/result.png", ArkStandIn::bytes(200, kPngBytes, "image/png"));
+    write_settings({{"mode", "图片生成"},
+                    {"model", "seedream-4-5-251128"},
+                    {"outdir", work.path().toStdString() + "/out"}});
+    store->entries[{APP_VENDOR, APP_KEY_NAME}] = kTestKey;
+    make_app();
+  }
+
+  QWidget* gallery() { return app->findChild<QWidget*>(QStringLiteral("win_results")); }
+  template <class T>
+  T* in_gallery(const QString& name) {
+    T* w = gallery() ? gallery()->findChild<T*>(name) : nullptr;
+    EXPECT_NE(w, nullptr) << name.toStdString();
+    return w;
+  }
+  QString count() { return in_gallery<QLabel>(QStringLiteral("lbl_results_count"))->text(); }
+  QString field(const char* name) {
+    return in_gallery<QLabel>(QStringLiteral("lbl_result_") + QString::fromLatin1(name))->text();
+  }
+  QListView* tiles() { return in_gallery<QListView>(QStringLiteral("lst_results")); }
+  // A click on the tile of the row shown at `row`.
+  void click_tile(int row, Qt::KeyboardModifiers mods = {}) {
+    QListView* view = tiles();
+    const QModelIndex index = view->model()->index(row, 0);
+    ASSERT_TRUE(index.isValid());
+    view->scrollTo(index);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, mods, view->visualRect(index).center());
+    QApplication::processEvents();
+  }
+  // The row shown whose prompt is `prompt`.
+  int row_of(const QString& prompt) {
+    QAbstractItemModel* m = tiles()->model();
+    for (int r = 0; r < m->rowCount(); ++r) {
+      if (m->index(r, 0).data(Qt::DisplayRole).toString() == prompt) return r;
+    }
+    return -1;
+  }
+  void choose_in_gallery(const QString& name, const QString& item) {
+    choose(in_gallery<QComboBox>(name), item);
+  }
+  std::vector<Json> image_bodies() {
+    std::vector<Json> out;
+    for (const auto& r : srv->requests_to("/api/v3/images/generations"))
+      out.push_back(Json::parse(r.body));
+    return out;
+  }
+
+  bool refuse_broken = true;
+};
+
+}  // namespace
+
+// Opened before the run, the gallery fills as results arrive; failures are
+// tiles of their own; the filters, the search and the detail pane show what
+// the journal holds.
+TEST_F(ResultsWindowTest, FillsLiveAndFiltersSearchesAndShowsTheDetail) {
+  click("结果");
+  ASSERT_TRUE(wait_for([&] { return gallery() && gallery()->isVisible(); }, 3000));
+  ASSERT_TRUE(wait_for([&] { return count() == "显示 0 项，共 0 项"; }, 5000))
+      << count().toStdString();
+
+  type("txt_img_prompt", "a lighthouse at dawn\nbroken harbour\nred fox in snow");
+  ASSERT_TRUE(run_to_end());
+  ASSERT_TRUE(wait_for([&] { return count() == "显示 3 项，共 3 项"; }, 5000))
+      << count().toStdString();
+  // Newest first.
+  EXPECT_EQ(row_of("red fox in snow"), 0);
+  EXPECT_EQ(row_of("a lighthouse at dawn"), 2);
+
+  choose_in_gallery(QStringLiteral("cmb_results_state"), QStringLiteral("失败"));
+  EXPECT_EQ(count(), "显示 1 项，共 3 项");
+  click_tile(0);
+  EXPECT_EQ(field("prompt"), "broken harbour");
+  EXPECT_EQ(field("state"), "失败");
+  EXPECT_TRUE(field("error").contains("prompt is not allowed")) << field("error").toStdString();
+  EXPECT_FALSE(in_gallery<QPushButton>(QStringLiteral("btn_result_open"))->isEnabled());
+
+  choose_in_gallery(QStringLiteral("cmb_results_state"), QStringLiteral("成功"));
+  EXPECT_EQ(count(), "显示 2 项，共 3 项");
+  type(in_gallery<QLineEdit>(QStringLiteral("ent_results_search")), QStringLiteral("FOX"));
+  EXPECT_EQ(count(), "显示 1 项，共 3 项");
+  click_tile(0);
+  EXPECT_EQ(field("prompt"), "red fox in snow");
+  const auto bodies = image_bodies();
+  ASSERT_EQ(bodies.size(), 3u);
+  EXPECT_EQ(field("seed").toStdString(), std::to_string(bodies[2]["seed"].get<qint64>()));
+  EXPECT_EQ(field("model"), "seedream-4-5-251128");
+  EXPECT_EQ(field("size"), QString::fromStdString(bodies[2]["size"].get<std::string>()));
+  EXPECT_TRUE(field("file").endsWith(".png")) << field("file").toStdString();
+  // The value can be selected to be copied.
+  EXPECT_TRUE(in_gallery<QLabel>(QStringLiteral("lbl_result_prompt"))->textInteractionFlags() &
+              Qt::TextSelectableByMouse);
+  // The thumbnail and the large image are drawn from the file.
+  auto* canvas = in_gallery<PreviewCanvas>(QStringLiteral("cnv_result_image"));
+  EXPECT_TRUE(wait_for([&] { return !canvas->pixmap().isNull(); }, 5000));
+
+  click(in_gallery<QPushButton>(QStringLiteral("btn_result_open")));
+  ASSERT_EQ(dialogs->opened_files.size(), 1);
+  EXPECT_EQ(QFileInfo(dialogs->opened_files[0]).fileName(), field("file"));
+  EXPECT_TRUE(QFileInfo(dialogs->opened_files[0]).isFile());
+  click(in_gallery<QPushButton>(QStringLiteral("btn_result_show")));
+  ASSERT_FALSE(dialogs->opened_folders.isEmpty());
+  EXPECT_EQ(QDir(dialogs->opened_folders.back()), QDir(work.path() + "/out"));
+
+  // Keys on the grid: copy the prompt, the seed; Return opens.
+  focus(tiles());
+  QTest::keyClick(tiles(), Qt::Key_C, Qt::ControlModifier);
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), "red fox in snow");
+  QTest::keyClick(tiles(), Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), field("seed"));
+  QTest::keyClick(tiles(), Qt::Key_Return);
+  EXPECT_EQ(dialogs->opened_files.size(), 2);
+  // Return in the search box is the box's own.
+  focus(in_gallery<QLineEdit>(QStringLiteral("ent_results_search")));
+  QTest::keyClick(in_gallery<QLineEdit>(QStringLiteral("ent_results_search")), Qt::Key_Return);
+  EXPECT_EQ(dialogs->opened_files.size(), 2);
+}
+
+// "重试所选" runs the picked failures again with what they sent; "用相同设置再生成"
+// makes one result again with its seed, as a run of its own; "本次运行" then
+// shows only that run.
+TEST_F(ResultsWindowTest, RetrySelectedAndRerunStartRunsFromThePickedTiles) {
+  type("txt_img_prompt", "broken one\nfine two\nbroken three");
+  ASSERT_TRUE(run_to_end());
+  click("结果");
+  ASSERT_TRUE(wait_for([&] { return count() == "显示 3 项，共 3 项"; }, 5000))
+      << count().toStdString();
+  // Both failures picked, with a success between them: only they go again.
+  click_tile(row_of("broken three"));
+  click_tile(row_of("fine two"), Qt::ControlModifier);
+  click_tile(row_of("broken one"), Qt::ControlModifier);
+  EXPECT_EQ(tiles()->selectionModel()->selectedIndexes().size(), 3);
+  refuse_broken = false;
+  const qsizetype before = log_lines().size();
+  click(in_gallery<QPushButton>(QStringLiteral("btn_result_retry")));
+  ASSERT_TRUE(wait_for(
+      [&] { return status() == "完成" && log_lines().mid(before).contains("全部完成"); }, 20000))
+      << log_lines().join("\n").toStdString();
+  auto bodies = image_bodies();
+  ASSERT_EQ(bodies.size(), 5u);
+  std::set<std::string> retried = {bodies[3]["prompt"], bodies[4]["prompt"]};
+  EXPECT_EQ(retried, (std::set<std::string>{"broken one", "broken three"}));
+  ASSERT_TRUE(wait_for([&] { return count() == "显示 5 项，共 5 项"; }, 5000))
+      << count().toStdString();
+  const auto attempts = journal_attempts(work.path() + "/out");
+  ASSERT_EQ(attempts.size(), 5u);
+  EXPECT_EQ(attempts[3]["state"], "succeeded");
+
+  // Made again: the same seed, a new run.
+  click_tile(row_of("fine two"));
+  const QString seed = field("seed");
+  click(in_gallery<QPushButton>(QStringLiteral("btn_result_rerun")));
+  ASSERT_TRUE(wait_for([&] { return image_bodies().size() == 6 && status() == "完成"; }, 20000));
+  bodies = image_bodies();
+  EXPECT_EQ(bodies[5]["prompt"], "fine two");
+  EXPECT_EQ(QString::number(bodies[5]["seed"].get<qint64>()), seed);
+  ASSERT_TRUE(wait_for([&] { return count() == "显示 6 项，共 6 项"; }, 5000))
+      << count().toStdString();
+  choose_in_gallery(QStringLiteral("cmb_results_scope"), QStringLiteral("本次运行"));
+  EXPECT_EQ(count(), "显示 1 项，共 6 项");
+  EXPECT_EQ(row_of("fine two"), 0);
+
+  // Nothing to retry among successes: the box says so and nothing is sent.
+  click_tile(0);
+  EXPECT_FALSE(in_gallery<QPushButton>(QStringLiteral("btn_result_retry"))->isEnabled());
+  focus(tiles());
+  QTest::keyClick(tiles(), Qt::Key_R, Qt::ControlModifier | Qt::ShiftModifier);
+  ASSERT_FALSE(dialogs->boxes.empty());
+  EXPECT_EQ(dialogs->boxes.back().text, "所选项目中没有失败或已停止的尝试");
+  EXPECT_EQ(image_bodies().size(), 6u);
+}
+
+// A journal line naming a file outside the folder opens nothing; a file
+// gone since shows a box instead of opening.
+TEST_F(ResultsWindowTest, OnlyFilesOfTheFolderAreOpened) {
+  const QString out = work.path() + "/out";
+  QDir().mkpath(out);
+  QFile outside(work.path() + "/secret.png");
+  ASSERT_TRUE(outside.open(QIODevice::WriteOnly));
+  outside.write(QByteArray::fromStdString(kPngBytes));
+  outside.close();
+  QFile journal(out + "/lumitrel-journal.jsonl");
+  ASSERT_TRUE(journal.open(QIODevice::WriteOnly));
+  journal.write(QByteArray::fromStdString(Json{{"type", "run"},
+                                               {"run", "r1"},
+                                               {"kind", "batch"},
+                                               {"mode", "图片生成"},
+                                               {"model", "m"},
+                                               {"base_url", srv->base_url()},
+                                               {"jobs", 2},
+                                               {"count", 1}}
+                                              .dump() +
+                                          "\n" +
+                                          Json{{"type", "attempt"},
+                                               {"run", "r1"},
+                                               {"mode", "图片生成"},
+                                               {"model", "m"},
+                                               {"job", 1},
+                                               {"rep", 1},
+                                               {"inputs", {{"prompt", "outside"}}},
+                                               {"state", "succeeded"},
+                                               {"files", {"../secret.png"}}}
+                                              .dump() +
+                                          "\n" +
+                                          Json{{"type", "attempt"},
+                                               {"run", "r1"},
+                                               {"mode", "图片生成"},
+                                               {"model", "m"},
+                                               {"job", 2},
+                                               {"rep", 1},
+                                               {"inputs", {{"prompt", "gone"}}},
+                                               {"state", "succeeded"},
+                                               {"files", {"img_002_01_1.png"}}}
+                                              .dump() +
+                                          "\n"));
+  journal.close();
+  click("结果");
+  ASSERT_TRUE(wait_for([&] { return count() == "显示 2 项，共 2 项"; }, 5000))
+      << count().toStdString();
+  click_tile(row_of("outside"));
+  EXPECT_FALSE(in_gallery<QPushButton>(QStringLiteral("btn_result_open"))->isEnabled());
+  focus(tiles());
+  QTest::keyClick(tiles(), Qt::Key_Return);
+  click_tile(row_of("gone"));
+  click(in_gallery<QPushButton>(QStringLiteral("btn_result_open")));
+  EXPECT_TRUE(dialogs->opened_files.isEmpty());
+  ASSERT_EQ(dialogs->boxes.size(), 1u);
+  EXPECT_EQ(dialogs->boxes[0].text, "文件不存在：img_002_01_1.png");
+}
