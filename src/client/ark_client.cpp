@@ -293,11 +293,21 @@ QString ArkMediaClient::download_url(const QString& url, const QString& outdir,
     path = join_path(outdir, name_for(content_type));
     file = std::make_unique<ResultFile>(outdir);
   };
-  constexpr size_t kChunk = 262144;
+  constexpr size_t kChunk = kSpliceHead;
   std::string pending;
   qint64 received = 0;
+  bool first = true, spliced = false;
   auto write_pending = [&] {
     if (pending.empty()) return;
+    // The first piece is the file's opening: what goes into it goes in now,
+    // and the file is written once.
+    if (first && finish.splice) {
+      if (std::optional<Finish::Splice> s = finish.splice(pending); s && s->at <= pending.size()) {
+        pending.insert(s->at, s->bytes);
+        spliced = true;
+      }
+    }
+    first = false;
     file->write(pending.data(), pending.size(), path);
     pending.clear();
   };
@@ -328,7 +338,7 @@ QString ArkMediaClient::download_url(const QString& url, const QString& outdir,
   if (!file || received == 0) throw ArkError(QStringLiteral("下载内容为空"), ErrorKind::Parse);
   write_pending();
   file->check_complete();
-  file->commit(path, finish);
+  file->commit(path, spliced ? std::function<void(const QString&)>() : finish.whole);
   return path;
 }
 
@@ -340,9 +350,19 @@ QString ArkMediaClient::save_b64_image(const QString& b64, const QString& outdir
   const QString path =
       join_path(outdir, fit_stem(sanitize_stem(filename_hint)) + extension_of_image_bytes(bytes));
   ResultFile file(outdir);
-  file.write(bytes.constData(), static_cast<size_t>(bytes.size()), path);
+  const std::string_view all(bytes.constData(), static_cast<size_t>(bytes.size()));
+  std::optional<Finish::Splice> splice;
+  if (finish.splice) splice = finish.splice(all.substr(0, kSpliceHead));
+  if (splice && splice->at <= all.size()) {
+    file.write(all.data(), splice->at, path);
+    file.write(splice->bytes.data(), splice->bytes.size(), path);
+    file.write(all.data() + splice->at, all.size() - splice->at, path);
+  } else {
+    splice.reset();
+    file.write(all.data(), all.size(), path);
+  }
   file.check_complete();
-  file.commit(path, finish);
+  file.commit(path, splice ? std::function<void(const QString&)>() : finish.whole);
   return path;
 }
 

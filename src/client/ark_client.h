@@ -6,6 +6,8 @@
 #include <atomic>
 #include <functional>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "catalogue/catalogue.h"
@@ -124,8 +126,20 @@ class ArkMediaClient {
   Json list_models();
   ImageResult generate_image(const ImageRequest& req);
   // A result into the output folder, at most the image (or video) cap.
-  // `finish` works on the complete file before it takes its final name.
-  using Finish = std::function<void(const QString& temp_path)>;
+  // `finish` puts bytes into it as it is written, or else works on the
+  // complete file before it takes its final name.
+  struct Finish {
+    struct Splice {
+      size_t at = 0;
+      std::string bytes;
+    };
+    // Given the file's first bytes (all of it when shorter than kSpliceHead),
+    // what to put in where; nothing: the file goes as it came.
+    std::function<std::optional<Splice>(std::string_view head)> splice;
+    // On the complete file under its temporary name, when nothing was spliced.
+    std::function<void(const QString& temp_path)> whole;
+  };
+  static constexpr size_t kSpliceHead = 262144;
   QString download_url(const QString& url, const QString& outdir,
                        const QString& filename_hint = QString(), bool video = false,
                        const Finish& finish = {});

@@ -77,12 +77,20 @@ ArkMediaClient::Finish AttemptRunner::metadata_writer(const Attempt& a) const {
                  : clean(a.in.source);
   r.run_id = run_.plan.run_id;
   r.seed = a.in.seed;
-  return [this, r](const QString& temp_path) {
+  ArkMediaClient::Finish finish;
+  // A JPEG takes its record as it is written: no second pass over the file.
+  finish.splice = [r](std::string_view head) -> std::optional<ArkMediaClient::Finish::Splice> {
+    auto segment = jpeg_xmp_segment(head, r);
+    if (!segment) return std::nullopt;
+    return ArkMediaClient::Finish::Splice{segment->first, std::move(segment->second)};
+  };
+  finish.whole = [this, r](const QString& temp_path) {
     const QString why = write_result_metadata(temp_path, r, &run_.abort);
     // Saved as the service sent it; said once a run.
     if (!why.isEmpty() && !run_.plan.metadata_failed.exchange(true))
       run_.log(QStringLiteral("未能写入元数据（%1），结果按原样保存").arg(cut_text(why, 200)));
   };
+  return finish;
 }
 
 QString AttemptRunner::prefix(const Attempt& a) const {

@@ -178,25 +178,29 @@ std::string be32(std::uint32_t v) {
   return {static_cast<char>(v >> 24), static_cast<char>((v >> 16) & 0xFF),
           static_cast<char>((v >> 8) & 0xFF), static_cast<char>(v & 0xFF)};
 }
-std::uint32_t read_be(const QByteArray& b, qsizetype at, int bytes) {
+template <class Bytes>
+std::uint32_t read_be(const Bytes& b, qsizetype at, int bytes) {
   std::uint32_t v = 0;
-  for (int i = 0; i < bytes; ++i) v = (v << 8) | static_cast<unsigned char>(b[at + i]);
+  for (int i = 0; i < bytes; ++i)
+    v = (v << 8) | static_cast<unsigned char>(b[static_cast<size_t>(at + i)]);
   return v;
 }
 
 constexpr qsizetype kHeadBytes = 256 * 1024;
-const QByteArray kJpegXmpId = QByteArrayLiteral("http://ns.adobe.com/xap/1.0/") + '\0';
+constexpr std::string_view kJpegXmpId("http://ns.adobe.com/xap/1.0/\0", 29);
 const QByteArray kPngXmpKeyword = QByteArrayLiteral("XML:com.adobe.xmp");
 
 // Where the new segment goes in a JPEG: after the APPn and comment segments
 // that open it. Nothing when any segment before the image data holds XMP
 // already, or when that part of the file is not one this reads to its end.
-std::optional<qsizetype> jpeg_place(const QByteArray& head) {
+std::optional<qsizetype> jpeg_place(std::string_view head) {
+  if (head.size() < 2 || head.substr(0, 2) != "\xFF\xD8") return std::nullopt;
+  const auto size = static_cast<qsizetype>(head.size());
   qsizetype at = 2;  // past SOI
   std::optional<qsizetype> place;
-  while (at + 4 <= head.size()) {
-    if (static_cast<unsigned char>(head[at]) != 0xFF) return std::nullopt;
-    const auto marker = static_cast<unsigned char>(head[at + 1]);
+  while (at + 4 <= size) {
+    if (static_cast<unsigned char>(head[static_cast<size_t>(at)]) != 0xFF) return std::nullopt;
+    const auto marker = static_cast<unsigned char>(head[static_cast<size_t>(at + 1)]);
     if (marker == 0xFF) {  // fill byte
       ++at;
       continue;
@@ -207,8 +211,9 @@ std::optional<qsizetype> jpeg_place(const QByteArray& head) {
     // Markers without a length have no place before the image data.
     if (marker == 0xD8 || (marker >= 0xD0 && marker <= 0xD7) || marker == 0x01) return std::nullopt;
     const qsizetype length = read_be(head, at + 2, 2);
-    if (length < 2 || at + 2 + length > head.size()) return std::nullopt;
-    if (marker == 0xE1 && head.mid(at + 4, kJpegXmpId.size()) == kJpegXmpId) return std::nullopt;
+    if (length < 2 || at + 2 + length > size) return std::nullopt;
+    if (marker == 0xE1 && head.substr(static_cast<size_t>(at + 4), kJpegXmpId.size()) == kJpegXmpId)
+      return std::nullopt;
     at += 2 + length;
   }
   return std::nullopt;
@@ -238,6 +243,13 @@ std::optional<qsizetype> png_place(QFile& file) {
   return std::nullopt;
 }
 
+// The APP1 segment of a packet; nothing when only Extended XMP would hold it.
+std::optional<std::string> jpeg_segment(const std::string& packet) {
+  const std::size_t length = 2 + kJpegXmpId.size() + packet.size();
+  if (length > 0xFFFF) return std::nullopt;
+  return "\xFF\xE1" + be16(length) + std::string(kJpegXmpId) + packet;
+}
+
 // Empty when done; nothing when Exiv2 should do it; otherwise why it failed.
 std::optional<QString> insert_xmp(const QString& path, Kind kind, const ResultRecord& r) {
   QFile in(path);
@@ -251,10 +263,10 @@ std::optional<QString> insert_xmp(const QString& path, Kind kind, const ResultRe
   const std::string packet = xmp_packet(r);
   std::string insert;
   if (kind == Kind::Jpeg) {
-    place = jpeg_place(head);
-    const std::size_t length = 2 + static_cast<std::size_t>(kJpegXmpId.size()) + packet.size();
-    if (length > 0xFFFF) return std::nullopt;  // only Extended XMP would hold it
-    insert = "\xFF\xE1" + be16(length) + kJpegXmpId.toStdString() + packet;
+    place = jpeg_place(std::string_view(head.constData(), static_cast<size_t>(head.size())));
+    std::optional<std::string> segment = jpeg_segment(packet);
+    if (!segment) return std::nullopt;
+    insert = std::move(*segment);
   } else {
     const std::string data = "iTXt" + kPngXmpKeyword.toStdString() + std::string(5, '\0') + packet;
     insert = be32(static_cast<std::uint32_t>(data.size() - 4)) + data + be32(crc32_of(data));
@@ -336,6 +348,15 @@ QString write_mp4_tags(const QString& path, const ResultRecord& r,
 }
 
 }  // namespace
+
+std::optional<std::pair<size_t, std::string>> jpeg_xmp_segment(std::string_view head,
+                                                               const ResultRecord& record) {
+  const std::optional<qsizetype> place = jpeg_place(head);
+  if (!place) return std::nullopt;
+  std::optional<std::string> segment = jpeg_segment(xmp_packet(record));
+  if (!segment) return std::nullopt;
+  return std::make_pair(static_cast<size_t>(*place), std::move(*segment));
+}
 
 QString write_result_metadata(const QString& path, const ResultRecord& record,
                               const std::atomic<bool>* cancel) {

@@ -6,6 +6,9 @@
 #include <QString>
 #include <atomic>
 #include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
 
 namespace lumitrel {
 
@@ -23,5 +26,12 @@ struct ResultRecord {
 // it was. `cancel`, when set, ends an ffmpeg run early. Any thread.
 QString write_result_metadata(const QString& path, const ResultRecord& record,
                               const std::atomic<bool>* cancel = nullptr);
+
+// The record as a JPEG segment to put into the file as it is written, and
+// the offset it goes at, from the file's first bytes: nothing when they are
+// no JPEG opening read to its end, or when it has XMP of its own already
+// (write_result_metadata then merges, on the whole file).
+std::optional<std::pair<size_t, std::string>> jpeg_xmp_segment(std::string_view head,
+                                                               const ResultRecord& record);
 
 }  // namespace lumitrel

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QFormLayout>
@@ -61,6 +62,19 @@ QString sizeText(const ResultEntry& e) {
     return parts.join(QStringLiteral("，"));
   }
   return e.inputs.size;
+}
+
+// "2026-12-16 10:00:00 – 10:00:05" in local time; a text that is no time as it is.
+QString timeSpan(const QString& start, const QString& end) {
+  const QDateTime a = QDateTime::fromString(start, Qt::ISODate).toLocalTime();
+  const QDateTime b = QDateTime::fromString(end, Qt::ISODate).toLocalTime();
+  const QString from = a.isValid() ? a.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) : start;
+  if (end.isEmpty()) return from;
+  const QString to = !b.isValid() ? end
+                     : a.isValid() && a.date() == b.date()
+                         ? b.toString(QStringLiteral("HH:mm:ss"))
+                         : b.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+  return from + QStringLiteral(" – ") + to;
 }
 
 // Tiles drawn by hand: a thumbnail, the state and the seed, a line of prompt.
@@ -626,7 +640,7 @@ void ResultsWindow::showSelected() {
   set("size", sizeText(*e));
   const bool dataUrl = e->inputs.source.startsWith(QStringLiteral("data:"), Qt::CaseInsensitive);
   set("source", dataUrl ? QStringLiteral("（内嵌图片）") : e->inputs.source);
-  set("time", e->end.isEmpty() ? e->start : e->start + QStringLiteral(" – ") + e->end);
+  set("time", timeSpan(e->start, e->end));
   set("file", e->files.join(u'\n'));
   set("error", e->error);
   set("run", e->run);

@@ -216,3 +216,41 @@ TEST(ResultMetadata, XmpAlreadyThereIsKeptAndNeverDoubled) {
         << "nothing left beside it";
   }
 }
+
+// A JPEG takes its record as it is downloaded: the segment goes in as the
+// first piece is written, and the file reads back as whole as one written
+// after. One with XMP of its own is left to the pass over the whole file.
+TEST(ResultMetadata, AJpegTakesItsRecordAsItIsWritten) {
+  if (QStandardPaths::findExecutable("exiv2").isEmpty()) GTEST_SKIP() << "exiv2 is not installed";
+  TempDir dir;
+  QImage img(320, 200, QImage::Format_RGB32);
+  img.fill(Qt::darkYellow);
+  const QString plain = dir.file("plain.jpg");
+  ASSERT_TRUE(img.save(plain, "JPG"));
+  const QByteArray bytes = TempDir::read(plain);
+  const std::string_view head(bytes.constData(), static_cast<size_t>(bytes.size()));
+  const auto splice = jpeg_xmp_segment(head, record());
+  ASSERT_TRUE(splice);
+  QByteArray spliced = bytes;
+  spliced.insert(static_cast<qsizetype>(splice->first), QByteArray::fromStdString(splice->second));
+  const QString out = dir.file("spliced.jpg");
+  TempDir::write(out, spliced);
+  const QString xmp = run_tool("exiv2", {"-px", out});
+  EXPECT_TRUE(xmp.contains(QStringLiteral("Xmp.lumitrel.seed"))) << xmp;
+  EXPECT_TRUE(xmp.contains(QStringLiteral("窗台 & 看雨"))) << xmp;
+  EXPECT_EQ(QImage(out), QImage(plain));
+
+  // Not from the first bytes alone: no JPEG, a cut opening, XMP already there.
+  const QString tagged = dir.file("tagged.jpg");
+  QFile::copy(plain, tagged);
+  run_tool("exiv2", {"-M", "set Xmp.xmp.CreatorTool ServiceX", tagged});
+  const QByteArray with_xmp = TempDir::read(tagged);
+  for (const auto& [what, data] : std::vector<std::pair<const char*, QByteArray>>{
+           {"a PNG", QByteArray("\x89PNG\r\n\x1A\n", 8) + QByteArray(64, 'x')},
+           {"the first 20 bytes", bytes.left(20)},
+           {"XMP of its own", with_xmp}}) {
+    SCOPED_TRACE(what);
+    EXPECT_FALSE(jpeg_xmp_segment(
+        std::string_view(data.constData(), static_cast<size_t>(data.size())), record()));
+  }
+}
