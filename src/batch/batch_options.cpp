@@ -33,6 +33,7 @@ std::optional<QString> BatchOptions::*value_option(const QString& name) {
       {QStringLiteral("--extra-json"), &BatchOptions::extra_json},
       {QStringLiteral("--max-cost"), &BatchOptions::max_cost},
       {QStringLiteral("--flex-hours"), &BatchOptions::flex_hours},
+      {QStringLiteral("--table"), &BatchOptions::table},
   };
   auto it = table.find(name);
   return it == table.end() ? nullptr : it->second;
@@ -156,6 +157,21 @@ void apply_site(const BatchOptions& o, Form& form) {
 }
 
 void apply_inputs(const BatchOptions& o, const QString& mode, Form& form) {
+  FormValue& table = mode == MODE_EDIT    ? form.var_edit_table
+                     : mode == MODE_IMAGE ? form.var_img_table
+                                          : form.var_video_table;
+  if (o.table) {
+    if (o.urls || o.prompts_file || !o.prompts.isEmpty())
+      throw ArkError(QStringLiteral(
+          "--table 不能与 --urls、--prompts、--prompt 同用：任务表的每行已含提示词与图片"));
+    const QFileInfo info(*o.table);
+    if (!info.isFile())
+      throw ArkError(QStringLiteral("--table 文件不存在或不是普通文件：%1").arg(*o.table));
+    table.set_text(info.absoluteFilePath());
+    return;
+  }
+  // Lists given here, not a table the settings file still names.
+  if (o.urls || o.prompts_file || !o.prompts.isEmpty()) table.set_text(QString());
   if (o.urls) {
     if (mode == MODE_EDIT) {
       form.var_edit_urls.set_text(*o.urls);
@@ -254,6 +270,8 @@ QString batch_help_text() {
       "TXT（图片编辑的源图；视频生成的首帧图，即图生视频）\n"
       "  --prompts FILE         提示词 TXT，每行一条\n"
       "  --prompt TEXT          一条提示词，可重复\n"
+      "  --table FILE           "
+      "任务表（CSV，每行一个任务：提示词、图片、尺寸、种子、数量、文件名…）\n"
       "  --count N              每条生成次数\n"
       "  --concurrency N        并发数（1 到 32；视频最多 10）\n"
       "  --out DIR              输出目录\n"

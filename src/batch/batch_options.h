@@ -16,7 +16,7 @@ struct BatchOptions {
   bool flex = false, cancel_queued = false;
   QString settings_file;
   std::optional<QString> mode, model, site, urls, prompts_file, count, concurrency, out, size,
-      ratio, resolution, duration, extra_json, max_cost, flex_hours;
+      ratio, resolution, duration, extra_json, max_cost, flex_hours, table;
   QStringList prompts;  // every --prompt, in order
   std::optional<bool> watermark;
 };

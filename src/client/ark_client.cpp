@@ -228,6 +228,12 @@ ImageResult ArkMediaClient::generate_image(const ImageRequest& req) {
       (req.response_format.isEmpty() ? QStringLiteral("url") : req.response_format).toStdString();
   body["size"] = (req.size.isEmpty() ? QStringLiteral("1024x1024") : req.size).toStdString();
   if (!req.image.isEmpty()) body["image"] = escape_url(req.image.toStdString());
+  if (req.images.size() == 1) body["image"] = escape_url(req.images.front().toStdString());
+  if (req.images.size() > 1) {
+    Json list = Json::array();
+    for (const QString& url : req.images) list.push_back(escape_url(url.toStdString()));
+    body["image"] = std::move(list);
+  }
   if (!req.mask_url.isEmpty()) body["mask"] = escape_url(req.mask_url.toStdString());
   if (!req.negative_prompt.isEmpty()) body["negative_prompt"] = req.negative_prompt.toStdString();
   if (req.seed) body["seed"] = *req.seed;
@@ -379,6 +385,11 @@ Json content_items(const VideoRequest& req) {
     content.push_back(
         {{"type", "image_url"}, {"image_url", {{"url", escape_url(req.image_url.toStdString())}}}});
   }
+  for (const auto& [url, role] : req.images) {
+    Json item = {{"type", "image_url"}, {"image_url", {{"url", escape_url(url.toStdString())}}}};
+    if (!role.isEmpty()) item["role"] = role.toStdString();
+    content.push_back(std::move(item));
+  }
   return content;
 }
 
@@ -431,6 +442,9 @@ std::vector<Json> video_bodies(const VideoRequest& req) {
   c["input"] = input;
 
   std::vector<Json> bodies{std::move(a), std::move(b), std::move(c)};
+  // Frames and references with roles have no place in the older formats: a
+  // video made without them would be billed for the wrong thing.
+  if (!req.images.empty()) bodies.resize(1);
   if (req.extra_json.is_object()) {
     for (Json& body : bodies) {
       for (const auto& [k, v] : req.extra_json.items()) body[k] = v;

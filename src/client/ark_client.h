@@ -3,11 +3,13 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <atomic>
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "catalogue/catalogue.h"
@@ -56,6 +58,7 @@ struct ImageRequest {
   QString model;
   QString prompt;
   QString image;            // left out when empty
+  QStringList images;       // reference images: sent as "image" (an array when several) instead
   QString mask_url;         // left out when empty
   QString negative_prompt;  // left out when empty
   QString size;             // "1024x1024" when empty
@@ -83,7 +86,10 @@ struct ImageResult {
 struct VideoRequest {
   QString model;
   QString prompt;
-  QString image_url;     // left out when empty
+  QString image_url;  // left out when empty
+  // Images with their roles ("first_frame", "last_frame", "reference_image"),
+  // sent in this order after the text; only the first request format takes them.
+  std::vector<std::pair<QString, QString>> images;
   QString duration;      // left out when empty
   QString aspect_ratio;  // left out when empty
   QString resolution;    // left out when empty

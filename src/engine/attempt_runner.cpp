@@ -18,12 +18,20 @@ qint64 random_seed() {
   return QRandomGenerator::global()->bounded(qint64{1}, qint64{2147483648LL});
 }
 
+QString Attempt::stem(const QString& prefix, const QString& tail) const {
+  // A table row's name: "{name}_{rep}_{seed}".
+  if (!in.name.isEmpty())
+    return QStringLiteral("%1_%2_%3").arg(in.name).arg(c, 2, 10, QLatin1Char('0')).arg(tail);
+  return result_stem(prefix, idx, c, tail);
+}
+
 void Attempt::pick_seed() {
   if (!same_seed || !in.seed) in.seed = random_seed();
 }
 
 QString Attempt::text(QString AttemptInputs::*field, const FormValue& value) {
-  if (!recorded) in.*field = value.text().trimmed();
+  // A task table's row may have set it: the form's value fills only what it left empty.
+  if (!recorded && (in.*field).isEmpty()) in.*field = value.text().trimmed();
   return in.*field;
 }
 
@@ -123,7 +131,7 @@ void AttemptRunner::save_images(Attempt& a, const ImageResult& result, const QSt
   a.usage.images = generated && generated->is_number_integer() && generated->get<qint64>() >= 0
                        ? generated->get<qint64>()
                        : static_cast<qint64>(result.items.size());
-  const QString stem = result_stem(stem_prefix, a.idx, a.c, QString::number(a.in.seed.value_or(0)));
+  const QString stem = a.stem(stem_prefix, QString::number(a.in.seed.value_or(0)));
   const ArkMediaClient::Finish finish = metadata_writer(a);
   // Every image of a group answer is billed: each is saved, even when another fails.
   QString first_error;
@@ -202,7 +210,8 @@ void AttemptRunner::edit(Attempt& a) {
   req.image = image;
   req.mask_url = a.in.mask;
   req.negative_prompt = a.text(&AttemptInputs::negative_prompt, live.edit_neg);
-  const QString size = a.recorded ? a.in.size : live.edit_size.text().trimmed();
+  const QString size =
+      a.recorded || !a.in.size.isEmpty() ? a.in.size : live.edit_size.text().trimmed();
   req.size = a.in.size = request_size(MODE_EDIT, a.model, size);
   req.seed = a.in.seed;
   req.watermark = a.watermark(live.wm);
@@ -225,6 +234,12 @@ void AttemptRunner::image(Attempt& a) {
   req.seed = a.in.seed;
   req.guidance_scale = a.number(&AttemptInputs::guidance_scale, live.img_gs);
   req.watermark = a.watermark(live.wm);
+  // A table row's reference images, each read as its attempt runs.
+  for (const QString& image : a.in.images) {
+    req.images << (is_local_source(image)
+                       ? inline_local_image(image, prefix(a) + QStringLiteral("本地参考图："))
+                       : image);
+  }
   if (!a.recorded) a.in.max_images = group_size(a.model, live);
   req.extra_json = Json::object();
   if (a.in.max_images > 0) {
@@ -251,6 +266,15 @@ void AttemptRunner::video(Attempt& a) {
   req.image_url = is_local_source(a.in.source)
                       ? inline_local_image(a.in.source, p + QStringLiteral("本地首帧图："))
                       : a.in.source;
+  for (qsizetype i = 0; i < a.in.images.size(); ++i) {
+    const QString& image = a.in.images[i];
+    const QString role = a.in.roles.value(i);
+    const QString what = role == kRoleLast        ? QStringLiteral("本地尾帧图：")
+                         : role == kRoleReference ? QStringLiteral("本地参考图：")
+                                                  : QStringLiteral("本地首帧图：");
+    req.images.emplace_back(is_local_source(image) ? inline_local_image(image, p + what) : image,
+                            role);
+  }
   req.duration = a.text(&AttemptInputs::duration, live.video_duration);
   req.aspect_ratio = a.text(&AttemptInputs::ratio, live.video_ratio);
   req.resolution = a.text(&AttemptInputs::resolution, live.video_res);
@@ -258,7 +282,7 @@ void AttemptRunner::video(Attempt& a) {
   // A seed of its own, as for images, so that a video can be made again.
   a.pick_seed();
   req.seed = a.in.seed;
-  if (!a.recorded) a.in.audio = audio_wanted(a.model, live);
+  if (!a.recorded && !a.audio_set) a.in.audio = audio_wanted(a.model, live);
   if (a.in.audio) req.generate_audio = true;
   if (!a.recorded) a.in.flex_expires_after = flex_expires_after(live);
   req.flex_expires_after = a.in.flex_expires_after;
@@ -366,8 +390,7 @@ void AttemptRunner::finish_video(Attempt& a) {
     run_.sleep(static_cast<double>(poll));
   }
   a.file = cli_.download_url(*media_url, run_.plan.outdir,
-                             result_stem(QStringLiteral("video_"), a.idx, a.c, task_id), true,
-                             metadata_writer(a));
+                             a.stem(QStringLiteral("video_"), task_id), true, metadata_writer(a));
   run_.log(p + QStringLiteral("视频完成：") + a.file);
   run_.show_video(a.file);
 }

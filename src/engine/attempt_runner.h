@@ -57,8 +57,12 @@ struct Attempt {
   Usage usage = {};        // what the service reported it billed
   bool same_seed = false;  // made again with its recorded seed ("用相同设置再生成")
 
+  bool audio_set = false;  // a table row said whether to make sound
+
   // The seed the attempt sends: its recorded one when it is made again, else a fresh one.
   void pick_seed();
+  // The stem of its result files: "img_006_01_<tail>", or a table row's "name_01_<tail>".
+  QString stem(const QString& prefix, const QString& tail) const;
 
   // A setting of the attempt: the form's value when it is read, or the recorded one.
   QString text(QString AttemptInputs::*field, const FormValue& value);

@@ -64,6 +64,10 @@ struct Form {
   // Empty: no limit.
   FormValue var_max_cost{K::Text, QStringLiteral("费用上限")};
   FormValue var_write_metadata{K::Flag, QStringLiteral("写入元数据")};
+  // A tab's task table (a CSV path); set, it takes the place of the tab's lists.
+  FormValue var_edit_table{K::Text, QStringLiteral("任务表")};
+  FormValue var_img_table{K::Text, QStringLiteral("任务表")};
+  FormValue var_video_table{K::Text, QStringLiteral("任务表")};
 
   // The three prompt areas, read like form values.
   FormValue txt_edit_prompt{K::Text, QStringLiteral("提示词")};

@@ -148,6 +148,18 @@ Json AttemptInputs::to_json(const QString& mode) const {
   j["watermark"] = watermark;
   j["extra_json"] = extra_json.toStdString();
   if (seed) j["seed"] = *seed;
+  auto strings = [](const QStringList& list) {
+    Json a = Json::array();
+    for (const QString& s : list) a.push_back(s.toStdString());
+    return a;
+  };
+  if (!images.isEmpty()) j["images"] = strings(images);
+  if (!roles.isEmpty()) j["roles"] = strings(roles);
+  if (!name.isEmpty()) j["name"] = name.toStdString();
+  if (table_row > 0) {
+    j["table"] = table.toStdString();
+    j["table_row"] = table_row;
+  }
   return j;
 }
 
@@ -173,6 +185,20 @@ AttemptInputs AttemptInputs::from_json(const Json& v) {
   if (v.is_object() && v.contains("seed") && v["seed"].is_number_integer())
     in.seed = v["seed"].get<qint64>();
   in.flex_expires_after = flex_seconds(v);
+  auto strings = [&v](const char* key) {
+    QStringList out;
+    if (const Json* a = member(v, key, Json::value_t::array)) {
+      for (const Json& s : *a) {
+        if (s.is_string()) out << QString::fromStdString(s.get<std::string>());
+      }
+    }
+    return out;
+  };
+  in.images = strings("images");
+  in.roles = strings("roles");
+  in.name = str(v, "name");
+  in.table = str(v, "table");
+  in.table_row = static_cast<int>(std::clamp<qint64>(num(v, "table_row"), 0, 1 << 30));
   return in;
 }
 

@@ -49,6 +49,11 @@ struct AttemptInputs {
   bool watermark = false;
   QString extra_json;  // the advanced JSON as typed
   std::optional<qint64> seed;
+  // A row of a task table: its images (references; a video's with their
+  // roles), its file name stem, and where it came from.
+  QStringList images, roles;
+  QString name, table;
+  int table_row = 0;
 
   Json to_json(const QString& mode) const;
   static AttemptInputs from_json(const Json& value);

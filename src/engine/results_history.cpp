@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <map>
 #include <set>
 
 #include "client/ark_error.h"
@@ -140,6 +141,41 @@ PlannedRequest selection_request(const std::vector<ResultEntry>& picked, const Q
     request.items.push_back(std::move(item));
   }
   out.request = std::move(request);
+  return out;
+}
+
+std::vector<TableLine> table_lines(const std::vector<ResultEntry>& entries) {
+  std::map<int, std::vector<const ResultEntry*>> jobs;
+  for (const ResultEntry& e : entries) jobs[e.job].push_back(&e);
+  std::vector<TableLine> out;
+  for (const auto& [job, attempts] : jobs) {
+    const AttemptInputs& in = attempts.front()->inputs;
+    TableLine l;
+    l.prompt = in.prompt;
+    l.negative_prompt = in.negative_prompt;
+    l.size = in.size;
+    l.ratio = in.ratio;
+    l.resolution = in.resolution;
+    l.duration = in.duration;
+    l.name = in.name;
+    if (!in.images.isEmpty()) {
+      l.images = in.images;
+      l.roles = in.roles;
+    } else if (!in.source.isEmpty() && !in.source.startsWith(QStringLiteral("data:"))) {
+      l.images = {in.source};
+      if (attempts.front()->mode == MODE_VIDEO) l.roles = {kRoleFirst};
+    }
+    if (attempts.front()->mode == MODE_VIDEO) l.audio = in.audio;
+    std::set<qint64> reps;
+    std::set<std::optional<qint64>> seeds;
+    for (const ResultEntry* e : attempts) {
+      reps.insert(e->rep);
+      seeds.insert(e->inputs.seed);
+    }
+    l.count = static_cast<qint64>(reps.size());
+    if (seeds.size() == 1) l.seed = *seeds.begin();
+    out.push_back(std::move(l));
+  }
   return out;
 }
 

@@ -13,6 +13,7 @@
 
 #include "engine/journal.h"
 #include "engine/run_plan.h"
+#include "engine/task_table.h"
 
 namespace lumitrel {
 
@@ -72,5 +73,10 @@ class ResultsHistoryReader {
 // inputs and seed, as a new run. Attempts go to `site` only when they were made there.
 PlannedRequest selection_request(const std::vector<ResultEntry>& picked, const QString& site,
                                  bool rerun);
+
+// "导出任务表": the jobs of one run's attempts (`entries`, of that run) as
+// table lines, in job order, each with the inputs its attempts were sent
+// with and its count; a seed only where every repetition sent the same.
+std::vector<TableLine> table_lines(const std::vector<ResultEntry>& entries);
 
 }  // namespace lumitrel

@@ -79,12 +79,44 @@ std::optional<RunStart> RunEngine::refusal_before_start() const {
   return std::nullopt;
 }
 
+QString table_path_of(const Form& form) {
+  const QString mode = form.var_mode.text();
+  const FormValue& table = mode == MODE_EDIT    ? form.var_edit_table
+                           : mode == MODE_IMAGE ? form.var_img_table
+                                                : form.var_video_table;
+  return table.text().trimmed();
+}
+
+std::shared_ptr<const TaskTable> RunEngine::read_checked_table(const QString& path) {
+  auto table = std::make_shared<TaskTable>(read_task_table(path));
+  const QString mode = form_.var_mode.text();
+  const QString model = form_.var_model.text().trimmed();
+  const int group = mode == MODE_IMAGE ? group_size(model, LiveSettings(form_)) : 0;
+  const QStringList problems = check_task_table(*table, mode, model, group);
+  if (!problems.isEmpty()) {
+    // Every bad row is named, up to what a box can show.
+    constexpr qsizetype kShown = 30;
+    QString text = QStringLiteral("任务表有 %1 行不能运行：\n").arg(problems.size()) +
+                   problems.mid(0, kShown).join(u'\n');
+    if (problems.size() > kShown)
+      text += QStringLiteral("\n……另有 %1 行").arg(problems.size() - kShown);
+    throw ArkError(text);
+  }
+  return table;
+}
+
 RunStart RunEngine::start() {
   if (std::optional<RunStart> refused = refusal_before_start()) return *refused;
   RunRequest request;
   try {
     QStringList notes;
-    request.jobs = host_.collectJobs(notes);
+    if (const QString path = table_path_of(form_); !path.isEmpty()) {
+      request.table = read_checked_table(path);
+      for (const TableRow& row : request.table->rows)
+        request.jobs.push_back({row.prompt, row.images.value(0).toUtf8()});
+    } else {
+      request.jobs = host_.collectJobs(notes);
+    }
     for (const QString& note : notes) post_log(note);
     if (request.jobs.empty()) throw ArkError(QStringLiteral("没有可执行任务"));
     // Nothing is sent that the model would refuse.
@@ -104,9 +136,13 @@ std::optional<RunStart> RunEngine::budget_refusal(const RunRequest& request) {
   if (cap <= 0) return std::nullopt;
   qint64 count = 1;
   FormValue::parse_int(form_.var_count.text(), count);
-  const RunEstimate e =
-      estimate_attempts(form_, load_prices(options_.prices_path).table,
-                        static_cast<qint64>(request.jobs.size()) * std::max<qint64>(1, count));
+  qint64 attempts = static_cast<qint64>(request.jobs.size()) * std::max<qint64>(1, count);
+  if (request.table) {
+    attempts = 0;
+    for (const TableRow& row : request.table->rows)
+      attempts += row.count.value_or(std::max<qint64>(1, count));
+  }
+  const RunEstimate e = estimate_attempts(form_, load_prices(options_.prices_path).table, attempts);
   if (!e.unpriced.isEmpty()) {
     host_.appendLog(
         QStringLiteral("价格表中没有 %1 的价格：费用上限无法按预计费用检查").arg(e.unpriced));

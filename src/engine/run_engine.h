@@ -44,6 +44,9 @@ struct EngineOptions {
   QString prices_path;
 };
 
+// The task table the form's current mode runs from, or empty for its lists.
+QString table_path_of(const Form& form);
+
 class RunEngine {
  public:
   // Everything the engine tells its host goes through `post`, in order: the
@@ -88,6 +91,9 @@ class RunEngine {
   void announcePendingTasks(const QString& folder);
 
  private:
+  // The form's task table for its mode, read and every row checked; throws
+  // ArkError naming the rows that cannot run.
+  std::shared_ptr<const TaskTable> read_checked_table(const QString& path);
   // A run may start: none is running and the key can be sent.
   std::optional<RunStart> refusal_before_start() const;
   RunStart start_run(RunRequest request);

@@ -153,6 +153,44 @@ PlannedAttempt planned_attempt(const RunPlan& plan, qint64 k) {
     a.same_seed = item.same_seed;
     return a;
   }
+  if (plan.table) {
+    // The row whose attempts k falls among.
+    const auto it = std::upper_bound(plan.table_starts.begin(), plan.table_starts.end(), k);
+    const auto r = static_cast<size_t>(it - plan.table_starts.begin()) - 1;
+    const TableRow& row = plan.table->rows[r];
+    a.job = static_cast<int>(r) + 1;
+    a.rep = k - plan.table_starts[r] + 1;
+    a.model = plan.model;
+    AttemptInputs& in = a.inputs;
+    in.prompt = row.prompt;
+    in.negative_prompt = row.negative_prompt;
+    in.size = row.size;
+    in.ratio = row.ratio;
+    in.resolution = row.resolution;
+    in.duration = row.duration;
+    in.name = row.name;
+    in.table = plan.table->path;
+    in.table_row = row.row;
+    in.mask = plan.mask;
+    // An edit's row image is its source, and so is a video's lone first
+    // frame; images beyond that are references or frames with roles.
+    if (plan.mode == MODE_EDIT ||
+        (plan.mode == MODE_VIDEO && row.images.size() == 1 && row.roles.value(0) == kRoleFirst)) {
+      in.source = row.images.value(0);
+    } else {
+      in.images = row.images;
+      if (plan.mode == MODE_VIDEO) in.roles = row.roles;
+    }
+    if (row.seed) {
+      in.seed = row.seed;
+      a.same_seed = true;
+    }
+    if (row.audio) {
+      in.audio = *row.audio;
+      a.audio_set = true;
+    }
+    return a;
+  }
   a.job = static_cast<int>(k / plan.count) + 1;
   a.rep = k % plan.count + 1;
   a.model = plan.model;

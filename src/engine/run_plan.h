@@ -19,6 +19,7 @@
 #include "engine/journal.h"
 #include "engine/prices.h"
 #include "engine/results_page.h"
+#include "engine/task_table.h"
 
 namespace lumitrel {
 
@@ -51,6 +52,8 @@ struct RunRequest {
     bool same_seed = false;  // sent with its recorded seed, not a fresh one
   };
   std::vector<Item> items;
+  // A batch from a task table: one job per row, each row's own settings.
+  std::shared_ptr<const TaskTable> table;
   QString mode, model, base_url, retry_of;
   int jobs_total = 0;
   qint64 count = 0;
@@ -74,7 +77,9 @@ struct RunPlan {
   QString mode, outdir, base_url, model, run_id, kind;
   QString mask;  // an edit batch's mask, the same for every job
   std::vector<Job> jobs;
-  std::vector<RunRequest::Item> items;  // listed attempts; empty: every job × repetition
+  std::vector<RunRequest::Item> items;     // listed attempts; empty: every job × repetition
+  std::shared_ptr<const TaskTable> table;  // set: job i is row i, with its own count
+  std::vector<qint64> table_starts;        // the first attempt of each row
   int n = 0;
   qint64 count = 1;
   qint64 total = 0;
@@ -122,6 +127,7 @@ struct PlannedAttempt {
   QString task_id;
   bool recorded = false;
   bool same_seed = false;
+  bool audio_set = false;  // a table row said whether to make sound
 };
 PlannedAttempt planned_attempt(const RunPlan& plan, qint64 k);
 

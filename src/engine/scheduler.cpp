@@ -81,12 +81,28 @@ std::unique_ptr<RunPlan> RunEngine::make_plan(RunRequest& request) {
       batch ? static_cast<qint64>(plan.n) * plan.count : static_cast<qint64>(request.items.size());
   plan.jobs = std::move(request.jobs);
   plan.items = std::move(request.items);
+  if (request.table) {
+    // Each row its own count, the form's where the row names none.
+    plan.table = std::move(request.table);
+    qint64 next = 0;
+    for (const TableRow& row : plan.table->rows) {
+      plan.table_starts.push_back(next);
+      next += row.count.value_or(plan.count);
+    }
+    plan.total = next;
+  }
 
   if (batch) {
     // One substitution for all four: a "%3" in a model id stays as typed.
-    post_log(QStringLiteral("开始任务：模式=%1，模型=%2，共 %3 条，每条 %4 次")
-                 .arg(plan.mode, format_model_display(typed_model), QString::number(plan.n),
-                      QString::number(plan.count)));
+    if (plan.table) {
+      post_log(QStringLiteral("开始任务：模式=%1，模型=%2，任务表 %3，共 %4 行，%5 次")
+                   .arg(plan.mode, format_model_display(typed_model), plan.table->path,
+                        QString::number(plan.n), QString::number(plan.total)));
+    } else {
+      post_log(QStringLiteral("开始任务：模式=%1，模型=%2，共 %3 条，每条 %4 次")
+                   .arg(plan.mode, format_model_display(typed_model), QString::number(plan.n),
+                        QString::number(plan.count)));
+    }
     post_log(QStringLiteral("Base URL：") + plan.base_url);
     if (plan.model != typed_model) {
       post_log(
@@ -125,7 +141,7 @@ qint64 RunEngine::lane_count(const RunPlan& plan) const {
 // releases the wait before a further repetition still lets that attempt run.
 bool RunEngine::one_lane_points(const RunPlan& plan, qint64 next) {
   if (abort_ || next >= plan.total || plan.budget_reached) return false;
-  if (!plan.items.empty() || next % plan.count == 0) {
+  if (!plan.items.empty() || plan.table || next % plan.count == 0) {
     if (stop_event.is_set()) return false;
     pause_event.wait();
   }
@@ -213,8 +229,10 @@ void RunEngine::run_attempt(RunContext& run, ArkMediaClient& cli, qint64 k) {
   Attempt a{planned.job,    planned.rep, planned.model, planned.recorded, std::move(planned.inputs),
             planned.task_id};
   a.same_seed = planned.same_seed;
+  a.audio_set = planned.audio_set;
   const QString started = journal_time(local_now());
-  Json inputs = a.recorded ? a.in.to_json(plan.mode) : Json{{"prompt", a.in.prompt.toStdString()}};
+  Json inputs = a.recorded || plan.table ? a.in.to_json(plan.mode)
+                                         : Json{{"prompt", a.in.prompt.toStdString()}};
   if (!a.recorded && !a.in.source.isEmpty()) inputs["source"] = a.in.source.toStdString();
   if (!a.recorded && !a.in.mask.isEmpty()) inputs["mask"] = a.in.mask.toStdString();
   plan.journal->append(start_event(plan.run_id, a.idx, a.c, inputs, a.task_id));

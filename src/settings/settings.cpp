@@ -220,6 +220,9 @@ LoadedSettings apply_settings(const Json& map_in, Form& form) {
   load_int(form, &Form::var_video_flex_hours, map, "video_flex_hours", kFlexDefaultSeconds / 3600);
   load_flag(form, &Form::var_cancel_queued, map, "cancel_queued", false);
   load_flag(form, &Form::var_write_metadata, map, "write_metadata", true);
+  load_text(form, &Form::var_edit_table, map, "edit_table", QString());
+  load_text(form, &Form::var_img_table, map, "img_table", QString());
+  load_text(form, &Form::var_video_table, map, "video_table", QString());
 
   // The prompt areas start with the stored fallbacks.
   form.txt_edit_prompt.set_text(form.var_edit_prompt_fallback.text());
@@ -295,6 +298,10 @@ Json settings_map(const Form& form, const WindowState& window) {
   m["cancel_queued"] = form.var_cancel_queued.flag();
   // Added after "cancel_queued": on unless turned off.
   m["write_metadata"] = form.var_write_metadata.flag();
+  // Added after "write_metadata": each tab's task table.
+  m["edit_table"] = trimmed(form.var_edit_table);
+  m["img_table"] = trimmed(form.var_img_table);
+  m["video_table"] = trimmed(form.var_video_table);
   return m;
 }
 

@@ -79,6 +79,7 @@ void fill_known_state(Form& f) {
   f.var_video_flex_hours.set_text("24");
   f.var_cancel_queued.set_flag(true);
   f.var_write_metadata.set_flag(false);
+  f.var_img_table.set_text(" /表/商品.csv ");
 }
 
 const WindowState kWindow{false, true, "800x600+10+20"};
@@ -114,6 +115,8 @@ TEST_F(SettingsTest, GoldenFileBytesAndBack) {
   EXPECT_EQ(loaded.var_video_flex_hours.to_int(), 24);
   EXPECT_TRUE(loaded.var_cancel_queued.flag());
   EXPECT_FALSE(loaded.var_write_metadata.flag());
+  EXPECT_EQ(loaded.var_img_table.text(), "/表/商品.csv");
+  EXPECT_TRUE(loaded.var_edit_table.text().isEmpty());
   // What was loaded saves to the same bytes.
   save_settings(settings_map(loaded, kWindow));
   EXPECT_EQ(file_bytes(), golden());
@@ -314,7 +317,7 @@ TEST_F(SettingsTest, MissingFoldersAreCreated) {
   apply_settings(Json::object(), f);
   save_settings(settings_map(f, WindowState{true, false, DEFAULT_PREVIEW_GEOMETRY}));
   const Json saved = Json::parse(file_bytes().toStdString());
-  EXPECT_EQ(saved.size(), 44u);
+  EXPECT_EQ(saved.size(), 47u);
   EXPECT_EQ(saved["img_size"], "2K") << "the default model takes no smaller size";
   EXPECT_EQ(saved["img_group"], false);
   EXPECT_EQ(saved["video_audio"], false);

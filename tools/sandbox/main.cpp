@@ -282,6 +282,55 @@ class Sandbox {
     if (flag(body, "generate_audio") && !rules->video.audio) {
       return refuse("generate_audio", QStringLiteral("no audio"));
     }
+    // Images and their roles, as the service takes them.
+    int images = 0, firsts = 0, lasts = 0, refs = 0, unnamed = 0;
+    for (const auto& item : body["content"]) {
+      if (!item.is_object() || item.value("type", "") != "image_url") continue;
+      ++images;
+      const std::string role = item.value("role", "");
+      if (role.empty()) {
+        ++unnamed;
+      } else if (role == "first_frame") {
+        ++firsts;
+      } else if (role == "last_frame") {
+        ++lasts;
+      } else if (role == "reference_image") {
+        ++refs;
+      } else {
+        return refuse("content.role", QStringLiteral("unknown role"));
+      }
+    }
+    if (unnamed > 0 && images > 1) return refuse("content.role", QStringLiteral("roles needed"));
+    if (firsts > 1 || lasts > 1 || (lasts > 0 && firsts == 0) || (refs > 0 && firsts + lasts > 0))
+      return refuse("content.role", QStringLiteral("frames"));
+    if (lasts > 0 && !rules->video.last_frame)
+      return refuse("content.role", QStringLiteral("no last frame"));
+    if (refs > rules->video.max_references)
+      return refuse("content.role", QStringLiteral("too many references"));
+    return false;
+  }
+
+  // An image request's reference images ("image": one or an array) as the service counts them.
+  static bool refused_by_references(const std::string& model, const Json& body, int group,
+                                    httplib::Response& res) {
+    if (!body.contains("image") || !body["image"].is_array()) return false;
+    const lumitrel::ModelRules* rules = lumitrel::model_rules(QString::fromStdString(model));
+    const auto n = static_cast<int>(body["image"].size());
+    const int most = rules ? rules->image.max_references : 14;
+    if (n == 0 || n > most || (group > 0 && n + group > lumitrel::kMaxGroupImages)) {
+      error(res, 400, "InvalidParameter",
+            "The parameter `image` specified in the request is not valid: " + std::to_string(n) +
+                " images are not supported by " + model + ".",
+            "BadRequest", "image");
+      return true;
+    }
+    for (const Json& url : body["image"]) {
+      if (!url.is_string()) {
+        error(res, 400, "InvalidParameter", "The parameter `image` must hold strings.",
+              "BadRequest", "image");
+        return true;
+      }
+    }
     return false;
   }
 
@@ -459,6 +508,7 @@ class Sandbox {
           images = static_cast<int>(n.get<long long>());
         }
       }
+      if (refused_by_references(model, body, images > 1 ? images : 0, res)) return;
       QSize size = preset_size(size_text);
       if (!size.isValid()) size = parse_size(size_text);
       if (!size.isValid() && size_text == "adaptive" && body.contains("image") &&

@@ -1,0 +1,511 @@
+#include "engine/task_table.h"
+
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <map>
+#include <set>
+
+#include "catalogue/catalogue.h"
+#include "catalogue/model_rules.h"
+#include "client/ark_client.h"
+#include "client/ark_error.h"
+#include "client/log_text.h"
+#include "engine/intake.h"
+#include "engine/journal.h"
+#include "engine/local_image.h"
+
+namespace lumitrel {
+
+namespace tc = table_column;
+
+namespace {
+
+// Header words, Chinese and English, for each column.
+const std::vector<std::pair<QString, QStringList>>& column_names() {
+  static const std::vector<std::pair<QString, QStringList>> names = {
+      {tc::kPrompt, {QStringLiteral("提示词"), QStringLiteral("prompt")}},
+      {tc::kNegative,
+       {QStringLiteral("负面提示词"), QStringLiteral("negative_prompt"),
+        QStringLiteral("negative prompt")}},
+      {tc::kImages, {QStringLiteral("图片"), QStringLiteral("images"), QStringLiteral("image")}},
+      {tc::kRoles, {QStringLiteral("角色"), QStringLiteral("roles"), QStringLiteral("role")}},
+      {tc::kSize, {QStringLiteral("尺寸"), QStringLiteral("size")}},
+      {tc::kRatio, {QStringLiteral("比例"), QStringLiteral("ratio")}},
+      {tc::kResolution, {QStringLiteral("分辨率"), QStringLiteral("resolution")}},
+      {tc::kDuration, {QStringLiteral("时长"), QStringLiteral("duration")}},
+      {tc::kSeed, {QStringLiteral("种子"), QStringLiteral("seed")}},
+      {tc::kCount, {QStringLiteral("数量"), QStringLiteral("count")}},
+      {tc::kAudio, {QStringLiteral("音频"), QStringLiteral("audio")}},
+      {tc::kName, {QStringLiteral("文件名"), QStringLiteral("name")}},
+  };
+  return names;
+}
+
+QString column_id(const QString& header) {
+  const QString h = header.trimmed().toLower();
+  for (const auto& [id, words] : column_names()) {
+    for (const QString& w : words) {
+      if (h == w) return id;
+    }
+  }
+  return {};
+}
+
+// The header word a message names a column by.
+QString column_title(const QString& id) {
+  for (const auto& [column, words] : column_names()) {
+    if (column == id) return words.front();
+  }
+  return id;
+}
+
+QChar delimiter_of(const QString& text) {
+  // The header line, outside quotes: its most frequent separator.
+  int comma = 0, semicolon = 0, tab = 0;
+  bool quoted = false;
+  for (const QChar c : text) {
+    if (c == u'"') quoted = !quoted;
+    if (quoted) continue;
+    if (c == u'\n' || c == u'\r') break;
+    if (c == u',') ++comma;
+    if (c == u';') ++semicolon;
+    if (c == u'\t') ++tab;
+  }
+  if (tab > comma && tab >= semicolon) return u'\t';
+  if (semicolon > comma) return u';';
+  return u',';
+}
+
+// Several values in one cell: ";" (or "；") or line breaks between them.
+QStringList split_list(const QString& cell) {
+  static const QRegularExpression separators(QStringLiteral("[;；\\r\\n]+"));
+  QStringList out;
+  for (const QString& part : cell.split(separators, Qt::SkipEmptyParts)) {
+    const QString t = part.trimmed();
+    if (!t.isEmpty()) out << t;
+  }
+  return out;
+}
+
+std::optional<QString> role_of(const QString& word) {
+  const QString w = word.trimmed().toLower();
+  if (w == QStringLiteral("首帧") || w == kRoleFirst) return kRoleFirst;
+  if (w == QStringLiteral("尾帧") || w == kRoleLast) return kRoleLast;
+  if (w == QStringLiteral("参考") || w == QStringLiteral("参考图") || w == kRoleReference ||
+      w == QStringLiteral("reference"))
+    return kRoleReference;
+  return std::nullopt;
+}
+
+std::optional<bool> yes_no(const QString& word) {
+  const QString w = word.trimmed().toLower();
+  for (const char* yes : {"是", "有", "开", "yes", "true", "1", "y", "on"}) {
+    if (w == QString::fromUtf8(yes)) return true;
+  }
+  for (const char* no : {"否", "无", "关", "no", "false", "0", "n", "off"}) {
+    if (w == QString::fromUtf8(no)) return false;
+  }
+  return std::nullopt;
+}
+
+QString row_prefix(int row) {
+  return QStringLiteral("第 %1 行：").arg(row);
+}
+
+}  // namespace
+
+std::vector<QStringList> parse_csv(const QString& text) {
+  std::vector<QStringList> rows;
+  const QChar sep = delimiter_of(text);
+  QStringList row;
+  QString cell;
+  bool quoted = false, was_quoted = false;
+  const qsizetype n = text.size();
+  auto end_cell = [&] {
+    row << (was_quoted ? cell : cell.trimmed());
+    cell.clear();
+    was_quoted = false;
+  };
+  auto end_row = [&] {
+    end_cell();
+    rows.push_back(std::move(row));
+    row = QStringList();
+  };
+  for (qsizetype i = 0; i < n; ++i) {
+    const QChar c = text[i];
+    if (quoted) {
+      if (c == u'"') {
+        if (i + 1 < n && text[i + 1] == u'"') {
+          cell += u'"';
+          ++i;
+        } else {
+          quoted = false;
+        }
+      } else {
+        cell += c;
+      }
+      continue;
+    }
+    if (c == u'"' && cell.trimmed().isEmpty()) {
+      quoted = was_quoted = true;
+      cell.clear();
+    } else if (c == sep) {
+      end_cell();
+    } else if (c == u'\r' || c == u'\n') {
+      if (c == u'\r' && i + 1 < n && text[i + 1] == u'\n') ++i;
+      end_row();
+    } else {
+      cell += c;
+    }
+  }
+  if (!cell.isEmpty() || !row.isEmpty() || was_quoted) end_row();
+  return rows;
+}
+
+TaskTable read_task_table(const QString& path) {
+  const QFileInfo info(path);
+  if (!info.isFile()) throw ArkError(QStringLiteral("任务表不存在或不是普通文件：") + path);
+  if (info.size() > kMaxTableBytes)
+    throw ArkError(QStringLiteral("任务表过大（超过 256 MB）：") + path);
+  const std::vector<QStringList> cells = parse_csv(read_text_file(path));
+  if (cells.empty()) throw ArkError(QStringLiteral("任务表是空的：") + path);
+  TaskTable table;
+  table.path = path;
+  // Which column each header cell is; -1 for an empty header cell (a
+  // spreadsheet's trailing separators), whose cells must stay empty.
+  std::vector<QString> ids;
+  QStringList unknown;
+  std::set<QString> seen;
+  for (const QString& header : cells.front()) {
+    const QString h = header.trimmed();
+    if (h.isEmpty()) {
+      ids.emplace_back();
+      continue;
+    }
+    const QString id = column_id(h);
+    if (id.isEmpty()) {
+      unknown << h;
+    } else if (!seen.insert(id).second) {
+      throw ArkError(QStringLiteral("任务表的列重复：") + h);
+    }
+    ids.push_back(id);
+    if (!id.isEmpty()) table.columns << id;
+  }
+  if (!unknown.isEmpty()) {
+    QStringList known;
+    for (const auto& [id, words] : column_names()) known << words.front();
+    throw ArkError(QStringLiteral("任务表有未知的列：%1（可用的列：%2）")
+                       .arg(unknown.join(QStringLiteral("、")), known.join(QStringLiteral("、"))));
+  }
+  if (table.columns.isEmpty()) throw ArkError(QStringLiteral("任务表没有列名：") + path);
+  QStringList problems;
+  for (size_t r = 1; r < cells.size(); ++r) {
+    const QStringList& line = cells[r];
+    bool empty = true;
+    for (const QString& c : line) empty = empty && c.trimmed().isEmpty();
+    if (empty) continue;
+    TableRow row;
+    row.row = static_cast<int>(r) + 1;
+    const QString at = row_prefix(row.row);
+    for (qsizetype c = 0; c < line.size(); ++c) {
+      const QString value = line[c].trimmed();
+      if (value.isEmpty()) continue;
+      const QString id =
+          c < static_cast<qsizetype>(ids.size()) ? ids[static_cast<size_t>(c)] : QString();
+      if (id.isEmpty()) {
+        problems << at + QStringLiteral("第 %1 列没有列名").arg(c + 1);
+        continue;
+      }
+      auto integer = [&](std::optional<qint64>& out, qint64 lo, qint64 hi) {
+        bool ok = false;
+        const qint64 v = value.toLongLong(&ok);
+        if (!ok || v < lo || v > hi) {
+          problems << at + QStringLiteral("%1 %2 不是 %3–%4 的整数")
+                               .arg(column_title(id), cut_text(value, 40))
+                               .arg(lo)
+                               .arg(hi);
+        } else {
+          out = v;
+        }
+      };
+      if (id == tc::kPrompt) {
+        row.prompt = line[c].trimmed();
+      } else if (id == tc::kNegative) {
+        row.negative_prompt = value;
+      } else if (id == tc::kImages) {
+        row.images = split_list(line[c]);
+      } else if (id == tc::kRoles) {
+        row.roles = split_list(line[c]);
+      } else if (id == tc::kSize) {
+        row.size = value;
+      } else if (id == tc::kRatio) {
+        row.ratio = value;
+      } else if (id == tc::kResolution) {
+        row.resolution = value;
+      } else if (id == tc::kDuration) {
+        row.duration = value;
+      } else if (id == tc::kSeed) {
+        integer(row.seed, -1, 4294967295LL);
+      } else if (id == tc::kCount) {
+        integer(row.count, 1, 99);
+      } else if (id == tc::kAudio) {
+        row.audio = yes_no(value);
+        if (!row.audio)
+          problems << at + QStringLiteral("音频应为“是”或“否”：") + cut_text(value, 40);
+      } else if (id == tc::kName) {
+        row.name = value;
+      }
+    }
+    table.rows.push_back(std::move(row));
+  }
+  if (!problems.isEmpty()) throw ArkError(problems.join(u'\n'));
+  if (table.rows.empty()) throw ArkError(QStringLiteral("任务表没有数据行：") + path);
+  return table;
+}
+
+QStringList check_task_table(TaskTable& table, const QString& mode, const QString& model,
+                             int group_images) {
+  QStringList problems;
+  const ModelRules* rules = model_rules(model);
+  const QString family = rules ? rules->name : model;
+  std::map<QString, int> names;  // cleaned name (lower case) -> times used
+  for (TableRow& row : table.rows) {
+    const QString at = row_prefix(row.row);
+    const qsizetype before = problems.size();
+    auto bad = [&](const QString& why) { problems << at + why; };
+    if (row.prompt.isEmpty() && mode != MODE_EDIT) bad(QStringLiteral("缺少提示词"));
+    // Images: links as they are, local files checked, folders as their images.
+    QStringList images, roles_for;
+    const bool roles_given = !row.roles.isEmpty();
+    if (roles_given && row.roles.size() != row.images.size()) {
+      bad(QStringLiteral("角色 %1 个，图片 %2 个，应一一对应")
+              .arg(row.roles.size())
+              .arg(row.images.size()));
+    }
+    for (qsizetype i = 0; i < row.images.size(); ++i) {
+      const QString& token = row.images[i];
+      const QString role = roles_given && i < row.roles.size() ? row.roles[i] : QString();
+      QStringList files;
+      try {
+        if (looks_like_local_path(token)) {
+          const QString path = local_path_of(token);
+          if (QFileInfo(path).isDir()) {
+            files = folder_images(path);
+          } else {
+            check_local_image(path);
+            files << path;
+          }
+        } else if (token.startsWith(QStringLiteral("http://"), Qt::CaseInsensitive) ||
+                   token.startsWith(QStringLiteral("https://"), Qt::CaseInsensitive)) {
+          files << token;
+        } else {
+          throw ArkError(QStringLiteral("图片既不是链接也不是本地文件：") + cut_text(token, 80));
+        }
+      } catch (const std::exception& e) {
+        bad(error_message(e));
+        continue;
+      }
+      for (const QString& f : files) {
+        images << f;
+        roles_for << role;
+      }
+    }
+    row.images = images;
+    if (mode == MODE_EDIT) {
+      if (images.size() != 1)
+        bad(images.isEmpty()
+                ? QStringLiteral("缺少图片")
+                : QStringLiteral("图片编辑每行一张图片，此行 %1 张").arg(images.size()));
+    } else if (mode == MODE_IMAGE) {
+      const int most = rules ? rules->image.max_references : 14;
+      if (!images.isEmpty() && rules && most == 0) {
+        bad(QStringLiteral("模型 %1 不接受参考图").arg(family));
+      } else if (images.size() > most) {
+        bad(QStringLiteral("参考图 %1 张，最多 %2 张").arg(images.size()).arg(most));
+      } else if (!images.isEmpty() && group_images > 0 &&
+                 images.size() + group_images > kMaxGroupImages) {
+        bad(QStringLiteral("参考图 %1 张加组图 %2 张，合计最多 %3 张")
+                .arg(images.size())
+                .arg(group_images)
+                .arg(kMaxGroupImages));
+      }
+    } else if (mode == MODE_VIDEO) {
+      QStringList roles;
+      for (qsizetype i = 0; i < images.size(); ++i) {
+        const QString word = roles_for[i];
+        if (word.isEmpty()) {
+          roles << QString();
+          continue;
+        }
+        const std::optional<QString> role = role_of(word);
+        if (!role) {
+          bad(QStringLiteral("未知的角色“%1”（可用：首帧、尾帧、参考）").arg(cut_text(word, 20)));
+          roles << QString();
+        } else {
+          roles << *role;
+        }
+      }
+      // One image without a role is the first frame; several need theirs.
+      if (images.size() == 1 && roles.front().isEmpty()) roles.front() = kRoleFirst;
+      if (images.size() > 1 && roles.contains(QString()))
+        bad(QStringLiteral("多张图片需要在“角色”列写明首帧、尾帧或参考"));
+      const qsizetype firsts = roles.count(kRoleFirst), lasts = roles.count(kRoleLast),
+                      refs = roles.count(kRoleReference);
+      if (firsts > 1) bad(QStringLiteral("首帧只能有一张"));
+      if (lasts > 1) bad(QStringLiteral("尾帧只能有一张"));
+      if (lasts > 0 && firsts == 0) bad(QStringLiteral("尾帧需要首帧"));
+      if (refs > 0 && firsts + lasts > 0) bad(QStringLiteral("参考图不能与首帧、尾帧同用"));
+      if (rules) {
+        if (lasts > 0 && !rules->video.last_frame)
+          bad(QStringLiteral("模型 %1 不支持尾帧").arg(family));
+        if (refs > 0 && rules->video.max_references == 0)
+          bad(QStringLiteral("模型 %1 不支持参考图").arg(family));
+        else if (refs > rules->video.max_references)
+          bad(QStringLiteral("参考图 %1 张，最多 %2 张")
+                  .arg(refs)
+                  .arg(rules->video.max_references));
+        if (!row.duration.isEmpty()) {
+          if (const QString why = duration_refusal(*rules, row.duration); !why.isEmpty()) bad(why);
+        }
+        if (!row.ratio.isEmpty()) {
+          if (const QString why = ratio_refusal(*rules, row.ratio); !why.isEmpty()) bad(why);
+        }
+        if (!row.resolution.isEmpty()) {
+          if (const QString why = resolution_refusal(*rules, row.resolution); !why.isEmpty())
+            bad(why);
+        }
+        if (row.audio && *row.audio && !rules->video.audio)
+          bad(QStringLiteral("模型 %1 不支持生成音频").arg(family));
+      }
+      row.roles = roles;
+    }
+    if (mode != MODE_VIDEO) {
+      for (const QString& column :
+           {tc::kRatio, tc::kResolution, tc::kDuration, tc::kAudio, tc::kRoles}) {
+        const bool set = column == tc::kRatio        ? !row.ratio.isEmpty()
+                         : column == tc::kResolution ? !row.resolution.isEmpty()
+                         : column == tc::kDuration   ? !row.duration.isEmpty()
+                         : column == tc::kAudio      ? row.audio.has_value()
+                                                     : !row.roles.isEmpty();
+        if (set) bad(QStringLiteral("“%1”只用于视频生成").arg(column_title(column)));
+      }
+      if (!row.size.isEmpty() && rules) {
+        if (const QString why = size_refusal(*rules, row.size); !why.isEmpty()) bad(why);
+      }
+    } else if (!row.size.isEmpty()) {
+      bad(QStringLiteral("视频生成用“比例”和“分辨率”，不用“尺寸”"));
+    }
+    // A name of the row's own, cleaned as file names are, once within the run.
+    if (!row.name.isEmpty()) {
+      QString stem = sanitize_stem(row.name);
+      if (stem.isEmpty()) {
+        bad(QStringLiteral("文件名无效：") + cut_text(row.name, 40));
+      } else {
+        const int used = ++names[stem.toLower()];
+        if (used > 1) stem += QStringLiteral("_%1").arg(used);
+        row.name = stem;
+      }
+    }
+    // A row's problems in one line: the user fixes a row at a time.
+    if (problems.size() - before > 1) {
+      QStringList whys;
+      for (qsizetype i = before; i < problems.size(); ++i) whys << problems[i].mid(at.size());
+      problems.erase(problems.begin() + before, problems.end());
+      problems << at + whys.join(QStringLiteral("；"));
+    }
+  }
+  return problems;
+}
+
+namespace {
+
+QStringList columns_of(const QString& mode) {
+  if (mode == MODE_VIDEO)
+    return {tc::kPrompt,   tc::kImages, tc::kRoles, tc::kRatio, tc::kResolution,
+            tc::kDuration, tc::kSeed,   tc::kCount, tc::kAudio, tc::kName};
+  if (mode == MODE_EDIT)
+    return {tc::kPrompt, tc::kNegative, tc::kImages, tc::kSize, tc::kSeed, tc::kCount, tc::kName};
+  return {tc::kPrompt, tc::kNegative, tc::kImages, tc::kSize, tc::kSeed, tc::kCount, tc::kName};
+}
+
+QString role_word(const QString& role) {
+  if (role == kRoleFirst) return QStringLiteral("首帧");
+  if (role == kRoleLast) return QStringLiteral("尾帧");
+  if (role == kRoleReference) return QStringLiteral("参考");
+  return role;
+}
+
+QByteArray table_bytes(const QStringList& columns, const std::vector<QStringList>& rows) {
+  QStringList header;
+  for (const QString& c : columns) header << column_title(c);
+  QString out = header.join(u',') + QStringLiteral("\r\n");
+  for (const QStringList& r : rows) {
+    QStringList cells;
+    for (const QString& c : r) cells << csv_cell(c);
+    out += cells.join(u',') + QStringLiteral("\r\n");
+  }
+  return QByteArray("\xEF\xBB\xBF") + out.toUtf8();
+}
+
+}  // namespace
+
+QByteArray write_task_table(const QString& mode, const std::vector<TableLine>& lines) {
+  const QStringList columns = columns_of(mode);
+  std::vector<QStringList> rows;
+  for (const TableLine& l : lines) {
+    QStringList r;
+    for (const QString& c : columns) {
+      if (c == tc::kPrompt) r << l.prompt;
+      if (c == tc::kNegative) r << l.negative_prompt;
+      if (c == tc::kImages) r << l.images.join(u'\n');
+      if (c == tc::kRoles) {
+        QStringList words;
+        for (const QString& role : l.roles) words << role_word(role);
+        r << words.join(u'\n');
+      }
+      if (c == tc::kSize) r << l.size;
+      if (c == tc::kRatio) r << l.ratio;
+      if (c == tc::kResolution) r << l.resolution;
+      if (c == tc::kDuration) r << l.duration;
+      if (c == tc::kSeed) r << (l.seed ? QString::number(*l.seed) : QString());
+      if (c == tc::kCount) r << (l.count ? QString::number(*l.count) : QString());
+      if (c == tc::kAudio)
+        r << (l.audio ? (*l.audio ? QStringLiteral("是") : QStringLiteral("否")) : QString());
+      if (c == tc::kName) r << l.name;
+    }
+    rows.push_back(r);
+  }
+  return table_bytes(columns, rows);
+}
+
+QByteArray task_table_template(const QString& mode) {
+  std::vector<QStringList> rows;
+  if (mode == MODE_VIDEO) {
+    rows = {
+        {QStringLiteral("镜头缓缓推进，海浪拍打礁石"),
+         QStringLiteral("https://example.com/shot1_first.jpg\nhttps://example.com/shot1_last.jpg"),
+         QStringLiteral("首帧\n尾帧"), QStringLiteral("16:9"), QStringLiteral("1080p"),
+         QStringLiteral("5"), QString(), QStringLiteral("1"), QString(), QStringLiteral("shot01")},
+        {QStringLiteral("一只猫跳上窗台"), QString(), QString(), QStringLiteral("9:16"),
+         QStringLiteral("720p"), QStringLiteral("5"), QString(), QString(), QString(),
+         QStringLiteral("shot02")}};
+  } else if (mode == MODE_EDIT) {
+    rows = {{QStringLiteral("把背景换成纯白色"), QString(),
+             QStringLiteral("https://example.com/product1.jpg"), QString(), QString(),
+             QStringLiteral("1"), QStringLiteral("product1_white")},
+            {QStringLiteral("加一束柔和的侧光"), QStringLiteral("模糊"),
+             QStringLiteral("/home/me/photos/product2.png"), QString(), QString(),
+             QStringLiteral("2"), QStringLiteral("product2_light")}};
+  } else {
+    rows = {
+        {QStringLiteral("白底商品图：保温杯，三张参考图的角度合成"), QStringLiteral("模糊，水印"),
+         QStringLiteral("/home/me/photos/cup_front.jpg\n/home/me/photos/cup_side.jpg\n/home/me/"
+                        "photos/cup_top.jpg"),
+         QStringLiteral("2048x2048"), QString(), QStringLiteral("1"), QStringLiteral("cup")},
+        {QStringLiteral("海边的灯塔，清晨"), QString(), QString(), QStringLiteral("2K"),
+         QStringLiteral("42"), QStringLiteral("2"), QStringLiteral("lighthouse")}};
+  }
+  return table_bytes(columns_of(mode), rows);
+}
+
+}  // namespace lumitrel

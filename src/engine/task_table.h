@@ -1,0 +1,83 @@
+// A batch as a table: a CSV file (as Excel and WPS save it) whose header
+// names the columns, in Chinese or English, and whose every row is one job
+// with its own images and settings. Read and checked before anything is sent.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+#include <vector>
+
+namespace lumitrel {
+
+// The columns, by the id the English header uses.
+namespace table_column {
+inline const QString kPrompt = QStringLiteral("prompt");
+inline const QString kNegative = QStringLiteral("negative_prompt");
+inline const QString kImages = QStringLiteral("images");
+inline const QString kRoles = QStringLiteral("roles");
+inline const QString kSize = QStringLiteral("size");
+inline const QString kRatio = QStringLiteral("ratio");
+inline const QString kResolution = QStringLiteral("resolution");
+inline const QString kDuration = QStringLiteral("duration");
+inline const QString kSeed = QStringLiteral("seed");
+inline const QString kCount = QStringLiteral("count");
+inline const QString kAudio = QStringLiteral("audio");
+inline const QString kName = QStringLiteral("name");
+}  // namespace table_column
+
+// Video image roles as the service names them.
+inline const QString kRoleFirst = QStringLiteral("first_frame");
+inline const QString kRoleLast = QStringLiteral("last_frame");
+inline const QString kRoleReference = QStringLiteral("reference_image");
+
+// The largest table read.
+inline constexpr qint64 kMaxTableBytes = qint64{256} << 20;
+
+struct TableRow {
+  int row = 0;  // as a spreadsheet numbers it: the header is row 1
+  QString prompt, negative_prompt, size, ratio, resolution, duration, name;
+  QStringList images;  // links, local files and folders as typed; after the check, files
+  QStringList roles;   // video: one per image after the check
+  std::optional<qint64> seed, count;
+  std::optional<bool> audio;
+};
+
+struct TaskTable {
+  QString path;
+  QStringList columns;  // the header's columns as ids, in its order
+  std::vector<TableRow> rows;
+};
+
+// The cells of a CSV text: comma, semicolon or tab (whichever the header
+// line uses most), quoted cells with doubled quotes and line breaks.
+std::vector<QStringList> parse_csv(const QString& text);
+
+// Reads the table at `path` (a regular file; UTF-8 with or without a
+// byte-order mark, UTF-16 with one, or GBK). Throws ArkError for a file that
+// cannot be read, a header with unknown or repeated columns, or a cell that
+// is no number where one belongs ("第 3 行：种子 abc 不是整数").
+TaskTable read_task_table(const QString& path);
+
+// Every problem of the table for a run of `mode` with `model`, one line a
+// row ("第 12 行：尺寸 800x600 不适用于 seedream-4-5（需 3686400–16777216 像素）"),
+// in row order; nothing: it can run. Local images and folders are checked as
+// a run's sources are (folders become their images), roles are filled in
+// (one image without one is the first frame), names are made unique.
+// `group_images`: the images a group request of the form asks for (0: none).
+QStringList check_task_table(TaskTable& table, const QString& mode, const QString& model,
+                             int group_images = 0);
+
+// The table of a run's attempts with the columns of `mode`, as read_task_table
+// reads it back: UTF-8 with a byte-order mark (so that Excel shows Chinese).
+struct TableLine {
+  QString prompt, negative_prompt, size, ratio, resolution, duration, name;
+  QStringList images, roles;
+  std::optional<qint64> seed, count;
+  std::optional<bool> audio;
+};
+QByteArray write_task_table(const QString& mode, const std::vector<TableLine>& lines);
+// An example table for `mode`, with its columns and two rows.
+QByteArray task_table_template(const QString& mode);
+
+}  // namespace lumitrel

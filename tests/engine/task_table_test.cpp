@@ -1,0 +1,287 @@
+// Task tables: CSV files as spreadsheet programs save them, every check's
+// message naming its row, and each mode's requests on the wire from a table,
+// exported from the journal and read back to the same requests.
+#include <QImage>
+#include <QProcess>
+#include <QStringEncoder>
+
+#include "engine/results_history.h"
+#include "engine/run_engine.h"
+#include "engine/task_table.h"
+#include "support/engine_fixture.h"
+#include "support/journal_lines.h"
+
+using namespace lumitrel;
+using namespace lumitrel::test;
+
+namespace {
+
+// The bytes of `text` as a spreadsheet program saves it.
+QByteArray encoded(const QString& text, const char* how) {
+  const std::string h = how;
+  if (h == "utf8") return text.toUtf8();
+  if (h == "utf8-bom") return QByteArray("\xEF\xBB\xBF") + text.toUtf8();
+  if (h == "utf16le-bom") {
+    QStringEncoder enc(QStringConverter::Utf16LE, QStringConverter::Flag::WriteBom);
+    return enc.encode(text);
+  }
+  // GBK, as WPS and Excel on a Chinese system save "CSV": made by iconv.
+  QProcess iconv;
+  iconv.start(QStringLiteral("iconv"), {QStringLiteral("-f"), QStringLiteral("UTF-8"),
+                                        QStringLiteral("-t"), QStringLiteral("GBK")});
+  iconv.waitForStarted();
+  iconv.write(text.toUtf8());
+  iconv.closeWriteChannel();
+  iconv.waitForFinished();
+  return iconv.readAllStandardOutput();
+}
+
+QString write_table(const TempDir& dir, const QString& text, const char* how = "utf8-bom",
+                    const QString& name = QStringLiteral("t.csv")) {
+  const QString path = dir.file(name);
+  TempDir::write(path, encoded(text, how));
+  return path;
+}
+
+QString local_photo(const TempDir& dir, const QString& name, QSize size = QSize(64, 48)) {
+  QImage img(size, QImage::Format_RGB32);
+  img.fill(Qt::darkGreen);
+  const QString path = dir.file(name);
+  img.save(path);
+  return path;
+}
+
+}  // namespace
+
+// Encodings, separators and quoting as Excel, WPS and LibreOffice write them.
+TEST(TaskTable, ReadsWhatSpreadsheetsSave) {
+  TempDir dir;
+  struct Case {
+    const char* name;
+    QString text;
+    const char* encoding;
+  };
+  const QString comma = QStringLiteral(
+      "提示词,图片,尺寸,种子,数量,文件名\r\n"
+      "\"白底商品图，\"\"保温杯\"\"\",\"https://a.example/1.jpg\nhttps://a.example/"
+      "2.jpg\",2K,42,2,杯子\r\n"
+      ",,,,,\r\n"
+      "海边的灯塔,,2048x2048,,,\r\n");
+  const std::vector<Case> cases = {
+      {"UTF-8 with a byte-order mark (Excel)", comma, "utf8-bom"},
+      {"UTF-8 without one", comma, "utf8"},
+      {"GBK (WPS, Excel on a Chinese system)", comma, "gbk"},
+      {"semicolons (Excel in many locales)",
+       QString(comma).replace(u',', u';').replace(QStringLiteral("，"), QStringLiteral("，")),
+       "utf8-bom"},
+      {"tabs in UTF-16 (Excel's Unicode text)", QString(comma).replace(u',', u'\t'), "utf16le-bom"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TaskTable t = read_task_table(write_table(dir, c.text, c.encoding));
+    EXPECT_EQ(t.columns, (QStringList{"prompt", "images", "size", "seed", "count", "name"}));
+    ASSERT_EQ(t.rows.size(), 2u) << "the empty row is skipped";
+    EXPECT_EQ(t.rows[0].row, 2);
+    EXPECT_EQ(t.rows[0].prompt, "白底商品图，\"保温杯\"");
+    EXPECT_EQ(t.rows[0].images,
+              (QStringList{"https://a.example/1.jpg", "https://a.example/2.jpg"}));
+    EXPECT_EQ(t.rows[0].size, "2K");
+    EXPECT_EQ(t.rows[0].seed, 42);
+    EXPECT_EQ(t.rows[0].count, 2);
+    EXPECT_EQ(t.rows[0].name, "杯子");
+    EXPECT_EQ(t.rows[1].row, 4);
+    EXPECT_EQ(t.rows[1].prompt, "海边的灯塔");
+    EXPECT_FALSE(t.rows[1].seed);
+  }
+  // English headers, any case; images split by ";" too.
+  const TaskTable en = read_task_table(write_table(
+      dir, "Prompt,Negative_Prompt,Images\na,b,https://x.example/1.png;https://x.example/2.png\n"));
+  EXPECT_EQ(en.rows[0].negative_prompt, "b");
+  EXPECT_EQ(en.rows[0].images.size(), 2);
+}
+
+TEST(TaskTable, AWrongHeaderOrCellIsNamed) {
+  TempDir dir;
+  const std::vector<std::pair<QString, QString>> cases = {
+      {"提示词,颜色,style\n红,1,2\n", "任务表有未知的列：颜色、style"},
+      {"提示词,prompt\n红,蓝\n", "任务表的列重复：prompt"},
+      {"提示词,种子\n红,abc\n蓝,7\n绿,99999999999\n",
+       "第 2 行：种子 abc 不是 -1–4294967295 的整数\n第 4 行：种子 99999999999 不是 -1–4294967295 "
+       "的整数"},
+      {"提示词,数量\n红,0\n", "第 2 行：数量 0 不是 1–99 的整数"},
+      {"提示词,音频\n红,也许\n", "第 2 行：音频应为“是”或“否”：也许"},
+      {"提示词,\n红,多出来的\n", "第 2 行：第 2 列没有列名"},
+      {"提示词\n\n", "任务表没有数据行"},
+  };
+  for (const auto& [text, says] : cases) {
+    SCOPED_TRACE(says.toStdString());
+    try {
+      read_task_table(write_table(dir, text));
+      ADD_FAILURE() << "read";
+    } catch (const ArkError& e) {
+      EXPECT_TRUE(e.message().startsWith(says)) << e.message().toStdString();
+    }
+  }
+  try {
+    read_task_table(dir.path());
+    ADD_FAILURE() << "a folder read as a table";
+  } catch (const ArkError& e) {
+    EXPECT_TRUE(e.message().contains("不是普通文件"));
+  }
+}
+
+// Every check, its message, against the model table.
+TEST(TaskTable, EveryBadRowIsListedBeforeAnythingIsSent) {
+  TempDir dir;
+  const QString photo = local_photo(dir, "p.png");
+  QString fifteen;
+  for (int i = 0; i < 15; ++i) fifteen += QStringLiteral("https://a.example/%1.jpg;").arg(i);
+  struct Case {
+    const char* name;
+    QString mode, model,
+        row;  // the row after the header "提示词,图片,角色,尺寸,比例,时长,音频,文件名"
+    QString says;  // empty: the row can run
+    int group = 0;
+  };
+  const QString img = MODE_IMAGE, vid = MODE_VIDEO, edit = MODE_EDIT;
+  const std::vector<Case> cases = {
+      {"a size the model refuses", img, "seedream-4-5-251128", "a,,,800x600,,,,",
+       "第 2 行：尺寸 800x600 不适用于 seedream-4-5（需 3686400–16777216 像素）"},
+      {"fifteen references", img, "seedream-4-5-251128", "a," + fifteen + ",,,,,,",
+       "第 2 行：参考图 15 张，最多 14 张"},
+      {"references and a group", img, "seedream-4-5-251128",
+       "a,https://a.example/1.jpg;https://a.example/2.jpg,,,,,,",
+       "第 2 行：参考图 2 张加组图 14 张，合计最多 15 张", 14},
+      {"a reference to a model that takes none", img, "seedream-3-0-t2i-250415",
+       "a,https://a.example/1.jpg,,,,,,", "第 2 行：模型 seedream-3-0-t2i 不接受参考图"},
+      {"a local reference that is fine", img, "seedream-4-5-251128", "a," + photo + ",,,,,,", ""},
+      {"a missing local file", img, "seedream-4-5-251128", "a,/nowhere/x.png,,,,,,",
+       "第 2 行：本地图片不存在：/nowhere/x.png"},
+      {"a last frame alone", vid, "seedance-1-0-pro-250528", "a,https://a.example/1.jpg,尾帧,,,,,",
+       "第 2 行：尾帧需要首帧"},
+      {"first and last on a model without", vid, "seedance-1-0-pro-fast-251015",
+       "a,https://a.example/1.jpg;https://a.example/2.jpg,首帧;尾帧,,,,,",
+       "第 2 行：模型 seedance-1-0-pro-fast 不支持尾帧"},
+      {"first and last where taken", vid, "seedance-1-0-pro-250528",
+       "a,https://a.example/1.jpg;https://a.example/2.jpg,first_frame;last_frame,,16:9,5,,", ""},
+      {"five references for lite", vid, "seedance-1-0-lite-i2v-250428",
+       "a,https://a.example/1.jpg;https://a.example/2.jpg;https://a.example/3.jpg;https://"
+       "a.example/"
+       "4.jpg;https://a.example/5.jpg,参考;参考;参考;参考;参考,,,,,",
+       "第 2 行：参考图 5 张，最多 4 张"},
+      {"two images without roles", vid, "seedance-1-0-pro-250528",
+       "a,https://a.example/1.jpg;https://a.example/2.jpg,,,,,,",
+       "第 2 行：多张图片需要在“角色”列写明首帧、尾帧或参考"},
+      {"an unknown role and a duration the model refuses", vid, "seedance-1-5-pro-251215",
+       "a,https://a.example/1.jpg,中间帧,,,3,,",
+       "第 2 行：未知的角色“中间帧”（可用：首帧、尾帧、参考）；时长 3 不适用于 "
+       "seedance-1-5-pro（需 4–12 秒）"},
+      {"sound on a model without", vid, "seedance-1-0-pro-250528", "a,,,,,,是,",
+       "第 2 行：模型 seedance-1-0-pro 不支持生成音频"},
+      {"a video choice in an image row", img, "seedream-4-5-251128", "a,,,,16:9,,,",
+       "第 2 行：“比例”只用于视频生成"},
+      {"an edit row without its image", edit, "seededit-3-0-i2i-250628", "a,,,,,,,",
+       "第 2 行：缺少图片"},
+      {"no prompt", img, "seedream-4-5-251128", ",,,2K,,,,", "第 2 行：缺少提示词"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TaskTable t = read_task_table(write_table(
+        dir, QStringLiteral("提示词,图片,角色,尺寸,比例,时长,音频,文件名\n") + c.row + u'\n'));
+    const QStringList problems = check_task_table(t, c.mode, c.model, c.group);
+    if (c.says.isEmpty()) {
+      EXPECT_TRUE(problems.isEmpty()) << problems.join("\n").toStdString();
+    } else {
+      EXPECT_EQ(problems, QStringList{c.says});
+    }
+  }
+  // Names: cleaned, and made unique within the run.
+  TaskTable named = read_task_table(write_table(dir, "提示词,文件名\na,cup\nb,Cup\nc,a/b:c\n"));
+  EXPECT_TRUE(check_task_table(named, MODE_IMAGE, "seedream-4-5-251128").isEmpty());
+  EXPECT_EQ(named.rows[0].name, "cup");
+  EXPECT_EQ(named.rows[1].name, "Cup_2");
+  EXPECT_FALSE(named.rows[2].name.contains(u'/'));
+  // One image without a role is the first frame.
+  TaskTable one = read_task_table(write_table(dir, "提示词,图片\na,https://a.example/1.jpg\n"));
+  EXPECT_TRUE(check_task_table(one, MODE_VIDEO, "seedance-1-0-pro-250528").isEmpty());
+  EXPECT_EQ(one.rows[0].roles, QStringList{kRoleFirst});
+}
+
+namespace {
+
+class TableRunTest : public EngineFixture {
+ protected:
+  TempDir photos;
+  void use_table(const QString& text) {
+    const QString path = write_table(photos, text);
+    (form.var_mode.text() == MODE_VIDEO ? form.var_video_table : form.var_img_table).set_text(path);
+  }
+  void run_table() {
+    host.told(engine->start());
+    finish_run(*engine, queue);
+  }
+};
+
+}  // namespace
+
+// An image table: three local photos a row go as one "image" array, each
+// row with its own size, seed, count and file name; the journal keeps the
+// table and the row; exported and read back, it sends the same requests.
+TEST_F(TableRunTest, ImageRowsSendTheirReferencesAndSettingsAndComeBackFromTheJournal) {
+  serve_images();
+  const QString a = local_photo(photos, "front.png"),
+                b = local_photo(photos, "side.jpg", QSize(80, 60)),
+                c = local_photo(photos, "top.png");
+  use_table(QStringLiteral("提示词,图片,尺寸,种子,数量,文件名\n"
+                           "保温杯白底图,%1;%2;%3,2048x2048,42,2,cup\n"
+                           "海边的灯塔,,,7,,lighthouse\n")
+                .arg(a, b, c));
+  run_table();
+  EXPECT_TRUE(host.boxes.empty()) << host.boxes.front().text.toStdString();
+  const auto sent = bodies(kImagesPath);
+  ASSERT_EQ(sent.size(), 3u) << host.log.join("\n").toStdString();
+  ASSERT_TRUE(sent[0]["image"].is_array());
+  ASSERT_EQ(sent[0]["image"].size(), 3u);
+  for (const Json& url : sent[0]["image"])
+    EXPECT_EQ(url.get<std::string>().rfind("data:image/", 0), 0u) << "read at its attempt, inline";
+  EXPECT_EQ(sent[0]["size"], "2048x2048");
+  EXPECT_EQ(sent[0]["seed"], 42);
+  EXPECT_EQ(sent[1]["seed"], 42) << "the row's seed for each of its count";
+  EXPECT_FALSE(sent[2].contains("image"));
+  EXPECT_EQ(sent[2]["size"], "2048x2048") << "an empty cell takes the form's value";
+  EXPECT_EQ(sent[2]["seed"], 7);
+  EXPECT_EQ(out.results(), (QStringList{"cup_01_42.png", "cup_02_42.png", "lighthouse_01_7.png"}));
+  const auto attempts = journal_attempts(out.path());
+  ASSERT_EQ(attempts.size(), 3u);
+  EXPECT_EQ(attempts[0]["inputs"]["table_row"], 2);
+  EXPECT_EQ(attempts[2]["inputs"]["table_row"], 3);
+  EXPECT_EQ(attempts[0]["inputs"]["images"].size(), 3u);
+
+  // Exported from the journal, the table reads back to the same requests.
+  ResultsHistoryReader reader(out.path());
+  const auto step = reader.read_more();
+  const QByteArray exported = write_task_table(MODE_IMAGE, table_lines(step.entries));
+  TempDir again;
+  form.var_outdir.set_text(again.path());
+  form.var_img_size.set_text("2K");
+  const QString path = photos.file("exported.csv");
+  TempDir::write(path, exported);
+  form.var_img_table.set_text(path);
+  run_table();
+  const auto resent = bodies(kImagesPath);
+  ASSERT_EQ(resent.size(), 6u) << host.log.join("\n").toStdString();
+  for (size_t i = 0; i < 3; ++i) EXPECT_EQ(resent[3 + i], sent[i]) << i;
+}
+
+// A bad row stops the run before anything is sent, naming every row.
+TEST_F(TableRunTest, BadRowsRefuseTheRun) {
+  serve_images();
+  use_table("提示词,尺寸\na,800x600\nb,2K\nc,1x1\n");
+  run_table();
+  ASSERT_EQ(host.boxes.size(), 1u);
+  EXPECT_EQ(host.boxes[0].text,
+            "任务表有 2 行不能运行：\n"
+            "第 2 行：尺寸 800x600 不适用于 seedream-4-5（需 3686400–16777216 像素）\n"
+            "第 4 行：尺寸 1x1 不适用于 seedream-4-5（需 3686400–16777216 像素）");
+  EXPECT_TRUE(srv.requests_to(kImagesPath).empty());
+}
