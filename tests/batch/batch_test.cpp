@@ -653,3 +653,84 @@ TEST_F(BatchTest, AKeyWithALineBreakIsRefused) {
   EXPECT_FALSE(out.contains(kKey));
   EXPECT_TRUE(outputs("*").isEmpty());
 }
+
+// A task table through the sandbox, which takes what the service takes: an
+// image row with two local photos as references, video rows with a first
+// and a last frame and with reference images; each on the wire as the
+// service wants it, each result under its row's name. What the service
+// refuses (a last frame alone, fifteen references) the sandbox refuses too.
+TEST_F(BatchTest, ATaskTableThroughTheSandbox) {
+  QDir().mkpath(work.file("photos"));
+  for (const char* name : {"front.png", "side.png", "first.png", "last.png"}) {
+    QImage img(QSize(96, 64), QImage::Format_RGB32);
+    img.fill(Qt::darkBlue);
+    ASSERT_TRUE(img.save(work.file(QStringLiteral("photos/") + name)));
+  }
+  const QString images_table = work.file("images.csv");
+  TempDir::write(images_table, ("\xEF\xBB\xBF提示词,图片,尺寸,文件名\r\n"
+                                "保温杯白底图,\"" +
+                                work.file("photos/front.png") + "\n" +
+                                work.file("photos/side.png") + "\",2048x2048,cup\r\n")
+                                   .toUtf8());
+  Result image =
+      run({"--mode", "图片生成", "--model", "seedream-4-5-251128", "--table", images_table});
+  EXPECT_EQ(image.code, 0) << image.out.toStdString();
+  EXPECT_EQ(outputs("cup_01_*.jpg").size(), 1) << outputs("*").join(" ").toStdString();
+  EXPECT_TRUE(image.out.contains("[1/1] 本地参考图：front.png（")) << image.out.toStdString();
+  EXPECT_TRUE(image.out.contains("[1/1] 本地参考图：side.png（"));
+
+  const QString video_table = work.file("video.csv");
+  TempDir::write(video_table, ("提示词,图片,角色,时长,文件名\n"
+                               "镜头从首帧推到尾帧,\"" +
+                               work.file("photos/first.png") + ";" + work.file("photos/last.png") +
+                               "\",首帧;尾帧,5,shot1\n")
+                                  .toUtf8());
+  Result frames =
+      run({"--mode", "视频生成", "--model", "seedance-1-0-pro-250528", "--table", video_table});
+  EXPECT_EQ(frames.code, 0) << frames.out.toStdString();
+  EXPECT_EQ(outputs("shot1_01_cgt-*.mp4").size(), 1) << outputs("*").join(" ").toStdString();
+  EXPECT_TRUE(frames.out.contains("[1/1] 本地尾帧图：last.png（")) << frames.out.toStdString();
+
+  TempDir::write(video_table,
+                 "提示词,图片,角色\n"
+                 "参考两张图生成,\"" +
+                     (files + "sample.jpeg;" + files + "sample.jpeg").toUtf8() + "\",参考;参考\n");
+  Result refs = run(
+      {"--mode", "视频生成", "--model", "seedance-1-0-lite-i2v-250428", "--table", video_table});
+  EXPECT_EQ(refs.code, 0) << refs.out.toStdString();
+
+  // The checks before sending, as a batch shows them: exit 2, nothing made.
+  TempDir::write(video_table,
+                 "提示词,图片,角色\n只有尾帧," + (files + "sample.jpeg").toUtf8() + ",尾帧\n");
+  Result bad =
+      run({"--mode", "视频生成", "--model", "seedance-1-0-pro-250528", "--table", video_table});
+  EXPECT_EQ(bad.code, 2);
+  EXPECT_TRUE(bad.out.contains("第 2 行：尾帧需要首帧")) << bad.out.toStdString();
+
+  // The sandbox itself refuses what the service refuses.
+  const QUrl url(base);
+  httplib::Client cli("127.0.0.1", url.port());
+  const httplib::Headers auth{{"Authorization", "Bearer " + kKey.toStdString()}};
+  const std::string img = (files + "sample.jpeg").toStdString();
+  Json fifteen = Json::array();
+  for (int i = 0; i < 15; ++i) fifteen.push_back(img);
+  const std::vector<std::pair<std::string, Json>> refused = {
+      {"/api/v3/images/generations",
+       {{"model", "seedream-4-5-251128"}, {"prompt", "t"}, {"image", fifteen}}},
+      {"/api/v3/contents/generations/tasks",
+       {{"model", "seedance-1-0-pro-250528"},
+        {"content",
+         {{{"type", "text"}, {"text", "t"}},
+          {{"type", "image_url"}, {"image_url", {{"url", img}}}, {"role", "last_frame"}}}}}},
+      {"/api/v3/contents/generations/tasks",
+       {{"model", "seedance-1-0-pro-fast-251015"},
+        {"content",
+         {{{"type", "image_url"}, {"image_url", {{"url", img}}}, {"role", "first_frame"}},
+          {{"type", "image_url"}, {"image_url", {{"url", img}}}, {"role", "last_frame"}}}}}},
+  };
+  for (const auto& [path, body] : refused) {
+    auto r = cli.Post(path.c_str(), auth, body.dump(), "application/json");
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->status, 400) << body.dump();
+  }
+}

@@ -285,3 +285,39 @@ TEST_F(TableRunTest, BadRowsRefuseTheRun) {
             "第 4 行：尺寸 1x1 不适用于 seedream-4-5（需 3686400–16777216 像素）");
   EXPECT_TRUE(srv.requests_to(kImagesPath).empty());
 }
+
+// Video rows: content items with their roles, the row's choices on top.
+TEST_F(TableRunTest, VideoRowsSendTheirFramesWithRoles) {
+  form.var_mode.set_text(MODE_VIDEO);
+  form.var_model.set_text("seedance-1-0-pro-250528");
+  srv.on("POST", kTasksPath, ArkStandIn::json(200, R"({"id":"cgt-7"})"));
+  srv.on("GET", std::string(kTasksPath) + "/cgt-7",
+         ArkStandIn::json(200, R"({"id":"cgt-7","status":"succeeded","content":{"video_url":")" +
+                                   srv.url("/v.mp4") + R"("}})"));
+  srv.on("GET", "/v.mp4", ArkStandIn::bytes(200, kMp4, "video/mp4"));
+  const QString first = local_photo(photos, "first.png");
+  use_table(QStringLiteral("提示词,图片,角色,比例,时长,种子,文件名\n"
+                           "推镜头,%1;https://a.example/last.jpg,首帧;尾帧,21:9,10,99,shot\n"
+                           "只有首帧,https://a.example/only.jpg,,,,,\n")
+                .arg(first));
+  run_table();
+  ASSERT_TRUE(host.boxes.empty()) << host.boxes.front().text.toStdString();
+  const auto sent = bodies(kTasksPath);
+  ASSERT_EQ(sent.size(), 2u) << host.log.join("\n").toStdString();
+  const Json& content = sent[0]["content"];
+  ASSERT_EQ(content.size(), 3u) << sent[0].dump();
+  EXPECT_EQ(content[0]["type"], "text");
+  EXPECT_EQ(content[1]["role"], "first_frame");
+  EXPECT_EQ(content[1]["image_url"]["url"].get<std::string>().rfind("data:image/png;base64,", 0),
+            0u);
+  EXPECT_EQ(content[2]["role"], "last_frame");
+  EXPECT_EQ(content[2]["image_url"]["url"], "https://a.example/last.jpg");
+  EXPECT_EQ(sent[0]["ratio"], "21:9");
+  EXPECT_EQ(sent[0]["duration"], 10);
+  EXPECT_EQ(sent[0]["seed"], 99);
+  // A lone first frame goes as it always did, without a role.
+  ASSERT_EQ(sent[1]["content"].size(), 2u);
+  EXPECT_FALSE(sent[1]["content"][1].contains("role"));
+  EXPECT_EQ(sent[1]["ratio"], "16:9") << "the form's value where the row has none";
+  EXPECT_TRUE(out.results().contains("shot_01_cgt-7.mp4")) << out.results().join(" ").toStdString();
+}
