@@ -8,6 +8,7 @@
 #include "engine/intake.h"
 #include "engine/model_choices.h"
 #include "engine/run_plan.h"
+#include "engine/task_table.h"
 
 namespace lumitrel {
 
@@ -36,10 +37,15 @@ qint64 video_tokens_for(const QString& resolution, const QString& ratio, const Q
 RunEstimate estimate_run(const Form& form, const PriceTable& prices) {
   qint64 attempts = 0;
   try {
-    const qint64 jobs = static_cast<qint64>(collect_jobs(form).size());
     qint64 count = 1;
     FormValue::parse_int(form.var_count.text(), count);
-    attempts = jobs * std::max<qint64>(1, count);
+    count = std::max<qint64>(1, count);
+    if (const QString table = table_path_of(form); !table.isEmpty()) {
+      // A task table: its rows, each with its own count.
+      for (const TableRow& row : read_task_table(table).rows) attempts += row.count.value_or(count);
+    } else {
+      attempts = static_cast<qint64>(collect_jobs(form).size()) * count;
+    }
   } catch (const std::exception& ex) {
     RunEstimate e;
     e.error = error_message(ex);

@@ -79,14 +79,6 @@ std::optional<RunStart> RunEngine::refusal_before_start() const {
   return std::nullopt;
 }
 
-QString table_path_of(const Form& form) {
-  const QString mode = form.var_mode.text();
-  const FormValue& table = mode == MODE_EDIT    ? form.var_edit_table
-                           : mode == MODE_IMAGE ? form.var_img_table
-                                                : form.var_video_table;
-  return table.text().trimmed();
-}
-
 std::shared_ptr<const TaskTable> RunEngine::read_checked_table(const QString& path) {
   auto table = std::make_shared<TaskTable>(read_task_table(path));
   const QString mode = form_.var_mode.text();

@@ -44,9 +44,6 @@ struct EngineOptions {
   QString prices_path;
 };
 
-// The task table the form's current mode runs from, or empty for its lists.
-QString table_path_of(const Form& form);
-
 class RunEngine {
  public:
   // Everything the engine tells its host goes through `post`, in order: the

@@ -10,6 +10,7 @@
 #include "client/ark_client.h"
 #include "client/ark_error.h"
 #include "client/log_text.h"
+#include "engine/form.h"
 #include "engine/intake.h"
 #include "engine/journal.h"
 #include "engine/local_image.h"
@@ -113,6 +114,14 @@ QString row_prefix(int row) {
 }
 
 }  // namespace
+
+QString table_path_of(const Form& form) {
+  const QString mode = form.var_mode.text();
+  const FormValue& table = mode == MODE_EDIT    ? form.var_edit_table
+                           : mode == MODE_IMAGE ? form.var_img_table
+                                                : form.var_video_table;
+  return table.text().trimmed();
+}
 
 std::vector<QStringList> parse_csv(const QString& text) {
   std::vector<QStringList> rows;

@@ -10,6 +10,8 @@
 
 namespace lumitrel {
 
+struct Form;
+
 // The columns, by the id the English header uses.
 namespace table_column {
 inline const QString kPrompt = QStringLiteral("prompt");
@@ -48,6 +50,9 @@ struct TaskTable {
   QStringList columns;  // the header's columns as ids, in its order
   std::vector<TableRow> rows;
 };
+
+// The task table the form's current mode runs from, or empty for its lists.
+QString table_path_of(const Form& form);
 
 // The cells of a CSV text: comma, semicolon or tab (whichever the header
 // line uses most), quoted cells with doubled quotes and line breaks.

@@ -38,6 +38,15 @@ QString QtDialogs::chooseTextFile(QWidget* parent) {
                                       QStringLiteral("Text (*.txt);;All (*.*)"));
 }
 
+QString QtDialogs::chooseTableFile(QWidget* parent) {
+  return QFileDialog::getOpenFileName(parent, QStringLiteral("选择任务表"), QString(),
+                                      QStringLiteral("CSV (*.csv *.txt);;All (*.*)"));
+}
+
+QString QtDialogs::chooseSaveFile(QWidget* parent, const QString& suggested) {
+  return QFileDialog::getSaveFileName(parent, QString(), suggested, QStringLiteral("CSV (*.csv)"));
+}
+
 bool QtDialogs::openFolder(const QString& path) {
   return QDesktopServices::openUrl(QUrl::fromLocalFile(QDir(path).absolutePath()));
 }

@@ -20,6 +20,10 @@ class Dialogs {
   // Empty when cancelled.
   virtual QString chooseFolder(QWidget* parent, const QString& start) = 0;
   virtual QString chooseTextFile(QWidget* parent) = 0;
+  // A task table (CSV) to read; empty when cancelled.
+  virtual QString chooseTableFile(QWidget* parent) = 0;
+  // Where to write a CSV, starting from `suggested`; empty when cancelled.
+  virtual QString chooseSaveFile(QWidget* parent, const QString& suggested) = 0;
   // Asks the file manager to show a folder; false when that failed.
   virtual bool openFolder(const QString& path) = 0;
   // Opens a file in the program the desktop has for it; false when that failed.
@@ -32,6 +36,8 @@ class QtDialogs : public Dialogs {
   bool confirm(QWidget* parent, const QString& title, const QString& text) override;
   QString chooseFolder(QWidget* parent, const QString& start) override;
   QString chooseTextFile(QWidget* parent) override;
+  QString chooseTableFile(QWidget* parent) override;
+  QString chooseSaveFile(QWidget* parent, const QString& suggested) override;
   bool openFolder(const QString& path) override;
   bool openFile(const QString& path) override;
 };

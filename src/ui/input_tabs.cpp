@@ -4,14 +4,19 @@
 #include <QComboBox>
 #include <QFileInfo>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSaveFile>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
 #include "catalogue/catalogue.h"
+#include "client/ark_error.h"
+#include "client/log_text.h"
+#include "engine/task_table.h"
 #include "ui/path_drop.h"
 #include "ui/ui_kit.h"
 #include "ui/widgets.h"
@@ -44,24 +49,52 @@ QWidget* scrolling_content(QWidget* page) {
 InputTabs::InputTabs(const WindowContext& context, QWidget* parent)
     : QTabWidget(parent), form_(context.form), host_(context.host), dialogs_(context.dialogs) {
   setObjectName(QStringLiteral("nb"));
-  auto add_page = [this](QWidget*& page, const QString& name, const QString& title) {
+  // Each page: its fields, and under them the task table line.
+  auto add_page = [this](QWidget*& page, const QString& name, const QString& title,
+                         void (InputTabs::*build)(QWidget*), FormValue& table, const QString& key,
+                         const QString& mode) {
     page = new QWidget(this);
     page->setObjectName(name);
     addTab(page, title);
-    return scrolling_content(page);
+    QWidget* content = scrolling_content(page);
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto* fields = new QWidget(content);
+    (this->*build)(fields);
+    column->addWidget(fields, 1);
+    column->addWidget(tableBar(content, fields, table, key, mode));
   };
-  buildEditPage(
-      add_page(editPage_, QStringLiteral("tab_edit"), QStringLiteral("图片编辑（SeedEdit）")));
-  buildImagePage(
-      add_page(imagePage_, QStringLiteral("tab_img"), QStringLiteral("图片生成（Seedream）")));
-  buildVideoPage(
-      add_page(videoPage_, QStringLiteral("tab_video"), QStringLiteral("视频生成（Seedance）")));
+  add_page(editPage_, QStringLiteral("tab_edit"), QStringLiteral("图片编辑（SeedEdit）"),
+           &InputTabs::buildEditPage, form_.var_edit_table, QStringLiteral("edit"), MODE_EDIT);
+  add_page(imagePage_, QStringLiteral("tab_img"), QStringLiteral("图片生成（Seedream）"),
+           &InputTabs::buildImagePage, form_.var_img_table, QStringLiteral("img"), MODE_IMAGE);
+  add_page(videoPage_, QStringLiteral("tab_video"), QStringLiteral("视频生成（Seedance）"),
+           &InputTabs::buildVideoPage, form_.var_video_table, QStringLiteral("video"), MODE_VIDEO);
 
-  // Photos, folders or a URL TXT dropped onto a page go where its sources go.
-  new PathDropTarget(editPage_,
-                     [this](const QStringList& paths) { dropSources(form_.var_edit_urls, paths); });
-  new PathDropTarget(videoPage_, [this](const QStringList& paths) {
-    dropSources(form_.var_video_image_urls, paths);
+  // Photos, folders or a URL TXT dropped onto a page go where its sources go;
+  // a CSV is the page's task table.
+  auto csv = [](const QStringList& paths) {
+    return paths.size() == 1 && QFileInfo(paths.first()).isFile() &&
+           QFileInfo(paths.first()).suffix().compare(QStringLiteral("csv"), Qt::CaseInsensitive) ==
+               0;
+  };
+  new PathDropTarget(editPage_, [this, csv](const QStringList& paths) {
+    if (csv(paths)) {
+      form_.var_edit_table.set_text(paths.first());
+    } else {
+      dropSources(form_.var_edit_urls, paths);
+    }
+  });
+  new PathDropTarget(imagePage_, [this, csv](const QStringList& paths) {
+    if (csv(paths)) form_.var_img_table.set_text(paths.first());
+  });
+  new PathDropTarget(videoPage_, [this, csv](const QStringList& paths) {
+    if (csv(paths)) {
+      form_.var_video_table.set_text(paths.first());
+    } else {
+      dropSources(form_.var_video_image_urls, paths);
+    }
   });
 
   // The lists follow the model; the window calls followModel once its log exists.
@@ -250,6 +283,84 @@ void InputTabs::dropSources(FormValue& value, const QStringList& paths) {
     form_.var_video_input_mode.set_text(VIDEO_INPUT_IMAGE);
     Q_EMIT videoInputChanged();
   }
+}
+
+QWidget* InputTabs::tableBar(QWidget* parent, QWidget* lists, FormValue& table, const QString& key,
+                             const QString& mode) {
+  auto* bar = new QWidget(parent);
+  bar->setObjectName(QStringLiteral("bar_%1_table").arg(key));
+  auto* row = new QHBoxLayout(bar);
+  row->setContentsMargins(8, 2, 8, 6);
+  row->setSpacing(6);
+  auto* label = new QLabel(bar);
+  label->setObjectName(QStringLiteral("lbl_%1_table").arg(key));
+  label->setTextFormat(Qt::PlainText);
+  label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  QPushButton* choose = button(QStringLiteral("任务表…"), ButtonStyle::Small, bar, [this, &table] {
+    const QString path = dialogs_.chooseTableFile(window());
+    if (!path.isEmpty()) table.set_text(path);
+  });
+  choose->setObjectName(QStringLiteral("btn_%1_table").arg(key));
+  choose->setToolTip(QStringLiteral(
+      "用 CSV 表格逐行指定任务：提示词、图片（多张用分号或换行分隔）、角色、尺寸、比例、分辨率、"
+      "时长、种子、数量、音频、文件名。\n选用后，本页的提示词和图片列表不再使用。"));
+  QPushButton* clear =
+      button(QStringLiteral("清除"), ButtonStyle::Small, bar, [&table] { table.set_text({}); });
+  clear->setObjectName(QStringLiteral("btn_%1_table_clear").arg(key));
+  QPushButton* example = button(QStringLiteral("模板"), ButtonStyle::Small, bar,
+                                [this, mode] { writeTemplate(mode); });
+  example->setObjectName(QStringLiteral("btn_%1_table_template").arg(key));
+  example->setToolTip(QStringLiteral("写出本模式的示例任务表（CSV，可用 Excel 或 WPS 编辑）"));
+  row->addWidget(label, 1);
+  row->addWidget(choose);
+  row->addWidget(clear);
+  row->addWidget(example);
+  // The page's own lists step aside while a table is set.
+  QList<QWidget*> listFields;
+  for (QWidget* w : lists->findChildren<QWidget*>()) {
+    const QString name = w->objectName();
+    if (name.startsWith(QStringLiteral("txt_")) ||
+        name.startsWith(QStringLiteral("ent_prompt_txt")) ||
+        name == QStringLiteral("ent_edit_urls") || name == QStringLiteral("ent_video_image"))
+      listFields << w;
+  }
+  auto follow = [label, clear, listFields, &table] {
+    const QString path = table.text().trimmed();
+    clear->setVisible(!path.isEmpty());
+    for (QWidget* w : listFields) w->setEnabled(path.isEmpty());
+    if (path.isEmpty()) {
+      label->setText(QStringLiteral("任务表：未使用"));
+      label->setToolTip({});
+      return;
+    }
+    QString state;
+    try {
+      state = QStringLiteral("%1 行").arg(read_task_table(path).rows.size());
+    } catch (const std::exception& e) {
+      state = QStringLiteral("无法读取：") + cut_text(error_message(e).section(u'\n', 0, 0), 80);
+    }
+    label->setText(QStringLiteral("任务表：%1（%2）").arg(QFileInfo(path).fileName(), state));
+    label->setToolTip(path);
+  };
+  table.subscribe(bar, follow);
+  follow();
+  return bar;
+}
+
+void InputTabs::writeTemplate(const QString& mode) {
+  const QString name = mode == MODE_EDIT    ? QStringLiteral("任务表模板-图片编辑.csv")
+                       : mode == MODE_IMAGE ? QStringLiteral("任务表模板-图片生成.csv")
+                                            : QStringLiteral("任务表模板-视频生成.csv");
+  const QString path = dialogs_.chooseSaveFile(window(), name);
+  if (path.isEmpty()) return;
+  QSaveFile file(path);
+  const QByteArray bytes = task_table_template(mode);
+  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+    dialogs_.message(window(), BoxKind::Error, QStringLiteral("模板"),
+                     QStringLiteral("无法写入：") + path);
+    return;
+  }
+  host_.appendLog(QStringLiteral("已写出任务表模板：") + path);
 }
 
 void InputTabs::chooseTextFile(FormValue& value) {

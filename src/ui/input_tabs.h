@@ -48,6 +48,10 @@ class InputTabs : public QTabWidget {
   void applyNegativeTemplate(bool append);
   void chooseTextFile(FormValue& value);
   void dropSources(FormValue& value, const QStringList& paths);
+  // The "任务表" line under a page: the table in use, choose, clear, template.
+  QWidget* tableBar(QWidget* parent, QWidget* lists, FormValue& table, const QString& key,
+                    const QString& mode);
+  void writeTemplate(const QString& mode);
 
   static QLineEdit* entry(QWidget* parent, FormValue& value, const QString& name);
   static QPlainTextEdit* promptArea(QWidget* parent, FormValue& value, const QString& name,

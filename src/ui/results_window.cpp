@@ -16,6 +16,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
+#include <QSaveFile>
 #include <QScrollArea>
 #include <QShowEvent>
 #include <QSplitter>
@@ -233,6 +234,14 @@ void ResultsModel::add(std::vector<ResultEntry> entries, bool restart) {
   endInsertRows();
 }
 
+std::vector<ResultEntry> ResultsModel::entriesOfRun(const QString& run) const {
+  std::vector<ResultEntry> out;
+  for (auto it = entries_.rbegin(); it != entries_.rend(); ++it) {
+    if ((*it)->run == run) out.push_back(**it);
+  }
+  return out;
+}
+
 const ResultEntry* ResultsModel::entryAt(int row) const {
   if (row < 0 || row >= rowCount()) return nullptr;
   return tiles_[static_cast<size_t>(row)].entry.get();
@@ -403,6 +412,12 @@ QWidget* ResultsWindow::buildFilters() {
   row->addWidget(search_, 1);
   row->addSpacing(8);
   row->addWidget(count_);
+  QPushButton* exportButton =
+      button(QStringLiteral("导出任务表"), ButtonStyle::Small, bar, [this] { exportTable(); });
+  exportButton->setObjectName(QStringLiteral("btn_results_export"));
+  exportButton->setToolTip(QStringLiteral(
+      "把所选结果所在的那次运行（未选时为最近一次）写成任务表，可在表格软件中修改后再运行"));
+  row->addWidget(exportButton);
   connect(state_, &QComboBox::currentIndexChanged, this, [this] { applyFilters(); });
   connect(scope_, &QComboBox::currentIndexChanged, this, [this] { applyFilters(); });
   connect(search_, &QLineEdit::textChanged, this, [this] { applyFilters(); });
@@ -716,6 +731,30 @@ void ResultsWindow::startSelected(bool rerun) {
     picked = {*e};
   }
   deps_.start(picked, rerun);
+}
+
+void ResultsWindow::exportTable() {
+  const ResultEntry* picked = model_->entryAt(currentSourceRow());
+  const QString run = picked ? picked->run : lastRun_;
+  const std::vector<ResultEntry> entries = model_->entriesOfRun(run);
+  if (entries.empty()) {
+    deps_.dialogs.message(this, BoxKind::Info, QStringLiteral("导出任务表"),
+                          QStringLiteral("此输出目录还没有可导出的运行"));
+    return;
+  }
+  const QString path = deps_.dialogs.chooseSaveFile(
+      this, QDir(model_->folder()).filePath(QStringLiteral("任务表-%1.csv").arg(run)));
+  if (path.isEmpty()) return;
+  const QByteArray bytes = write_task_table(entries.front().mode, table_lines(entries));
+  QSaveFile file(path);
+  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+    deps_.dialogs.message(this, BoxKind::Error, QStringLiteral("导出任务表"),
+                          QStringLiteral("无法写入：") + path);
+    return;
+  }
+  count_->setText(QStringLiteral("已导出 %1 行：%2")
+                      .arg(table_lines(entries).size())
+                      .arg(QFileInfo(path).fileName()));
 }
 
 void ResultsWindow::contextMenu(const QPoint& at) {

@@ -50,6 +50,8 @@ class ResultsModel : public QAbstractListModel {
   const ResultEntry* entryAt(int row) const;
   QString pathAt(int row) const;  // the tile's file, empty for none
   qint64 attempts() const { return static_cast<qint64>(entries_.size()); }
+  // The attempts of one run, oldest first.
+  std::vector<ResultEntry> entriesOfRun(const QString& run) const;
 
  private:
   struct Tile {
@@ -121,6 +123,8 @@ class ResultsWindow : public QWidget {
   void copySeed();
   void startSelected(bool rerun);
   void contextMenu(const QPoint& at);
+  // "导出任务表": the run of the selected result (or the newest) as a task table.
+  void exportTable();
 
   Deps deps_;
   ResultsModel* model_;

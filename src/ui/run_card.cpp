@@ -62,7 +62,10 @@ RunCard::RunCard(Form& form, RunEngine& engine, QVBoxLayout* frame, qint64 logLi
                            &form_.var_video_duration,
                            &form_.var_video_audio,
                            &form_.var_video_flex,
-                           &form_.var_max_cost}) {
+                           &form_.var_max_cost,
+                           &form_.var_edit_table,
+                           &form_.var_img_table,
+                           &form_.var_video_table}) {
     input->subscribe(this, [this] { estimateSoon(); });
   }
   estimateSoon();

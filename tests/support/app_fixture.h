@@ -58,6 +58,13 @@ class RecordingDialogs : public Dialogs {
     return next_folder;
   }
   QString chooseTextFile(QWidget*) override { return next_file; }
+  QString next_table, next_save;
+  QStringList suggested_saves;
+  QString chooseTableFile(QWidget*) override { return next_table; }
+  QString chooseSaveFile(QWidget*, const QString& suggested) override {
+    suggested_saves << suggested;
+    return next_save;
+  }
   bool openFolder(const QString& path) override {
     opened_folders << path;
     return open_folder_ok;

@@ -2,8 +2,12 @@
 // clicks on its tiles and buttons, its filters picked from their lists,
 // the search typed, keys pressed; runs made against the local stand-in.
 #include <QClipboard>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QListView>
+#include <QMimeData>
 
+#include "engine/task_table.h"
 #include "support/app_fixture.h"
 #include "support/journal_lines.h"
 #include "ui/preview.h"
@@ -260,4 +264,76 @@ TEST_F(ResultsWindowTest, OnlyFilesOfTheFolderAreOpened) {
   EXPECT_TRUE(dialogs->opened_files.isEmpty());
   ASSERT_EQ(dialogs->boxes.size(), 1u);
   EXPECT_EQ(dialogs->boxes[0].text, "文件不存在：img_002_01_1.png");
+}
+
+namespace {
+bool drop_file(QWidget* target, const QString& path) {
+  QMimeData mime;
+  mime.setUrls({QUrl::fromLocalFile(path)});
+  const QPoint at = target->rect().center();
+  QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(target, &enter);
+  if (!enter.isAccepted()) return false;
+  QDropEvent drop(QPointF(at), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(target, &drop);
+  return drop.isAccepted();
+}
+}  // namespace
+
+// "任务表…" takes the place of the tab's lists: its line names the table and
+// its rows, the lists step aside, a run sends a request per row with the
+// row's settings; "清除" gives the lists back; "模板" writes a table that
+// reads back; a CSV dropped on the tab is its table; "导出任务表" in the
+// gallery writes the run back as a table that runs to the same requests.
+TEST_F(ResultsWindowTest, ATaskTableTakesThePlaceOfTheListsAndComesBackFromTheGallery) {
+  TempDir tables;
+  const QString csv = tables.file("商品.csv");
+  TempDir::write(csv,
+                 "\xEF\xBB\xBF提示词,尺寸,种子,文件名\r\n白底保温杯,2048x2048,11,cup\r\n"
+                 "木桌上的茶壶,2K,12,teapot\r\n");
+  dialogs->next_table = csv;
+  click(child<QPushButton>("btn_img_table"));
+  EXPECT_EQ(text_of("lbl_img_table"), "任务表：商品.csv（2 行）");
+  EXPECT_FALSE(child<QWidget>("txt_img_prompt")->isEnabled());
+  EXPECT_TRUE(wait_for([&] { return text_of("lbl_estimate").startsWith("预计 2 张图"); }, 5000))
+      << text_of("lbl_estimate").toStdString();
+  ASSERT_TRUE(run_to_end());
+  auto bodies = image_bodies();
+  ASSERT_EQ(bodies.size(), 2u);
+  EXPECT_EQ(bodies[0]["prompt"], "白底保温杯");
+  EXPECT_EQ(bodies[0]["seed"], 11);
+  EXPECT_EQ(bodies[1]["size"], "2K");
+  EXPECT_TRUE(QFile::exists(work.path() + "/out/cup_01_11.png"));
+
+  // The gallery writes the run back as a table.
+  click("结果");
+  ASSERT_TRUE(wait_for([&] { return count() == "显示 2 项，共 2 项"; }, 5000));
+  dialogs->next_save = tables.file("exported.csv");
+  click(in_gallery<QPushButton>(QStringLiteral("btn_results_export")));
+  ASSERT_TRUE(QFile::exists(tables.file("exported.csv")));
+  const QString exported = QString::fromUtf8(TempDir::read(tables.file("exported.csv")));
+  EXPECT_TRUE(exported.contains("白底保温杯")) << exported.toStdString();
+
+  click(child<QPushButton>("btn_img_table_clear"));
+  EXPECT_EQ(text_of("lbl_img_table"), "任务表：未使用");
+  EXPECT_TRUE(child<QWidget>("txt_img_prompt")->isEnabled());
+  // A CSV dropped on the tab, here the exported one: the same requests again.
+  ASSERT_TRUE(drop_file(child<QWidget>("tab_img"), tables.file("exported.csv")));
+  EXPECT_EQ(text_of("lbl_img_table"), "任务表：exported.csv（2 行）");
+  ASSERT_TRUE(run_to_end());
+  bodies = image_bodies();
+  ASSERT_EQ(bodies.size(), 4u);
+  EXPECT_EQ(bodies[2], bodies[0]);
+  EXPECT_EQ(bodies[3], bodies[1]);
+
+  // The template reads back as a table of this mode.
+  dialogs->next_save = tables.file("template.csv");
+  click(child<QPushButton>("btn_img_table_template"));
+  EXPECT_EQ(dialogs->suggested_saves.back(), "任务表模板-图片生成.csv");
+  EXPECT_EQ(read_task_table(tables.file("template.csv")).rows.size(), 2u);
+  // A table that cannot be read says so on its line.
+  dialogs->next_table = tables.file("missing.csv");
+  click(child<QPushButton>("btn_img_table"));
+  EXPECT_TRUE(text_of("lbl_img_table").startsWith("任务表：missing.csv（无法读取："))
+      << text_of("lbl_img_table").toStdString();
 }
