@@ -49,28 +49,20 @@ QWidget* scrolling_content(QWidget* page) {
 InputTabs::InputTabs(const WindowContext& context, QWidget* parent)
     : QTabWidget(parent), form_(context.form), host_(context.host), dialogs_(context.dialogs) {
   setObjectName(QStringLiteral("nb"));
-  // Each page: its fields, and under them the task table line.
-  auto add_page = [this](QWidget*& page, const QString& name, const QString& title,
-                         void (InputTabs::*build)(QWidget*), FormValue& table, const QString& key,
-                         const QString& mode) {
+  auto add_page = [this](QWidget*& page, const QString& name, const QString& title) {
     page = new QWidget(this);
     page->setObjectName(name);
     addTab(page, title);
-    QWidget* content = scrolling_content(page);
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    auto* fields = new QWidget(content);
-    (this->*build)(fields);
-    column->addWidget(fields, 1);
-    column->addWidget(tableBar(content, fields, table, key, mode));
+    return scrolling_content(page);
   };
-  add_page(editPage_, QStringLiteral("tab_edit"), QStringLiteral("图片编辑（SeedEdit）"),
-           &InputTabs::buildEditPage, form_.var_edit_table, QStringLiteral("edit"), MODE_EDIT);
-  add_page(imagePage_, QStringLiteral("tab_img"), QStringLiteral("图片生成（Seedream）"),
-           &InputTabs::buildImagePage, form_.var_img_table, QStringLiteral("img"), MODE_IMAGE);
-  add_page(videoPage_, QStringLiteral("tab_video"), QStringLiteral("视频生成（Seedance）"),
-           &InputTabs::buildVideoPage, form_.var_video_table, QStringLiteral("video"), MODE_VIDEO);
+  buildEditPage(
+      add_page(editPage_, QStringLiteral("tab_edit"), QStringLiteral("图片编辑（SeedEdit）")));
+  buildImagePage(
+      add_page(imagePage_, QStringLiteral("tab_img"), QStringLiteral("图片生成（Seedream）")));
+  buildVideoPage(
+      add_page(videoPage_, QStringLiteral("tab_video"), QStringLiteral("视频生成（Seedance）")));
+  // The task table of the page shown, beside the tabs: no height taken from the page.
+  setCornerWidget(tableBar(this), Qt::TopRightCorner);
 
   // Photos, folders or a URL TXT dropped onto a page go where its sources go;
   // a CSV is the page's task table.
@@ -285,49 +277,66 @@ void InputTabs::dropSources(FormValue& value, const QStringList& paths) {
   }
 }
 
-QWidget* InputTabs::tableBar(QWidget* parent, QWidget* lists, FormValue& table, const QString& key,
-                             const QString& mode) {
+FormValue& InputTabs::shownTable() {
+  QWidget* page = currentWidget();
+  return page == editPage_    ? form_.var_edit_table
+         : page == imagePage_ ? form_.var_img_table
+                              : form_.var_video_table;
+}
+
+QWidget* InputTabs::tableBar(QWidget* parent) {
   auto* bar = new QWidget(parent);
-  bar->setObjectName(QStringLiteral("bar_%1_table").arg(key));
+  bar->setObjectName(QStringLiteral("bar_table"));
   auto* row = new QHBoxLayout(bar);
-  row->setContentsMargins(8, 2, 8, 6);
-  row->setSpacing(6);
+  row->setContentsMargins(8, 0, 0, 2);
+  row->setSpacing(4);
   auto* label = new QLabel(bar);
-  label->setObjectName(QStringLiteral("lbl_%1_table").arg(key));
+  label->setObjectName(QStringLiteral("lbl_table"));
   label->setTextFormat(Qt::PlainText);
+  label->setMinimumWidth(40);
   label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-  QPushButton* choose = button(QStringLiteral("任务表…"), ButtonStyle::Small, bar, [this, &table] {
+  QPushButton* choose = button(QStringLiteral("任务表…"), ButtonStyle::Small, bar, [this] {
     const QString path = dialogs_.chooseTableFile(window());
-    if (!path.isEmpty()) table.set_text(path);
+    if (!path.isEmpty()) shownTable().set_text(path);
   });
-  choose->setObjectName(QStringLiteral("btn_%1_table").arg(key));
+  choose->setObjectName(QStringLiteral("btn_table"));
   choose->setToolTip(QStringLiteral(
-      "用 CSV 表格逐行指定任务：提示词、图片（多张用分号或换行分隔）、角色、尺寸、比例、分辨率、"
-      "时长、种子、数量、音频、文件名。\n选用后，本页的提示词和图片列表不再使用。"));
-  QPushButton* clear =
-      button(QStringLiteral("清除"), ButtonStyle::Small, bar, [&table] { table.set_text({}); });
-  clear->setObjectName(QStringLiteral("btn_%1_table_clear").arg(key));
+      "用 CSV 表格逐行指定本页的任务：提示词、图片（多张用分号或换行分隔）、角色、尺寸、比例、"
+      "分辨率、时长、种子、数量、音频、文件名。\n选用后，本页的提示词和图片列表不再使用。"
+      "把 CSV 文件拖到本页也可以。"));
+  QPushButton* clear = button(QStringLiteral("清除"), ButtonStyle::Small, bar,
+                              [this] { shownTable().set_text({}); });
+  clear->setObjectName(QStringLiteral("btn_table_clear"));
   QPushButton* example = button(QStringLiteral("模板"), ButtonStyle::Small, bar,
-                                [this, mode] { writeTemplate(mode); });
-  example->setObjectName(QStringLiteral("btn_%1_table_template").arg(key));
-  example->setToolTip(QStringLiteral("写出本模式的示例任务表（CSV，可用 Excel 或 WPS 编辑）"));
+                                [this] { writeTemplate(form_.var_mode.text()); });
+  example->setObjectName(QStringLiteral("btn_table_template"));
+  example->setToolTip(QStringLiteral("写出本页模式的示例任务表（CSV，可用 Excel 或 WPS 编辑）"));
   row->addWidget(label, 1);
   row->addWidget(choose);
   row->addWidget(clear);
   row->addWidget(example);
-  // The page's own lists step aside while a table is set.
-  QList<QWidget*> listFields;
-  for (QWidget* w : lists->findChildren<QWidget*>()) {
-    const QString name = w->objectName();
-    if (name.startsWith(QStringLiteral("txt_")) ||
-        name.startsWith(QStringLiteral("ent_prompt_txt")) ||
-        name == QStringLiteral("ent_edit_urls") || name == QStringLiteral("ent_video_image"))
-      listFields << w;
-  }
-  auto follow = [label, clear, listFields, &table] {
-    const QString path = table.text().trimmed();
+  // A page's own lists step aside while its table is set.
+  auto listsOf = [](QWidget* page) {
+    QList<QWidget*> fields;
+    for (QWidget* w : page->findChildren<QWidget*>()) {
+      const QString name = w->objectName();
+      if (name.startsWith(QStringLiteral("txt_")) ||
+          name.startsWith(QStringLiteral("ent_prompt_txt")) ||
+          name == QStringLiteral("ent_edit_urls") || name == QStringLiteral("ent_video_image"))
+        fields << w;
+    }
+    return fields;
+  };
+  const std::vector<std::pair<FormValue*, QList<QWidget*>>> pages = {
+      {&form_.var_edit_table, listsOf(editPage_)},
+      {&form_.var_img_table, listsOf(imagePage_)},
+      {&form_.var_video_table, listsOf(videoPage_)}};
+  auto follow = [this, label, clear, pages] {
+    for (const auto& [table, fields] : pages) {
+      for (QWidget* w : fields) w->setEnabled(table->text().trimmed().isEmpty());
+    }
+    const QString path = shownTable().text().trimmed();
     clear->setVisible(!path.isEmpty());
-    for (QWidget* w : listFields) w->setEnabled(path.isEmpty());
     if (path.isEmpty()) {
       label->setText(QStringLiteral("任务表：未使用"));
       label->setToolTip({});
@@ -339,10 +348,13 @@ QWidget* InputTabs::tableBar(QWidget* parent, QWidget* lists, FormValue& table, 
     } catch (const std::exception& e) {
       state = QStringLiteral("无法读取：") + cut_text(error_message(e).section(u'\n', 0, 0), 80);
     }
-    label->setText(QStringLiteral("任务表：%1（%2）").arg(QFileInfo(path).fileName(), state));
-    label->setToolTip(path);
+    const QString text = QStringLiteral("任务表：%1（%2）").arg(QFileInfo(path).fileName(), state);
+    label->setText(text);
+    label->setToolTip(text + u'\n' + path);
   };
-  table.subscribe(bar, follow);
+  for (FormValue* table : {&form_.var_edit_table, &form_.var_img_table, &form_.var_video_table})
+    table->subscribe(bar, follow);
+  connect(this, &QTabWidget::currentChanged, bar, follow);
   follow();
   return bar;
 }

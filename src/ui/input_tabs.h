@@ -48,9 +48,9 @@ class InputTabs : public QTabWidget {
   void applyNegativeTemplate(bool append);
   void chooseTextFile(FormValue& value);
   void dropSources(FormValue& value, const QStringList& paths);
-  // The "任务表" line under a page: the table in use, choose, clear, template.
-  QWidget* tableBar(QWidget* parent, QWidget* lists, FormValue& table, const QString& key,
-                    const QString& mode);
+  // The "任务表" line beside the tabs: the shown page's table, choose, clear, template.
+  QWidget* tableBar(QWidget* parent);
+  FormValue& shownTable();
   void writeTemplate(const QString& mode);
 
   static QLineEdit* entry(QWidget* parent, FormValue& value, const QString& name);

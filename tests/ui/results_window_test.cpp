@@ -292,8 +292,8 @@ TEST_F(ResultsWindowTest, ATaskTableTakesThePlaceOfTheListsAndComesBackFromTheGa
                  "\xEF\xBB\xBF提示词,尺寸,种子,文件名\r\n白底保温杯,2048x2048,11,cup\r\n"
                  "木桌上的茶壶,2K,12,teapot\r\n");
   dialogs->next_table = csv;
-  click(child<QPushButton>("btn_img_table"));
-  EXPECT_EQ(text_of("lbl_img_table"), "任务表：商品.csv（2 行）");
+  click(child<QPushButton>("btn_table"));
+  EXPECT_EQ(text_of("lbl_table"), "任务表：商品.csv（2 行）");
   EXPECT_FALSE(child<QWidget>("txt_img_prompt")->isEnabled());
   EXPECT_TRUE(wait_for([&] { return text_of("lbl_estimate").startsWith("预计 2 张图"); }, 5000))
       << text_of("lbl_estimate").toStdString();
@@ -314,12 +314,12 @@ TEST_F(ResultsWindowTest, ATaskTableTakesThePlaceOfTheListsAndComesBackFromTheGa
   const QString exported = QString::fromUtf8(TempDir::read(tables.file("exported.csv")));
   EXPECT_TRUE(exported.contains("白底保温杯")) << exported.toStdString();
 
-  click(child<QPushButton>("btn_img_table_clear"));
-  EXPECT_EQ(text_of("lbl_img_table"), "任务表：未使用");
+  click(child<QPushButton>("btn_table_clear"));
+  EXPECT_EQ(text_of("lbl_table"), "任务表：未使用");
   EXPECT_TRUE(child<QWidget>("txt_img_prompt")->isEnabled());
   // A CSV dropped on the tab, here the exported one: the same requests again.
   ASSERT_TRUE(drop_file(child<QWidget>("tab_img"), tables.file("exported.csv")));
-  EXPECT_EQ(text_of("lbl_img_table"), "任务表：exported.csv（2 行）");
+  EXPECT_EQ(text_of("lbl_table"), "任务表：exported.csv（2 行）");
   ASSERT_TRUE(run_to_end());
   bodies = image_bodies();
   ASSERT_EQ(bodies.size(), 4u);
@@ -328,12 +328,12 @@ TEST_F(ResultsWindowTest, ATaskTableTakesThePlaceOfTheListsAndComesBackFromTheGa
 
   // The template reads back as a table of this mode.
   dialogs->next_save = tables.file("template.csv");
-  click(child<QPushButton>("btn_img_table_template"));
+  click(child<QPushButton>("btn_table_template"));
   EXPECT_EQ(dialogs->suggested_saves.back(), "任务表模板-图片生成.csv");
   EXPECT_EQ(read_task_table(tables.file("template.csv")).rows.size(), 2u);
   // A table that cannot be read says so on its line.
   dialogs->next_table = tables.file("missing.csv");
-  click(child<QPushButton>("btn_img_table"));
-  EXPECT_TRUE(text_of("lbl_img_table").startsWith("任务表：missing.csv（无法读取："))
-      << text_of("lbl_img_table").toStdString();
+  click(child<QPushButton>("btn_table"));
+  EXPECT_TRUE(text_of("lbl_table").startsWith("任务表：missing.csv（无法读取："))
+      << text_of("lbl_table").toStdString();
 }
