@@ -1,5 +1,6 @@
 #include "engine/attempt_runner.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <algorithm>
@@ -101,6 +102,26 @@ ArkMediaClient::Finish AttemptRunner::metadata_writer(const Attempt& a) const {
   return finish;
 }
 
+QString AttemptRunner::free_stem(const Attempt& a, const QString& stem) const {
+  // A fresh seed makes a name of its own; a fixed one (a table's, or a result
+  // made again) would take the name of the file made before, and replace it.
+  if (!a.same_seed && a.in.name.isEmpty()) return stem;
+  const QDir dir(run_.plan.outdir);
+  auto taken = [&dir](const QString& s) {
+    const QString base = dir.filePath(sanitize_stem(s));
+    for (const char* ext : {".jpg", ".png", ".webp", ".bin", ".mp4"}) {
+      if (QFileInfo::exists(base + QLatin1String(ext))) return true;
+    }
+    return false;
+  };
+  if (!taken(stem)) return stem;
+  for (int n = 2; n < 100000; ++n) {
+    const QString next = stem + QStringLiteral("-%1").arg(n);
+    if (!taken(next)) return next;
+  }
+  return stem;
+}
+
 QString AttemptRunner::prefix(const Attempt& a) const {
   return QStringLiteral("[%1/%2] ").arg(a.idx).arg(run_.plan.n);
 }
@@ -131,7 +152,7 @@ void AttemptRunner::save_images(Attempt& a, const ImageResult& result, const QSt
   a.usage.images = generated && generated->is_number_integer() && generated->get<qint64>() >= 0
                        ? generated->get<qint64>()
                        : static_cast<qint64>(result.items.size());
-  const QString stem = a.stem(stem_prefix, QString::number(a.in.seed.value_or(0)));
+  const QString stem = free_stem(a, a.stem(stem_prefix, QString::number(a.in.seed.value_or(0))));
   const ArkMediaClient::Finish finish = metadata_writer(a);
   // Every image of a group answer is billed: each is saved, even when another fails.
   QString first_error;

@@ -90,6 +90,9 @@ class AttemptRunner {
   // A local image as a data URL, its name, size and pixel size logged.
   QString inline_local_image(const QString& path, const QString& line_head);
   QString prefix(const Attempt& a) const;
+  // `stem`, or the first "-2", "-3" … that names no file yet when the
+  // attempt's seed is fixed (a table's, or a result made again).
+  QString free_stem(const Attempt& a, const QString& stem) const;
   // What writes the attempt's record into each of its results before it
   // takes its final name; nothing when "写入元数据" is off.
   ArkMediaClient::Finish metadata_writer(const Attempt& a) const;

@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateTime>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -12,6 +13,8 @@
 #include <QSaveFile>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include <map>
+#include <memory>
 
 #include "catalogue/catalogue.h"
 #include "client/ark_error.h"
@@ -331,7 +334,8 @@ QWidget* InputTabs::tableBar(QWidget* parent) {
       {&form_.var_edit_table, listsOf(editPage_)},
       {&form_.var_img_table, listsOf(imagePage_)},
       {&form_.var_video_table, listsOf(videoPage_)}};
-  auto follow = [this, label, clear, pages] {
+  auto seen = std::make_shared<std::map<QString, QString>>();  // file stamp -> what it held
+  auto follow = [this, label, clear, pages, seen] {
     for (const auto& [table, fields] : pages) {
       for (QWidget* w : fields) w->setEnabled(table->text().trimmed().isEmpty());
     }
@@ -342,11 +346,19 @@ QWidget* InputTabs::tableBar(QWidget* parent) {
       label->setToolTip({});
       return;
     }
-    QString state;
-    try {
-      state = QStringLiteral("%1 行").arg(read_task_table(path).rows.size());
-    } catch (const std::exception& e) {
-      state = QStringLiteral("无法读取：") + cut_text(error_message(e).section(u'\n', 0, 0), 80);
+    // Read again only when the file changed: a page turned shows what was read.
+    const QFileInfo info(path);
+    const QString stamp = QStringLiteral("%1|%2|%3")
+                              .arg(path)
+                              .arg(info.size())
+                              .arg(info.lastModified().toMSecsSinceEpoch());
+    QString& state = (*seen)[stamp];
+    if (state.isEmpty()) {
+      try {
+        state = QStringLiteral("%1 行").arg(read_task_table(path).rows.size());
+      } catch (const std::exception& e) {
+        state = QStringLiteral("无法读取：") + cut_text(error_message(e).section(u'\n', 0, 0), 80);
+      }
     }
     const QString text = QStringLiteral("任务表：%1（%2）").arg(QFileInfo(path).fileName(), state);
     label->setText(text);

@@ -202,6 +202,12 @@ TEST_F(RerunTest, ARerunSendsTheRecordedSeedAsANewRun) {
   const auto attempts = journal_attempts(out.path());
   ASSERT_EQ(attempts.size(), 2u);
   EXPECT_NE(attempts[1]["run"], attempts[0]["run"]);
+  // The same seed would give the same name: the first result is kept beside the new one.
+  const QString first = QString::fromStdString(attempts[0]["file"].get<std::string>());
+  QString again = first;
+  again.replace(QStringLiteral(".png"), QStringLiteral("-2.png"));
+  EXPECT_EQ(out.results(), (QStringList{again, first}));
+  EXPECT_EQ(QString::fromStdString(attempts[1]["file"].get<std::string>()), again);
   auto more = reader.read_more();
   ASSERT_EQ(more.entries.size(), 1u);
   EXPECT_EQ(more.entries[0].kind, "rerun");

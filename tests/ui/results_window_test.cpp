@@ -325,6 +325,9 @@ TEST_F(ResultsWindowTest, ATaskTableTakesThePlaceOfTheListsAndComesBackFromTheGa
   ASSERT_EQ(bodies.size(), 4u);
   EXPECT_EQ(bodies[2], bodies[0]);
   EXPECT_EQ(bodies[3], bodies[1]);
+  // The same seeds and names again: the first run's files are kept.
+  EXPECT_TRUE(QFile::exists(work.path() + "/out/cup_01_11.png"));
+  EXPECT_TRUE(QFile::exists(work.path() + "/out/cup_01_11-2.png"));
 
   // The template reads back as a table of this mode.
   dialogs->next_save = tables.file("template.csv");
