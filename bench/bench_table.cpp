@@ -22,21 +22,31 @@ int main(int argc, char** argv) {
   const QString table = QDir(folder).filePath(QStringLiteral("table.csv"));
   if (!QFile::exists(table)) {
     QDir().mkpath(folder + QStringLiteral("/photos"));
-    QFile out(table);
+    // Written aside and renamed when whole: a run cut short makes it again.
+    QFile out(table + QStringLiteral(".part"));
     if (!out.open(QIODevice::WriteOnly)) return 3;
     out.write("\xEF\xBB\xBF提示词,图片,尺寸,种子,数量,文件名\r\n");
+    QByteArray source;
     for (int r = 0; r < n; ++r) {
+      // A file takes at most 65,000 links: a copy of the photo for every 20,000 rows.
+      if (r % 20000 == 0) {
+        source = QFile::encodeName(folder) + "/photos/source" + QByteArray::number(r) + ".jpg";
+        QFile::remove(QFile::decodeName(source));
+        if (!QFile::copy(QFile::decodeName(photo), QFile::decodeName(source))) return 4;
+      }
       QByteArray cell;
       for (const char* side : {"front", "side", "top"}) {
         const QByteArray path =
             QFile::encodeName(folder) + "/photos/p" + QByteArray::number(r) + "_" + side + ".jpg";
-        if (::link(photo.constData(), path.constData()) != 0 && errno != EEXIST) return 4;
+        if (::link(source.constData(), path.constData()) != 0 && errno != EEXIST) return 4;
         cell += (cell.isEmpty() ? "" : ";") + path;
       }
       out.write("白底商品图：第 " + QByteArray::number(r) + " 号商品，三个角度合成," + cell +
                 ",2048x2048," + QByteArray::number(r + 1) + ",1,item" + QByteArray::number(r) +
                 "\r\n");
     }
+    out.close();
+    if (!QFile::rename(table + QStringLiteral(".part"), table)) return 3;
   }
   const long rss0 = bench::current_rss_kib();
   const double t0 = bench::now_s();

@@ -47,9 +47,23 @@ class ReadOnlyFile {
   ReadOnlyFile& operator=(const ReadOnlyFile&) = delete;
 
   qint64 size() const { return size_; }
-  // Up to n bytes at an offset; fewer at the end of the file.
+  // Up to n bytes at an offset; fewer at the end of the file. The first
+  // bytes are read once: a header is parsed a few bytes at a time, and a
+  // table of 300,000 photos is checked before a run.
   QByteArray at(qint64 offset, qint64 n) const {
     if (offset < 0 || offset >= size_ || n <= 0) return {};
+    if (!head_read_) {
+      head_read_ = true;
+      head_ = read(0, std::min<qint64>(kHead, size_));
+    }
+    if (offset + n <= head_.size() || (offset < head_.size() && head_.size() == size_))
+      return head_.mid(static_cast<qsizetype>(offset), static_cast<qsizetype>(n));
+    return read(offset, n);
+  }
+
+ private:
+  static constexpr qint64 kHead = 4096;
+  QByteArray read(qint64 offset, qint64 n) const {
     QByteArray bytes(static_cast<qsizetype>(std::min(n, size_ - offset)), Qt::Uninitialized);
     qsizetype got = 0;
     while (got < bytes.size()) {
@@ -67,7 +81,8 @@ class ReadOnlyFile {
     return bytes;
   }
 
- private:
+  mutable QByteArray head_;
+  mutable bool head_read_ = false;
   QString path_;
   int fd_ = -1;
   qint64 size_ = 0;

@@ -142,6 +142,15 @@ std::vector<QStringList> parse_csv(const QString& text) {
   };
   for (qsizetype i = 0; i < n; ++i) {
     const QChar c = text[i];
+    // A plain cell's run of characters in one piece.
+    if (!quoted && c != u'"' && c != sep && c != u'\r' && c != u'\n') {
+      qsizetype j = i + 1;
+      while (j < n && text[j] != sep && text[j] != u'\r' && text[j] != u'\n' && text[j] != u'"')
+        ++j;
+      cell += QStringView(text).sliced(i, j - i);
+      i = j - 1;
+      continue;
+    }
     if (quoted) {
       if (c == u'"') {
         if (i + 1 < n && text[i + 1] == u'"') {
@@ -298,11 +307,13 @@ QStringList check_task_table(TaskTable& table, const QString& mode, const QStrin
       try {
         if (looks_like_local_path(token)) {
           const QString path = local_path_of(token);
-          if (QFileInfo(path).isDir()) {
-            files = folder_images(path);
-          } else {
+          // A file first: a table of photos names files, and a folder is the rarer case.
+          try {
             check_local_image(path);
             files << path;
+          } catch (const ArkError&) {
+            if (!QFileInfo(path).isDir()) throw;
+            files = folder_images(path);
           }
         } else if (token.startsWith(QStringLiteral("http://"), Qt::CaseInsensitive) ||
                    token.startsWith(QStringLiteral("https://"), Qt::CaseInsensitive)) {
