@@ -330,6 +330,7 @@ ResultsWindow::ResultsWindow(Deps deps, QWidget* parent)
           [this] { view_->viewport()->update(); });
   connect(thumbs_, &ThumbnailLoader::ready, repaintSoon_, [this] {
     if (!repaintSoon_->isActive()) repaintSoon_->start();
+    showSource();
   });
   connect(thumbs_, &ThumbnailLoader::detailReady, this,
           [this](quint64 ticket, const QImage& image) {
@@ -664,17 +665,24 @@ void ResultsWindow::showSelected() {
   const bool localSource = !dataUrl && !e->inputs.source.isEmpty() && src.isAbsolute() &&
                            src.isFile() && !src.isSymLink();
   source_->setVisible(localSource && !fullSize_);
-  if (localSource) {
-    const QImage image = decodeScaled(e->inputs.source, QSize(480, 480));
-    if (image.isNull()) {
-      source_->showText(QStringLiteral("源图无法显示"));
-    } else {
-      source_->showPixmap(QPixmap::fromImage(image));
-    }
-  }
+  sourcePath_ = localSource ? e->inputs.source : QString();
+  showSource();
   if (path != detailPath_) {
     detailPath_ = path;
     showDetailImage();
+  }
+}
+
+void ResultsWindow::showSource() {
+  // Decoded by the thumbnail threads too: a source may be a large photo.
+  if (sourcePath_.isEmpty()) return;
+  const QSize box(480, 480);
+  const QPixmap pixmap = thumbs_->get(sourcePath_, box);
+  if (!pixmap.isNull()) {
+    source_->showPixmap(pixmap);
+  } else {
+    source_->showText(thumbs_->failed(sourcePath_, box) ? QStringLiteral("源图无法显示")
+                                                        : QStringLiteral("…"));
   }
 }
 

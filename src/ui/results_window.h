@@ -115,6 +115,7 @@ class ResultsWindow : public QWidget {
   void updateCount();
   void showSelected();
   void showDetailImage();
+  void showSource();
   std::vector<ResultEntry> selectedEntries() const;
   int currentSourceRow() const;
   void openFile();
@@ -145,6 +146,7 @@ class ResultsWindow : public QWidget {
   QTimer* repaintSoon_ = nullptr;
   quint64 detailTicket_ = 0;
   QString detailPath_;
+  QString sourcePath_;  // an edit's local source shown beside its result
   bool fullSize_ = false;
 
   std::shared_ptr<ResultsHistoryReader> reader_;  // read on the background thread only

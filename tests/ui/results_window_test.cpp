@@ -340,3 +340,25 @@ TEST_F(ResultsWindowTest, ATaskTableTakesThePlaceOfTheListsAndComesBackFromTheGa
   EXPECT_TRUE(text_of("lbl_table").startsWith("任务表：missing.csv（无法读取："))
       << text_of("lbl_table").toStdString();
 }
+
+// An edit shows its source beside its result.
+TEST_F(ResultsWindowTest, AnEditShowsItsSourceBesideItsResult) {
+  TempDir photos;
+  QImage source(QSize(120, 80), QImage::Format_RGB32);
+  source.fill(Qt::darkRed);
+  ASSERT_TRUE(source.save(photos.file("mug.png")));
+  choose("cb_mode", MODE_EDIT);
+  type("ent_edit_urls", photos.file("mug.png"));
+  type("txt_edit_prompt", "换成白色背景");
+  ASSERT_TRUE(run_to_end());
+  click("结果");
+  ASSERT_TRUE(wait_for([&] { return count() == "显示 1 项，共 1 项"; }, 5000))
+      << count().toStdString();
+  click_tile(0);
+  EXPECT_EQ(field("source"), photos.file("mug.png"));
+  auto* canvas = in_gallery<PreviewCanvas>(QStringLiteral("cnv_result_source"));
+  EXPECT_TRUE(canvas->isVisible());
+  EXPECT_TRUE(wait_for([&] { return canvas->pixmap().size() == QSize(120, 80); }, 5000));
+  auto* result = in_gallery<PreviewCanvas>(QStringLiteral("cnv_result_image"));
+  EXPECT_TRUE(wait_for([&] { return !result->pixmap().isNull(); }, 5000));
+}
