@@ -1,8 +1,8 @@
 // Task tables: CSV files as spreadsheet programs save them, every check's
 // message naming its row, and each mode's requests on the wire from a table,
 // exported from the journal and read back to the same requests.
+#include <unicode/ucnv.h>
 #include <QImage>
-#include <QProcess>
 #include <QStringEncoder>
 
 #include "engine/results_history.h"
@@ -25,15 +25,15 @@ QByteArray encoded(const QString& text, const char* how) {
     QStringEncoder enc(QStringConverter::Utf16LE, QStringConverter::Flag::WriteBom);
     return enc.encode(text);
   }
-  // GBK, as WPS and Excel on a Chinese system save "CSV": made by iconv.
-  QProcess iconv;
-  iconv.start(QStringLiteral("iconv"), {QStringLiteral("-f"), QStringLiteral("UTF-8"),
-                                        QStringLiteral("-t"), QStringLiteral("GBK")});
-  iconv.waitForStarted();
-  iconv.write(text.toUtf8());
-  iconv.closeWriteChannel();
-  iconv.waitForFinished();
-  return iconv.readAllStandardOutput();
+  // GBK, as WPS and Excel on a Chinese system save "CSV": made by ICU's converter.
+  const QByteArray utf8 = text.toUtf8();
+  QByteArray out(utf8.size() * 2 + 16, Qt::Uninitialized);
+  UErrorCode status = U_ZERO_ERROR;
+  const int32_t n = ucnv_convert("GBK", "UTF-8", out.data(), static_cast<int32_t>(out.size()),
+                                 utf8.constData(), static_cast<int32_t>(utf8.size()), &status);
+  if (U_FAILURE(status)) return {};
+  out.truncate(n);
+  return out;
 }
 
 QString write_table(const TempDir& dir, const QString& text, const char* how = "utf8-bom",
