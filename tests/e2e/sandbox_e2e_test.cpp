@@ -315,20 +315,6 @@ TEST_F(SandboxE2E, RetryRunsOnlyWhatFailed) {
 }
 
 namespace {
-// A drag from a file manager: enter, then drop, as real events on the widget.
-bool drop_paths(QWidget* target, const QStringList& paths) {
-  QMimeData mime;
-  QList<QUrl> urls;
-  for (const QString& p : paths) urls << QUrl::fromLocalFile(p);
-  mime.setUrls(urls);
-  const QPoint at = target->rect().center();
-  QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-  QApplication::sendEvent(target, &enter);
-  if (!enter.isAccepted()) return false;
-  QDropEvent drop(QPointF(at), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-  QApplication::sendEvent(target, &drop);
-  return drop.isAccepted();
-}
 void save_image(const QString& path, QSize size, const char* format) {
   QImage img(size, QImage::Format_RGB32);
   img.fill(QColor(30, 140, 200));

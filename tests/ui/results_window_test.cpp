@@ -2,10 +2,7 @@
 // clicks on its tiles and buttons, its filters picked from their lists,
 // the search typed, keys pressed; runs made against the local stand-in.
 #include <QClipboard>
-#include <QDragEnterEvent>
-#include <QDropEvent>
 #include <QListView>
-#include <QMimeData>
 
 #include "engine/task_table.h"
 #include "support/app_fixture.h"
@@ -219,38 +216,24 @@ TEST_F(ResultsWindowTest, OnlyFilesOfTheFolderAreOpened) {
   outside.close();
   QFile journal(out + "/lumitrel-journal.jsonl");
   ASSERT_TRUE(journal.open(QIODevice::WriteOnly));
-  journal.write(QByteArray::fromStdString(Json{{"type", "run"},
-                                               {"run", "r1"},
-                                               {"kind", "batch"},
-                                               {"mode", "图片生成"},
-                                               {"model", "m"},
-                                               {"base_url", srv->base_url()},
-                                               {"jobs", 2},
-                                               {"count", 1}}
-                                              .dump() +
-                                          "\n" +
-                                          Json{{"type", "attempt"},
-                                               {"run", "r1"},
-                                               {"mode", "图片生成"},
-                                               {"model", "m"},
-                                               {"job", 1},
-                                               {"rep", 1},
-                                               {"inputs", {{"prompt", "outside"}}},
-                                               {"state", "succeeded"},
-                                               {"files", {"../secret.png"}}}
-                                              .dump() +
-                                          "\n" +
-                                          Json{{"type", "attempt"},
-                                               {"run", "r1"},
-                                               {"mode", "图片生成"},
-                                               {"model", "m"},
-                                               {"job", 2},
-                                               {"rep", 1},
-                                               {"inputs", {{"prompt", "gone"}}},
-                                               {"state", "succeeded"},
-                                               {"files", {"img_002_01_1.png"}}}
-                                              .dump() +
-                                          "\n"));
+  auto attempt = [](int job, const char* prompt, const char* file) {
+    return Json{{"type", "attempt"},
+                {"run", "r1"},
+                {"mode", "图片生成"},
+                {"model", "m"},
+                {"job", job},
+                {"rep", 1},
+                {"inputs", {{"prompt", prompt}}},
+                {"state", "succeeded"},
+                {"files", {file}}}
+        .dump();
+  };
+  const Json run = {{"type", "run"},      {"run", "r1"},  {"kind", "batch"},
+                    {"mode", "图片生成"}, {"model", "m"}, {"base_url", srv->base_url()},
+                    {"jobs", 2},          {"count", 1}};
+  journal.write(QByteArray::fromStdString(run.dump() + "\n" +
+                                          attempt(1, "outside", "../secret.png") + "\n" +
+                                          attempt(2, "gone", "img_002_01_1.png") + "\n"));
   journal.close();
   click("结果");
   ASSERT_TRUE(wait_for([&] { return count() == "显示 2 项，共 2 项"; }, 5000))
@@ -265,20 +248,6 @@ TEST_F(ResultsWindowTest, OnlyFilesOfTheFolderAreOpened) {
   ASSERT_EQ(dialogs->boxes.size(), 1u);
   EXPECT_EQ(dialogs->boxes[0].text, "文件不存在：img_002_01_1.png");
 }
-
-namespace {
-bool drop_file(QWidget* target, const QString& path) {
-  QMimeData mime;
-  mime.setUrls({QUrl::fromLocalFile(path)});
-  const QPoint at = target->rect().center();
-  QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-  QApplication::sendEvent(target, &enter);
-  if (!enter.isAccepted()) return false;
-  QDropEvent drop(QPointF(at), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-  QApplication::sendEvent(target, &drop);
-  return drop.isAccepted();
-}
-}  // namespace
 
 // "任务表…" takes the place of the tab's lists: its line names the table and
 // its rows, the lists step aside, a run sends a request per row with the
@@ -318,7 +287,7 @@ TEST_F(ResultsWindowTest, ATaskTableTakesThePlaceOfTheListsAndComesBackFromTheGa
   EXPECT_EQ(text_of("lbl_table"), "任务表：未使用");
   EXPECT_TRUE(child<QWidget>("txt_img_prompt")->isEnabled());
   // A CSV dropped on the tab, here the exported one: the same requests again.
-  ASSERT_TRUE(drop_file(child<QWidget>("tab_img"), tables.file("exported.csv")));
+  ASSERT_TRUE(drop_paths(child<QWidget>("tab_img"), {tables.file("exported.csv")}));
   EXPECT_EQ(text_of("lbl_table"), "任务表：exported.csv（2 行）");
   ASSERT_TRUE(run_to_end());
   bodies = image_bodies();
