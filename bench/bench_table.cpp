@@ -50,7 +50,7 @@ int main(int argc, char** argv) {
   }
   const long rss0 = bench::current_rss_kib();
   const double t0 = bench::now_s();
-  TaskTable t = read_task_table(table);
+  TaskTable t = read_task_table(table, TableImages::Checked);
   const double read_s = bench::now_s() - t0;
   const QStringList problems =
       check_task_table(t, QStringLiteral("图片生成"), "seedream-4-5-251128");

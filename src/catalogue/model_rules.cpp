@@ -149,26 +149,27 @@ QString size_refusal(const ModelRules& rules, const QString& size_in) {
   const QString size = size_in.trimmed();
   if (is_preset(r, size)) return QString();
   const std::optional<PixelSize> px = parse_wxh(size);
-  QString need;
-  if (r.min_pixels > 0) {
-    need = QStringLiteral("需 %1–%2 像素").arg(r.min_pixels).arg(r.max_pixels);
-  } else if (r.min_side > 0) {
-    need = QStringLiteral("每边需 %1–%2 像素").arg(r.min_side).arg(r.max_side);
-  }
+  // Worded only for a refusal: a table checks the size of every row.
+  auto need = [&r] {
+    if (r.min_pixels > 0)
+      return QStringLiteral("需 %1–%2 像素").arg(r.min_pixels).arg(r.max_pixels);
+    if (r.min_side > 0) return QStringLiteral("每边需 %1–%2 像素").arg(r.min_side).arg(r.max_side);
+    return QString();
+  };
   if (!r.custom || !px) {
     QStringList words = r.presets;
     if (r.custom) words << QStringLiteral("宽x高");
     QString allowed = QStringLiteral("可选 ") + words.join(QStringLiteral("、"));
-    if (r.custom && !need.isEmpty()) allowed += QStringLiteral("，") + need;
+    if (const QString n = need(); r.custom && !n.isEmpty()) allowed += QStringLiteral("，") + n;
     return refused(QStringLiteral("尺寸"), size.isEmpty() ? QStringLiteral("（空）") : size, rules,
                    allowed);
   }
   const qint64 pixels = px->w * px->h;
   if (r.min_pixels > 0 && (pixels < r.min_pixels || pixels > r.max_pixels))
-    return refused(QStringLiteral("尺寸"), size, rules, need);
+    return refused(QStringLiteral("尺寸"), size, rules, need());
   if (r.min_side > 0 &&
       (std::min(px->w, px->h) < r.min_side || std::max(px->w, px->h) > r.max_side))
-    return refused(QStringLiteral("尺寸"), size, rules, need);
+    return refused(QStringLiteral("尺寸"), size, rules, need());
   if (r.max_aspect > 0 && (px->w > px->h * r.max_aspect || px->h > px->w * r.max_aspect)) {
     return refused(QStringLiteral("尺寸"), size, rules,
                    QStringLiteral("宽高比需在 1/%1–%1 之间").arg(r.max_aspect));

@@ -6,6 +6,7 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QUrl>
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 
@@ -141,6 +142,11 @@ QString scalar_text(const Json& v) {
 QString sanitize_stem(const QString& stem) {
   static const QRegularExpression unsafe(QStringLiteral("[^\\w\\-.]+"),
                                          QRegularExpression::UseUnicodePropertiesOption);
+  // Plain ASCII names, the common case, need no pattern: a table names every row.
+  const bool plain = std::all_of(stem.begin(), stem.end(), [](QChar c) {
+    return c.unicode() < 0x80 && (c.isLetterOrNumber() || c == u'_' || c == u'-' || c == u'.');
+  });
+  if (plain) return stem;
   QString out = stem;
   return out.replace(unsafe, QStringLiteral("_"));
 }

@@ -311,20 +311,20 @@ bool exists_on_disk(const QString& path) {
 
 }  // namespace
 
-QString read_text_file(const QString& path) {
+QByteArray read_text_utf8(const QString& path) {
   const QString failure = QStringLiteral("无法读取文本：%1（尝试 utf-8/gbk 失败）").arg(path);
   TextFileReader reader(path, failure);
   QByteArray bytes = reader.all();
   if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
     std::optional<QString> text = decode_utf16(bytes);
     if (!text) throw ArkError(failure);
-    return std::move(*text);
+    return text->toUtf8();
   }
   if (bytes.startsWith("\xEF\xBB\xBF")) bytes.remove(0, 3);
   if (bytes.contains('\0')) throw ArkError(failure);
-  if (valid_utf8(bytes)) return QString::fromUtf8(bytes);
+  if (valid_utf8(bytes)) return bytes;
   GbkLines gbk(failure);
-  return QString::fromUtf8(gbk.to_utf8(bytes));
+  return gbk.to_utf8(bytes);
 }
 
 QStringList read_lines(const QString& path) {

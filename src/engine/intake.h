@@ -18,8 +18,9 @@ inline constexpr qint64 kMaxTextFileBytes = qint64{256} << 20;
 // else UTF-8 (a leading byte-order mark removed), else GBK. Throws ArkError
 // "无法读取文本：{path}（尝试 utf-8/gbk 失败）".
 QStringList read_lines(const QString& path);
-// The whole text of such a file, line breaks and all (a UTF-8 byte-order mark removed).
-QString read_text_file(const QString& path);
+// The whole text of such a file in UTF-8, line breaks and all (a byte-order
+// mark removed): what a table is parsed from without a copy in UTF-16.
+QByteArray read_text_utf8(const QString& path);
 // The same lines in UTF-8, whatever the file's encoding.
 std::vector<QByteArray> read_utf8_lines(const QString& path);
 

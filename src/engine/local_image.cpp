@@ -47,22 +47,41 @@ class ReadOnlyFile {
   ReadOnlyFile& operator=(const ReadOnlyFile&) = delete;
 
   qint64 size() const { return size_; }
-  // Up to n bytes at an offset; fewer at the end of the file. The first
-  // bytes are read once: a header is parsed a few bytes at a time, and a
-  // table of 300,000 photos is checked before a run.
+  // Up to n bytes at an offset; fewer at the end of the file. A header is
+  // parsed a few bytes at a time, and a table of 300,000 photos is checked
+  // before a run, so reads go through two buffers: the first bytes, read once
+  // and handed out without a copy (valid only while this file is open), and a
+  // window read where a header goes on past them (a photo's EXIF block moves
+  // its frame header tens of kilobytes in).
   QByteArray at(qint64 offset, qint64 n) const {
     if (offset < 0 || offset >= size_ || n <= 0) return {};
     if (!head_read_) {
       head_read_ = true;
       head_ = read(0, std::min<qint64>(kHead, size_));
     }
-    if (offset + n <= head_.size() || (offset < head_.size() && head_.size() == size_))
-      return head_.mid(static_cast<qsizetype>(offset), static_cast<qsizetype>(n));
-    return read(offset, n);
+    if (covers(0, head_, offset, n)) {
+      const qsizetype from = static_cast<qsizetype>(offset);
+      return QByteArray::fromRawData(
+          head_.constData() + from,
+          std::min<qsizetype>(static_cast<qsizetype>(n), head_.size() - from));
+    }
+    if (n > kWindow) return read(offset, n);
+    if (!covers(window_at_, window_, offset, n)) {
+      window_at_ = offset;
+      window_ = read(offset, std::min(kWindow, size_ - offset));
+    }
+    // A copy: the window moves on.
+    return window_.mid(static_cast<qsizetype>(offset - window_at_), static_cast<qsizetype>(n));
   }
 
  private:
   static constexpr qint64 kHead = 4096;
+  static constexpr qint64 kWindow = 8192;
+  // Whether `buffer`, read at `start`, holds [offset, offset + n) or all of it the file has.
+  bool covers(qint64 start, const QByteArray& buffer, qint64 offset, qint64 n) const {
+    const qint64 end = start + buffer.size();
+    return offset >= start && offset < end && (offset + n <= end || end == size_);
+  }
   QByteArray read(qint64 offset, qint64 n) const {
     QByteArray bytes(static_cast<qsizetype>(std::min(n, size_ - offset)), Qt::Uninitialized);
     qsizetype got = 0;
@@ -81,7 +100,8 @@ class ReadOnlyFile {
     return bytes;
   }
 
-  mutable QByteArray head_;
+  mutable QByteArray head_, window_;
+  mutable qint64 window_at_ = 0;
   mutable bool head_read_ = false;
   QString path_;
   int fd_ = -1;
@@ -253,7 +273,8 @@ LocalImage check_open(const ReadOnlyFile& f, const QString& path) {
 }  // namespace
 
 bool is_local_source(const QString& source) {
-  return !source.isEmpty() && QDir::isAbsolutePath(source) &&
+  // A leading "/" settles it without QDir, which a table of 300,000 photos would feel.
+  return !source.isEmpty() && (source.front() == u'/' || QDir::isAbsolutePath(source)) &&
          !source.contains(QStringLiteral("://"));
 }
 

@@ -80,7 +80,7 @@ std::optional<RunStart> RunEngine::refusal_before_start() const {
 }
 
 std::shared_ptr<const TaskTable> RunEngine::read_checked_table(const QString& path) {
-  auto table = std::make_shared<TaskTable>(read_task_table(path));
+  auto table = std::make_shared<TaskTable>(read_task_table(path, TableImages::Checked));
   const QString mode = form_.var_mode.text();
   const QString model = form_.var_model.text().trimmed();
   const int group = mode == MODE_IMAGE ? group_size(model, LiveSettings(form_)) : 0;

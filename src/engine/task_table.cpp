@@ -1,9 +1,15 @@
 #include "engine/task_table.h"
 
 #include <QFileInfo>
-#include <QRegularExpression>
+#include <QHash>
+#include <algorithm>
+#include <condition_variable>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <set>
+#include <system_error>
+#include <thread>
 
 #include "catalogue/catalogue.h"
 #include "catalogue/model_rules.h"
@@ -60,30 +66,89 @@ QString column_title(const QString& id) {
   return id;
 }
 
-QChar delimiter_of(const QString& text) {
+char delimiter_of(QByteArrayView text) {
   // The header line, outside quotes: its most frequent separator.
   int comma = 0, semicolon = 0, tab = 0;
   bool quoted = false;
-  for (const QChar c : text) {
-    if (c == u'"') quoted = !quoted;
+  for (const char c : text) {
+    if (c == '"') quoted = !quoted;
     if (quoted) continue;
-    if (c == u'\n' || c == u'\r') break;
-    if (c == u',') ++comma;
-    if (c == u';') ++semicolon;
-    if (c == u'\t') ++tab;
+    if (c == '\n' || c == '\r') break;
+    if (c == ',') ++comma;
+    if (c == ';') ++semicolon;
+    if (c == '\t') ++tab;
   }
-  if (tab > comma && tab >= semicolon) return u'\t';
-  if (semicolon > comma) return u';';
-  return u',';
+  if (tab > comma && tab >= semicolon) return '\t';
+  if (semicolon > comma) return ';';
+  return ',';
+}
+
+// Calls `record` with the cells of each record of a UTF-8 CSV text: comma,
+// semicolon or tab (whichever the header line uses most), quoted cells with
+// doubled quotes and line breaks. A plain cell is trimmed; a quoted one keeps
+// its spaces. Cells are decoded one at a time from the bytes, so a large
+// table is never held twice.
+template <class F>
+void for_each_csv_record(QByteArrayView text, F&& record) {
+  const char sep = delimiter_of(text);
+  const char* p = text.data();
+  const qsizetype n = text.size();
+  auto blank = [&](char c) { return (c == ' ' || c == '\t') && c != sep; };
+  auto ends_cell = [&](char c) { return c == sep || c == '\r' || c == '\n'; };
+  QStringList cells;
+  QByteArray quoted;
+  qsizetype i = 0;
+  while (i < n) {
+    // One cell from i.
+    qsizetype j = i;
+    while (j < n && blank(p[j])) ++j;
+    if (j < n && p[j] == '"') {
+      quoted.clear();
+      for (++j; j < n; ++j) {
+        if (p[j] != '"') {
+          quoted += p[j];
+        } else if (j + 1 < n && p[j + 1] == '"') {
+          quoted += '"';
+          ++j;
+        } else {
+          ++j;
+          break;
+        }
+      }
+      // Whatever follows the closing quote up to the separator belongs to the cell.
+      const qsizetype rest = j;
+      while (j < n && !ends_cell(p[j])) ++j;
+      quoted.append(p + rest, j - rest);
+      cells << QString::fromUtf8(quoted);
+    } else {
+      while (j < n && !ends_cell(p[j])) ++j;
+      cells << QString::fromUtf8(p + i, j - i).trimmed();
+    }
+    if (j < n && p[j] == sep) {
+      i = j + 1;
+      if (i == n) cells << QString();  // a separator that ends the text ends an empty cell
+      continue;
+    }
+    // The end of a record: CR LF, LF, CR or the end of the text.
+    if (j < n && p[j] == '\r' && j + 1 < n && p[j + 1] == '\n') ++j;
+    i = j + 1;
+    record(std::as_const(cells));
+    cells.clear();
+  }
+  if (!cells.isEmpty()) record(std::as_const(cells));
 }
 
 // Several values in one cell: ";" (or "；") or line breaks between them.
 QStringList split_list(const QString& cell) {
-  static const QRegularExpression separators(QStringLiteral("[;；\\r\\n]+"));
   QStringList out;
-  for (const QString& part : cell.split(separators, Qt::SkipEmptyParts)) {
-    const QString t = part.trimmed();
-    if (!t.isEmpty()) out << t;
+  qsizetype start = 0;
+  const qsizetype n = cell.size();
+  for (qsizetype i = 0; i <= n; ++i) {
+    if (i < n && cell[i] != u';' && cell[i] != u'；' && cell[i] != u'\r' && cell[i] != u'\n')
+      continue;
+    const QStringView part = QStringView(cell).sliced(start, i - start).trimmed();
+    if (!part.isEmpty()) out << part.toString();
+    start = i + 1;
   }
   return out;
 }
@@ -123,78 +188,193 @@ QString table_path_of(const Form& form) {
   return table.text().trimmed();
 }
 
-std::vector<QStringList> parse_csv(const QString& text) {
-  std::vector<QStringList> rows;
-  const QChar sep = delimiter_of(text);
-  QStringList row;
-  QString cell;
-  bool quoted = false, was_quoted = false;
-  const qsizetype n = text.size();
-  auto end_cell = [&] {
-    row << (was_quoted ? cell : cell.trimmed());
-    cell.clear();
-    was_quoted = false;
-  };
-  auto end_row = [&] {
-    end_cell();
-    rows.push_back(std::move(row));
-    row = QStringList();
-  };
-  for (qsizetype i = 0; i < n; ++i) {
-    const QChar c = text[i];
-    // A plain cell's run of characters in one piece.
-    if (!quoted && c != u'"' && c != sep && c != u'\r' && c != u'\n') {
-      qsizetype j = i + 1;
-      while (j < n && text[j] != sep && text[j] != u'\r' && text[j] != u'\n' && text[j] != u'"')
-        ++j;
-      cell += QStringView(text).sliced(i, j - i);
-      i = j - 1;
-      continue;
-    }
-    if (quoted) {
-      if (c == u'"') {
-        if (i + 1 < n && text[i + 1] == u'"') {
-          cell += u'"';
-          ++i;
-        } else {
-          quoted = false;
-        }
-      } else {
-        cell += c;
-      }
-      continue;
-    }
-    if (c == u'"' && cell.trimmed().isEmpty()) {
-      quoted = was_quoted = true;
-      cell.clear();
-    } else if (c == sep) {
-      end_cell();
-    } else if (c == u'\r' || c == u'\n') {
-      if (c == u'\r' && i + 1 < n && text[i + 1] == u'\n') ++i;
-      end_row();
-    } else {
-      cell += c;
-    }
+namespace {
+
+// A local image named by a row, not yet checked.
+LocalImageCheck local_check_of(const QString& token) {
+  LocalImageCheck c;
+  c.token = token;
+  try {
+    c.path = local_path_of(token);
+  } catch (const std::exception& e) {
+    c.refusal = error_message(e);
   }
-  if (!cell.isEmpty() || !row.isEmpty() || was_quoted) end_row();
-  return rows;
+  return c;
 }
 
-TaskTable read_task_table(const QString& path) {
-  const QFileInfo info(path);
-  if (!info.isFile()) throw ArkError(QStringLiteral("任务表不存在或不是普通文件：") + path);
-  if (info.size() > kMaxTableBytes)
-    throw ArkError(QStringLiteral("任务表过大（超过 256 MB）：") + path);
-  const std::vector<QStringList> cells = parse_csv(read_text_file(path));
-  if (cells.empty()) throw ArkError(QStringLiteral("任务表是空的：") + path);
-  TaskTable table;
-  table.path = path;
+// Checked as a run's sources are.
+void check_local(LocalImageCheck& c) {
+  if (!c.refusal.isEmpty()) return;
+  try {
+    check_local_image(c.path);
+  } catch (const std::exception& e) {
+    c.refusal = error_message(e);
+    c.folder = QFileInfo(c.path).isDir();
+  }
+}
+
+// The local images of a table's rows, checked on threads of their own while
+// the rows are read: a table of photos spends its time in the kernel opening
+// files, which one core does no faster than it can enter and leave it.
+class LocalImageChecks {
+ public:
+  LocalImageChecks() { filling_.reserve(kBatch); }
+  LocalImageChecks(const LocalImageChecks&) = delete;
+  LocalImageChecks& operator=(const LocalImageChecks&) = delete;
+  ~LocalImageChecks() {
+    {
+      std::lock_guard lock(m_);
+      abandoned_ = done_ = true;
+    }
+    stop_threads();
+  }
+
+  void add(const TableRow& row) {
+    for (const QString& token : row.images) {
+      if (!looks_like_local_path(token)) continue;
+      filling_.push_back(local_check_of(token));
+      if (filling_.size() == kBatch) publish();
+    }
+  }
+
+  // Every check, in the order they were added.
+  std::vector<std::vector<LocalImageCheck>> finish() {
+    publish();
+    {
+      std::lock_guard lock(m_);
+      done_ = true;
+    }
+    stop_threads();
+    run();  // what no thread took (or every batch, when none could start)
+    std::vector<Batch> all;
+    all.reserve(batches_.size());
+    for (const auto& b : batches_) all.push_back(std::move(*b));
+    return all;
+  }
+
+ private:
+  static constexpr size_t kBatch = 256;
+  using Batch = std::vector<LocalImageCheck>;
+
+  void publish() {
+    if (filling_.empty()) return;
+    {
+      std::lock_guard lock(m_);
+      batches_.push_back(std::make_unique<Batch>(std::move(filling_)));
+    }
+    filling_.clear();
+    filling_.reserve(kBatch);
+    ready_.notify_one();
+    // The threads start with the first full batch: a table of a few rows is checked in place.
+    if (threads_.empty() && batches_.size() == 1 && batches_.front()->size() == kBatch) {
+      const size_t n = std::clamp<size_t>(std::thread::hardware_concurrency(), 2, 8);
+      try {
+        for (size_t t = 0; t < n; ++t) threads_.emplace_back([this] { run(); });
+      } catch (const std::system_error&) {
+        // No more threads: those started (or finish) do it all.
+      }
+    }
+  }
+
+  // Takes batches until none is left and no more will come.
+  void run() {
+    for (;;) {
+      Batch* batch = nullptr;
+      {
+        std::unique_lock lock(m_);
+        ready_.wait(lock, [&] { return abandoned_ || next_ < batches_.size() || done_; });
+        if (abandoned_ || next_ == batches_.size()) return;
+        batch = batches_[next_++].get();
+      }
+      for (LocalImageCheck& c : *batch) check_local(c);
+    }
+  }
+
+  void stop_threads() {
+    ready_.notify_all();
+    for (std::thread& t : threads_) t.join();
+    threads_.clear();
+  }
+
+  Batch filling_;
+  std::mutex m_;
+  std::condition_variable ready_;
+  std::vector<std::unique_ptr<Batch>> batches_;  // each filled once, then checked by one thread
+  size_t next_ = 0;                              // the first batch no thread has taken
+  bool done_ = false, abandoned_ = false;
+  std::vector<std::thread> threads_;
+};
+
+// The row of a record (number: as a spreadsheet numbers it); nothing for an
+// empty one. A cell that is no value of its column is named in `problems`.
+std::optional<TableRow> table_row(const QStringList& line, int number,
+                                  const std::vector<QString>& ids, QStringList& problems) {
+  bool empty = true;
+  for (const QString& c : line) empty = empty && c.trimmed().isEmpty();
+  if (empty) return std::nullopt;
+  TableRow row;
+  row.row = number;
+  for (qsizetype c = 0; c < line.size(); ++c) {
+    const QString value = line[c].trimmed();
+    if (value.isEmpty()) continue;
+    const QString id =
+        c < static_cast<qsizetype>(ids.size()) ? ids[static_cast<size_t>(c)] : QString();
+    if (id.isEmpty()) {
+      problems << row_prefix(number) + QStringLiteral("第 %1 列没有列名").arg(c + 1);
+      continue;
+    }
+    auto integer = [&](std::optional<qint64>& out, qint64 lo, qint64 hi) {
+      bool ok = false;
+      const qint64 v = value.toLongLong(&ok);
+      if (!ok || v < lo || v > hi) {
+        problems << row_prefix(number) + QStringLiteral("%1 %2 不是 %3–%4 的整数")
+                                             .arg(column_title(id), cut_text(value, 40))
+                                             .arg(lo)
+                                             .arg(hi);
+      } else {
+        out = v;
+      }
+    };
+    if (id == tc::kPrompt) {
+      row.prompt = line[c].trimmed();
+    } else if (id == tc::kNegative) {
+      row.negative_prompt = value;
+    } else if (id == tc::kImages) {
+      row.images = split_list(line[c]);
+    } else if (id == tc::kRoles) {
+      row.roles = split_list(line[c]);
+    } else if (id == tc::kSize) {
+      row.size = value;
+    } else if (id == tc::kRatio) {
+      row.ratio = value;
+    } else if (id == tc::kResolution) {
+      row.resolution = value;
+    } else if (id == tc::kDuration) {
+      row.duration = value;
+    } else if (id == tc::kSeed) {
+      integer(row.seed, -1, 4294967295LL);
+    } else if (id == tc::kCount) {
+      integer(row.count, 1, 99);
+    } else if (id == tc::kAudio) {
+      row.audio = yes_no(value);
+      if (!row.audio)
+        problems << row_prefix(number) + QStringLiteral("音频应为“是”或“否”：") +
+                        cut_text(value, 40);
+    } else if (id == tc::kName) {
+      row.name = value;
+    }
+  }
+  return row;
+}
+
+// The column of each header cell, the table's columns in its order.
+std::vector<QString> header_ids(const QStringList& line, TaskTable& table) {
   // Which column each header cell is; -1 for an empty header cell (a
   // spreadsheet's trailing separators), whose cells must stay empty.
   std::vector<QString> ids;
   QStringList unknown;
   std::set<QString> seen;
-  for (const QString& header : cells.front()) {
+  for (const QString& header : line) {
     const QString h = header.trimmed();
     if (h.isEmpty()) {
       ids.emplace_back();
@@ -215,67 +395,38 @@ TaskTable read_task_table(const QString& path) {
     throw ArkError(QStringLiteral("任务表有未知的列：%1（可用的列：%2）")
                        .arg(unknown.join(QStringLiteral("、")), known.join(QStringLiteral("、"))));
   }
-  if (table.columns.isEmpty()) throw ArkError(QStringLiteral("任务表没有列名：") + path);
+  if (table.columns.isEmpty()) throw ArkError(QStringLiteral("任务表没有列名：") + table.path);
+  return ids;
+}
+
+}  // namespace
+
+TaskTable read_task_table(const QString& path, TableImages images) {
+  const QFileInfo info(path);
+  if (!info.isFile()) throw ArkError(QStringLiteral("任务表不存在或不是普通文件：") + path);
+  if (info.size() > kMaxTableBytes)
+    throw ArkError(QStringLiteral("任务表过大（超过 256 MB）：") + path);
+  const QByteArray text = read_text_utf8(path);
+  TaskTable table;
+  table.path = path;
+  std::vector<QString> ids;
   QStringList problems;
-  for (size_t r = 1; r < cells.size(); ++r) {
-    const QStringList& line = cells[r];
-    bool empty = true;
-    for (const QString& c : line) empty = empty && c.trimmed().isEmpty();
-    if (empty) continue;
-    TableRow row;
-    row.row = static_cast<int>(r) + 1;
-    const QString at = row_prefix(row.row);
-    for (qsizetype c = 0; c < line.size(); ++c) {
-      const QString value = line[c].trimmed();
-      if (value.isEmpty()) continue;
-      const QString id =
-          c < static_cast<qsizetype>(ids.size()) ? ids[static_cast<size_t>(c)] : QString();
-      if (id.isEmpty()) {
-        problems << at + QStringLiteral("第 %1 列没有列名").arg(c + 1);
-        continue;
-      }
-      auto integer = [&](std::optional<qint64>& out, qint64 lo, qint64 hi) {
-        bool ok = false;
-        const qint64 v = value.toLongLong(&ok);
-        if (!ok || v < lo || v > hi) {
-          problems << at + QStringLiteral("%1 %2 不是 %3–%4 的整数")
-                               .arg(column_title(id), cut_text(value, 40))
-                               .arg(lo)
-                               .arg(hi);
-        } else {
-          out = v;
-        }
-      };
-      if (id == tc::kPrompt) {
-        row.prompt = line[c].trimmed();
-      } else if (id == tc::kNegative) {
-        row.negative_prompt = value;
-      } else if (id == tc::kImages) {
-        row.images = split_list(line[c]);
-      } else if (id == tc::kRoles) {
-        row.roles = split_list(line[c]);
-      } else if (id == tc::kSize) {
-        row.size = value;
-      } else if (id == tc::kRatio) {
-        row.ratio = value;
-      } else if (id == tc::kResolution) {
-        row.resolution = value;
-      } else if (id == tc::kDuration) {
-        row.duration = value;
-      } else if (id == tc::kSeed) {
-        integer(row.seed, -1, 4294967295LL);
-      } else if (id == tc::kCount) {
-        integer(row.count, 1, 99);
-      } else if (id == tc::kAudio) {
-        row.audio = yes_no(value);
-        if (!row.audio)
-          problems << at + QStringLiteral("音频应为“是”或“否”：") + cut_text(value, 40);
-      } else if (id == tc::kName) {
-        row.name = value;
-      }
+  int records = 0;
+  // A record a line, mostly: the rows are not moved as they come.
+  table.rows.reserve(static_cast<size_t>(text.count('\n')) + 1);
+  std::optional<LocalImageChecks> checks;
+  if (images == TableImages::Checked) checks.emplace();
+  for_each_csv_record(QByteArrayView(text), [&](const QStringList& line) {
+    ++records;
+    if (records == 1) {
+      ids = header_ids(line, table);
+    } else if (std::optional<TableRow> row = table_row(line, records, ids, problems)) {
+      if (checks) checks->add(*row);
+      table.rows.push_back(std::move(*row));
     }
-    table.rows.push_back(std::move(row));
-  }
+  });
+  if (checks) table.local_checks = checks->finish();
+  if (records == 0) throw ArkError(QStringLiteral("任务表是空的：") + path);
   if (!problems.isEmpty()) throw ArkError(problems.join(u'\n'));
   if (table.rows.empty()) throw ArkError(QStringLiteral("任务表没有数据行：") + path);
   return table;
@@ -283,17 +434,42 @@ TaskTable read_task_table(const QString& path) {
 
 QStringList check_task_table(TaskTable& table, const QString& mode, const QString& model,
                              int group_images) {
+  // The checks made while the table was read (else made now, all at once),
+  // taken in their order: rows, then their images. Each is used only for the
+  // image it was made for; one a row gained since is checked in place.
+  std::vector<std::vector<LocalImageCheck>> probes = std::move(table.local_checks);
+  table.local_checks.clear();
+  if (probes.empty()) {
+    LocalImageChecks checks;
+    for (const TableRow& row : table.rows) checks.add(row);
+    probes = checks.finish();
+  }
+  size_t batch = 0, probed = 0;
+  auto checked = [&](const QString& token) {
+    while (batch < probes.size() && probed == probes[batch].size()) {
+      ++batch;
+      probed = 0;
+    }
+    if (batch < probes.size() && probes[batch][probed].token == token)
+      return probes[batch][probed++];
+    LocalImageCheck c = local_check_of(token);
+    check_local(c);
+    return c;
+  };
   QStringList problems;
   const ModelRules* rules = model_rules(model);
   const QString family = rules ? rules->name : model;
-  std::map<QString, int> names;  // cleaned name (lower case) -> times used
+  QHash<QString, int> names;  // cleaned name (lower case) -> times used
+  names.reserve(static_cast<qsizetype>(table.rows.size()));
+  QHash<QString, QString> size_verdicts;  // a table's rows share a few sizes
   for (TableRow& row : table.rows) {
-    const QString at = row_prefix(row.row);
     const qsizetype before = problems.size();
-    auto bad = [&](const QString& why) { problems << at + why; };
+    auto bad = [&](const QString& why) { problems << row_prefix(row.row) + why; };
     if (row.prompt.isEmpty() && mode != MODE_EDIT) bad(QStringLiteral("缺少提示词"));
     // Images: links as they are, local files checked, folders as their images.
     QStringList images, roles_for;
+    images.reserve(row.images.size());
+    roles_for.reserve(row.images.size());
     const bool roles_given = !row.roles.isEmpty();
     if (roles_given && row.roles.size() != row.images.size()) {
       bad(QStringLiteral("角色 %1 个，图片 %2 个，应一一对应")
@@ -306,14 +482,14 @@ QStringList check_task_table(TaskTable& table, const QString& mode, const QStrin
       QStringList files;
       try {
         if (looks_like_local_path(token)) {
-          const QString path = local_path_of(token);
+          const LocalImageCheck p = checked(token);
           // A file first: a table of photos names files, and a folder is the rarer case.
-          try {
-            check_local_image(path);
-            files << path;
-          } catch (const ArkError&) {
-            if (!QFileInfo(path).isDir()) throw;
-            files = folder_images(path);
+          if (p.refusal.isEmpty()) {
+            files << p.path;
+          } else if (p.folder) {
+            files = folder_images(p.path);
+          } else {
+            throw ArkError(p.refusal);
           }
         } else if (token.startsWith(QStringLiteral("http://"), Qt::CaseInsensitive) ||
                    token.startsWith(QStringLiteral("https://"), Qt::CaseInsensitive)) {
@@ -410,7 +586,10 @@ QStringList check_task_table(TaskTable& table, const QString& mode, const QStrin
         if (set) bad(QStringLiteral("“%1”只用于视频生成").arg(column_title(column)));
       }
       if (!row.size.isEmpty() && rules) {
-        if (const QString why = size_refusal(*rules, row.size); !why.isEmpty()) bad(why);
+        auto verdict = size_verdicts.find(row.size);
+        if (verdict == size_verdicts.end())
+          verdict = size_verdicts.insert(row.size, size_refusal(*rules, row.size));
+        if (!verdict->isEmpty()) bad(*verdict);
       }
     } else if (!row.size.isEmpty()) {
       bad(QStringLiteral("视频生成用“比例”和“分辨率”，不用“尺寸”"));
@@ -428,6 +607,7 @@ QStringList check_task_table(TaskTable& table, const QString& mode, const QStrin
     }
     // A row's problems in one line: the user fixes a row at a time.
     if (problems.size() - before > 1) {
+      const QString at = row_prefix(row.row);
       QStringList whys;
       for (qsizetype i = before; i < problems.size(); ++i) whys << problems[i].mid(at.size());
       problems.erase(problems.begin() + before, problems.end());

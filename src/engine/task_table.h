@@ -45,24 +45,37 @@ struct TableRow {
   std::optional<bool> audio;
 };
 
+// A local image a table names, checked as a run's sources are.
+struct LocalImageCheck {
+  QString token;  // as the row names it
+  QString path;
+  QString refusal;      // why it cannot be sent; empty: it can
+  bool folder = false;  // refused as a file, but a folder (of images, perhaps)
+};
+
 struct TaskTable {
   QString path;
   QStringList columns;  // the header's columns as ids, in its order
   std::vector<TableRow> rows;
+  // The rows' local images in the order of rows and their images, when they
+  // were checked as the table was read: in the batches the checks took them.
+  std::vector<std::vector<LocalImageCheck>> local_checks;
+};
+
+// What reading a table does besides reading it.
+enum class TableImages {
+  Unchecked,  // the rows as typed: enough to count them
+  Checked,    // local images checked as rows are read, for check_task_table
 };
 
 // The task table the form's current mode runs from, or empty for its lists.
 QString table_path_of(const Form& form);
 
-// The cells of a CSV text: comma, semicolon or tab (whichever the header
-// line uses most), quoted cells with doubled quotes and line breaks.
-std::vector<QStringList> parse_csv(const QString& text);
-
 // Reads the table at `path` (a regular file; UTF-8 with or without a
 // byte-order mark, UTF-16 with one, or GBK). Throws ArkError for a file that
 // cannot be read, a header with unknown or repeated columns, or a cell that
 // is no number where one belongs ("第 3 行：种子 abc 不是整数").
-TaskTable read_task_table(const QString& path);
+TaskTable read_task_table(const QString& path, TableImages images = TableImages::Unchecked);
 
 // Every problem of the table for a run of `mode` with `model`, one line a
 // row ("第 12 行：尺寸 800x600 不适用于 seedream-4-5（需 3686400–16777216 像素）"),

@@ -104,6 +104,30 @@ TEST_F(LocalImageTest, HeadersOfEveryFormatAreReadFromTheirBytes) {
   EXPECT_EQ(camera->width, 640);
   EXPECT_EQ(camera->height, 480);
 
+  // Segments that end at, and straddle, the borders of what is read at once
+  // (the first 4 KiB, then 8 KiB windows): the frame header is still found,
+  // and one cut short is no image.
+  const QByteArray plain = encoded(QSize(321, 123), "JPEG");
+  for (const int first : {4080, 4087, 4088, 4089, 4090, 4091, 4094, 12270, 12276, 12279}) {
+    for (const int second : {2, 8183, 8185, 8188, 20000}) {
+      SCOPED_TRACE(QStringLiteral("%1 + %2").arg(first).arg(second).toStdString());
+      QByteArray j = plain;
+      for (const int length : {second, first}) {
+        QByteArray app("\xFF\xE2", 2);
+        app.append(static_cast<char>(length >> 8)).append(static_cast<char>(length & 0xFF));
+        app.append(QByteArray(length - 2, 'y'));
+        j.insert(2, app);
+      }
+      const auto h = read_image_header(put("straddle.jpg", j));
+      ASSERT_TRUE(h);
+      EXPECT_EQ(h->width, 321);
+      EXPECT_EQ(h->height, 123);
+      const qsizetype frame = j.indexOf("\xFF\xC0", 4 + first + second);
+      ASSERT_GT(frame, 0);
+      EXPECT_FALSE(read_image_header(put("straddle.jpg", j.left(frame + 6))));
+    }
+  }
+
   // Not images, whatever the name says.
   EXPECT_FALSE(read_image_header(put("notes.jpg", "just some text\n")));
   EXPECT_FALSE(read_image_header(put("cut.png", encoded(QSize(5, 5), "PNG").left(12))));

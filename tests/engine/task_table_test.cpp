@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QStringEncoder>
 
+#include "engine/local_image.h"
 #include "engine/results_history.h"
 #include "engine/run_engine.h"
 #include "engine/task_table.h"
@@ -98,6 +99,19 @@ TEST(TaskTable, ReadsWhatSpreadsheetsSave) {
       dir, "Prompt,Negative_Prompt,Images\na,b,https://x.example/1.png;https://x.example/2.png\n"));
   EXPECT_EQ(en.rows[0].negative_prompt, "b");
   EXPECT_EQ(en.rows[0].images.size(), 2);
+
+  // What hand-edited tables hold: a quote inside a plain cell (5" is inches),
+  // text after a closing quote, spaces around cells, lines ended by CR alone
+  // (old Mac Excel), and a separator that ends the text.
+  const TaskTable odd = read_task_table(
+      write_table(dir, "提示词,尺寸,文件名\r 5\" 相框 , 2K ,\"a\"b\r\"x\ny\",,z,", "utf8"));
+  ASSERT_EQ(odd.rows.size(), 2u);
+  EXPECT_EQ(odd.rows[0].prompt, "5\" 相框");
+  EXPECT_EQ(odd.rows[0].size, "2K");
+  EXPECT_EQ(odd.rows[0].name, "ab");
+  EXPECT_EQ(odd.rows[1].row, 3);
+  EXPECT_EQ(odd.rows[1].prompt, "x\ny");
+  EXPECT_EQ(odd.rows[1].name, "z");
 }
 
 TEST(TaskTable, AWrongHeaderOrCellIsNamed) {
@@ -205,6 +219,55 @@ TEST(TaskTable, EveryBadRowIsListedBeforeAnythingIsSent) {
   TaskTable one = read_task_table(write_table(dir, "提示词,图片\na,https://a.example/1.jpg\n"));
   EXPECT_TRUE(check_task_table(one, MODE_VIDEO, "seedance-1-0-pro-250528").isEmpty());
   EXPECT_EQ(one.rows[0].roles, QStringList{kRoleFirst});
+}
+
+// A table of many local photos is checked on several threads: each row gets
+// its own images' verdicts, in row order, and a table changed after reading
+// is checked as it is now.
+TEST(TaskTable, ManyLocalImagesAreCheckedEachForItsOwnRow) {
+  TempDir dir;
+  const QString photo = local_photo(dir, "p.png");
+  const QString text_file = dir.file("notes.png");
+  TempDir::write(text_file, "not an image\n");
+  QDir().mkpath(dir.file("shelf"));
+  local_photo(dir, "shelf/1.png");
+  local_photo(dir, "shelf/2.png");
+  QString csv = QStringLiteral("提示词,图片\n");
+  constexpr int kRows = 1500;  // 3,000 images: more than a batch per thread
+  for (int r = 0; r < kRows; ++r) {
+    QString second = photo;
+    if (r == 7) second = dir.file("gone.png");
+    if (r == 700) second = text_file;
+    if (r == 1400) second = dir.file("shelf");
+    csv += QStringLiteral("p%1,%2;%3\n").arg(r).arg(photo, second);
+  }
+  const QString path = write_table(dir, csv);
+  for (const TableImages how : {TableImages::Checked, TableImages::Unchecked}) {
+    TaskTable t = read_task_table(path, how);
+    EXPECT_EQ(t.local_checks.empty(), how == TableImages::Unchecked);
+    const QStringList problems = check_task_table(t, MODE_IMAGE, "seedream-4-5-251128");
+    ASSERT_EQ(problems.size(), 2) << problems.join(u'\n').toStdString();
+    EXPECT_EQ(problems[0], "第 9 行：本地图片不存在：" + dir.file("gone.png"));
+    EXPECT_TRUE(problems[1].startsWith("第 702 行：不是可用的图片")) << problems[1].toStdString();
+    EXPECT_EQ(t.rows[1400].images,
+              (QStringList{photo, dir.file("shelf/1.png"), dir.file("shelf/2.png")}));
+    EXPECT_EQ(t.rows[1399].images, (QStringList{photo, photo}));
+  }
+  // A row edited between reading and checking: its new image is what is checked.
+  auto refusal = [](const QString& file) {
+    try {
+      check_local_image(file);
+    } catch (const ArkError& e) {
+      return e.message();
+    }
+    return QString();
+  };
+  TaskTable edited = read_task_table(path, TableImages::Checked);
+  edited.rows[3].images[1] = dir.file("also-gone.png");
+  edited.rows[7].images[1] = photo;
+  EXPECT_EQ(check_task_table(edited, MODE_IMAGE, "seedream-4-5-251128"),
+            (QStringList{"第 5 行：本地图片不存在：" + dir.file("also-gone.png"),
+                         "第 702 行：" + refusal(text_file)}));
 }
 
 namespace {
