@@ -79,31 +79,53 @@ std::optional<RunStart> RunEngine::refusal_before_start() const {
   return std::nullopt;
 }
 
-std::shared_ptr<const TaskTable> RunEngine::read_checked_table(const QString& path) {
-  auto table = std::make_shared<TaskTable>(read_task_table(path, TableImages::Checked));
-  const QString mode = form_.var_mode.text();
-  const QString model = form_.var_model.text().trimmed();
-  const int group = mode == MODE_IMAGE ? group_size(model, LiveSettings(form_)) : 0;
-  const QStringList problems = check_task_table(*table, mode, model, group);
-  if (!problems.isEmpty()) {
-    // Every bad row is named, up to what a box can show.
-    constexpr qsizetype kShown = 30;
-    QString text = QStringLiteral("任务表有 %1 行不能运行：\n").arg(problems.size()) +
-                   problems.mid(0, kShown).join(u'\n');
-    if (problems.size() > kShown)
-      text += QStringLiteral("\n……另有 %1 行").arg(problems.size() - kShown);
-    throw ArkError(text);
-  }
-  return table;
+std::optional<TableCheck> RunEngine::tableCheck() const {
+  const QString path = table_path_of(form_);
+  if (path.isEmpty()) return std::nullopt;
+  TableCheck check;
+  check.path = path;
+  check.mode = form_.var_mode.text();
+  check.model = form_.var_model.text().trimmed();
+  check.group_images = check.mode == MODE_IMAGE ? group_size(check.model, LiveSettings(form_)) : 0;
+  return check;
 }
 
-RunStart RunEngine::start() {
+void RunEngine::check_table(TableCheck& check) {
+  try {
+    auto table = std::make_shared<TaskTable>(read_task_table(check.path, TableImages::Checked));
+    const QStringList problems =
+        check_task_table(*table, check.mode, check.model, check.group_images);
+    if (problems.isEmpty()) {
+      check.table = std::move(table);
+      return;
+    }
+    // Every bad row is named, up to what a box can show.
+    constexpr qsizetype kShown = 30;
+    check.error = QStringLiteral("任务表有 %1 行不能运行：\n").arg(problems.size()) +
+                  problems.mid(0, kShown).join(u'\n');
+    if (problems.size() > kShown)
+      check.error += QStringLiteral("\n……另有 %1 行").arg(problems.size() - kShown);
+  } catch (const std::exception& e) {
+    check.error = error_message(e);
+  }
+}
+
+RunStart RunEngine::start(const TableCheck* checked) {
   if (std::optional<RunStart> refused = refusal_before_start()) return *refused;
   RunRequest request;
   try {
     QStringList notes;
-    if (const QString path = table_path_of(form_); !path.isEmpty()) {
-      request.table = read_checked_table(path);
+    if (std::optional<TableCheck> check = tableCheck()) {
+      const bool current = checked && checked->path == check->path &&
+                           checked->mode == check->mode && checked->model == check->model &&
+                           checked->group_images == check->group_images;
+      if (current) {
+        *check = *checked;
+      } else {
+        check_table(*check);
+      }
+      if (!check->table) throw ArkError(check->error);
+      request.table = check->table;
       for (const TableRow& row : request.table->rows)
         request.jobs.push_back({row.prompt, row.images.value(0).toUtf8()});
     } else {

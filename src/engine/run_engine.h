@@ -7,7 +7,9 @@
 #include <atomic>
 #include <condition_variable>
 #include <functional>
+#include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <variant>
 #include <vector>
@@ -44,6 +46,14 @@ struct EngineOptions {
   QString prices_path;
 };
 
+// A task table checked for a run of the form's mode and model.
+struct TableCheck {
+  QString path, mode, model;
+  int group_images = 0;
+  std::shared_ptr<const TaskTable> table;  // empty: refused, for `error`
+  QString error;
+};
+
 class RunEngine {
  public:
   // Everything the engine tells its host goes through `post`, in order: the
@@ -56,8 +66,16 @@ class RunEngine {
   RunEngine& operator=(const RunEngine&) = delete;
 
   // Run commands, UI thread. A start that is refused says why; the window
-  // shows it in a box, lumitrel-batch prints it.
-  RunStart start();
+  // shows it in a box, lumitrel-batch prints it. `checked`: the form's task
+  // table, read and checked off the UI thread (see tableCheck); it is used
+  // when it still is what the form would run, and read again otherwise.
+  RunStart start(const TableCheck* checked = nullptr);
+  // The task table the form would run, and what checking it needs of the
+  // form (UI thread); nothing when the form runs its lists. A table of
+  // 100,000 photos takes seconds to check: the window does it on a thread of
+  // its own (check_table) and starts with the result.
+  std::optional<TableCheck> tableCheck() const;
+  static void check_table(TableCheck& check);
   // "找回视频": fetch the video tasks of the output folder's journal that
   // were created but never downloaded, on the site configured now.
   RunStart startRecovery();
@@ -90,7 +108,6 @@ class RunEngine {
  private:
   // The form's task table for its mode, read and every row checked; throws
   // ArkError naming the rows that cannot run.
-  std::shared_ptr<const TaskTable> read_checked_table(const QString& path);
   // A run may start: none is running and the key can be sent.
   std::optional<RunStart> refusal_before_start() const;
   RunStart start_run(RunRequest request);

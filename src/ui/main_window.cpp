@@ -175,6 +175,7 @@ void MainWindow::connectParts() {
             showBox(static_cast<BoxKind>(kind), title, text);
           });
   connect(runCard_.get(), &RunCard::summary, this, &MainWindow::appendLog);
+  connect(runCard_.get(), &RunCard::logLine, this, &MainWindow::appendLog);
   connect(runCard_.get(), &RunCard::closePreviewClicked, preview_, &PreviewWindow::dismiss);
   connect(runCard_.get(), &RunCard::clearPreviewClicked, preview_, &PreviewWindow::clear);
   connect(preview_, &PreviewWindow::failed, this, &MainWindow::appendLog);

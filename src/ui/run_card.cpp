@@ -72,7 +72,31 @@ RunCard::RunCard(Form& form, RunEngine& engine, QVBoxLayout* frame, qint64 logLi
 }
 
 RunCard::~RunCard() {
+  tableChecking_.shutdown();
   estimating_.shutdown();
+}
+
+void RunCard::startRun() {
+  if (checkingTable_) return;
+  std::optional<TableCheck> check = engine_.running() ? std::nullopt : engine_.tableCheck();
+  if (!check) {
+    tell(engine_.start());
+    return;
+  }
+  checkingTable_ = true;
+  start_->setEnabled(false);
+  Q_EMIT logLine(QStringLiteral("正在检查任务表：%1").arg(QFileInfo(check->path).fileName()));
+  tableChecking_.run([this, check = std::move(*check)]() mutable {
+    RunEngine::check_table(check);
+    QMetaObject::invokeMethod(
+        this,
+        [this, check = std::move(check)] {
+          checkingTable_ = false;
+          start_->setEnabled(!runIsOn(form_.var_status.text()));
+          tell(engine_.start(&check));
+        },
+        Qt::QueuedConnection);
+  });
 }
 
 void RunCard::estimateSoon() {
@@ -188,8 +212,9 @@ void RunCard::addRunCard(QVBoxLayout* frame) {
     buttons->addWidget(padded(b, left, right, 0, 0));
     return b;
   };
-  QPushButton* start = add(QStringLiteral("开始生成"), ButtonStyle::Primary, 0, 4,
-                           [this] { tell(engine_.start()); });
+  QPushButton* start =
+      add(QStringLiteral("开始生成"), ButtonStyle::Primary, 0, 4, [this] { startRun(); });
+  start_ = start;
   // The one action of the window, drawn as its default button.
   start->setDefault(true);
   QPushButton* pause =
@@ -211,6 +236,7 @@ void RunCard::addRunCard(QVBoxLayout* frame) {
     const QString s = form_.var_status.text();
     const bool running = runIsOn(s);
     for (QPushButton* b : {start, recover, retry}) b->setEnabled(!running);
+    if (checkingTable_) start->setEnabled(false);
     pause->setEnabled(s == QStringLiteral("运行中"));
     resume->setEnabled(s == QStringLiteral("已暂停"));
     stop->setEnabled(running && s != QStringLiteral("停止中"));
@@ -249,7 +275,7 @@ void RunCard::addRunCard(QVBoxLayout* frame) {
        {QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)}) {
     auto* start_keys = new QShortcut(keys, card);
     start_keys->setContext(Qt::WindowShortcut);
-    connect(start_keys, &QShortcut::activated, this, [this] { tell(engine_.start()); });
+    connect(start_keys, &QShortcut::activated, this, [this] { startRun(); });
   }
   auto* stop_key = new QShortcut(QKeySequence(Qt::Key_Escape), card);
   stop_key->setContext(Qt::WindowShortcut);

@@ -58,11 +58,16 @@ class RunCard : public QObject {
   void startRefused(int kind, const QString& title, const QString& text);
   // A line for the log: how the run went, after "全部完成".
   void summary(const QString& line);
+  // A line for the log from the card itself ("正在检查任务表：…").
+  void logLine(const QString& line);
 
  private:
   void addRunCard(QVBoxLayout* frame);
   void addLogCard(QVBoxLayout* frame);
   void tell(const RunStart& start);
+  // "开始生成": a task table is read and checked on a thread of its own first,
+  // so that a table of many photos never holds the window.
+  void startRun();
 
   Form& form_;
   RunEngine& engine_;
@@ -92,7 +97,10 @@ class RunCard : public QObject {
   QLabel* estimate_ = nullptr;
   QTimer* estimateTimer_ = nullptr;
   std::atomic<quint64> estimateTicket_{0};  // the newest asked for; older answers are dropped
-  BackgroundWork estimating_;               // last: it stops before the rest goes
+  QPushButton* start_ = nullptr;
+  bool checkingTable_ = false;
+  BackgroundWork tableChecking_;
+  BackgroundWork estimating_;  // last: it stops before the rest goes
 };
 
 }  // namespace lumitrel

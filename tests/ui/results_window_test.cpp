@@ -310,6 +310,37 @@ TEST_F(ResultsWindowTest, ATaskTableTakesThePlaceOfTheListsAndComesBackFromTheGa
       << text_of("lbl_table").toStdString();
 }
 
+// A table is checked off the UI thread: the log says so, a bad row refuses
+// the run in a box naming it and nothing is sent; mended, it runs (here by
+// Ctrl+Return).
+TEST_F(ResultsWindowTest, ATableIsCheckedBeforeTheRunAndABadRowIsNamed) {
+  TempDir tables;
+  const QString csv = tables.file("bad.csv");
+  TempDir::write(csv, "提示词,尺寸\n白底保温杯,2K\n木桌上的茶壶,800x600\n");
+  dialogs->next_table = csv;
+  click(child<QPushButton>("btn_table"));
+  const qsizetype before = log_lines().size();
+  click(button_named(QStringLiteral("开始生成")));
+  ASSERT_TRUE(wait_for([&] { return !dialogs->boxes.empty(); }, 10000));
+  EXPECT_EQ(dialogs->boxes.back().title, "参数错误");
+  EXPECT_EQ(dialogs->boxes.back().text,
+            "任务表有 1 行不能运行：\n第 3 行：尺寸 800x600 不适用于 seedream-4-5（需 "
+            "3686400–16777216 像素）");
+  EXPECT_TRUE(log_lines().mid(before).contains("正在检查任务表：bad.csv"))
+      << log_lines().join("\n").toStdString();
+  EXPECT_TRUE(image_bodies().empty());
+  EXPECT_TRUE(button_named(QStringLiteral("开始生成"))->isEnabled());
+
+  TempDir::write(csv, "提示词,尺寸\n白底保温杯,2K\n木桌上的茶壶,2048x2048\n");
+  const qsizetype ran = log_lines().size();
+  focus(child<QWidget>("log"));
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return, Qt::ControlModifier);
+  ASSERT_TRUE(wait_for(
+      [&] { return status() == "完成" && log_lines().mid(ran).contains("全部完成"); }, 20000))
+      << log_lines().join("\n").toStdString();
+  EXPECT_EQ(image_bodies().size(), 2u);
+}
+
 // An edit shows its source beside its result.
 TEST_F(ResultsWindowTest, AnEditShowsItsSourceBesideItsResult) {
   TempDir photos;
