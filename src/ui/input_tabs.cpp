@@ -13,6 +13,7 @@
 #include <QSaveFile>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -280,6 +281,10 @@ void InputTabs::dropSources(FormValue& value, const QStringList& paths) {
   }
 }
 
+InputTabs::~InputTabs() {
+  tableReading_.shutdown();
+}
+
 FormValue& InputTabs::shownTable() {
   QWidget* page = currentWidget();
   return page == editPage_    ? form_.var_edit_table
@@ -335,7 +340,8 @@ QWidget* InputTabs::tableBar(QWidget* parent) {
       {&form_.var_img_table, listsOf(imagePage_)},
       {&form_.var_video_table, listsOf(videoPage_)}};
   auto seen = std::make_shared<std::map<QString, QString>>();  // file stamp -> what it held
-  auto follow = [this, label, clear, pages, seen] {
+  auto follow = std::make_shared<std::function<void()>>();
+  *follow = [this, bar, label, clear, pages, seen, weakFollow = std::weak_ptr(follow)] {
     for (const auto& [table, fields] : pages) {
       for (QWidget* w : fields) w->setEnabled(table->text().trimmed().isEmpty());
     }
@@ -354,20 +360,33 @@ QWidget* InputTabs::tableBar(QWidget* parent) {
                               .arg(info.lastModified().toMSecsSinceEpoch());
     QString& state = (*seen)[stamp];
     if (state.isEmpty()) {
-      try {
-        state = QStringLiteral("%1 行").arg(read_task_table(path).rows.size());
-      } catch (const std::exception& e) {
-        state = QStringLiteral("无法读取：") + cut_text(error_message(e).section(u'\n', 0, 0), 80);
-      }
+      // Read on a thread of its own: a table of 100,000 rows takes a moment.
+      state = QStringLiteral("读取中…");
+      tableReading_.run([bar, path, stamp, seen, weakFollow] {
+        QString counted;
+        try {
+          counted = QStringLiteral("%1 行").arg(read_task_table(path).rows.size());
+        } catch (const std::exception& e) {
+          counted =
+              QStringLiteral("无法读取：") + cut_text(error_message(e).section(u'\n', 0, 0), 80);
+        }
+        QMetaObject::invokeMethod(
+            bar,
+            [seen, stamp, counted, weakFollow] {
+              (*seen)[stamp] = counted;
+              if (const auto again = weakFollow.lock()) (*again)();
+            },
+            Qt::QueuedConnection);
+      });
     }
     const QString text = QStringLiteral("任务表：%1（%2）").arg(QFileInfo(path).fileName(), state);
     label->setText(text);
     label->setToolTip(text + u'\n' + path);
   };
   for (FormValue* table : {&form_.var_edit_table, &form_.var_img_table, &form_.var_video_table})
-    table->subscribe(bar, follow);
-  connect(this, &QTabWidget::currentChanged, bar, follow);
-  follow();
+    table->subscribe(bar, [follow] { (*follow)(); });
+  connect(this, &QTabWidget::currentChanged, bar, [follow] { (*follow)(); });
+  (*follow)();
   return bar;
 }
 

@@ -5,6 +5,7 @@
 
 #include <QTabWidget>
 
+#include "ui/background_work.h"
 #include "ui/window_context.h"
 
 class QCheckBox;
@@ -24,6 +25,7 @@ class InputTabs : public QTabWidget {
 
  public:
   InputTabs(const WindowContext& context, QWidget* parent);
+  ~InputTabs() override;
   Q_DISABLE_COPY_MOVE(InputTabs)
 
   // Shows the page of `mode` and the first-frame fields of the video input mode.
@@ -75,6 +77,7 @@ class InputTabs : public QTabWidget {
   QComboBox* durationBox_ = nullptr;
   QComboBox* resolutionBox_ = nullptr;
   QCheckBox* audioCheck_ = nullptr;
+  BackgroundWork tableReading_;  // counts a newly chosen table's rows off the UI thread
 };
 
 }  // namespace lumitrel

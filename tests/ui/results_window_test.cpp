@@ -42,6 +42,12 @@ class ResultsWindowTest : public AppFixture {
   }
 
   QWidget* gallery() { return app->findChild<QWidget*>(QStringLiteral("win_results")); }
+  // The table's line, once its rows are counted (off the UI thread).
+  ::testing::AssertionResult table_line_is(const QString& text) {
+    if (wait_for([&] { return text_of("lbl_table") == text; }, 5000))
+      return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << text_of("lbl_table").toStdString();
+  }
   template <class T>
   T* in_gallery(const QString& name) {
     T* w = gallery() ? gallery()->findChild<T*>(name) : nullptr;
@@ -262,7 +268,7 @@ TEST_F(ResultsWindowTest, ATaskTableTakesThePlaceOfTheListsAndComesBackFromTheGa
                  "木桌上的茶壶,2K,12,teapot\r\n");
   dialogs->next_table = csv;
   click(child<QPushButton>("btn_table"));
-  EXPECT_EQ(text_of("lbl_table"), "任务表：商品.csv（2 行）");
+  EXPECT_TRUE(table_line_is("任务表：商品.csv（2 行）"));
   EXPECT_FALSE(child<QWidget>("txt_img_prompt")->isEnabled());
   EXPECT_TRUE(wait_for([&] { return text_of("lbl_estimate").startsWith("预计 2 张图"); }, 5000))
       << text_of("lbl_estimate").toStdString();
@@ -288,7 +294,7 @@ TEST_F(ResultsWindowTest, ATaskTableTakesThePlaceOfTheListsAndComesBackFromTheGa
   EXPECT_TRUE(child<QWidget>("txt_img_prompt")->isEnabled());
   // A CSV dropped on the tab, here the exported one: the same requests again.
   ASSERT_TRUE(drop_paths(child<QWidget>("tab_img"), {tables.file("exported.csv")}));
-  EXPECT_EQ(text_of("lbl_table"), "任务表：exported.csv（2 行）");
+  EXPECT_TRUE(table_line_is("任务表：exported.csv（2 行）"));
   ASSERT_TRUE(run_to_end());
   bodies = image_bodies();
   ASSERT_EQ(bodies.size(), 4u);
@@ -306,7 +312,8 @@ TEST_F(ResultsWindowTest, ATaskTableTakesThePlaceOfTheListsAndComesBackFromTheGa
   // A table that cannot be read says so on its line.
   dialogs->next_table = tables.file("missing.csv");
   click(child<QPushButton>("btn_table"));
-  EXPECT_TRUE(text_of("lbl_table").startsWith("任务表：missing.csv（无法读取："))
+  EXPECT_TRUE(wait_for(
+      [&] { return text_of("lbl_table").startsWith("任务表：missing.csv（无法读取："); }, 5000))
       << text_of("lbl_table").toStdString();
 }
 
