@@ -64,7 +64,7 @@ void RunEngine::abandon(const QString& why) {
 
 // ---- run commands ----
 
-std::optional<RunStart> RunEngine::refusal_before_start() const {
+std::optional<RunStart> RunEngine::refusalBeforeStart() const {
   if (worker_alive_.load()) {
     return RunStart::refused(BoxKind::Warning, QStringLiteral("提示"),
                              QStringLiteral("已有任务在运行，请先停止或等待完成"));
@@ -111,7 +111,7 @@ void RunEngine::check_table(TableCheck& check) {
 }
 
 RunStart RunEngine::start(const TableCheck* checked) {
-  if (std::optional<RunStart> refused = refusal_before_start()) return *refused;
+  if (std::optional<RunStart> refused = refusalBeforeStart()) return *refused;
   RunRequest request;
   try {
     QStringList notes;
@@ -209,7 +209,7 @@ RunStart RunEngine::start_run(RunRequest request) {
 }
 
 std::variant<JournalSummary, RunStart> RunEngine::journal_for_run() {
-  if (std::optional<RunStart> refused = refusal_before_start()) return *refused;
+  if (std::optional<RunStart> refused = refusalBeforeStart()) return *refused;
   try {
     return read_journal(output_folder(form_.var_outdir.text()));
   } catch (const std::exception& e) {
@@ -240,7 +240,7 @@ RunStart RunEngine::startRetry() {
 }
 
 RunStart RunEngine::startSelected(const std::vector<ResultEntry>& picked, bool rerun) {
-  if (std::optional<RunStart> refused = refusal_before_start()) return *refused;
+  if (std::optional<RunStart> refused = refusalBeforeStart()) return *refused;
   return planned_start(selection_request(picked, form_.var_base_url.text(), rerun));
 }
 

@@ -75,6 +75,8 @@ class RunEngine {
   // 100,000 photos takes seconds to check: the window does it on a thread of
   // its own (check_table) and starts with the result.
   std::optional<TableCheck> tableCheck() const;
+  // Why no run may start now (one is running, or there is no key to send); nothing: one may.
+  std::optional<RunStart> refusalBeforeStart() const;
   static void check_table(TableCheck& check);
   // "找回视频": fetch the video tasks of the output folder's journal that
   // were created but never downloaded, on the site configured now.
@@ -106,10 +108,6 @@ class RunEngine {
   void announcePendingTasks(const QString& folder);
 
  private:
-  // The form's task table for its mode, read and every row checked; throws
-  // ArkError naming the rows that cannot run.
-  // A run may start: none is running and the key can be sent.
-  std::optional<RunStart> refusal_before_start() const;
   RunStart start_run(RunRequest request);
   // A run of the form whose estimate is above "费用上限", unless the user says go on.
   std::optional<RunStart> budget_refusal(const RunRequest& request);

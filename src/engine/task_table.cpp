@@ -4,7 +4,6 @@
 #include <QHash>
 #include <algorithm>
 #include <condition_variable>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <set>

@@ -17,6 +17,9 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <cmath>
+#include <memory>
+#include <mutex>
+#include <optional>
 
 #include "engine/estimate.h"
 #include "engine/form.h"
@@ -78,7 +81,9 @@ RunCard::~RunCard() {
 
 void RunCard::startRun() {
   if (checkingTable_) return;
-  std::optional<TableCheck> check = engine_.running() ? std::nullopt : engine_.tableCheck();
+  // What refuses any start is said at once, not after the table is checked.
+  std::optional<TableCheck> check =
+      engine_.refusalBeforeStart() ? std::nullopt : engine_.tableCheck();
   if (!check) {
     tell(engine_.start());
     return;
@@ -86,14 +91,30 @@ void RunCard::startRun() {
   checkingTable_ = true;
   start_->setEnabled(false);
   Q_EMIT logLine(QStringLiteral("正在检查任务表：%1").arg(QFileInfo(check->path).fileName()));
-  tableChecking_.run([this, check = std::move(*check)]() mutable {
+  // Handed over under a lock of the standard library: the queued call orders
+  // it too, but through Qt's own locks, which the thread sanitizer cannot see.
+  struct Handover {
+    std::mutex m;
+    std::optional<TableCheck> check;
+  };
+  auto handover = std::make_shared<Handover>();
+  tableChecking_.run([this, handover, check = std::move(*check)]() mutable {
     RunEngine::check_table(check);
+    {
+      const std::lock_guard lock(handover->m);
+      handover->check = std::move(check);
+    }
     QMetaObject::invokeMethod(
         this,
-        [this, check = std::move(check)] {
+        [this, handover] {
+          std::optional<TableCheck> checked;
+          {
+            const std::lock_guard lock(handover->m);
+            checked = std::move(handover->check);
+          }
           checkingTable_ = false;
           start_->setEnabled(!runIsOn(form_.var_status.text()));
-          tell(engine_.start(&check));
+          tell(engine_.start(checked ? &*checked : nullptr));
         },
         Qt::QueuedConnection);
   });
