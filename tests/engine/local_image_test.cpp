@@ -43,6 +43,15 @@ QByteArray encoded(QSize size, const char* format) {
   return bytes;
 }
 
+// A JPEG segment of `marker` whose length field says `length` (2 to 65535), filled with "x".
+QByteArray jpeg_segment(char marker, int length) {
+  QByteArray segment("\xFF", 1);
+  segment.append(marker)
+      .append(static_cast<char>(length >> 8))
+      .append(static_cast<char>(length & 0xFF));
+  return segment.append(QByteArray(length - 2, 'x'));
+}
+
 QString data_url(const QString& format, const QByteArray& bytes) {
   return "data:image/" + format + ";base64," + QString::fromLatin1(bytes.toBase64());
 }
@@ -94,11 +103,7 @@ TEST_F(LocalImageTest, HeadersOfEveryFormatAreReadFromTheirBytes) {
 
   // A camera JPEG: a large EXIF segment before the frame header.
   QByteArray jpeg = encoded(QSize(640, 480), "JPEG");
-  QByteArray exif("\xFF\xE1", 2);
-  const int length = 60000;
-  exif.append(static_cast<char>(length >> 8)).append(static_cast<char>(length & 0xFF));
-  exif.append(QByteArray(length - 2, 'x'));
-  jpeg.insert(2, exif);
+  jpeg.insert(2, jpeg_segment('\xE1', 60000));
   const auto camera = read_image_header(put("camera.jpg", jpeg));
   ASSERT_TRUE(camera);
   EXPECT_EQ(camera->width, 640);
@@ -112,12 +117,7 @@ TEST_F(LocalImageTest, HeadersOfEveryFormatAreReadFromTheirBytes) {
     for (const int second : {2, 8183, 8185, 8188, 20000}) {
       SCOPED_TRACE(QStringLiteral("%1 + %2").arg(first).arg(second).toStdString());
       QByteArray j = plain;
-      for (const int length : {second, first}) {
-        QByteArray app("\xFF\xE2", 2);
-        app.append(static_cast<char>(length >> 8)).append(static_cast<char>(length & 0xFF));
-        app.append(QByteArray(length - 2, 'y'));
-        j.insert(2, app);
-      }
+      for (const int length : {second, first}) j.insert(2, jpeg_segment('\xE2', length));
       const auto h = read_image_header(put("straddle.jpg", j));
       ASSERT_TRUE(h);
       EXPECT_EQ(h->width, 321);
