@@ -277,6 +277,9 @@ class LocalImageChecks {
 
   // Takes batches until none is left and no more will come.
   void run() {
+    LocalImageBatch files;
+    QStringList paths;
+    std::vector<LocalImageCheck*> asked;
     for (;;) {
       Batch* batch = nullptr;
       {
@@ -285,7 +288,18 @@ class LocalImageChecks {
         if (abandoned_ || next_ == batches_.size()) return;
         batch = batches_[next_++].get();
       }
-      for (LocalImageCheck& c : *batch) check_local(c);
+      paths.clear();
+      asked.clear();
+      for (LocalImageCheck& c : *batch) {
+        if (!c.refusal.isEmpty()) continue;  // no path to check
+        paths << c.path;
+        asked.push_back(&c);
+      }
+      const QStringList refusals = files.check(paths);
+      for (size_t k = 0; k < asked.size(); ++k) {
+        asked[k]->refusal = refusals[static_cast<qsizetype>(k)];
+        if (!asked[k]->refusal.isEmpty()) asked[k]->folder = QFileInfo(asked[k]->path).isDir();
+      }
     }
   }
 

@@ -1,5 +1,6 @@
 // Local images and folders as sources: header reading, intake checks, and
 // the data URLs the attempts send, against the stand-in.
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <QBuffer>
@@ -136,6 +137,115 @@ TEST_F(LocalImageTest, HeadersOfEveryFormatAreReadFromTheirBytes) {
   // Found by fuzzing: a TIFF cut off inside its own header.
   EXPECT_FALSE(read_image_header(put("cut.tif", QByteArray("II*\0", 4))));
   EXPECT_FALSE(read_image_header(put("cut2.tif", QByteArray("MM\0*\0\0", 6))));
+}
+
+// Every file of a batch, checked alone: what the batch must say of each.
+QStringList alone(const QStringList& paths) {
+  QStringList refusals;
+  for (const QString& path : paths) {
+    try {
+      check_local_image(path);
+      refusals << QString();
+    } catch (const std::exception& e) {
+      refusals << error_message(e);
+    }
+  }
+  return refusals;
+}
+
+// Files a table names, checked many at a time through the kernel's queue and
+// without it: each verdict is the one the file gets alone, in its words.
+TEST_F(LocalImageTest, ManyFilesCheckedTogetherAsEachAlone) {
+  QStringList kinds;
+  for (const auto& [qt_format, name] : {std::pair{"JPEG", "a.jpg"},
+                                        {"PNG", "a.png"},
+                                        {"WEBP", "a.webp"},
+                                        {"BMP", "a.bmp"},
+                                        {"TIFF", "a.tif"},
+                                        {"GIF", "a.gif"}})
+    kinds << put(name, encoded(QSize(37, 23), qt_format));
+  const QByteArray plain = encoded(QSize(321, 123), "JPEG");
+  // Frame headers past the first read: one window further on, segments that
+  // straddle its borders, and more windows than are read through the queue.
+  QByteArray camera = plain;
+  camera.insert(2, jpeg_segment('\xE1', 60000));
+  kinds << put("camera.jpg", camera);
+  for (const auto& [first, second] : {std::pair{4087, 8185}, {4094, 8188}, {12276, 20000}}) {
+    QByteArray j = plain;
+    for (const int length : {second, first}) j.insert(2, jpeg_segment('\xE2', length));
+    const QString name = QStringLiteral("straddle-%1-%2").arg(first).arg(second);
+    kinds << put(name + ".jpg", j);
+    kinds << put(name + "-cut.jpg", j.left(j.indexOf("\xFF\xC0", 4 + first + second) + 6));
+  }
+  QByteArray deep = plain;
+  for (int k = 0; k < 6; ++k) deep.insert(2, jpeg_segment('\xE3', 9000));
+  kinds << put("deep.jpg", deep);
+  QByteArray big = encoded(QSize(20, 20), "PNG");
+  big.append(QByteArray((qint64{10} << 20) - big.size() + 1, '\0'));
+  kinds << put("big.png", big) << put("wide.png", encoded(QSize(6001, 2), "PNG"))
+        << put("notes.jpg", "just some text\n") << put("empty.gif", "")
+        << put("cut.tif", QByteArray("II*\0", 4)) << photos.file("missing.jpg") << photos.path();
+  const QString fifo = photos.file("pipe.jpg");
+  ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+  kinds << fifo;
+  ASSERT_TRUE(QFile::link(kinds[0], photos.file("link.jpg")));
+  ASSERT_TRUE(QFile::link(photos.file("nowhere.jpg"), photos.file("dangling.jpg")));
+  kinds << photos.file("link.jpg") << photos.file("dangling.jpg");
+
+  // Enough of them, in a scattered order, to fill several of the queue's rounds.
+  QStringList paths;
+  for (int k = 0; k < 200; ++k) paths << kinds[(k * 7) % kinds.size()];
+  const QStringList expected = alone(paths);
+  // The verdicts are not all alike: the table above reaches every kind of refusal.
+  const auto says = [&](const QString& path) { return expected[paths.indexOf(path)]; };
+  EXPECT_EQ(says(kinds[0]), "");
+  EXPECT_EQ(says(photos.file("camera.jpg")), "");
+  EXPECT_EQ(says(photos.file("deep.jpg")), "");
+  EXPECT_EQ(says(photos.file("straddle-12276-20000.jpg")), "");
+  EXPECT_EQ(says(photos.file("straddle-4094-8188-cut.jpg")),
+            "不是可用的图片（支持 JPEG、PNG、WebP、BMP、TIFF、GIF）：" +
+                photos.file("straddle-4094-8188-cut.jpg"));
+  EXPECT_EQ(says(photos.file("missing.jpg")), "本地图片不存在：" + photos.file("missing.jpg"));
+  EXPECT_EQ(says(photos.path()), "本地图片不是普通文件：" + photos.path());
+  EXPECT_EQ(says(fifo), "本地图片不是普通文件：" + fifo);
+  EXPECT_EQ(says(photos.file("big.png")),
+            "本地图片超过 10 MB：" + photos.file("big.png") + "（10.0 MB）");
+
+  LocalImageBatch plain_io(LocalImageBatch::Io::Plain);
+  EXPECT_FALSE(plain_io.queued());
+  EXPECT_EQ(plain_io.check(paths), expected);
+  LocalImageBatch queued;
+  if (!queued.queued()) GTEST_SKIP() << "this kernel refuses io_uring; checked without it above";
+  EXPECT_EQ(queued.check(paths), expected);
+  // Again on the same ring, and one file alone.
+  EXPECT_EQ(queued.check(paths.mid(3, 70)), expected.mid(3, 70));
+  EXPECT_EQ(queued.check({photos.file("deep.jpg")}), QStringList{QString()});
+  EXPECT_TRUE(queued.check({}).isEmpty());
+}
+
+// Files the queue cannot open for want of descriptors are checked once the
+// batch's own are closed, not refused for the batch's sake.
+TEST(LocalImageBatchTest, FilesTheQueueCannotOpenAreCheckedAlone) {
+  TempDir photos;
+  const QByteArray png = encoded(QSize(8, 8), "PNG");
+  QStringList paths;
+  for (int k = 0; k < 64; ++k) {
+    paths << photos.file(QStringLiteral("%1.png").arg(k));
+    TempDir::write(paths.back(), png);
+  }
+  LocalImageBatch batch;
+  if (!batch.queued()) GTEST_SKIP() << "this kernel refuses io_uring";
+  rlimit was{};
+  ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &was), 0);
+  const qsizetype open_now = QDir(QStringLiteral("/proc/self/fd"))
+                                 .entryList(QDir::AllEntries | QDir::NoDotAndDotDot)
+                                 .size();
+  rlimit tight = was;
+  tight.rlim_cur = static_cast<rlim_t>(open_now + 8);
+  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &tight), 0);
+  const QStringList refusals = batch.check(paths);
+  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &was), 0);
+  EXPECT_EQ(refusals, QStringList(paths.size())) << refusals.join('\n').toStdString();
 }
 
 TEST_F(LocalImageTest, AFolderIsABatchInNaturalOrderSentInline) {
