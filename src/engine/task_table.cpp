@@ -201,14 +201,19 @@ LocalImageCheck local_check_of(const QString& token) {
   return c;
 }
 
+// A refused image may yet be a folder (of images, perhaps).
+void settle(LocalImageCheck& c, QString refusal) {
+  c.refusal = std::move(refusal);
+  if (!c.refusal.isEmpty()) c.folder = QFileInfo(c.path).isDir();
+}
+
 // Checked as a run's sources are.
 void check_local(LocalImageCheck& c) {
   if (!c.refusal.isEmpty()) return;
   try {
     check_local_image(c.path);
   } catch (const std::exception& e) {
-    c.refusal = error_message(e);
-    c.folder = QFileInfo(c.path).isDir();
+    settle(c, error_message(e));
   }
 }
 
@@ -296,10 +301,8 @@ class LocalImageChecks {
         asked.push_back(&c);
       }
       const QStringList refusals = files.check(paths);
-      for (size_t k = 0; k < asked.size(); ++k) {
-        asked[k]->refusal = refusals[static_cast<qsizetype>(k)];
-        if (!asked[k]->refusal.isEmpty()) asked[k]->folder = QFileInfo(asked[k]->path).isDir();
-      }
+      for (size_t k = 0; k < asked.size(); ++k)
+        settle(*asked[k], refusals[static_cast<qsizetype>(k)]);
     }
   }
 
