@@ -90,7 +90,7 @@ std::optional<TableCheck> RunEngine::tableCheck() const {
   return check;
 }
 
-void RunEngine::check_table(TableCheck& check) {
+void RunEngine::checkTable(TableCheck& check) {
   try {
     auto table = std::make_shared<TaskTable>(read_task_table(check.path, TableImages::Checked));
     const QStringList problems =
@@ -116,13 +116,10 @@ RunStart RunEngine::start(const TableCheck* checked) {
   try {
     QStringList notes;
     if (std::optional<TableCheck> check = tableCheck()) {
-      const bool current = checked && checked->path == check->path &&
-                           checked->mode == check->mode && checked->model == check->model &&
-                           checked->group_images == check->group_images;
-      if (current) {
+      if (checked && checked->sameAs(*check)) {
         *check = *checked;
       } else {
-        check_table(*check);
+        checkTable(*check);
       }
       if (!check->table) throw ArkError(check->error);
       request.table = check->table;

@@ -52,6 +52,13 @@ struct TableCheck {
   int group_images = 0;
   std::shared_ptr<const TaskTable> table;  // empty: refused, for `error`
   QString error;
+
+  // Whether a check made for `other` holds for this one: the same table read
+  // for the same mode, model and group.
+  bool sameAs(const TableCheck& other) const {
+    return path == other.path && mode == other.mode && model == other.model &&
+           group_images == other.group_images;
+  }
 };
 
 class RunEngine {
@@ -73,11 +80,11 @@ class RunEngine {
   // The task table the form would run, and what checking it needs of the
   // form (UI thread); nothing when the form runs its lists. A table of
   // 100,000 photos takes seconds to check: the window does it on a thread of
-  // its own (check_table) and starts with the result.
+  // its own (checkTable) and starts with the result.
   std::optional<TableCheck> tableCheck() const;
   // Why no run may start now (one is running, or there is no key to send); nothing: one may.
   std::optional<RunStart> refusalBeforeStart() const;
-  static void check_table(TableCheck& check);
+  static void checkTable(TableCheck& check);
   // "找回视频": fetch the video tasks of the output folder's journal that
   // were created but never downloaded, on the site configured now.
   RunStart startRecovery();

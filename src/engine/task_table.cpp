@@ -282,7 +282,7 @@ class LocalImageChecks {
 
   // Takes batches until none is left and no more will come.
   void run() {
-    LocalImageBatch files;
+    std::optional<LocalImageBatch> files;  // made for the first batch: a ring costs a few calls
     QStringList paths;
     std::vector<LocalImageCheck*> asked;
     for (;;) {
@@ -300,7 +300,8 @@ class LocalImageChecks {
         paths << c.path;
         asked.push_back(&c);
       }
-      const QStringList refusals = files.check(paths);
+      if (!files) files.emplace();
+      const QStringList refusals = files->check(paths);
       for (size_t k = 0; k < asked.size(); ++k)
         settle(*asked[k], refusals[static_cast<qsizetype>(k)]);
     }
@@ -428,8 +429,10 @@ TaskTable read_task_table(const QString& path, TableImages images) {
   std::vector<QString> ids;
   QStringList problems;
   int records = 0;
-  // A record a line, mostly: the rows are not moved as they come.
-  table.rows.reserve(static_cast<size_t>(text.count('\n')) + 1);
+  // A record a line, mostly: the rows are not moved as they come. Not more
+  // than a large table's worth, though: a file of blank lines holds no rows.
+  constexpr qsizetype kRowsReserved = 1 << 20;
+  table.rows.reserve(static_cast<size_t>(std::min(text.count('\n') + 1, kRowsReserved)));
   std::optional<LocalImageChecks> checks;
   if (images == TableImages::Checked) checks.emplace();
   for_each_csv_record(QByteArrayView(text), [&](const QStringList& line) {

@@ -99,7 +99,7 @@ void RunCard::startRun() {
   };
   auto handover = std::make_shared<Handover>();
   tableChecking_.run([this, handover, check = std::move(*check)]() mutable {
-    RunEngine::check_table(check);
+    RunEngine::checkTable(check);
     {
       const std::lock_guard lock(handover->m);
       handover->check = std::move(check);
@@ -114,6 +114,12 @@ void RunCard::startRun() {
           }
           checkingTable_ = false;
           start_->setEnabled(!runIsOn(form_.var_status.text()));
+          // The mode, model or table changed meanwhile: checked again, off this thread too.
+          if (const std::optional<TableCheck> now = engine_.tableCheck();
+              checked && now && !checked->sameAs(*now)) {
+            startRun();
+            return;
+          }
           tell(engine_.start(checked ? &*checked : nullptr));
         },
         Qt::QueuedConnection);

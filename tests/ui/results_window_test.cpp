@@ -348,6 +348,38 @@ TEST_F(ResultsWindowTest, ATableIsCheckedBeforeTheRunAndABadRowIsNamed) {
   EXPECT_EQ(image_bodies().size(), 2u);
 }
 
+// A model chosen while the table is checked: the table is checked again for
+// it, off the UI thread as the first time, and the run sends that model.
+TEST_F(ResultsWindowTest, AModelChosenDuringTheTableCheckIsCheckedAgain) {
+  TempDir tables;
+  const QString csv = tables.file("t.csv");
+  TempDir::write(csv, "提示词\n白底保温杯\n");
+  dialogs->next_table = csv;
+  click(child<QPushButton>("btn_table"));
+  auto* model = child<QComboBox>("cb_model");
+  ASSERT_GT(model->count(), 1);
+  // The box's tooltip names the model id it sends.
+  const QString first = model->toolTip().section(u'：', 1);
+  const qsizetype before = log_lines().size();
+  // Mouse and key events go straight to the widgets: the check's answer,
+  // queued to the UI thread, cannot come between the click and the key.
+  click(button_named(QStringLiteral("开始生成")));
+  // Its list opened by Alt+Down, another model picked with the arrows and Return.
+  QTest::keyClick(model, Qt::Key_Down, Qt::AltModifier);
+  ASSERT_TRUE(model->view()->isVisible());
+  QTest::keyClick(model->view(), model->currentIndex() == 0 ? Qt::Key_Down : Qt::Key_Up);
+  QTest::keyClick(model->view(), Qt::Key_Return);
+  const QString chosen = model->toolTip().section(u'：', 1);
+  ASSERT_NE(chosen, first);
+  ASSERT_TRUE(wait_for([&] { return status() == "完成"; }, 20000))
+      << log_lines().join("\n").toStdString();
+  EXPECT_EQ(log_lines().mid(before).count("正在检查任务表：t.csv"), 2)
+      << log_lines().join("\n").toStdString();
+  const std::vector<Json> bodies = image_bodies();
+  ASSERT_EQ(bodies.size(), 1u);
+  EXPECT_EQ(bodies[0]["model"], chosen.toStdString());
+}
+
 // An edit shows its source beside its result.
 TEST_F(ResultsWindowTest, AnEditShowsItsSourceBesideItsResult) {
   TempDir photos;
