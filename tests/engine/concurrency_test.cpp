@@ -269,19 +269,29 @@ TEST_F(ConcurrencyTest, ACreationIsNeverSentAgainAfterATimeout) {
 }
 
 TEST_F(ConcurrencyTest, TheServicesRetryAfterWins) {
-  srv.on_sequence(
-      "POST", kImagesPath,
-      {[](const httplib::Request&, httplib::Response& res) {
-         res.status = 429;
-         res.set_header("Retry-After", "7");
-         res.set_content(rate_limited(), "application/json");
-       },
-       ArkStandIn::json(200, R"({"data":[{"url":")" + srv.url("/result.png") + R"("}]})")});
+  // "b" is held until "a" has begun its wait: a success in between would
+  // rightly cut the wait short, and which came first would be up to the threads.
+  auto b_gate = std::make_shared<Gate>();
+  std::atomic<int> a_sent{0};
+  srv.on("POST", kImagesPath, [&, b_gate](const httplib::Request& req, httplib::Response& res) {
+    if (req.body.find("\"b\"") != std::string::npos) {
+      b_gate->pass();
+    } else if (a_sent++ == 0) {
+      res.status = 429;
+      res.set_header("Retry-After", "7");
+      res.set_content(rate_limited(), "application/json");
+      return;
+    }
+    ArkStandIn::json(200, R"({"data":[{"url":")" + srv.url("/result.png") + R"("}]})")(req, res);
+  });
   srv.on("GET", "/result.png", ArkStandIn::bytes(200, kPngBytes, "image/png"));
+  on_sleep = [b_gate](size_t) { b_gate->open(); };
   form.var_mode.set_text(MODE_IMAGE);
   form.var_concurrency.set_text("2");
   run(image_jobs({"a", "b"}));
+  on_sleep = nullptr;
   EXPECT_TRUE(failures().isEmpty()) << host.log.join("\n");
+  EXPECT_EQ(a_sent.load(), 2);
   EXPECT_EQ(sleeps, std::vector<double>{7.0});
   EXPECT_EQ(host.log.filter("遇到限流（ModelAccountIpmRateLimitExceeded），7.0 秒后重试").size(),
             1);
