@@ -14,7 +14,10 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QWindow>
 #include <cstdio>
+#include <functional>
+#include <utility>
 
 #include "client/http_session.h"
 #include "common.h"
@@ -78,13 +81,24 @@ int main(int argc, char** argv) {
   }
   if (!start) return 3;
   double t0 = 0;
-  QTimer::singleShot(500, &app, [&] {
+  // The press comes half a second after the window's first expose: with a
+  // long log the first paint takes a while, and that is start-up's cost,
+  // not the press's (a timer set before the loop runs could fire first).
+  struct OnFirstExpose : QObject {
+    std::function<void()> then;
+    bool eventFilter(QObject*, QEvent* e) override {
+      if (e->type() == QEvent::Expose && then) QTimer::singleShot(500, std::exchange(then, {}));
+      return false;
+    }
+  } on_expose;
+  on_expose.then = [&] {
     // The first tick after the press counts too: its lateness is the press's own cost.
     t0 = bench::now_s();
     since_tick.start();
     tick.start(10);
     start->click();
-  });
+  };
+  app.windowHandle()->installEventFilter(&on_expose);
   const QLabel* progress = app.findChild<QLabel*>(QStringLiteral("lbl_progress"));
   long rss_quarter_kib = 0, rss_max_after_kib = 0;
   size_t heap_quarter = 0;

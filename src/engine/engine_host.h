@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <map>
 #include <optional>
 #include <vector>
@@ -22,9 +23,15 @@ class EngineHost {
   // Called on the UI thread at the start of a run.
   virtual QString effectiveKey() = 0;
   // Throws ArkError; what the user should know of the intake (sources
-  // skipped) goes into `notes`, to be logged.
+  // skipped) goes into `notes`, to be logged. Called on any thread: a long
+  // list is collected off the UI thread, and only reads the form.
   virtual std::vector<Job> collectJobs(QStringList& notes) = 0;
   virtual void saveSettings() = 0;  // throws ArkError
+  // UI thread: the settings as saveSettings would write them now, as a call
+  // for any thread (a long prompt list takes a while to write).
+  virtual std::function<void()> settingsSaver() {
+    return [this] { saveSettings(); };
+  }
   virtual void showBox(BoxKind kind, const QString& title, const QString& text) = 0;
   // A question with 是 and 否: true to go on. Nothing when no one can be
   // asked (lumitrel-batch): the run then does not start.

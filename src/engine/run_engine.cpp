@@ -79,64 +79,88 @@ std::optional<RunStart> RunEngine::refusalBeforeStart() const {
   return std::nullopt;
 }
 
-std::optional<TableCheck> RunEngine::tableCheck() const {
-  const QString path = table_path_of(form_);
-  if (path.isEmpty()) return std::nullopt;
-  TableCheck check;
-  check.path = path;
+IntakeCheck RunEngine::intakeCheck() const {
+  IntakeCheck check;
+  check.path = table_path_of(form_);
   check.mode = form_.var_mode.text();
   check.model = form_.var_model.text().trimmed();
-  check.group_images = check.mode == MODE_IMAGE ? group_size(check.model, LiveSettings(form_)) : 0;
+  check.videoInput = form_.var_video_input_mode.text();
+  if (!check.path.isEmpty() && check.mode == MODE_IMAGE)
+    check.group_images = group_size(check.model, LiveSettings(form_));
+  check.save = host_.settingsSaver();
   return check;
 }
 
-void RunEngine::checkTable(TableCheck& check) {
+namespace {
+
+// The form's own refusals of a start, after its input was read.
+void refuse_form_errors(const Form& form) {
+  // Nothing is sent that the model would refuse.
+  if (const QString refusal = choices_refusal(form); !refusal.isEmpty()) throw ArkError(refusal);
+  if (!parse_max_cost(form.var_max_cost.text()))
+    throw ArkError(QStringLiteral("费用上限应为不小于 0 的数字（留空表示不限）"));
+}
+
+}  // namespace
+
+void RunEngine::checkIntake(IntakeCheck& check) const {
   try {
-    auto table = std::make_shared<TaskTable>(read_task_table(check.path, TableImages::Checked));
-    const QStringList problems =
-        check_task_table(*table, check.mode, check.model, check.group_images);
-    if (problems.isEmpty()) {
+    if (check.path.isEmpty()) {
+      // What the lists hold and do not send is said once they were read,
+      // even when nothing is left to send; a refusal of them says it itself.
+      QStringList notes;
+      check.jobs = host_.collectJobs(notes);
+      check.notes = std::move(notes);
+      if (check.jobs.empty()) throw ArkError(QStringLiteral("没有可执行任务"));
+    } else {
+      auto table = std::make_shared<TaskTable>(read_task_table(check.path, TableImages::Checked));
+      const QStringList problems =
+          check_task_table(*table, check.mode, check.model, check.group_images);
+      if (!problems.isEmpty()) {
+        // Every bad row is named, up to what a box can show.
+        constexpr qsizetype kShown = 30;
+        check.error = QStringLiteral("任务表有 %1 行不能运行：\n").arg(problems.size()) +
+                      problems.mid(0, kShown).join(u'\n');
+        if (problems.size() > kShown)
+          check.error += QStringLiteral("\n……另有 %1 行").arg(problems.size() - kShown);
+        return;
+      }
+      if (table->rows.empty()) throw ArkError(QStringLiteral("没有可执行任务"));
       check.table = std::move(table);
-      return;
     }
-    // Every bad row is named, up to what a box can show.
-    constexpr qsizetype kShown = 30;
-    check.error = QStringLiteral("任务表有 %1 行不能运行：\n").arg(problems.size()) +
-                  problems.mid(0, kShown).join(u'\n');
-    if (problems.size() > kShown)
-      check.error += QStringLiteral("\n……另有 %1 行").arg(problems.size() - kShown);
+    refuse_form_errors(form_);
+    // Written only once the input was read and passed: a refused start leaves the file as it was.
+    if (check.save) check.save();
   } catch (const std::exception& e) {
     check.error = error_message(e);
+    check.jobs.clear();
+    check.table.reset();
   }
 }
 
-RunStart RunEngine::start(const TableCheck* checked) {
+RunStart RunEngine::start(std::optional<IntakeCheck> checked) {
   if (std::optional<RunStart> refused = refusalBeforeStart()) return *refused;
   RunRequest request;
+  IntakeCheck check = intakeCheck();
+  if (checked && checked->sameAs(check)) {
+    check = std::move(*checked);
+  } else {
+    checkIntake(check);
+  }
+  for (const QString& note : check.notes) post_log(note);
   try {
-    QStringList notes;
-    if (std::optional<TableCheck> check = tableCheck()) {
-      if (checked && checked->sameAs(*check)) {
-        *check = *checked;
-      } else {
-        checkTable(*check);
-      }
-      if (!check->table) throw ArkError(check->error);
-      request.table = check->table;
-      for (const TableRow& row : request.table->rows)
-        request.jobs.push_back({row.prompt, row.images.value(0).toUtf8()});
-    } else {
-      request.jobs = host_.collectJobs(notes);
-    }
-    for (const QString& note : notes) post_log(note);
-    if (request.jobs.empty()) throw ArkError(QStringLiteral("没有可执行任务"));
-    // Nothing is sent that the model would refuse.
-    if (const QString refusal = choices_refusal(form_); !refusal.isEmpty()) throw ArkError(refusal);
-    if (!parse_max_cost(form_.var_max_cost.text()))
-      throw ArkError(QStringLiteral("费用上限应为不小于 0 的数字（留空表示不限）"));
-    host_.saveSettings();
+    if (!check.error.isEmpty()) throw ArkError(check.error);
+    // Changed while the input was read: still refused.
+    refuse_form_errors(form_);
   } catch (const std::exception& e) {
     return RunStart::refused(BoxKind::Error, QStringLiteral("参数错误"), error_message(e));
+  }
+  if (check.table) {
+    request.table = check.table;
+    for (const TableRow& row : request.table->rows)
+      request.jobs.push_back({row.prompt, row.images.value(0).toUtf8()});
+  } else {
+    request.jobs = std::move(check.jobs);
   }
   if (std::optional<RunStart> refused = budget_refusal(request)) return *refused;
   return start_run(std::move(request));

@@ -46,18 +46,23 @@ struct EngineOptions {
   QString prices_path;
 };
 
-// A task table checked for a run of the form's mode and model.
-struct TableCheck {
-  QString path, mode, model;
+// What a run of the form would take, read and checked: its task table for
+// the form's mode and model, or else the jobs of its lists.
+struct IntakeCheck {
+  QString path;  // the task table; empty: the form's lists
+  QString mode, model, videoInput;
   int group_images = 0;
-  std::shared_ptr<const TaskTable> table;  // empty: refused, for `error`
-  QString error;
+  std::shared_ptr<const TaskTable> table;  // a table that passed
+  std::vector<Job> jobs;                   // the lists' jobs
+  QStringList notes;                       // what the lists hold and do not send
+  QString error;                           // refused: why
+  std::function<void()> save;              // writes the settings file (any thread)
 
-  // Whether a check made for `other` holds for this one: the same table read
-  // for the same mode, model and group.
-  bool sameAs(const TableCheck& other) const {
+  // Whether a check made for `other` holds for this one: the same table or
+  // lists read for the same mode, model and group.
+  bool sameAs(const IntakeCheck& other) const {
     return path == other.path && mode == other.mode && model == other.model &&
-           group_images == other.group_images;
+           videoInput == other.videoInput && group_images == other.group_images;
   }
 };
 
@@ -73,18 +78,21 @@ class RunEngine {
   RunEngine& operator=(const RunEngine&) = delete;
 
   // Run commands, UI thread. A start that is refused says why; the window
-  // shows it in a box, lumitrel-batch prints it. `checked`: the form's task
-  // table, read and checked off the UI thread (see tableCheck); it is used
-  // when it still is what the form would run, and read again otherwise.
-  RunStart start(const TableCheck* checked = nullptr);
-  // The task table the form would run, and what checking it needs of the
-  // form (UI thread); nothing when the form runs its lists. A table of
-  // 100,000 photos takes seconds to check: the window does it on a thread of
-  // its own (checkTable) and starts with the result.
-  std::optional<TableCheck> tableCheck() const;
+  // shows it in a box, lumitrel-batch prints it. `checked`: what the form
+  // would run, read and checked off the UI thread (see intakeCheck); it is
+  // used when it still is what the form would run, and read again otherwise.
+  RunStart start(std::optional<IntakeCheck> checked = std::nullopt);
+  // What checking the form's input needs of the form (UI thread). A table of
+  // 100,000 photos takes seconds to check and a list of 200,000 prompts a
+  // fifth of one: the window does it on a thread of its own (checkIntake)
+  // and starts with the result.
+  IntakeCheck intakeCheck() const;
+  // Any thread: reads the table or collects the lists' jobs (through the
+  // host), applies the form's refusals and, when all passed, saves the
+  // settings, as a start does before it runs.
+  void checkIntake(IntakeCheck& check) const;
   // Why no run may start now (one is running, or there is no key to send); nothing: one may.
   std::optional<RunStart> refusalBeforeStart() const;
-  static void checkTable(TableCheck& check);
   // "找回视频": fetch the video tasks of the output folder's journal that
   // were created but never downloaded, on the site configured now.
   RunStart startRecovery();

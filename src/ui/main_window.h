@@ -61,6 +61,7 @@ class MainWindow : public QMainWindow, public EngineHost {
   QString effectiveKey() override;
   std::vector<Job> collectJobs(QStringList& notes) override;
   void saveSettings() override;
+  std::function<void()> settingsSaver() override;
   std::map<QString, QString> modelStandIns(const QString& baseUrl) override;
   void showBox(BoxKind kind, const QString& title, const QString& text) override;
   std::optional<bool> ask(const QString& title, const QString& text) override;

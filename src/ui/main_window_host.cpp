@@ -24,8 +24,14 @@ std::vector<Job> MainWindow::collectJobs(QStringList& notes) {
 }
 
 void MainWindow::saveSettings() {
-  save_settings(settings_map(form_, WindowState{preview_->isOpen(), form_.var_show_advanced.flag(),
-                                                preview_->geometryText()}));
+  settingsSaver()();
+}
+
+std::function<void()> MainWindow::settingsSaver() {
+  // The window's own state is taken now; the form is read where it is written.
+  const WindowState window{preview_->isOpen(), form_.var_show_advanced.flag(),
+                           preview_->geometryText()};
+  return [this, window] { save_settings(settings_map(form_, window)); };
 }
 
 std::map<QString, QString> MainWindow::modelStandIns(const QString& baseUrl) {

@@ -75,31 +75,33 @@ RunCard::RunCard(Form& form, RunEngine& engine, QVBoxLayout* frame, qint64 logLi
 }
 
 RunCard::~RunCard() {
-  tableChecking_.shutdown();
+  intakeChecking_.shutdown();
   estimating_.shutdown();
 }
 
 void RunCard::startRun() {
-  if (checkingTable_) return;
-  // What refuses any start is said at once, not after the table is checked.
-  std::optional<TableCheck> check =
-      engine_.refusalBeforeStart() ? std::nullopt : engine_.tableCheck();
-  if (!check) {
+  if (checkingIntake_) return;
+  // What refuses any start is said at once, not after the input is read.
+  if (engine_.refusalBeforeStart()) {
     tell(engine_.start());
     return;
   }
-  checkingTable_ = true;
-  start_->setEnabled(false);
-  Q_EMIT logLine(QStringLiteral("正在检查任务表：%1").arg(QFileInfo(check->path).fileName()));
+  // The input is read off this thread: a table of 100,000 photos takes
+  // seconds, a list of 200,000 prompts and the settings it writes a fifth of one.
+  IntakeCheck check = engine_.intakeCheck();
+  checkingIntake_ = true;
+  followState_();
+  if (!check.path.isEmpty())
+    Q_EMIT logLine(QStringLiteral("正在检查任务表：%1").arg(QFileInfo(check.path).fileName()));
   // Handed over under a lock of the standard library: the queued call orders
   // it too, but through Qt's own locks, which the thread sanitizer cannot see.
   struct Handover {
     std::mutex m;
-    std::optional<TableCheck> check;
+    std::optional<IntakeCheck> check;
   };
   auto handover = std::make_shared<Handover>();
-  tableChecking_.run([this, handover, check = std::move(*check)]() mutable {
-    RunEngine::checkTable(check);
+  intakeChecking_.run([this, handover, check = std::move(check)]() mutable {
+    engine_.checkIntake(check);
     {
       const std::lock_guard lock(handover->m);
       handover->check = std::move(check);
@@ -107,20 +109,19 @@ void RunCard::startRun() {
     QMetaObject::invokeMethod(
         this,
         [this, handover] {
-          std::optional<TableCheck> checked;
+          std::optional<IntakeCheck> checked;
           {
             const std::lock_guard lock(handover->m);
             checked = std::move(handover->check);
           }
-          checkingTable_ = false;
-          start_->setEnabled(!runIsOn(form_.var_status.text()));
+          checkingIntake_ = false;
+          followState_();
           // The mode, model or table changed meanwhile: checked again, off this thread too.
-          if (const std::optional<TableCheck> now = engine_.tableCheck();
-              checked && now && !checked->sameAs(*now)) {
+          if (checked && !checked->sameAs(engine_.intakeCheck())) {
             startRun();
             return;
           }
-          tell(engine_.start(checked ? &*checked : nullptr));
+          tell(engine_.start(std::move(checked)));
         },
         Qt::QueuedConnection);
   });
@@ -241,7 +242,6 @@ void RunCard::addRunCard(QVBoxLayout* frame) {
   };
   QPushButton* start =
       add(QStringLiteral("开始生成"), ButtonStyle::Primary, 0, 4, [this] { startRun(); });
-  start_ = start;
   // The one action of the window, drawn as its default button.
   start->setDefault(true);
   QPushButton* pause =
@@ -258,18 +258,17 @@ void RunCard::addRunCard(QVBoxLayout* frame) {
                            [this] { tell(engine_.startRetry()); });
   retry->setObjectName(QStringLiteral("btn_retry_failed"));
   // Each command is offered only when it can do something: no second start
-  // during a run, no stop with nothing running.
-  auto follow_state = [=, this] {
+  // during a run or while the input of one is read, no stop with nothing running.
+  followState_ = [=, this] {
     const QString s = form_.var_status.text();
     const bool running = runIsOn(s);
-    for (QPushButton* b : {start, recover, retry}) b->setEnabled(!running);
-    if (checkingTable_) start->setEnabled(false);
+    for (QPushButton* b : {start, recover, retry}) b->setEnabled(!running && !checkingIntake_);
     pause->setEnabled(s == QStringLiteral("运行中"));
     resume->setEnabled(s == QStringLiteral("已暂停"));
     stop->setEnabled(running && s != QStringLiteral("停止中"));
   };
-  form_.var_status.subscribe(this, follow_state);
-  follow_state();
+  form_.var_status.subscribe(this, [this] { followState_(); });
+  followState_();
   add(QStringLiteral("打开预览"), ButtonStyle::Small, 8, 2,
       [this] { Q_EMIT openPreviewClicked(); });
   add(QStringLiteral("关闭预览"), ButtonStyle::Small, 2, 2,

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <atomic>
+#include <functional>
 #include <memory>
 
 #include "ui/background_work.h"
@@ -97,9 +98,9 @@ class RunCard : public QObject {
   QLabel* estimate_ = nullptr;
   QTimer* estimateTimer_ = nullptr;
   std::atomic<quint64> estimateTicket_{0};  // the newest asked for; older answers are dropped
-  QPushButton* start_ = nullptr;
-  bool checkingTable_ = false;
-  BackgroundWork tableChecking_;
+  bool checkingIntake_ = false;
+  std::function<void()> followState_;  // which run commands are offered now
+  BackgroundWork intakeChecking_;
   BackgroundWork estimating_;  // last: it stops before the rest goes
 };
 

@@ -594,7 +594,7 @@ TEST(Client, ErrorsCarryTheirKindBesideTheirMessage) {
   srv.on("GET", "/stall", srv.stall_mid_body(std::string(100, 'x'), 1000, 30, "video/mp4"));
   std::atomic<bool> cancel{false};
   ArkMediaClient cli(QString::fromStdString(kKey), QString::fromStdString(srv.base_url()), 1,
-                     &cancel, quick(1));
+                     &cancel, quick(2));
   TempDir out;
   EXPECT_EQ(kind_of([&] { cli.get_json("/missing"); }), std::make_pair(ErrorKind::Http, 404L));
   EXPECT_EQ(kind_of([&] { cli.get_json("/limited"); }), std::make_pair(ErrorKind::Http, 429L));

@@ -30,6 +30,7 @@
 #include "support/qt_print.h"
 #include "support/temp_dir.h"
 #include "ui/main_window.h"
+#include "ui/ui_kit.h"
 
 namespace lumitrel::test {
 
@@ -181,6 +182,14 @@ class AppFixture : public ::testing::Test {
     QTest::mouseClick(b, Qt::LeftButton);
   }
   void click(const QString& text, QWidget* root = nullptr) { click(button_named(text, root)); }
+  // Clicks "开始生成" and waits while what the form would run is read (off
+  // the UI thread): until the run is on, or the button is back (a refusal,
+  // or a run already over).
+  void press_start(QWidget* root = nullptr) {
+    QPushButton* start = button_named(QStringLiteral("开始生成"), root);
+    click(start);
+    EXPECT_TRUE(wait_for([&] { return start->isEnabled() || runIsOn(status()); }, 10000));
+  }
   template <class T>
   T* child(const QString& name) {
     T* w = app->findChild<T*>(name);

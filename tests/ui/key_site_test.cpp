@@ -270,7 +270,7 @@ TEST_F(KeySiteTest, AdvancedPanel) {
   // The panel's state is saved with the next run.
   type("ent_key", kTestKey);
   click("高级设置");
-  click("开始生成");
+  press_start();
   EXPECT_EQ(load_settings()["show_advanced"], false);
 }
 
@@ -289,7 +289,7 @@ TEST_F(KeySiteTest, AKeyWithHiddenCharactersIsNeitherSavedNorSent) {
   click("测试连通");
   ASSERT_EQ(dialogs->boxes.size(), before + 1);
   EXPECT_EQ(dialogs->boxes.back().text, "Key 含有不可见字符，请重新粘贴");
-  click("开始生成");
+  press_start();
   ASSERT_EQ(dialogs->boxes.size(), before + 2);
   EXPECT_EQ(dialogs->boxes.back().text, "Key 含有不可见字符，请重新粘贴");
   QTest::qWait(1000);  // the start-up probe's moment

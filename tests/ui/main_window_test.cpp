@@ -132,7 +132,7 @@ TEST_F(MainWindowTest, BadNumberInAnotherTabRefusesTheStart) {
   type("txt_img_prompt", "一张图");
   const QByteArray before = TempDir::read(settings_path());
   type("spn_video_poll_sec", "abc");
-  click("开始生成");
+  press_start();
   ASSERT_EQ(dialogs->boxes.size(), 1u);
   EXPECT_EQ(dialogs->boxes[0].title, "参数错误");
   EXPECT_TRUE(dialogs->boxes[0].text.contains("abc")) << dialogs->boxes[0].text;
@@ -141,12 +141,12 @@ TEST_F(MainWindowTest, BadNumberInAnotherTabRefusesTheStart) {
 
   type("spn_video_poll_sec", "5");
   type("txt_img_prompt", "  \n ");
-  click("开始生成");
+  press_start();
   ASSERT_EQ(dialogs->boxes.size(), 2u);
   EXPECT_EQ(dialogs->boxes[1].text, "请提供至少一条提示词（文本框或 TXT）");
 
   type("ent_key", "short");
-  click("开始生成");
+  press_start();
   ASSERT_EQ(dialogs->boxes.size(), 3u);
   EXPECT_EQ(dialogs->boxes[2].title, "错误");
   EXPECT_EQ(TempDir::read(settings_path()), before);
@@ -218,7 +218,7 @@ TEST_F(MainWindowTest, RunCommandsFollowTheRunsState) {
     return out;
   };
   EXPECT_EQ(states(), "100011");
-  click("开始生成");
+  press_start();
   EXPECT_EQ(states(), "010100");
   click("暂停");
   EXPECT_EQ(states(), "001100");
@@ -382,7 +382,7 @@ TEST_F(MainWindowTest, ClosingDuringARunEndsPromptly) {
           srv->stall_mid_body(std::string(300000, 'x'), 5000000, 60, "image/png"));
   QMainWindow& a = make_app();
   type("ent_key", kTestKey);
-  click("开始生成");
+  press_start();
   ASSERT_TRUE(wait_for([&] { return !srv->requests_to("/big.png").empty(); }));
   QTest::qWait(200);
   QElapsedTimer timer;
@@ -403,7 +403,7 @@ TEST_F(MainWindowTest, ClosingWithVideoTasksInFlightAsksFirst) {
   QMainWindow& a = make_app();
   type("ent_key", kTestKey);
   type("txt_video_prompt", "一只猫");
-  click("开始生成");
+  press_start();
   ASSERT_TRUE(wait_for([&] { return !log_lines().filter("已创建 task_id=cgt-1").isEmpty(); }));
   dialogs->confirm_answer = false;
   a.close();
@@ -483,7 +483,7 @@ TEST_F(MainWindowTest, SizesFollowTheModel) {
   QTest::mouseClick(child<QCheckBox>("chk_img_group"), Qt::LeftButton);
 
   type("cb_img_size", "800x600");
-  click("开始生成");
+  press_start();
   ASSERT_TRUE(wait_for([&] { return !dialogs->boxes.empty(); }));
   EXPECT_EQ(dialogs->boxes.back().title, "参数错误");
   EXPECT_EQ(dialogs->boxes.back().text,

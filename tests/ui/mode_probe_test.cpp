@@ -64,7 +64,7 @@ TEST_F(ModeProbeTest, ModeTabAndModelBoxFollowEachOther) {
   choose("cb_model", "图片生成（经典备选）");
   EXPECT_EQ(text_of("cb_model"), "图片生成（经典备选）");
   type("ent_key", kTestKey);
-  click("开始生成");
+  press_start();
   EXPECT_EQ(load_settings()["model"], "seedream-3-0-t2i-250415");
 
   // Clicking a tab sets the mode, the model box and the summary.

@@ -212,7 +212,7 @@ TEST_F(PreviewTest, GeometryAndOpenStateGoToTheSettingsAtRunStart) {
   // Open when the window closed: it opens again with the first result, where
   // the user had put it.
   type("ent_key", kTestKey);
-  click("开始生成", &a);
+  press_start(&a);
   ASSERT_TRUE(wait_for([&] { return preview_open(); }, 5000));
   EXPECT_EQ(QRect(preview()->pos(), preview()->size()), QRect(30, 40, 600, 500));
   ASSERT_TRUE(wait_for([&] { return status() == "完成"; }));
@@ -221,13 +221,13 @@ TEST_F(PreviewTest, GeometryAndOpenStateGoToTheSettingsAtRunStart) {
   preview()->move(50, 60);
   QApplication::processEvents();
   type("ent_key", kTestKey);
-  click("开始生成", &a);
+  press_start(&a);
   EXPECT_EQ(load_settings()["preview_geometry"], "640x520+50+60");
   EXPECT_EQ(load_settings()["preview_open"], true);
   ASSERT_TRUE(wait_for([&] { return status() == "完成"; }));
 
   click("关闭预览", &a);
-  click("开始生成", &a);
+  press_start(&a);
   EXPECT_EQ(load_settings()["preview_open"], false);
   EXPECT_EQ(load_settings()["preview_geometry"], "640x520+50+60");
   ASSERT_TRUE(wait_for([&] { return status() == "完成"; }));
@@ -267,7 +267,7 @@ TEST_F(PreviewTest, VideoFirstFrameWithRealFfmpeg) {
   TempDir::write(outside, "not yours");
   ASSERT_TRUE(QFile::link(outside, preview));
   type("ent_key", kTestKey);
-  click("开始生成");
+  press_start();
   ASSERT_TRUE(wait_for([&] { return log_lines().contains("已抽取首帧预览"); }));
   EXPECT_TRUE(QFileInfo::exists(work.file("output/video_001_01_cgt-1.mp4")));
   EXPECT_FALSE(QImage(preview).isNull()) << "the older preview was overwritten with the frame";

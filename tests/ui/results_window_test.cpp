@@ -380,6 +380,44 @@ TEST_F(ResultsWindowTest, AModelChosenDuringTheTableCheckIsCheckedAgain) {
   EXPECT_EQ(bodies[0]["model"], chosen.toStdString());
 }
 
+// The lists are read off the UI thread too, with the run commands held
+// meanwhile; a mode chosen while they are read has its own lists read.
+TEST_F(ResultsWindowTest, AModeChosenWhileTheListsAreReadHasItsListsRead) {
+  TempDir photos;
+  QImage source(QSize(40, 30), QImage::Format_RGB32);
+  source.fill(Qt::darkRed);
+  ASSERT_TRUE(source.save(photos.file("mug.png")));
+  choose("cb_mode", MODE_EDIT);
+  type("ent_edit_urls", photos.file("mug.png"));
+  type("txt_edit_prompt", "换成白色背景");
+  choose("cb_mode", MODE_IMAGE);
+  type("txt_img_prompt", "白底保温杯");
+  auto* mode = child<QComboBox>("cb_mode");
+  ASSERT_EQ(mode->currentText(), MODE_IMAGE);
+  ASSERT_EQ(mode->itemText(mode->currentIndex() - 1), MODE_EDIT);
+  // As above: the read's answer cannot come between these events.
+  click(button_named(QStringLiteral("开始生成")));
+  for (QPushButton* b :
+       {button_named(QStringLiteral("开始生成")), child<QPushButton>("btn_recover_videos"),
+        child<QPushButton>("btn_retry_failed")}) {
+    ASSERT_NE(b, nullptr);
+    EXPECT_FALSE(b->isEnabled()) << b->text().toStdString() << " while the lists are read";
+  }
+  focus(mode);
+  QTest::keyClick(mode, Qt::Key_Down, Qt::AltModifier);
+  ASSERT_TRUE(mode->view()->isVisible());
+  QTest::keyClick(mode->view(), Qt::Key_Up);
+  QTest::keyClick(mode->view(), Qt::Key_Return);
+  ASSERT_EQ(mode->currentText(), MODE_EDIT);
+  ASSERT_TRUE(wait_for([&] { return status() == "完成"; }, 20000))
+      << log_lines().join("\n").toStdString();
+  const std::vector<Json> bodies = image_bodies();
+  ASSERT_EQ(bodies.size(), 1u) << log_lines().join("\n").toStdString();
+  EXPECT_EQ(bodies[0]["prompt"], "换成白色背景");
+  EXPECT_TRUE(bodies[0].contains("image"));
+  EXPECT_TRUE(button_named(QStringLiteral("重试失败项"))->isEnabled());
+}
+
 // An edit shows its source beside its result.
 TEST_F(ResultsWindowTest, AnEditShowsItsSourceBesideItsResult) {
   TempDir photos;

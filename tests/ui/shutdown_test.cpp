@@ -34,7 +34,7 @@ TEST_F(ShutdownTest, MidDownload) {
     const size_t before = srv->requests_to("/big.png").size();
     make_app();
     type("ent_key", kTestKey);
-    click("开始生成");
+    press_start();
     ASSERT_TRUE(wait_for([&] { return srv->requests_to("/big.png").size() > before; }, 10000));
     close_in_time();
   }
@@ -48,7 +48,7 @@ TEST_F(ShutdownTest, MidPoll) {
   for (int round = 0; round < kRounds; ++round) {
     make_app();
     type("ent_key", kTestKey);
-    click("开始生成");
+    press_start();
     // Close at varying moments: in the query, or in the sleep between queries.
     ASSERT_TRUE(wait_for([&] { return log_text().contains("状态：running"); }, 10000));
     QTest::qWait(round % 5 * 7);

@@ -151,7 +151,7 @@ TEST_F(WindowTest, ARunAboveTheCapAsksFirst) {
       << label->text().toStdString();
 
   dialogs->confirm_answer = false;
-  click("开始生成");
+  press_start();
   ASSERT_EQ(dialogs->questions.size(), 1);
   EXPECT_TRUE(dialogs->questions[0].startsWith(
       "本次任务预计费用约 0.12 USD（估算），高于费用上限 0.05 USD。"))
@@ -161,7 +161,7 @@ TEST_F(WindowTest, ARunAboveTheCapAsksFirst) {
   EXPECT_EQ(text_of("lbl_status"), "就绪");
 
   dialogs->confirm_answer = true;
-  click("开始生成");
+  press_start();
   ASSERT_TRUE(wait_for([&] { return status() == "已停止" && log_lines().contains("任务已停止"); }))
       << log_lines().join("\n").toStdString();
   EXPECT_EQ(srv->requests_to("/api/v3/images/generations").size(), 2u)
@@ -231,7 +231,7 @@ TEST_F(WindowTest, ThePreviewStepsThroughTheRunsResults) {
   make_app();
   type("ent_key", kTestKey);
   type("txt_img_prompt", "一\n二\n三");
-  click("开始生成");
+  press_start();
   auto* position = child<QLabel>("lbl_preview_position");
   ASSERT_TRUE(wait_for([&] { return position->text() == "2 / 2"; }, 10000))
       << position->text().toStdString();
@@ -340,7 +340,7 @@ TEST_F(WindowTest, ABurstOfResultsDecodesOnlyTheNewest) {
   QStringList prompts;
   for (int i = 1; i <= 12; ++i) prompts << QStringLiteral("第%1张").arg(i);
   type("txt_img_prompt", prompts.join("\n"));
-  click("开始生成");
+  press_start();
   // The window is busy while the twelve results arrive: they land in one drain.
   std::this_thread::sleep_for(std::chrono::seconds(3));
   ASSERT_TRUE(wait_for([&] { return status() == "完成"; }, 10000));
@@ -428,7 +428,7 @@ TEST_F(WindowTest, ARateLimitWaitIsShownWhileItLasts) {
   make_app();
   type("ent_key", kTestKey);
   type("txt_img_prompt", "a\nb");
-  click("开始生成");
+  press_start();
   auto* progress = child<QLabel>("lbl_progress");
   EXPECT_TRUE(wait_for([&] { return progress->text() == "0 / 2 · 限流等待中（1）"; }, 5000))
       << progress->text().toStdString();
@@ -462,7 +462,7 @@ TEST_F(WindowTest, TimeLeftWhileSeveralAttemptsRun) {
   EXPECT_FALSE(child<QAbstractSpinBox>("spn_concurrency")->toolTip().isEmpty());
   type("ent_key", kTestKey);
   type("txt_img_prompt", "a\nb\nc\nd\ne\nf");
-  click("开始生成");
+  press_start();
   auto* progress = child<QLabel>("lbl_progress");
   ASSERT_TRUE(wait_for([&] { return progress->text().contains(" · 剩余约 "); }, 10000))
       << progress->text().toStdString();
@@ -537,7 +537,7 @@ TEST_F(ShortLogTest, TheLogKeepsItsNewestLinesAndTheFileKeepsThemAll) {
 
   // The next run has a file of its own.
   QTest::qWait(1100);  // another second in the file's name
-  click("开始生成");
+  press_start();
   ASSERT_TRUE(wait_for([&] { return status() == "完成"; }));
   EXPECT_EQ(log_files().size(), 2);
   EXPECT_EQ(log_text().count("更早的日志见"), 1);
