@@ -42,6 +42,15 @@ class ResultsWindowTest : public AppFixture {
   }
 
   QWidget* gallery() { return app->findChild<QWidget*>(QStringLiteral("win_results")); }
+  // The edit tab, typed in: a dark red source photo of `size` at `photo` and its instruction.
+  void fill_edit_tab(const QString& photo, QSize size) {
+    QImage source(size, QImage::Format_RGB32);
+    source.fill(Qt::darkRed);
+    ASSERT_TRUE(source.save(photo));
+    choose("cb_mode", MODE_EDIT);
+    type("ent_edit_urls", photo);
+    type("txt_edit_prompt", "换成白色背景");
+  }
   // The table's line, once its rows are counted (off the UI thread).
   ::testing::AssertionResult table_line_is(const QString& text) {
     if (wait_for([&] { return text_of("lbl_table") == text; }, 5000))
@@ -384,12 +393,7 @@ TEST_F(ResultsWindowTest, AModelChosenDuringTheTableCheckIsCheckedAgain) {
 // meanwhile; a mode chosen while they are read has its own lists read.
 TEST_F(ResultsWindowTest, AModeChosenWhileTheListsAreReadHasItsListsRead) {
   TempDir photos;
-  QImage source(QSize(40, 30), QImage::Format_RGB32);
-  source.fill(Qt::darkRed);
-  ASSERT_TRUE(source.save(photos.file("mug.png")));
-  choose("cb_mode", MODE_EDIT);
-  type("ent_edit_urls", photos.file("mug.png"));
-  type("txt_edit_prompt", "换成白色背景");
+  ASSERT_NO_FATAL_FAILURE(fill_edit_tab(photos.file("mug.png"), QSize(40, 30)));
   choose("cb_mode", MODE_IMAGE);
   type("txt_img_prompt", "白底保温杯");
   auto* mode = child<QComboBox>("cb_mode");
@@ -421,12 +425,7 @@ TEST_F(ResultsWindowTest, AModeChosenWhileTheListsAreReadHasItsListsRead) {
 // An edit shows its source beside its result.
 TEST_F(ResultsWindowTest, AnEditShowsItsSourceBesideItsResult) {
   TempDir photos;
-  QImage source(QSize(120, 80), QImage::Format_RGB32);
-  source.fill(Qt::darkRed);
-  ASSERT_TRUE(source.save(photos.file("mug.png")));
-  choose("cb_mode", MODE_EDIT);
-  type("ent_edit_urls", photos.file("mug.png"));
-  type("txt_edit_prompt", "换成白色背景");
+  ASSERT_NO_FATAL_FAILURE(fill_edit_tab(photos.file("mug.png"), QSize(120, 80)));
   ASSERT_TRUE(run_to_end());
   click("结果");
   ASSERT_TRUE(wait_for([&] { return count() == "显示 1 项，共 1 项"; }, 5000))
