@@ -1,7 +1,6 @@
 #include "engine/local_image.h"
 
 #include <fcntl.h>
-#include <liburing.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,8 +10,6 @@
 #include <QUrl>
 #include <algorithm>
 #include <cerrno>
-#include <climits>
-#include <vector>
 
 #include "client/ark_error.h"
 #include "client/log_text.h"
@@ -44,7 +41,7 @@ constexpr qint64 kHead = 4096, kWindow = 8192;
 // A file opened for reading, regular files only.
 class ReadOnlyFile {
  public:
-  explicit ReadOnlyFile(const QString& path) : path_(path), owned_(true) {
+  explicit ReadOnlyFile(const QString& path) : path_(path) {
     fd_ = ::open(QFile::encodeName(path).constData(), kOpenFlags);
     if (fd_ < 0) throw_open_failure(path, errno);
     struct stat st {};
@@ -54,48 +51,11 @@ class ReadOnlyFile {
     }
     size_ = st.st_size;
   }
-  // What was learnt of a file opened elsewhere (and closed there) on the way.
-  struct Known {
-    std::optional<bool> regular;  // with `size`; nullopt: not known yet
-    qint64 size = 0;
-    QByteArray head;  // the first bytes; null when not read
-    qint64 window_at = 0;
-    QByteArray window;  // bytes read further on, where a header went on past the head
-    // Reads nothing of its own: what a header needs past what is known is
-    // noted (wanted()), and the header comes out as not found.
-    bool no_reads = false;
-  };
-  ReadOnlyFile(const QString& path, int fd, Known known)
-      : path_(path), fd_(fd), owned_(false), no_reads_(known.no_reads) {
-    if (!known.regular) {
-      struct stat st {};
-      if (::fstat(fd_, &st) != 0) throw_not_regular(path);
-      known.regular = S_ISREG(st.st_mode);
-      known.size = st.st_size;
-    }
-    if (!*known.regular) throw_not_regular(path);
-    size_ = known.size;
-    // A file that changed between the stat and the read is read again here.
-    if (!known.head.isNull() && known.head.size() == std::min(kHead, size_)) {
-      head_ = std::move(known.head);
-      head_read_ = true;
-    } else {
-      no_reads_ = false;
-    }
-    if (!known.window.isNull()) {
-      window_at_ = known.window_at;
-      window_ = std::move(known.window);
-    }
-  }
-  ~ReadOnlyFile() {
-    if (owned_) ::close(fd_);
-  }
+  ~ReadOnlyFile() { ::close(fd_); }
   ReadOnlyFile(const ReadOnlyFile&) = delete;
   ReadOnlyFile& operator=(const ReadOnlyFile&) = delete;
 
   qint64 size() const { return size_; }
-  // Where a header went on past what a file that reads nothing holds; -1: it did not.
-  qint64 wanted() const { return wanted_; }
   // Up to n bytes at an offset; fewer at the end of the file. A header is
   // parsed a few bytes at a time, and a table of 300,000 photos is checked
   // before a run, so reads go through two buffers: the first bytes, read once
@@ -104,10 +64,6 @@ class ReadOnlyFile {
   // its frame header tens of kilobytes in).
   QByteArray at(qint64 offset, qint64 n) const {
     if (offset < 0 || offset >= size_ || n <= 0) return {};
-    if (no_reads_ && !covers(0, head_, offset, n) && !covers(window_at_, window_, offset, n)) {
-      if (wanted_ < 0) wanted_ = offset;
-      return {};
-    }
     if (!head_read_) {
       head_read_ = true;
       head_ = read(0, std::min<qint64>(kHead, size_));
@@ -152,11 +108,10 @@ class ReadOnlyFile {
   }
 
   mutable QByteArray head_, window_;
-  mutable qint64 window_at_ = 0, wanted_ = -1;
+  mutable qint64 window_at_ = 0;
   mutable bool head_read_ = false;
   QString path_;
   int fd_ = -1;
-  bool owned_ = true, no_reads_ = false;
   qint64 size_ = 0;
 };
 
@@ -325,238 +280,7 @@ LocalImage check_open(const ReadOnlyFile& f, const QString& path) {
   return verdict_on(header_of(f), f.size(), path);
 }
 
-// Checked on its own; the refusal, or empty.
-QString refusal_of(const QString& path) {
-  try {
-    check_local_image(path);
-    return {};
-  } catch (const std::exception& e) {
-    return error_message(e);
-  }
-}
-
 }  // namespace
-
-// A submission ring of the kernel's, and one chunk of files at a time through it.
-class LocalImageBatch::Ring {
- public:
-  // As many files as are open at once on one thread: a table is checked on
-  // up to eight, well inside the usual limit of 1024 descriptors.
-  static constexpr int kChunk = 64;
-
-  Ring() {
-    // Completions are taken only when waited for: no interrupt for each one.
-    int r = io_uring_queue_init(2 * kChunk, &ring_,
-                                IORING_SETUP_COOP_TASKRUN | IORING_SETUP_SINGLE_ISSUER);
-    if (r == -EINVAL) r = io_uring_queue_init(2 * kChunk, &ring_, 0);  // an older kernel
-    usable_ = r == 0;
-    made_ = usable_;
-  }
-  ~Ring() {
-    if (made_) io_uring_queue_exit(&ring_);
-  }
-  Ring(const Ring&) = delete;
-  Ring& operator=(const Ring&) = delete;
-
-  bool usable() const { return usable_; }
-
-  // Checks up to kChunk files into `refusals`.
-  void check(const QString* paths, QString* refusals, int n) {
-    // The slots and heads are the ring's, reused chunk after chunk: buffers
-    // freed and taken again would cost the allocator's trims and fresh pages.
-    std::vector<Slot>& s = slots_;
-    // Opens.
-    for (int i = 0; i < n; ++i) {
-      s[i] = Slot{};
-      s[i].name = QFile::encodeName(paths[i]);
-      if (io_uring_sqe* e = sqe(i, kOpen))
-        io_uring_prep_openat(e, AT_FDCWD, s[i].name.constData(), kOpenFlags, 0);
-    }
-    run();
-    // The type, size and first bytes of each file opened; a file left out
-    // (the ring failed) stats and reads its own.
-    for (int i = 0; i < n; ++i) {
-      if (s[i].fd < 0 || !usable_ || io_uring_sq_space_left(&ring_) < 2) continue;
-      io_uring_prep_statx(sqe(i, kStat), s[i].fd, "", AT_EMPTY_PATH, STATX_TYPE | STATX_SIZE,
-                          &s[i].st);
-      io_uring_prep_read(sqe(i, kRead), s[i].fd, head(i), static_cast<unsigned>(kHead), 0);
-    }
-    run();
-    // Headers from what was read. One that goes on past its head (a photo's
-    // EXIF block) has its window read through the ring too, a few rounds at
-    // most; after those, the file reads the rest itself.
-    std::vector<int> pending;
-    for (int i = 0; i < n; ++i) {
-      if (s[i].fd >= 0) pending.push_back(i);
-    }
-    for (int round = 0; !pending.empty(); ++round) {
-      const bool last = round == kRounds || !usable_;
-      std::vector<int> wanting;
-      for (int i : pending) {
-        if (verdict(i, paths[i], refusals[i], !last)) continue;
-        if (io_uring_sqe* e = sqe(i, kWindowRead)) {
-          s[i].window_result = INT_MIN;
-          io_uring_prep_read(e, s[i].fd, window(i), static_cast<unsigned>(kWindow),
-                             static_cast<quint64>(s[i].window_at));
-          wanting.push_back(i);
-        } else {
-          verdict(i, paths[i], refusals[i], false);
-        }
-      }
-      run();
-      pending = std::move(wanting);
-    }
-    // Closes.
-    for (int i = 0; i < n; ++i) {
-      if (s[i].fd < 0) continue;
-      if (io_uring_sqe* e = sqe(i, kClose))
-        io_uring_prep_close(e, s[i].fd);
-      else
-        ::close(s[i].fd);
-    }
-    run();
-    // What the ring did not open (a missing file, a full descriptor table, a
-    // failed ring) is checked on its own once this chunk's files are closed,
-    // with the words of the one-file check.
-    for (int i = 0; i < n; ++i) {
-      if (s[i].fd < 0) refusals[i] = refusal_of(paths[i]);
-    }
-  }
-
- private:
-  static constexpr int kRounds = 3;
-  enum Kind : quint64 { kOpen, kStat, kRead, kWindowRead, kClose };
-  struct Slot {
-    QByteArray name;
-    int fd = -1;
-    struct statx st {};
-    int stat_result = INT_MIN, read_result = INT_MIN, window_result = INT_MIN;
-    qint64 window_at = -1;
-  };
-
-  // The verdict on an opened file from what the ring read of it into
-  // `refusal`, true; or, when `from_reads_only` and its header goes on past
-  // what was read, false with the slot's window set to be read there.
-  bool verdict(int i, const QString& path, QString& refusal, bool from_reads_only) {
-    Slot& slot = slots_[static_cast<size_t>(i)];
-    ReadOnlyFile::Known known;
-    if (slot.stat_result == 0 && (slot.st.stx_mask & STATX_TYPE) &&
-        (slot.st.stx_mask & STATX_SIZE)) {
-      known.regular = S_ISREG(slot.st.stx_mode);
-      known.size = static_cast<qint64>(slot.st.stx_size);
-    }
-    // The bytes go without a copy: the file is done with before the ring reads again.
-    // A read that failed (or came short) is made again by the file itself.
-    if (slot.read_result >= 0) known.head = QByteArray::fromRawData(head(i), slot.read_result);
-    if (slot.window_result >= 0) {
-      known.window_at = slot.window_at;
-      known.window = QByteArray::fromRawData(window(i), slot.window_result);
-    }
-    known.no_reads = from_reads_only;
-    try {
-      ReadOnlyFile f(path, slot.fd, std::move(known));
-      const std::optional<ImageHeader> header = header_of(f);
-      if (f.wanted() >= 0) {
-        slot.window_at = f.wanted();
-        return false;
-      }
-      verdict_on(header, f.size(), path);
-      refusal.clear();
-    } catch (const std::exception& e) {
-      refusal = error_message(e);
-    }
-    return true;
-  }
-
-  io_uring_sqe* sqe(int slot, Kind kind) {
-    if (!usable_) return nullptr;
-    io_uring_sqe* e = io_uring_get_sqe(&ring_);
-    if (e) io_uring_sqe_set_data64(e, (static_cast<quint64>(slot) << 3) | kind);
-    return e;
-  }
-
-  char* head(int slot) { return heads_.get() + static_cast<ptrdiff_t>(slot) * kHead; }
-  char* window(int slot) { return windows_.get() + static_cast<ptrdiff_t>(slot) * kWindow; }
-
-  // Submits what was prepared and takes every answer into the slots. A ring
-  // that fails is used no more; what was prepared and not submitted never
-  // will be, and the buffers answers still owed would write to live as long
-  // as the ring.
-  void run() {
-    if (!usable_) return;
-    const unsigned prepared = io_uring_sq_ready(&ring_);
-    if (prepared == 0) return;
-    int submitted;
-    do {
-      submitted = io_uring_submit(&ring_);
-    } while (submitted == -EINTR);
-    if (submitted < 0 || static_cast<unsigned>(submitted) != prepared) usable_ = false;
-    for (int k = 0; k < submitted; ++k) {
-      io_uring_cqe* cqe = nullptr;
-      int r;
-      do {
-        r = io_uring_wait_cqe(&ring_, &cqe);
-      } while (r == -EINTR || r == -EAGAIN);
-      if (r < 0) {
-        usable_ = false;
-        return;
-      }
-      const quint64 data = io_uring_cqe_get_data64(cqe);
-      const int res = cqe->res;
-      io_uring_cqe_seen(&ring_, cqe);
-      Slot& slot = slots_[static_cast<size_t>(data >> 3)];
-      switch (static_cast<Kind>(data & 7)) {
-        case kOpen:
-          slot.fd = res >= 0 ? res : -1;
-          break;
-        case kStat:
-          slot.stat_result = res;
-          break;
-        case kRead:
-          slot.read_result = res;
-          break;
-        case kWindowRead:
-          slot.window_result = res;
-          break;
-        case kClose:
-          break;
-      }
-    }
-  }
-
-  io_uring ring_{};
-  bool usable_ = false, made_ = false;
-  std::vector<Slot> slots_ = std::vector<Slot>(kChunk);
-  std::unique_ptr<char[]> heads_ = std::make_unique_for_overwrite<char[]>(kChunk * kHead);
-  std::unique_ptr<char[]> windows_ = std::make_unique_for_overwrite<char[]>(kChunk * kWindow);
-};
-
-LocalImageBatch::LocalImageBatch(Io io) {
-  if (io == Io::Queued) {
-    ring_ = std::make_unique<Ring>();
-    if (!ring_->usable()) ring_.reset();
-  }
-}
-
-LocalImageBatch::~LocalImageBatch() = default;
-
-bool LocalImageBatch::queued() const {
-  return ring_ && ring_->usable();
-}
-
-QStringList LocalImageBatch::check(const QStringList& paths) {
-  QStringList refusals(paths.size());
-  for (qsizetype i = 0; i < paths.size();) {
-    const int n = static_cast<int>(std::min<qsizetype>(Ring::kChunk, paths.size() - i));
-    if (queued()) {
-      ring_->check(paths.constData() + i, refusals.data() + i, n);
-    } else {
-      for (int k = 0; k < n; ++k) refusals[i + k] = refusal_of(paths[i + k]);
-    }
-    i += n;
-  }
-  return refusals;
-}
 
 bool is_local_source(const QString& source) {
   // A leading "/" settles it without QDir, which a table of 300,000 photos would feel.

@@ -6,7 +6,6 @@
 #include <QByteArrayView>
 #include <QString>
 #include <QStringList>
-#include <memory>
 #include <optional>
 
 namespace lumitrel {
@@ -44,30 +43,6 @@ std::optional<ImageHeader> read_image_header(const QString& path);
 // Checks a local image as the service would; throws ArkError naming the file
 // and why ("本地图片超过 10 MB：/图/03.png（12.4 MB）").
 LocalImage check_local_image(const QString& path);
-
-// Checks local images many at a time, each as check_local_image does and
-// with its words. A table of 300,000 photos is checked before its run: where
-// the kernel takes queued file operations (io_uring), a few dozen files are
-// opened, stat-ed, read and closed in four submissions instead of four system
-// calls each. Where it refuses them (an old kernel, a sandbox), or when told
-// to, each file is checked on its own. Used on the thread that made it.
-class LocalImageBatch {
- public:
-  enum class Io { Queued, Plain };
-  explicit LocalImageBatch(Io io = Io::Queued);
-  ~LocalImageBatch();
-  LocalImageBatch(const LocalImageBatch&) = delete;
-  LocalImageBatch& operator=(const LocalImageBatch&) = delete;
-
-  // Whether files go through the kernel's queue.
-  bool queued() const;
-  // Why each file cannot be sent, as check_local_image's error says it; empty where it can.
-  QStringList check(const QStringList& paths);
-
- private:
-  class Ring;
-  std::unique_ptr<Ring> ring_;
-};
 
 // The image files directly in a folder (by their bytes, regular files only),
 // in natural name order, each checked; throws ArkError when one is refused or

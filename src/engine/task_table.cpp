@@ -2,13 +2,13 @@
 
 #include <QFileInfo>
 #include <QHash>
+#include <QThread>
+#include <QThreadPool>
 #include <algorithm>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <set>
-#include <system_error>
-#include <thread>
 
 #include "catalogue/catalogue.h"
 #include "catalogue/model_rules.h"
@@ -217,7 +217,19 @@ void check_local(LocalImageCheck& c) {
   }
 }
 
-// The local images of a table's rows, checked on threads of their own while
+// The threads that check a table's local images: a few, kept between
+// tables, so that a start does not pay for new threads.
+QThreadPool& image_check_pool() {
+  static QThreadPool* pool = [] {
+    auto* p = new QThreadPool;  // left to the process's end: a worker may still be parked in it
+    p->setMaxThreadCount(std::clamp(QThread::idealThreadCount(), 2, 8));
+    p->setExpiryTimeout(30000);
+    return p;
+  }();
+  return *pool;
+}
+
+// The local images of a table's rows, checked on the pool's threads while
 // the rows are read: a table of photos spends its time in the kernel opening
 // files, which one core does no faster than it can enter and leave it.
 class LocalImageChecks {
@@ -230,7 +242,7 @@ class LocalImageChecks {
       std::lock_guard lock(m_);
       abandoned_ = done_ = true;
     }
-    stop_threads();
+    wait_for_workers();
   }
 
   void add(const TableRow& row) {
@@ -248,8 +260,9 @@ class LocalImageChecks {
       std::lock_guard lock(m_);
       done_ = true;
     }
-    stop_threads();
-    run();  // what no thread took (or every batch, when none could start)
+    ready_.notify_all();
+    run();  // this thread takes its share, and what no worker took
+    wait_for_workers();
     std::vector<Batch> all;
     all.reserve(batches_.size());
     for (const auto& b : batches_) all.push_back(std::move(*b));
@@ -262,29 +275,33 @@ class LocalImageChecks {
 
   void publish() {
     if (filling_.empty()) return;
+    bool first_full = false;
     {
       std::lock_guard lock(m_);
       batches_.push_back(std::make_unique<Batch>(std::move(filling_)));
+      first_full = batches_.size() == 1 && batches_.front()->size() == kBatch;
     }
     filling_.clear();
     filling_.reserve(kBatch);
     ready_.notify_one();
-    // The threads start with the first full batch: a table of a few rows is checked in place.
-    if (threads_.empty() && batches_.size() == 1 && batches_.front()->size() == kBatch) {
-      const size_t n = std::clamp<size_t>(std::thread::hardware_concurrency(), 2, 8);
-      try {
-        for (size_t t = 0; t < n; ++t) threads_.emplace_back([this] { run(); });
-      } catch (const std::system_error&) {
-        // No more threads: those started (or finish) do it all.
+    // Workers join with the first full batch: a table of a few rows is checked in place.
+    if (!first_full) return;
+    QThreadPool& pool = image_check_pool();
+    for (int t = 0; t < pool.maxThreadCount(); ++t) {
+      {
+        std::lock_guard lock(m_);
+        ++workers_;
       }
+      pool.start([this] {
+        run();
+        std::lock_guard lock(m_);
+        if (--workers_ == 0) idle_.notify_all();
+      });
     }
   }
 
   // Takes batches until none is left and no more will come.
   void run() {
-    std::optional<LocalImageBatch> files;  // made for the first batch: a ring costs a few calls
-    QStringList paths;
-    std::vector<LocalImageCheck*> asked;
     for (;;) {
       Batch* batch = nullptr;
       {
@@ -293,33 +310,23 @@ class LocalImageChecks {
         if (abandoned_ || next_ == batches_.size()) return;
         batch = batches_[next_++].get();
       }
-      paths.clear();
-      asked.clear();
-      for (LocalImageCheck& c : *batch) {
-        if (!c.refusal.isEmpty()) continue;  // no path to check
-        paths << c.path;
-        asked.push_back(&c);
-      }
-      if (!files) files.emplace();
-      const QStringList refusals = files->check(paths);
-      for (size_t k = 0; k < asked.size(); ++k)
-        settle(*asked[k], refusals[static_cast<qsizetype>(k)]);
+      for (LocalImageCheck& c : *batch) check_local(c);
     }
   }
 
-  void stop_threads() {
+  void wait_for_workers() {
     ready_.notify_all();
-    for (std::thread& t : threads_) t.join();
-    threads_.clear();
+    std::unique_lock lock(m_);
+    idle_.wait(lock, [&] { return workers_ == 0; });
   }
 
   Batch filling_;
   std::mutex m_;
-  std::condition_variable ready_;
+  std::condition_variable ready_, idle_;
   std::vector<std::unique_ptr<Batch>> batches_;  // each filled once, then checked by one thread
   size_t next_ = 0;                              // the first batch no thread has taken
   bool done_ = false, abandoned_ = false;
-  std::vector<std::thread> threads_;
+  int workers_ = 0;  // pool tasks not yet returned
 };
 
 // The row of a record (number: as a spreadsheet numbers it); nothing for an

@@ -153,9 +153,8 @@ QStringList alone(const QStringList& paths) {
   return refusals;
 }
 
-// Files a table names, checked many at a time through the kernel's queue and
-// without it: each verdict is the one the file gets alone, in its words.
-TEST_F(LocalImageTest, ManyFilesCheckedTogetherAsEachAlone) {
+// Every kind of file a table may name, each with the verdict in its words.
+TEST_F(LocalImageTest, EveryKindOfFileGetsItsVerdict) {
   QStringList kinds;
   for (const auto& [qt_format, name] : {std::pair{"JPEG", "a.jpg"},
                                         {"PNG", "a.png"},
@@ -192,7 +191,6 @@ TEST_F(LocalImageTest, ManyFilesCheckedTogetherAsEachAlone) {
   ASSERT_TRUE(QFile::link(photos.file("nowhere.jpg"), photos.file("dangling.jpg")));
   kinds << photos.file("link.jpg") << photos.file("dangling.jpg");
 
-  // Enough of them, in a scattered order, to fill several of the queue's rounds.
   QStringList paths;
   for (int k = 0; k < 200; ++k) paths << kinds[(k * 7) % kinds.size()];
   const QStringList expected = alone(paths);
@@ -211,41 +209,6 @@ TEST_F(LocalImageTest, ManyFilesCheckedTogetherAsEachAlone) {
   EXPECT_EQ(says(photos.file("big.png")),
             "本地图片超过 10 MB：" + photos.file("big.png") + "（10.0 MB）");
 
-  LocalImageBatch plain_io(LocalImageBatch::Io::Plain);
-  EXPECT_FALSE(plain_io.queued());
-  EXPECT_EQ(plain_io.check(paths), expected);
-  LocalImageBatch queued;
-  if (!queued.queued()) GTEST_SKIP() << "this kernel refuses io_uring; checked without it above";
-  EXPECT_EQ(queued.check(paths), expected);
-  // Again on the same ring, and one file alone.
-  EXPECT_EQ(queued.check(paths.mid(3, 70)), expected.mid(3, 70));
-  EXPECT_EQ(queued.check({photos.file("deep.jpg")}), QStringList{QString()});
-  EXPECT_TRUE(queued.check({}).isEmpty());
-}
-
-// Files the queue cannot open for want of descriptors are checked once the
-// batch's own are closed, not refused for the batch's sake.
-TEST(LocalImageBatchTest, FilesTheQueueCannotOpenAreCheckedAlone) {
-  TempDir photos;
-  const QByteArray png = encoded(QSize(8, 8), "PNG");
-  QStringList paths;
-  for (int k = 0; k < 64; ++k) {
-    paths << photos.file(QStringLiteral("%1.png").arg(k));
-    TempDir::write(paths.back(), png);
-  }
-  LocalImageBatch batch;
-  if (!batch.queued()) GTEST_SKIP() << "this kernel refuses io_uring";
-  rlimit was{};
-  ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &was), 0);
-  const qsizetype open_now = QDir(QStringLiteral("/proc/self/fd"))
-                                 .entryList(QDir::AllEntries | QDir::NoDotAndDotDot)
-                                 .size();
-  rlimit tight = was;
-  tight.rlim_cur = static_cast<rlim_t>(open_now + 8);
-  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &tight), 0);
-  const QStringList refusals = batch.check(paths);
-  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &was), 0);
-  EXPECT_EQ(refusals, QStringList(paths.size())) << refusals.join('\n').toStdString();
 }
 
 TEST_F(LocalImageTest, AFolderIsABatchInNaturalOrderSentInline) {

@@ -17,7 +17,6 @@ done
 depends=$(dpkg-deb -f "$deb" Depends)
 recommends=$(dpkg-deb -f "$deb" Recommends)
 printf '%s\n' "$depends" | grep -q 'libqt6widgets6' || { echo "Depends lacks Qt: $depends"; exit 1; }
-printf '%s\n' "$depends" | grep -q 'liburing2' || { echo "Depends lacks liburing: $depends"; exit 1; }
 printf '%s\n' "$depends" | grep -q 'ffmpeg' && { echo "ffmpeg must only be recommended"; exit 1; }
 printf '%s\n' "$recommends" | grep -q 'ffmpeg' || { echo "ffmpeg is not recommended"; exit 1; }
 # The same programs through cmake --install.
