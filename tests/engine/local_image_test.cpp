@@ -208,7 +208,6 @@ TEST_F(LocalImageTest, EveryKindOfFileGetsItsVerdict) {
   EXPECT_EQ(says(fifo), "本地图片不是普通文件：" + fifo);
   EXPECT_EQ(says(photos.file("big.png")),
             "本地图片超过 10 MB：" + photos.file("big.png") + "（10.0 MB）");
-
 }
 
 TEST_F(LocalImageTest, AFolderIsABatchInNaturalOrderSentInline) {
