@@ -22,9 +22,6 @@ class QuietHost : public EngineHost {
     return std::vector<Job>(static_cast<size_t>(jobs_), Job{QStringLiteral("p"), {}});
   }
   void saveSettings() override {}
-  void showBox(BoxKind, const QString&, const QString& text) override {
-    std::fprintf(stderr, "%s\n", qPrintable(text));
-  }
   void appendLog(const QString& line) override {
     if (line.contains(QStringLiteral("失败"))) ++failures;
   }

@@ -26,9 +26,6 @@ class BatchHost : public EngineHost {
     return jobs;
   }
   void saveSettings() override {}
-  void showBox(BoxKind, const QString&, const QString& text) override {
-    std::fprintf(stderr, "%s\n", qPrintable(text));
-  }
   void appendLog(const QString& line) override {
     if (line.contains(QStringLiteral("次失败"))) ++failures;
     if (line.contains(QStringLiteral("遇到限流"))) ++waits;

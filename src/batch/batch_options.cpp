@@ -10,6 +10,7 @@
 #include "engine/estimate.h"
 #include "engine/model_choices.h"
 #include "engine/run_engine.h"
+#include "engine/run_limits.h"
 
 namespace lumitrel {
 

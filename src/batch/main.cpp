@@ -24,6 +24,7 @@
 #include "engine/intake.h"
 #include "engine/journal.h"
 #include "engine/run_engine.h"
+#include "engine/run_limits.h"
 #include "settings/credential_store.h"
 #include "settings/settings.h"
 
@@ -45,6 +46,14 @@ extern "C" void on_signal(int sig) {
   } else {
     g_interrupts.fetch_add(1);
   }
+}
+
+void write_out(FILE* stream, const QString& text);
+
+void write_json_line(const Json& line) {
+  write_out(
+      stdout,
+      QString::fromStdString(line.dump(-1, ' ', false, Json::error_handler_t::replace)) + u'\n');
 }
 
 void write_out(FILE* stream, const QString& text) {
@@ -78,9 +87,6 @@ class BatchHost : public EngineHost {
   QString effectiveKey() override { return key_; }
   std::vector<Job> collectJobs(QStringList& notes) override { return collect_jobs(form_, &notes); }
   void saveSettings() override {}  // the settings file is the window's to write
-  void showBox(BoxKind, const QString& title, const QString& text) override {
-    appendLog(title + QStringLiteral("：") + text);
-  }
   void appendLog(const QString& line) override {
     const std::lock_guard lock(m_);
     const QString stamped =
@@ -100,22 +106,21 @@ class BatchHost : public EngineHost {
     if (done == 0) clock_.restart();
     draw_bar();
   }
-  void attemptFinished(const Json& line) override {
+  void attemptFinished(const AttemptRecord& record) override {
     const std::lock_guard lock(m_);
-    (line.value("state", "") == "succeeded" ? succeeded_ : failed_)++;
-    if (jsonl_)
-      write_out(stdout,
-                QString::fromStdString(line.dump(-1, ' ', false, Json::error_handler_t::replace)) +
-                    u'\n');
+    (record.state == attempt_state::kSucceeded ? succeeded_ : failed_)++;
+    if (jsonl_) {
+      // The attempt's journal line, the key masked as the journal masks it.
+      Json line = attempt_event(record);
+      mask_json_strings(line, key_);
+      write_json_line(line);
+    }
     draw_bar();
   }
   // The last JSON line: what the run used and what it cost.
-  void runFinished(const Json& summary) override {
+  void runFinished(const RunSummary& summary) override {
     const std::lock_guard lock(m_);
-    if (jsonl_)
-      write_out(stdout, QString::fromStdString(
-                            summary.dump(-1, ' ', false, Json::error_handler_t::replace)) +
-                            u'\n');
+    if (jsonl_) write_json_line(summary_event(summary));
   }
   void showImage(const QString&) override {}
   void showVideoPreview(const QString&) override {}

@@ -1,5 +1,6 @@
-// What the run engine needs from the window, and nothing more. The main
-// window implements it; tests implement it with plain recording objects.
+// What the run engine needs from its host, and what it tells it, and nothing
+// more. The window, lumitrel-batch, the benchmarks and the tests implement
+// both halves.
 #pragma once
 
 #include <QString>
@@ -11,16 +12,19 @@
 
 #include "catalogue/catalogue.h"
 #include "engine/job.h"
+#include "engine/journal.h"
+#include "engine/run_state.h"
 
 namespace lumitrel {
 
 enum class BoxKind { Info, Warning, Error };
 
-class EngineHost {
+// What the engine asks of its host. Called on the thread that runs a
+// command, unless said otherwise.
+class EngineInputs {
  public:
-  virtual ~EngineHost() = default;
+  virtual ~EngineInputs() = default;
 
-  // Called on the UI thread at the start of a run.
   virtual QString effectiveKey() = 0;
   // Throws ArkError; what the user should know of the intake (sources
   // skipped) goes into `notes`, to be logged. Called on any thread: a long
@@ -32,7 +36,6 @@ class EngineHost {
   virtual std::function<void()> settingsSaver() {
     return [this] { saveSettings(); };
   }
-  virtual void showBox(BoxKind kind, const QString& title, const QString& text) = 0;
   // A question with 是 and 否: true to go on. Nothing when no one can be
   // asked (lumitrel-batch): the run then does not start.
   virtual std::optional<bool> ask(const QString& /*title*/, const QString& /*text*/) {
@@ -41,8 +44,14 @@ class EngineHost {
   // Dated ids the site lists in place of catalogue ids (site form, lower
   // case -> listed id), as the last model probe of `base_url` found them.
   virtual std::map<QString, QString> modelStandIns(const QString& /*base_url*/) { return {}; }
+};
 
-  // UI thread only; the worker reaches them through posted tasks.
+// What the engine reports, always through the Post it was given (the
+// window's UI thread, or lumitrel-batch's lock).
+class RunEvents {
+ public:
+  virtual ~RunEvents() = default;
+
   virtual void appendLog(const QString& line) = 0;
   virtual void setProgress(qint64 done, qint64 total) = 0;
   // Progress with the estimated seconds left (several attempts in flight).
@@ -51,12 +60,15 @@ class EngineHost {
   }
   // How many attempts are waiting out a rate limit now (0: none).
   virtual void setRateLimitWaits(qint64 /*attempts*/) {}
-  // Every finished attempt, as its journal line (the key masked).
-  virtual void attemptFinished(const Json& /*line*/) {}
+  virtual void runStateChanged(RunState /*state*/) {}
+  // Every finished attempt, as the journal records it (the key not yet masked).
+  virtual void attemptFinished(const AttemptRecord& /*record*/) {}
   // A run's end: its counts, usage and estimated cost (the run's log says the same).
-  virtual void runFinished(const Json& /*summary*/) {}
+  virtual void runFinished(const RunSummary& /*summary*/) {}
   virtual void showImage(const QString& path) = 0;
   virtual void showVideoPreview(const QString& path) = 0;
 };
+
+class EngineHost : public EngineInputs, public RunEvents {};
 
 }  // namespace lumitrel

@@ -10,24 +10,16 @@ struct Form {
   using K = FormValue::Kind;
 
   FormValue var_key{K::Text, QStringLiteral("Ark API Key")};
-  FormValue var_key_saved{K::Text, QStringLiteral("Key 状态")};
   FormValue var_base_url{K::Text, QStringLiteral("Base URL")};
   FormValue var_base_preset{K::Text, QStringLiteral("站点预设")};
   FormValue var_mode{K::Text, QStringLiteral("模式")};
   FormValue var_model{K::Text, QStringLiteral("模型")};
   FormValue var_model_display{K::Text, QStringLiteral("方案")};
-  FormValue var_mode_hint{K::Text, QStringLiteral("模式提示")};
   FormValue var_outdir{K::Text, QStringLiteral("输出目录")};
   FormValue var_count{K::Int, QStringLiteral("每条生成")};
   FormValue var_concurrency{K::Int, QStringLiteral("并发数")};
   FormValue var_wm{K::Flag, QStringLiteral("添加水印")};
-  FormValue var_status{K::Text, QStringLiteral("状态")};
-  FormValue var_progress_text{K::Text, QStringLiteral("进度")};
-  FormValue var_progress{K::Real, QStringLiteral("进度")};
-  FormValue var_preview_open{K::Flag, QStringLiteral("预览窗口")};
   FormValue var_auto_preview{K::Flag, QStringLiteral("自动打开预览")};
-  FormValue var_show_advanced{K::Flag, QStringLiteral("高级设置")};
-  FormValue var_site_summary{K::Text, QStringLiteral("站点")};
   FormValue var_prompt_txt{K::Text, QStringLiteral("提示词 TXT")};
 
   FormValue var_edit_urls{K::Text, QStringLiteral("图片 URL / URL TXT")};

@@ -353,6 +353,29 @@ Json attempt_event(const AttemptRecord& a) {
   return line;
 }
 
+Json summary_event(const RunSummary& s) {
+  Json line = {{"type", "summary"},        {"run", s.run.toStdString()},
+               {"succeeded", s.succeeded}, {"failed", s.failed},
+               {"images", s.usage.images}, {"video_tokens", s.usage.video_tokens}};
+  Json cost = Json::object();
+  for (const auto& [currency, amount] : s.cost) cost[currency.toStdString()] = amount;
+  line["cost"] = cost;
+  if (!s.unpriced.isEmpty()) {
+    Json models = Json::array();
+    for (const QString& m : s.unpriced) models.push_back(m.toStdString());
+    line["unpriced"] = models;
+  }
+  return line;
+}
+
+Json start_inputs(const AttemptInputs& in, const QString& mode, bool whole) {
+  if (whole) return in.to_json(mode);
+  Json inputs{{"prompt", in.prompt.toStdString()}};
+  if (!in.source.isEmpty()) inputs["source"] = in.source.toStdString();
+  if (!in.mask.isEmpty()) inputs["mask"] = in.mask.toStdString();
+  return inputs;
+}
+
 Json end_event(const QString& run, const QString& state, qint64 succeeded, qint64 failed,
                const QString& reason) {
   Json line = {{"type", "end"},

@@ -158,6 +158,19 @@ struct AttemptRecord {
 };
 Json run_event(const JournalRun& run, const QString& kind, qint64 lanes, qint64 attempts,
                const QString& retry_of, const std::optional<Json>& settings);
+// What a run's end reports: its counts, what it used and what that cost.
+struct RunSummary {
+  QString run;
+  qint64 succeeded = 0, failed = 0;
+  Usage usage;
+  std::map<QString, double> cost;  // currency -> amount, estimated
+  QStringList unpriced;            // models whose usage has no price
+};
+// The JSON line lumitrel-batch ends its attempt lines with ("type": "summary").
+Json summary_event(const RunSummary& summary);
+// A start line's inputs: every one of them (`whole`: inputs read back from
+// the journal, or a table row's), else the prompt with its source and mask.
+Json start_inputs(const AttemptInputs& in, const QString& mode, bool whole);
 Json start_event(const QString& run, int job, qint64 rep, const Json& inputs,
                  const QString& task_id);
 // `flex_expires_after` (seconds; 0: none) marks a task of the offline tier:

@@ -3,7 +3,6 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
-#include <QRegularExpression>
 #include <chrono>
 
 #include "catalogue/catalogue.h"
@@ -11,6 +10,10 @@
 #include "client/log_text.h"
 #include "engine/estimate.h"
 #include "engine/model_choices.h"
+#include "engine/results_history.h"
+#include "engine/run_limits.h"
+#include "engine/run_records.h"
+#include "engine/scheduler.h"
 
 namespace lumitrel {
 
@@ -202,7 +205,7 @@ RunStart RunEngine::start_run(RunRequest request) {
   }
   stop_event.clear();
   pause_event.set();
-  set_status(QStringLiteral("运行中"));
+  set_state(RunState::Running);
   qint64 total = static_cast<qint64>(request.items.size());
   if (request.kind == QStringLiteral("batch")) {
     qint64 count = 1;
@@ -271,13 +274,13 @@ void RunEngine::announcePendingTasks(const QString& folder) {
 
 void RunEngine::pause() {
   pause_event.clear();
-  set_status(QStringLiteral("已暂停"));
+  set_state(RunState::Paused);
   host_.appendLog(QStringLiteral("已暂停"));
 }
 
 void RunEngine::resume() {
   pause_event.set();
-  set_status(QStringLiteral("运行中"));
+  set_state(RunState::Running);
   host_.appendLog(QStringLiteral("已继续"));
 }
 
@@ -290,89 +293,98 @@ void RunEngine::stop(const QString& why) {
   }
   sleep_cv_.notify_all();
   pause_event.set();
-  set_status(QStringLiteral("停止中"));
+  set_state(RunState::Stopping);
   host_.appendLog(QStringLiteral("已请求停止"));
+}
+
+// ---- the worker ----
+
+void RunEngine::worker(QString key, RunRequest request) {
+  struct AliveGuard {
+    std::atomic<bool>& alive;
+    ~AliveGuard() { alive = false; }
+  } guard{worker_alive_};
+
+  QStringList lines;
+  std::unique_ptr<RunPlan> plan =
+      make_run_plan(request, form_, run_stand_ins_, options_.prices_path, lines);
+  for (const QString& line : lines) post_log(line);
+  if (!plan) {
+    // Nothing was attempted: the engine is ready for the next start.
+    post_state(RunState::Stopped);
+    return;
+  }
+  const qint64 lanes = open_run(*plan, request);
+  const LiveSettings live(form_);
+  Scheduler(*plan, SchedulerSetup{
+                       key,
+                       live,
+                       stop_event,
+                       pause_event,
+                       abort_,
+                       options_.client_timeout,
+                       options_.timeouts,
+                       options_.source_check_timeout,
+                       [this] { return now(); },
+                       [this](double s) { sleep_for(s); },
+                       // A test's sleep moves its clock; real time waits on the gate itself.
+                       options_.sleep ? RateGate::Nap([this](double s) { sleep_for(s); })
+                                      : RateGate::Nap(),
+                       &video_tasks_,
+                       post_,
+                       host_,
+                   })
+      .run(lanes);
+  finish_run(key, *plan);
+}
+
+qint64 RunEngine::open_run(RunPlan& plan, const RunRequest& request) {
+  qint64 concurrency = 1;
+  try {
+    concurrency = form_.var_concurrency.to_int();
+  } catch (const ArkError&) {
+    // an empty box in a form that never had one
+  }
+  const qint64 lanes = Scheduler::lanes_for(plan, concurrency);
+  plan.journal = std::make_unique<JournalWriter>(plan.outdir, run_key_);
+  const bool batch = plan.kind == QStringLiteral("batch");
+  const JournalRun run{plan.run_id, plan.mode, plan.model, plan.base_url, plan.n, plan.count, {}};
+  plan.journal->append(
+      run_event(run, plan.kind, lanes, plan.total, request.retry_of,
+                batch ? std::optional<Json>(
+                            form_settings(LiveSettings(form_), plan.mode, form_.var_model.text())
+                                .to_json(plan.mode))
+                      : std::nullopt),
+      true);
+  if (const QString failure = plan.journal->take_failure(); !failure.isEmpty()) post_log(failure);
+  return lanes;
+}
+
+void RunEngine::finish_run(const QString& key, const RunPlan& plan) {
+  // The cap ends a run early only when it left attempts unstarted.
+  const bool stopped =
+      stop_event.is_set() ||
+      (plan.budget_reached && plan.succeeded.load() + plan.failed.load() < plan.total);
+  QString reason;
+  if (stop_event.is_set()) {
+    std::lock_guard lock(sleep_m_);
+    reason = stop_reason_;
+  } else if (stopped) {
+    reason = QStringLiteral("费用上限");
+  }
+  const RunEnd end = abort_ ? RunEnd::Abandoned : stopped ? RunEnd::Stopped : RunEnd::Completed;
+  const RunSummary summary =
+      close_run(plan, key, end, reason, [this](const QString& line) { post_log(line); });
+  post_log(spent_line(summary));
+  ui([host = &host_, summary] { host->runFinished(summary); });
+  post_state(stopped ? RunState::Stopped : RunState::Finished);
+  post_log(stopped ? QStringLiteral("任务已停止") : QStringLiteral("全部完成"));
 }
 
 // ---- what the worker tells the window ----
 
 void RunEngine::post_log(const QString& line) {
   ui([host = &host_, line = log_safe(line, run_key_)] { host->appendLog(line); });
-}
-
-namespace {
-const QString kNotFoundCode = QStringLiteral("InvalidEndpointOrModel.NotFound");
-
-// One short Chinese line with the cause and what to do, for the service's
-// common error codes in a failure message; empty for others.
-QString failure_advice(const QString& error) {
-  auto has = [&](const char* code) { return error.contains(QLatin1String(code)); };
-  if (has("SensitiveContentDetected")) {
-    return has("Output") ? QStringLiteral("原因：生成的结果被判定为敏感内容，可换个提示词或重试")
-                         : QStringLiteral("原因：提示词或图片被判定为敏感内容，请修改后重试");
-  }
-  if (has("InvalidParameter") || has("MissingParameter")) {
-    static const QRegularExpression param(QStringLiteral("\"param\"\\s*:\\s*\"([^\"]{1,60})\""));
-    const QString name = param.match(error).captured(1);
-    return name.isEmpty() ? QStringLiteral("原因：有参数不被接受，请检查尺寸、时长等设置")
-                          : QStringLiteral("原因：参数 %1 不被接受，请检查该项设置").arg(name);
-  }
-  if (has("ModelNotOpen"))
-    return QStringLiteral("原因：该模型尚未在此账号开通，请到控制台开通后再试");
-  if (has("QuotaExceeded") || has("AccountOverdue"))
-    return QStringLiteral("原因：额度或配额不足，请检查账户余额与配额");
-  if (has("RateLimitExceeded") || has("InflightBatchsizeExceeded"))
-    return QStringLiteral("原因：请求过于频繁（限流），可降低并发数后点“重试失败项”");
-  if (has("AuthenticationError") || error.startsWith(QStringLiteral("HTTP 401")))
-    return QStringLiteral("原因：API Key 无效或已过期，请重新保存 Key");
-  if (has("ServerOverloaded") || has("InternalServiceError") ||
-      error.startsWith(QStringLiteral("HTTP 500")) || error.startsWith(QStringLiteral("HTTP 503")))
-    return QStringLiteral("原因：服务繁忙或内部错误，可稍后点“重试失败项”");
-  return QString();
-}
-
-// What to check when the service does not know the model, by mode.
-QStringList not_found_hints(const QString& mode, const QString& error) {
-  if (mode == MODE_EDIT) {
-    return {QStringLiteral(
-        "提示：当前站点与模型名可能不匹配。中国站常用 doubao-seededit-3-0-i2i-250628；国际站常用 "
-        "seededit-3-0-i2i-250628。")};
-  }
-  if (mode == MODE_IMAGE) {
-    return {QStringLiteral(
-        "提示：图片生成模型名可能写错或未开通权限。中国站常用 doubao-seedream-4-5-251128 / "
-        "doubao-seedream-4-0-250828 / doubao-seedream-3-0-t2i-250415；国际站常用 "
-        "seedream-4-5-251128 / seedream-4-0-250828 / seedream-3-0-t2i-250415。")};
-  }
-  QStringList hints;
-  if (error.contains(QStringLiteral("seedance-2-0"))) {
-    hints << QStringLiteral(
-        "提示：Seedance 2.0 "
-        "属于实验入口；当前账号/站点若失败，建议直接切回“视频生成（推荐质量）”。");
-  }
-  hints << QStringLiteral(
-      "提示：视频模型名/站点可能不匹配。中国站常用 doubao-seedance-1-5-pro / "
-      "doubao-seedance-1-0-pro / doubao-seedance-1-0-pro-fast；国际站常用 seedance-1-5-pro / "
-      "seedance-1-0-pro / seedance-1-0-pro-fast。");
-  return hints;
-}
-}  // namespace
-
-void RunEngine::log_error(const QString& mode, int i, int n, qint64 c, qint64 count,
-                          const QString& raw_error) {
-  const QString error = log_safe(raw_error, run_key_);
-  QStringList hints = error.contains(kNotFoundCode) ? not_found_hints(mode, error) : QStringList{};
-  if (const QString advice = failure_advice(error); !advice.isEmpty()) hints.prepend(advice);
-  ui([host = &host_, i, n, c, count, error, hints] {
-    host->appendLog(QStringLiteral("[%1/%2] 第%3/%4次失败：").arg(i).arg(n).arg(c).arg(count) +
-                    error);
-    for (const QString& hint : hints) host->appendLog(hint);
-  });
-}
-
-void RunEngine::journal_failure_to_log(const RunPlan& plan) {
-  if (!plan.journal) return;
-  if (const QString failure = plan.journal->take_failure(); !failure.isEmpty()) post_log(failure);
 }
 
 }  // namespace lumitrel

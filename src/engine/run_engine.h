@@ -1,6 +1,7 @@
-// The batch run engine: the run commands and the worker that carries a
-// plan out. Plans, attempts, the rate gate and the journal are rooms of their
-// own (run_plan.h, attempt_runner.h, rate_gate.h, journal.h).
+// The batch run engine: the run commands, and the worker thread that makes a
+// plan, has a Scheduler carry it out and closes the run's records. Plans,
+// the lanes, attempts, the rate gate and the journal are rooms of their own
+// (run_plan.h, scheduler.h, attempt_runner.h, rate_gate.h, journal.h).
 #pragma once
 
 #include <QString>
@@ -15,19 +16,15 @@
 #include <vector>
 
 #include "client/ark_client.h"
-#include "engine/attempt_runner.h"
 #include "engine/engine_host.h"
 #include "engine/event_flag.h"
 #include "engine/form.h"
-#include "engine/job.h"
-#include "engine/journal.h"
-#include "engine/rate_gate.h"
-#include "engine/results_history.h"
-#include "engine/run_limits.h"
 #include "engine/run_plan.h"
 #include "engine/ui_queue.h"
 
 namespace lumitrel {
+
+struct ResultEntry;
 
 struct EngineOptions {
   long client_timeout = 120;
@@ -132,26 +129,19 @@ class RunEngine {
 
   // ---- the worker ----
   void worker(QString key, RunRequest request);
-  // The plan of a request, its start logged; nothing when the run cannot begin.
-  std::unique_ptr<RunPlan> make_plan(RunRequest& request);
-  qint64 lane_count(const RunPlan& plan) const;
-  // One loop for 1 … N lanes: each takes attempts in job × repetition order
-  // until none is left, the run is stopped or abandoned.
-  void run_lanes(const QString& key, const RunPlan& plan, qint64 lanes);
-  // The stop and pause points of a lone lane before attempt `next`; false: the run ends.
-  bool one_lane_points(const RunPlan& plan, qint64 next);
-  void run_attempt(RunContext& run, ArkMediaClient& cli, qint64 k);
+  // The lanes of a plan, their run line journalled.
+  qint64 open_run(RunPlan& plan, const RunRequest& request);
   void finish_run(const QString& key, const RunPlan& plan);
-  // The run's usage and estimated cost: a log line, and the summary for the host.
-  void report_spent(const RunPlan& plan);
 
   void ui(UiTask task) { post_(std::move(task)); }
   // Every line the engine logs goes through here: outside text in it can
   // neither break the line nor show the key.
   void post_log(const QString& line);
-  void log_error(const QString& mode, int i, int n, qint64 c, qint64 count, const QString& error);
-  void journal_failure_to_log(const RunPlan& plan);
-  void set_status(const QString& status) { form_.var_status.set_text(status); }
+  // Told to the host at once (a command, UI thread) or through the post (the worker).
+  void set_state(RunState state) { host_.runStateChanged(state); }
+  void post_state(RunState state) {
+    ui([host = &host_, state] { host->runStateChanged(state); });
+  }
   double now() const;
   void sleep_for(double seconds);
 

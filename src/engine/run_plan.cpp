@@ -6,7 +6,11 @@
 
 #include "catalogue/catalogue.h"
 #include "catalogue/model_rules.h"
+#include "client/ark_client.h"
+#include "client/ark_error.h"
+#include "client/local_clock.h"
 #include "client/log_text.h"
+#include "engine/estimate.h"
 #include "engine/run_limits.h"
 
 namespace lumitrel {
@@ -277,6 +281,92 @@ AttemptInputs form_settings(const LiveSettings& live, const QString& mode, const
     in.extra_json = live.video_extra_json.text();
   }
   return in;
+}
+
+std::unique_ptr<RunPlan> make_run_plan(RunRequest& request, const Form& form,
+                                       const std::map<QString, QString>& stand_ins,
+                                       const QString& prices_path, QStringList& log) {
+  const bool batch = request.kind == QStringLiteral("batch");
+  auto owned = std::make_unique<RunPlan>();
+  RunPlan& plan = *owned;
+  QString typed_model;
+  try {
+    plan.mode = batch ? form.var_mode.text() : request.mode;
+    plan.outdir = output_folder(form.var_outdir.text());
+    make_dirs(plan.outdir);
+    if (batch) {
+      plan.base_url = norm_base_url(form.var_base_url.text());
+      typed_model = form.var_model.text().trimmed();
+      plan.model = normalize_model_for_site(plan.mode, typed_model, plan.base_url);
+      plan.count = std::max<qint64>(1, form.var_count.to_int());
+      if (plan.mode == MODE_EDIT) plan.mask = form.var_edit_mask.text().trimmed();
+    } else {
+      // The attempts go where and to what they went the first time.
+      plan.base_url = request.base_url;
+      plan.model = typed_model = request.model;
+      plan.count = std::max<qint64>(1, request.count);
+    }
+  } catch (const std::exception& e) {
+    // Nothing was attempted: say why.
+    log << QStringLiteral("任务未能开始：") + error_message(e);
+    return nullptr;
+  }
+  plan.kind = request.kind;
+  plan.run_id = new_run_id();
+  plan.started = journal_time(local_now());
+  // A recovery fetches what was billed already: no cap stops it.
+  if (plan.kind != QStringLiteral("recover"))
+    plan.max_cost = parse_max_cost(form.var_max_cost.text()).value_or(0);
+  LoadedPrices prices = load_prices(prices_path);
+  plan.prices = std::move(prices.table);
+  if (!prices.error.isEmpty()) log << prices.error;
+  plan.n = batch ? static_cast<int>(request.jobs.size()) : std::max(1, request.jobs_total);
+  plan.total =
+      batch ? static_cast<qint64>(plan.n) * plan.count : static_cast<qint64>(request.items.size());
+  plan.jobs = std::move(request.jobs);
+  plan.items = std::move(request.items);
+  if (request.table) {
+    // Each row its own count, the form's where the row names none.
+    plan.table = std::move(request.table);
+    qint64 next = 0;
+    for (const TableRow& row : plan.table->rows) {
+      plan.table_starts.push_back(next);
+      next += row.count.value_or(plan.count);
+    }
+    plan.total = next;
+  }
+
+  if (batch) {
+    // One substitution for all four: a "%3" in a model id stays as typed.
+    if (plan.table) {
+      log.append(QStringLiteral("开始任务：模式=%1，模型=%2，任务表 %3，共 %4 行，%5 次")
+                     .arg(plan.mode, format_model_display(typed_model), plan.table->path,
+                          QString::number(plan.n), QString::number(plan.total)));
+    } else {
+      log.append(QStringLiteral("开始任务：模式=%1，模型=%2，共 %3 条，每条 %4 次")
+                     .arg(plan.mode, format_model_display(typed_model), QString::number(plan.n),
+                          QString::number(plan.count)));
+    }
+    log.append(QStringLiteral("Base URL：") + plan.base_url);
+    if (plan.model != typed_model) {
+      log.append(
+          QStringLiteral("模型别名自动映射：%1 -> %2（按当前站点）").arg(typed_model, plan.model));
+    }
+    // The site lists this model only under another date: send the id it lists.
+    if (auto it = stand_ins.find(plan.model.toLower()); it != stand_ins.end())
+      plan.model = it->second;
+    if (const QString hint = precheck_model_before_run(plan.mode, plan.model); !hint.isEmpty())
+      log.append(hint);
+  } else if (plan.kind == QStringLiteral("retry") || plan.kind == QStringLiteral("rerun")) {
+    log.append((plan.kind == QStringLiteral("retry")
+                    ? QStringLiteral("开始重试失败项：模式=%1，模型=%2，共 %3 项")
+                    : QStringLiteral("开始用相同设置再生成：模式=%1，模型=%2，共 %3 项"))
+                   .arg(plan.mode, format_model_display(typed_model), QString::number(plan.total)));
+    log.append(QStringLiteral("Base URL：") + plan.base_url);
+  } else {
+    log.append(QStringLiteral("开始找回视频：共 %1 个任务").arg(plan.total));
+  }
+  return owned;
 }
 
 }  // namespace lumitrel

@@ -117,6 +117,13 @@ struct RunPlan {
   mutable qint64 page_left_out_ = 0;          // likewise
 };
 
+// The plan of a request, against the form as it stands now (a batch) or as
+// the request recorded it (a retry or recovery); what the user should read
+// of it goes into `log`. Nothing when the run cannot begin (`log` says why).
+std::unique_ptr<RunPlan> make_run_plan(RunRequest& request, const Form& form,
+                                       const std::map<QString, QString>& stand_ins,
+                                       const QString& prices_path, QStringList& log);
+
 // The k-th attempt of a plan (0-based): its job, repetition, model and
 // inputs, and whether those come from the journal.
 struct PlannedAttempt {

@@ -1,194 +1,150 @@
-// The worker: a plan made from the request, its attempts carried out on 1 … N
-// lanes with the run's stop, pause and abandon points, the journal written
-// as they go.
-#include <QDateTime>
+#include "engine/scheduler.h"
+
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <algorithm>
 #include <cmath>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 #include "catalogue/catalogue.h"
 #include "client/ark_error.h"
 #include "client/local_clock.h"
 #include "client/log_text.h"
-#include "engine/estimate.h"
-#include "engine/run_engine.h"
+#include "engine/run_limits.h"
 
 namespace lumitrel {
 
-void RunEngine::worker(QString key, RunRequest request) {
-  struct AliveGuard {
-    std::atomic<bool>& alive;
-    ~AliveGuard() { alive = false; }
-  } guard{worker_alive_};
+namespace {
+const QString kNotFoundCode = QStringLiteral("InvalidEndpointOrModel.NotFound");
 
-  std::unique_ptr<RunPlan> plan = make_plan(request);
-  if (!plan) return;
-  const qint64 lanes = lane_count(*plan);
-  plan->journal = std::make_unique<JournalWriter>(plan->outdir, key);
-  const bool batch = plan->kind == QStringLiteral("batch");
-  const JournalRun run{plan->run_id, plan->mode,  plan->model, plan->base_url,
-                       plan->n,      plan->count, {}};
-  plan->journal->append(
-      run_event(run, plan->kind, lanes, plan->total, request.retry_of,
-                batch ? std::optional<Json>(
-                            form_settings(LiveSettings(form_), plan->mode, form_.var_model.text())
-                                .to_json(plan->mode))
-                      : std::nullopt),
-      true);
-  journal_failure_to_log(*plan);
-  run_lanes(key, *plan, lanes);
-  finish_run(key, *plan);
+// One short Chinese line with the cause and what to do, for the service's
+// common error codes in a failure message; empty for others.
+QString failure_advice(const QString& error) {
+  auto has = [&](const char* code) { return error.contains(QLatin1String(code)); };
+  if (has("SensitiveContentDetected")) {
+    return has("Output") ? QStringLiteral("原因：生成的结果被判定为敏感内容，可换个提示词或重试")
+                         : QStringLiteral("原因：提示词或图片被判定为敏感内容，请修改后重试");
+  }
+  if (has("InvalidParameter") || has("MissingParameter")) {
+    static const QRegularExpression param(QStringLiteral("\"param\"\\s*:\\s*\"([^\"]{1,60})\""));
+    const QString name = param.match(error).captured(1);
+    return name.isEmpty() ? QStringLiteral("原因：有参数不被接受，请检查尺寸、时长等设置")
+                          : QStringLiteral("原因：参数 %1 不被接受，请检查该项设置").arg(name);
+  }
+  if (has("ModelNotOpen"))
+    return QStringLiteral("原因：该模型尚未在此账号开通，请到控制台开通后再试");
+  if (has("QuotaExceeded") || has("AccountOverdue"))
+    return QStringLiteral("原因：额度或配额不足，请检查账户余额与配额");
+  if (has("RateLimitExceeded") || has("InflightBatchsizeExceeded"))
+    return QStringLiteral("原因：请求过于频繁（限流），可降低并发数后点“重试失败项”");
+  if (has("AuthenticationError") || error.startsWith(QStringLiteral("HTTP 401")))
+    return QStringLiteral("原因：API Key 无效或已过期，请重新保存 Key");
+  if (has("ServerOverloaded") || has("InternalServiceError") ||
+      error.startsWith(QStringLiteral("HTTP 500")) || error.startsWith(QStringLiteral("HTTP 503")))
+    return QStringLiteral("原因：服务繁忙或内部错误，可稍后点“重试失败项”");
+  return QString();
 }
 
-std::unique_ptr<RunPlan> RunEngine::make_plan(RunRequest& request) {
-  const bool batch = request.kind == QStringLiteral("batch");
-  auto owned = std::make_unique<RunPlan>();
-  RunPlan& plan = *owned;
-  QString typed_model;
-  try {
-    plan.mode = batch ? form_.var_mode.text() : request.mode;
-    plan.outdir = output_folder(form_.var_outdir.text());
-    make_dirs(plan.outdir);
-    if (batch) {
-      plan.base_url = norm_base_url(form_.var_base_url.text());
-      typed_model = form_.var_model.text().trimmed();
-      plan.model = normalize_model_for_site(plan.mode, typed_model, plan.base_url);
-      plan.count = std::max<qint64>(1, form_.var_count.to_int());
-      if (plan.mode == MODE_EDIT) plan.mask = form_.var_edit_mask.text().trimmed();
-    } else {
-      // The attempts go where and to what they went the first time.
-      plan.base_url = request.base_url;
-      plan.model = typed_model = request.model;
-      plan.count = std::max<qint64>(1, request.count);
-    }
-  } catch (const std::exception& e) {
-    // Nothing was attempted: say why, and leave the engine ready for the next start.
-    post_log(QStringLiteral("任务未能开始：") + error_message(e));
-    ui([this] { set_status(QStringLiteral("已停止")); });
-    return nullptr;
+// What to check when the service does not know the model, by mode.
+QStringList not_found_hints(const QString& mode, const QString& error) {
+  if (mode == MODE_EDIT) {
+    return {QStringLiteral(
+        "提示：当前站点与模型名可能不匹配。中国站常用 doubao-seededit-3-0-i2i-250628；国际站常用 "
+        "seededit-3-0-i2i-250628。")};
   }
-  plan.kind = request.kind;
-  plan.run_id = new_run_id();
-  plan.started = journal_time(local_now());
-  // A recovery fetches what was billed already: no cap stops it.
-  if (plan.kind != QStringLiteral("recover"))
-    plan.max_cost = parse_max_cost(form_.var_max_cost.text()).value_or(0);
-  LoadedPrices prices = load_prices(options_.prices_path);
-  plan.prices = std::move(prices.table);
-  if (!prices.error.isEmpty()) post_log(prices.error);
-  plan.n = batch ? static_cast<int>(request.jobs.size()) : std::max(1, request.jobs_total);
-  plan.total =
-      batch ? static_cast<qint64>(plan.n) * plan.count : static_cast<qint64>(request.items.size());
-  plan.jobs = std::move(request.jobs);
-  plan.items = std::move(request.items);
-  if (request.table) {
-    // Each row its own count, the form's where the row names none.
-    plan.table = std::move(request.table);
-    qint64 next = 0;
-    for (const TableRow& row : plan.table->rows) {
-      plan.table_starts.push_back(next);
-      next += row.count.value_or(plan.count);
-    }
-    plan.total = next;
+  if (mode == MODE_IMAGE) {
+    return {QStringLiteral(
+        "提示：图片生成模型名可能写错或未开通权限。中国站常用 doubao-seedream-4-5-251128 / "
+        "doubao-seedream-4-0-250828 / doubao-seedream-3-0-t2i-250415；国际站常用 "
+        "seedream-4-5-251128 / seedream-4-0-250828 / seedream-3-0-t2i-250415。")};
   }
-
-  if (batch) {
-    // One substitution for all four: a "%3" in a model id stays as typed.
-    if (plan.table) {
-      post_log(QStringLiteral("开始任务：模式=%1，模型=%2，任务表 %3，共 %4 行，%5 次")
-                   .arg(plan.mode, format_model_display(typed_model), plan.table->path,
-                        QString::number(plan.n), QString::number(plan.total)));
-    } else {
-      post_log(QStringLiteral("开始任务：模式=%1，模型=%2，共 %3 条，每条 %4 次")
-                   .arg(plan.mode, format_model_display(typed_model), QString::number(plan.n),
-                        QString::number(plan.count)));
-    }
-    post_log(QStringLiteral("Base URL：") + plan.base_url);
-    if (plan.model != typed_model) {
-      post_log(
-          QStringLiteral("模型别名自动映射：%1 -> %2（按当前站点）").arg(typed_model, plan.model));
-    }
-    // The site lists this model only under another date: send the id it lists.
-    if (auto it = run_stand_ins_.find(plan.model.toLower()); it != run_stand_ins_.end())
-      plan.model = it->second;
-    if (const QString hint = precheck_model_before_run(plan.mode, plan.model); !hint.isEmpty())
-      post_log(hint);
-  } else if (plan.kind == QStringLiteral("retry") || plan.kind == QStringLiteral("rerun")) {
-    post_log((plan.kind == QStringLiteral("retry")
-                  ? QStringLiteral("开始重试失败项：模式=%1，模型=%2，共 %3 项")
-                  : QStringLiteral("开始用相同设置再生成：模式=%1，模型=%2，共 %3 项"))
-                 .arg(plan.mode, format_model_display(typed_model), QString::number(plan.total)));
-    post_log(QStringLiteral("Base URL：") + plan.base_url);
-  } else {
-    post_log(QStringLiteral("开始找回视频：共 %1 个任务").arg(plan.total));
+  QStringList hints;
+  if (error.contains(QStringLiteral("seedance-2-0"))) {
+    hints << QStringLiteral(
+        "提示：Seedance 2.0 "
+        "属于实验入口；当前账号/站点若失败，建议直接切回“视频生成（推荐质量）”。");
   }
-  return owned;
+  hints << QStringLiteral(
+      "提示：视频模型名/站点可能不匹配。中国站常用 doubao-seedance-1-5-pro / "
+      "doubao-seedance-1-0-pro / doubao-seedance-1-0-pro-fast；国际站常用 seedance-1-5-pro / "
+      "seedance-1-0-pro / seedance-1-0-pro-fast。");
+  return hints;
 }
+}  // namespace
 
-qint64 RunEngine::lane_count(const RunPlan& plan) const {
-  qint64 lanes = 1;
-  try {
-    lanes = std::clamp<qint64>(form_.var_concurrency.to_int(), 1, kMaxConcurrency);
-  } catch (const ArkError&) {
-    lanes = 1;  // an empty box in a form that never had one
-  }
+Scheduler::Scheduler(const RunPlan& plan, SchedulerSetup setup)
+    : plan_(plan), s_(std::move(setup)) {}
+
+qint64 Scheduler::lanes_for(const RunPlan& plan, qint64 concurrency) {
+  qint64 lanes = std::clamp<qint64>(concurrency, 1, kMaxConcurrency);
   if (plan.mode == MODE_VIDEO) lanes = std::min(lanes, kMaxVideoConcurrency);
   return std::min(lanes, std::max<qint64>(1, plan.total));
+}
+
+void Scheduler::log(const QString& line) {
+  s_.post([host = &s_.events, line = log_safe(line, s_.key)] { host->appendLog(line); });
+}
+
+void Scheduler::journal_failure_to_log() {
+  if (!plan_.journal) return;
+  if (const QString failure = plan_.journal->take_failure(); !failure.isEmpty()) log(failure);
 }
 
 // A lone lane meets the points a single loop always had: before a job a stop
 // test and a pause wait, and before each repetition again, so a stop that
 // releases the wait before a further repetition still lets that attempt run.
-bool RunEngine::one_lane_points(const RunPlan& plan, qint64 next) {
-  if (abort_ || next >= plan.total || plan.budget_reached) return false;
-  if (!plan.items.empty() || plan.table || next % plan.count == 0) {
-    if (stop_event.is_set()) return false;
-    pause_event.wait();
+bool Scheduler::one_lane_points(qint64 next) {
+  if (s_.abort || next >= plan_.total || plan_.budget_reached) return false;
+  if (!plan_.items.empty() || plan_.table || next % plan_.count == 0) {
+    if (s_.stop.is_set()) return false;
+    s_.pause.wait();
   }
-  if (stop_event.is_set()) return false;
-  pause_event.wait();
-  return !abort_.load() && !plan.budget_reached.load();
+  if (s_.stop.is_set()) return false;
+  s_.pause.wait();
+  return !s_.abort.load() && !plan_.budget_reached.load();
 }
 
-void RunEngine::run_lanes(const QString& key, const RunPlan& plan, qint64 lanes) {
-  const LiveSettings live(form_);
+void Scheduler::run(qint64 lanes) {
+  const RunPlan& plan = plan_;
   // A test's sleep moves its clock; real time waits on the gate itself.
   RateGate gate(
-      lanes, [this] { return now(); },
-      options_.sleep ? RateGate::Nap([this](double s) { sleep_for(s); }) : RateGate::Nap(),
-      [this] { return stop_event.is_set() || abort_.load(); },
-      [this](qint64 n) { ui([host = &host_, n] { host->setRateLimitWaits(n); }); });
+      lanes, s_.now, s_.gate_nap, [this] { return s_.stop.is_set() || s_.abort.load(); },
+      [this](qint64 n) { s_.post([events = &s_.events, n] { events->setRateLimitWaits(n); }); });
   RunContext run{
       plan,
-      live,
+      s_.live,
       gate,
-      stop_event,
-      pause_event,
-      abort_,
-      run_key_,
-      options_.source_check_timeout,
-      [this](const QString& line) { post_log(line); },
-      [this](const QString& path) { ui([h = &host_, path] { h->showImage(path); }); },
-      [this](const QString& path) { ui([h = &host_, path] { h->showVideoPreview(path); }); },
-      [this] { return now(); },
-      [this](double s) { sleep_for(s); },
-      &video_tasks_};
+      s_.stop,
+      s_.pause,
+      s_.abort,
+      s_.key,
+      s_.source_check_timeout,
+      [this](const QString& line) { log(line); },
+      [this](const QString& path) { s_.post([e = &s_.events, path] { e->showImage(path); }); },
+      [this](const QString& path) {
+        s_.post([e = &s_.events, path] { e->showVideoPreview(path); });
+      },
+      s_.now,
+      s_.sleep,
+      s_.video_tasks};
   std::mutex m;
   qint64 next = 0, done = 0;
-  const double started = now();
+  const double started = s_.now();
   auto lane = [&] {
-    ArkMediaClient cli(key, plan.base_url, options_.client_timeout, &abort_, options_.timeouts);
+    ArkMediaClient cli(s_.key, plan.base_url, s_.client_timeout, &s_.abort, s_.timeouts);
     while (true) {
       qint64 k = 0;
       if (lanes == 1) {
-        if (!one_lane_points(plan, next)) return;
+        if (!one_lane_points(next)) return;
         k = next++;
       } else {
         // Several lanes start nothing once paused or stopped.
-        pause_event.wait();
+        s_.pause.wait();
         std::lock_guard lock(m);
         if (!gate.take_lane([&] {
-              return abort_ || stop_event.is_set() || plan.budget_reached || next >= plan.total;
+              return s_.abort || s_.stop.is_set() || plan.budget_reached || next >= plan.total;
             }))
           return;
         k = next++;
@@ -200,12 +156,12 @@ void RunEngine::run_lanes(const QString& key, const RunPlan& plan, qint64 lanes)
         std::lock_guard lock(m);
         finished = ++done;
       }
-      const double elapsed = now() - started;
+      const double elapsed = s_.now() - started;
       const qint64 left = finished < plan.total
                               ? std::llround(elapsed / static_cast<double>(finished) *
                                              static_cast<double>(plan.total - finished))
                               : 0;
-      ui([host = &host_, finished, total = plan.total, left, lanes] {
+      s_.post([host = &s_.events, finished, total = plan.total, left, lanes] {
         if (lanes > 1) {
           host->setProgressWithTimeLeft(finished, total, left);
         } else {
@@ -220,10 +176,11 @@ void RunEngine::run_lanes(const QString& key, const RunPlan& plan, qint64 lanes)
   lane();  // the worker is a lane itself
   for (auto& t : threads) t.join();
   // The estimate goes when the run ends.
-  if (lanes > 1) ui([host = &host_, done, total = plan.total] { host->setProgress(done, total); });
+  if (lanes > 1)
+    s_.post([host = &s_.events, done, total = plan.total] { host->setProgress(done, total); });
 }
 
-void RunEngine::run_attempt(RunContext& run, ArkMediaClient& cli, qint64 k) {
+void Scheduler::run_attempt(RunContext& run, ArkMediaClient& cli, qint64 k) {
   const RunPlan& plan = run.plan;
   PlannedAttempt planned = planned_attempt(plan, k);
   Attempt a{planned.job,    planned.rep, planned.model, planned.recorded, std::move(planned.inputs),
@@ -231,21 +188,19 @@ void RunEngine::run_attempt(RunContext& run, ArkMediaClient& cli, qint64 k) {
   a.same_seed = planned.same_seed;
   a.audio_set = planned.audio_set;
   const QString started = journal_time(local_now());
-  Json inputs = a.recorded || plan.table ? a.in.to_json(plan.mode)
-                                         : Json{{"prompt", a.in.prompt.toStdString()}};
-  if (!a.recorded && !a.in.source.isEmpty()) inputs["source"] = a.in.source.toStdString();
-  if (!a.recorded && !a.in.mask.isEmpty()) inputs["mask"] = a.in.mask.toStdString();
-  plan.journal->append(start_event(plan.run_id, a.idx, a.c, inputs, a.task_id));
+  plan.journal->append(
+      start_event(plan.run_id, a.idx, a.c,
+                  start_inputs(a.in, plan.mode, a.recorded || plan.table != nullptr), a.task_id));
 
   QString state = attempt_state::kSucceeded, error;
   try {
     AttemptRunner(run, cli).run(a);
   } catch (const std::exception& e) {
     error = error_message(e);
-    state = abort_                                               ? attempt_state::kAbandoned
+    state = s_.abort                                             ? attempt_state::kAbandoned
             : error == kUserStopped || error == kCancelledOnStop ? attempt_state::kStopped
                                                                  : attempt_state::kFailed;
-    log_error(plan.mode, a.idx, plan.n, a.c, plan.count, error);
+    log_error(a.idx, a.c, error);
   }
   ++(state == attempt_state::kSucceeded ? plan.succeeded : plan.failed);
   if (a.files.isEmpty() && !a.file.isEmpty()) a.files << a.file;  // a video
@@ -254,110 +209,37 @@ void RunEngine::run_attempt(RunContext& run, ArkMediaClient& cli, qint64 k) {
   const std::optional<Price> cost = cost_of(plan.prices, plan.base_url, a.model, a.usage,
                                             a.in.audio, a.in.flex_expires_after > 0);
   if (const std::optional<double> total = plan.spend(a.model, a.usage, cost)) {
-    post_log(QStringLiteral("已达费用上限 %1（已用约 %2，估算）：不再开始新的尝试，"
-                            "进行中的尝试继续完成")
-                 .arg(format_money(plan.max_cost, cost->currency),
-                      format_money(*total, cost->currency)));
+    log(QStringLiteral("已达费用上限 %1（已用约 %2，估算）：不再开始新的尝试，"
+                       "进行中的尝试继续完成")
+            .arg(format_money(plan.max_cost, cost->currency),
+                 format_money(*total, cost->currency)));
   }
-  Json line =
-      attempt_event({plan.run_id, plan.mode, a.model, a.idx, a.c, a.in, state, error, started,
-                     journal_time(local_now()), a.files, a.task_id, a.task_status, a.usage, cost});
-  mask_json_strings(line, run_key_);
+  AttemptRecord record{plan.run_id, plan.mode, a.model,       a.idx,   a.c,
+                       a.in,        state,     error,         started, journal_time(local_now()),
+                       a.files,     a.task_id, a.task_status, a.usage, cost};
+  Json line = attempt_event(record);
+  mask_json_strings(line, s_.key);
   QStringList names;
   for (const QString& f : a.files) names << QFileInfo(f).fileName();
-  plan.keep_for_page({a.idx, a.c, state, mask_secrets(a.in.prompt, run_key_), a.model,
-                      mask_secrets(error, run_key_), a.in.seed, names});
-  ui([host = &host_, line] { host->attemptFinished(line); });
+  plan.keep_for_page({a.idx, a.c, state, mask_secrets(a.in.prompt, s_.key), a.model,
+                      mask_secrets(error, s_.key), a.in.seed, names});
+  s_.post([host = &s_.events, record = std::move(record)] { host->attemptFinished(record); });
   plan.journal->append(std::move(line));
-  journal_failure_to_log(plan);
+  journal_failure_to_log();
 }
 
-void RunEngine::report_spent(const RunPlan& plan) {
-  const RunPlan::Spent spent = plan.spent();
-  QStringList costs;
-  Json summary = {{"type", "summary"},
-                  {"run", plan.run_id.toStdString()},
-                  {"succeeded", plan.succeeded.load()},
-                  {"failed", plan.failed.load()},
-                  {"images", spent.usage.images},
-                  {"video_tokens", spent.usage.video_tokens}};
-  Json cost = Json::object();
-  for (const auto& [currency, amount] : spent.cost) {
-    if (amount > 0) costs << format_money(amount, currency);
-    cost[currency.toStdString()] = amount;
-  }
-  summary["cost"] = cost;
-  QStringList used;
-  if (spent.usage.images > 0) used << QStringLiteral("图片 %1 张").arg(spent.usage.images);
-  if (spent.usage.video_tokens > 0)
-    used << QStringLiteral("视频 %1 tokens").arg(spent.usage.video_tokens);
-  QString line = QStringLiteral("本次用量：") +
-                 (used.isEmpty() ? QStringLiteral("无") : used.join(QStringLiteral("，")));
-  if (!costs.isEmpty())
-    line += QStringLiteral("；估算费用约 %1（估算）").arg(costs.join(QStringLiteral(" + ")));
-  if (!spent.unpriced.isEmpty()) {
-    line += QStringLiteral("；价格表中没有 %1 的价格，其用量未计入费用")
-                .arg(spent.unpriced.join(QStringLiteral("、")));
-    Json models = Json::array();
-    for (const QString& m : spent.unpriced) models.push_back(m.toStdString());
-    summary["unpriced"] = models;
-  }
-  post_log(line);
-  ui([host = &host_, summary] { host->runFinished(summary); });
-}
-
-void RunEngine::finish_run(const QString& key, const RunPlan& plan) {
-  // The cap ends a run early only when it left attempts unstarted.
-  const bool stopped =
-      stop_event.is_set() ||
-      (plan.budget_reached && plan.succeeded.load() + plan.failed.load() < plan.total);
-  QString reason;
-  if (stop_event.is_set()) {
-    std::lock_guard lock(sleep_m_);
-    reason = stop_reason_;
-  } else if (stopped) {
-    reason = QStringLiteral("费用上限");
-  }
-  plan.journal->append(end_event(plan.run_id,
-                                 abort_    ? QStringLiteral("abandoned")
-                                 : stopped ? QStringLiteral("stopped")
-                                           : QStringLiteral("completed"),
-                                 plan.succeeded.load(), plan.failed.load(), reason));
-  journal_failure_to_log(plan);
-  if (!abort_) {
-    try {
-      update_results_csv(plan.outdir, key);
-    } catch (const std::exception& e) {
-      post_log(QStringLiteral("结果表未能更新：") + error_message(e));
-    }
-    try {
-      ResultsPageRun page{plan.run_id,        plan.kind,
-                          plan.mode,          plan.model,
-                          plan.started,       journal_time(local_now()),
-                          plan.total,         plan.succeeded.load(),
-                          plan.failed.load(), 0};
-      std::vector<ResultsPageItem> items = plan.page_items(&page.left_out);
-      write_results_page(plan.outdir, page, std::move(items));
-    } catch (const std::exception& e) {
-      post_log(QStringLiteral("结果页未能更新：") + error_message(e));
-    }
-    // The index beside the journal moves past this run here, off the UI
-    // thread: a retry or recovery started from the window then reads next
-    // to nothing.
-    try {
-      read_journal(plan.outdir);
-    } catch (const std::exception&) {
-      // Read again, and named, when a command needs it.
-    }
-  }
-  report_spent(plan);
-  if (stopped) {
-    ui([this] { set_status(QStringLiteral("已停止")); });
-    post_log(QStringLiteral("任务已停止"));
-  } else {
-    ui([this] { set_status(QStringLiteral("完成")); });
-    post_log(QStringLiteral("全部完成"));
-  }
+void Scheduler::log_error(int i, qint64 c, const QString& raw_error) {
+  const QString& mode = plan_.mode;
+  const int n = plan_.n;
+  const qint64 count = plan_.count;
+  const QString error = log_safe(raw_error, s_.key);
+  QStringList hints = error.contains(kNotFoundCode) ? not_found_hints(mode, error) : QStringList{};
+  if (const QString advice = failure_advice(error); !advice.isEmpty()) hints.prepend(advice);
+  s_.post([host = &s_.events, i, n, c, count, error, hints] {
+    host->appendLog(QStringLiteral("[%1/%2] 第%3/%4次失败：").arg(i).arg(n).arg(c).arg(count) +
+                    error);
+    for (const QString& hint : hints) host->appendLog(hint);
+  });
 }
 
 }  // namespace lumitrel

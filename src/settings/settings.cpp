@@ -175,9 +175,9 @@ LoadedSettings apply_settings(const Json& map_in, Form& form) {
   load_int(form, &Form::var_count, map, "count", 1);
   load_int(form, &Form::var_concurrency, map, "concurrency", 1);
   load_flag(form, &Form::var_wm, map, "watermark", false);
-  load_flag(form, &Form::var_preview_open, map, "preview_open", true);
+  loaded.preview_open = as_flag(member(map, "preview_open")).value_or(true);
   load_flag(form, &Form::var_auto_preview, map, "auto_preview", true);
-  load_flag(form, &Form::var_show_advanced, map, "show_advanced", false);
+  loaded.show_advanced = as_flag(member(map, "show_advanced")).value_or(false);
   load_text(form, &Form::var_prompt_txt, map, "prompt_txt", QString());
   load_text(form, &Form::var_edit_urls, map, "edit_urls", QString(), "url_input");
   load_text(form, &Form::var_edit_mask, map, "edit_mask", QString(), "mask_url");

@@ -32,6 +32,8 @@ void save_settings(const Json& map);
 // What loading gives besides the form values.
 struct LoadedSettings {
   QString preview_geometry = DEFAULT_PREVIEW_GEOMETRY;
+  bool preview_open = true;
+  bool show_advanced = false;
 };
 
 // Creates every stored form value from the settings map, with the defaults,

@@ -51,7 +51,11 @@ QWidget* scrolling_content(QWidget* page) {
 }  // namespace
 
 InputTabs::InputTabs(const WindowContext& context, QWidget* parent)
-    : QTabWidget(parent), form_(context.form), host_(context.host), dialogs_(context.dialogs) {
+    : QTabWidget(parent),
+      form_(context.form),
+      display_(context.display),
+      host_(context.host),
+      dialogs_(context.dialogs) {
   setObjectName(QStringLiteral("nb"));
   auto add_page = [this](QWidget*& page, const QString& name, const QString& title) {
     page = new QWidget(this);
@@ -99,8 +103,8 @@ InputTabs::InputTabs(const WindowContext& context, QWidget* parent)
     value->subscribe(this, [this] { followModel(); });
 
   // A tab is a mode: no other one is chosen while a run is on.
-  form_.var_status.subscribe(this, [this] {
-    const bool on = runIsOn(form_.var_status.text());
+  display_.status.subscribe(this, [this] {
+    const bool on = display_.runIsOn();
     for (int i = 0; i < count(); ++i) setTabEnabled(i, !on || i == currentIndex());
   });
 

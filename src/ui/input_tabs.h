@@ -61,6 +61,7 @@ class InputTabs : public QTabWidget {
   static QGridLayout* pageGrid(QWidget* page);
 
   Form& form_;
+  WindowDisplay& display_;
   EngineHost& host_;
   Dialogs& dialogs_;
   QWidget* editPage_ = nullptr;

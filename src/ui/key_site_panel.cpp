@@ -15,6 +15,7 @@
 #include "client/json_util.h"
 #include "client/log_text.h"
 #include "engine/run_engine.h"
+#include "engine/run_limits.h"
 #include "ui/ui_kit.h"
 #include "ui/widgets.h"
 
@@ -28,7 +29,10 @@ const QString kPlaceholder = QStringLiteral("__saved_key_mask__");
 KeySitePanel::KeySitePanel(const WindowContext& context, CredentialStore& store,
                            long connectivityTimeout, ClientTimeouts requestTimeouts)
     : form_(context.form),
+      display_(context.display),
       host_(context.host),
+      window_(context.window),
+      dialogs_(context.dialogs),
       store_(store),
       connectivityTimeout_(connectivityTimeout),
       requestTimeouts_(requestTimeouts) {
@@ -37,9 +41,9 @@ KeySitePanel::KeySitePanel(const WindowContext& context, CredentialStore& store,
     if (key && !key->isEmpty()) loadedKey_ = key;
   }
   form_.var_key.set_text(QString());
-  form_.var_key_saved.set_text(loadedKey_ ? QStringLiteral("已加载保存的 Key")
-                                          : QStringLiteral("未保存 Key"));
-  form_.var_site_summary.set_text(QString());
+  display_.key_saved.set_text(loadedKey_ ? QStringLiteral("已加载保存的 Key")
+                                         : QStringLiteral("未保存 Key"));
+  display_.site_summary.set_text(QString());
 }
 
 void KeySitePanel::addKeyRow(QGridLayout* grid, int row, QWidget* card) {
@@ -56,14 +60,14 @@ void KeySitePanel::addKeyRow(QGridLayout* grid, int row, QWidget* card) {
       button(QStringLiteral("保存/更新 Key"), ButtonStyle::Small, card, [this] { saveKey(); });
   grid->addWidget(padded(save, 0, 6, 0, 0), row, 3, Qt::AlignLeft);
   QLabel* saved = hintLabel(card, QStringLiteral("lbl_key_saved"));
-  bind(saved, form_.var_key_saved);
+  bind(saved, display_.key_saved);
   grid->addWidget(saved, row, 4, Qt::AlignLeft);
 }
 
 void KeySitePanel::addAdvancedToggle(QGridLayout* grid, int row, int column, QWidget* card) {
   grid->addWidget(button(QStringLiteral("高级设置"), ButtonStyle::Small, card,
                          [this] {
-                           form_.var_show_advanced.set_flag(!form_.var_show_advanced.flag());
+                           display_.show_advanced.set_flag(!display_.show_advanced.flag());
                            applyAdvancedState(false);
                          }),
                   row, column, Qt::AlignRight);
@@ -71,7 +75,7 @@ void KeySitePanel::addAdvancedToggle(QGridLayout* grid, int row, int column, QWi
 
 void KeySitePanel::addSiteRows(QGridLayout* grid, int row, QWidget* card) {
   QLabel* summary = hintLabel(card, QStringLiteral("lbl_site_summary"), 760);
-  bind(summary, form_.var_site_summary);
+  bind(summary, display_.site_summary);
   grid->addWidget(summary, row, 0, 1, 8);
 
   grid_ = grid;
@@ -155,36 +159,37 @@ bool KeySitePanel::eventFilter(QObject* watched, QEvent* event) {
 
 void KeySitePanel::saveKey() {
   if (placeholderActive_) {
-    host_.showBox(
-        BoxKind::Info, QStringLiteral("提示"),
+    dialogs_.message(
+        window_, BoxKind::Info, QStringLiteral("提示"),
         QStringLiteral(
             "当前输入框显示的是已保存 Key 的占位星号。如需更换，请点击输入框后再粘贴新 Key。"));
     return;
   }
   const QString key = form_.var_key.text().trimmed();
   if (key.isEmpty()) {
-    host_.showBox(BoxKind::Warning, QStringLiteral("提示"), QStringLiteral("请先输入 API Key"));
+    dialogs_.message(window_, BoxKind::Warning, QStringLiteral("提示"),
+                     QStringLiteral("请先输入 API Key"));
     return;
   }
   if (key_has_hidden_characters(key)) {
-    host_.showBox(BoxKind::Error, QStringLiteral("错误"), kKeyHiddenCharacters);
+    dialogs_.message(window_, BoxKind::Error, QStringLiteral("错误"), kKeyHiddenCharacters);
     return;
   }
   if (!store_.available()) {
-    host_.showBox(BoxKind::Error, QStringLiteral("错误"), store_.missing_message());
+    dialogs_.message(window_, BoxKind::Error, QStringLiteral("错误"), store_.missing_message());
     return;
   }
   try {
     store_.write(APP_VENDOR, APP_KEY_NAME, key);
     loadedKey_ = key;
     showPlaceholder();
-    form_.var_key_saved.set_text(QStringLiteral("已保存 Key"));
+    display_.key_saved.set_text(QStringLiteral("已保存 Key"));
     Q_EMIT probeWanted(QStringLiteral("保存 Key"));
-    host_.showBox(BoxKind::Info, QStringLiteral("成功"),
-                  QStringLiteral("Key 已保存到系统凭据（下次自动加载，界面不显示明文）"));
+    dialogs_.message(window_, BoxKind::Info, QStringLiteral("成功"),
+                     QStringLiteral("Key 已保存到系统凭据（下次自动加载，界面不显示明文）"));
   } catch (const std::exception& e) {
-    host_.showBox(BoxKind::Error, QStringLiteral("错误"),
-                  QStringLiteral("保存失败：") + error_message(e));
+    dialogs_.message(window_, BoxKind::Error, QStringLiteral("错误"),
+                     QStringLiteral("保存失败：") + error_message(e));
   }
 }
 
@@ -208,11 +213,11 @@ void KeySitePanel::refreshSiteSummary() {
   } else {
     hint = QStringLiteral("默认走中国站；只有跨区或特殊 Key 才需要切国际站。");
   }
-  form_.var_site_summary.set_text(QStringLiteral("当前站点：%1。%2").arg(label, hint));
+  display_.site_summary.set_text(QStringLiteral("当前站点：%1。%2").arg(label, hint));
 }
 
 void KeySitePanel::applyAdvancedState(bool initial) {
-  const bool show = form_.var_show_advanced.flag();
+  const bool show = display_.show_advanced.flag();
   // The 6 px gap is an empty row above the panel: the group box keeps its
   // own margins, so its frame never runs through its first row.
   if (show) {
@@ -243,12 +248,12 @@ void KeySitePanel::presetChosen() {
 void KeySitePanel::testConnectivity() {
   const QString key = effectiveKey();
   if (key_too_short(key)) {
-    host_.showBox(BoxKind::Error, QStringLiteral("错误"),
-                  QStringLiteral("请先输入或保存有效 API Key"));
+    dialogs_.message(window_, BoxKind::Error, QStringLiteral("错误"),
+                     QStringLiteral("请先输入或保存有效 API Key"));
     return;
   }
   if (key_has_hidden_characters(key)) {
-    host_.showBox(BoxKind::Error, QStringLiteral("错误"), kKeyHiddenCharacters);
+    dialogs_.message(window_, BoxKind::Error, QStringLiteral("错误"), kKeyHiddenCharacters);
     return;
   }
   const QString base = norm_base_url(form_.var_base_url.text());

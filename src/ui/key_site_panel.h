@@ -59,7 +59,10 @@ class KeySitePanel : public QObject {
   void testConnectivity();
 
   Form& form_;
+  WindowDisplay& display_;
   EngineHost& host_;
+  QWidget* window_;
+  Dialogs& dialogs_;
   CredentialStore& store_;
   const long connectivityTimeout_;
   const ClientTimeouts requestTimeouts_;

@@ -17,6 +17,7 @@
 
 #include "catalogue/catalogue.h"
 #include "engine/journal.h"
+#include "engine/run_limits.h"
 #include "settings/settings.h"
 #include "ui/input_tabs.h"
 #include "ui/key_site_panel.h"
@@ -48,10 +49,13 @@ MainWindow::MainWindow(Deps deps) : deps_(std::move(deps)) {
   if (engineOptions.prices_path.isEmpty()) engineOptions.prices_path = prices_path();
   engine_ = std::make_unique<RunEngine>(*this, form_, queue_.poster(), engineOptions);
   const Json settings = load_settings();
-  const WindowContext context{form_, *this, *deps_.dialogs};
+  const WindowContext context{this, form_, display_, *this, *deps_.dialogs};
   keySite_ = std::make_unique<KeySitePanel>(context, *deps_.store, deps_.connectivityTimeout,
                                             deps_.probeTimeouts);
-  const QString previewGeometry = apply_settings(settings, form_).preview_geometry;
+  const LoadedSettings loaded = apply_settings(settings, form_);
+  const QString previewGeometry = loaded.preview_geometry;
+  display_.preview_open.set_flag(loaded.preview_open);
+  display_.show_advanced.set_flag(loaded.show_advanced);
   modeModel_ = std::make_unique<ModeModelPanel>(
       context, queue_, [this] { return keySite_->effectiveKey(); }, deps_.probeTimeouts);
 
@@ -93,7 +97,7 @@ MainWindow::MainWindow(Deps deps) : deps_(std::move(deps)) {
   auto* bottomLayout = new QVBoxLayout(bottom);
   bottomLayout->setContentsMargins(0, 0, 0, 0);
   bottomLayout->setSpacing(0);
-  runCard_ = std::make_unique<RunCard>(form_, *engine_, bottomLayout, deps_.logLineCap);
+  runCard_ = std::make_unique<RunCard>(form_, display_, *engine_, bottomLayout, deps_.logLineCap);
   split_->addWidget(formScroll_);
   split_->addWidget(bottom);
   split_->setStretchFactor(0, 0);
@@ -101,8 +105,8 @@ MainWindow::MainWindow(Deps deps) : deps_(std::move(deps)) {
   frame->addWidget(split_, 1);
   preview_ = new PreviewWindow(form_.var_auto_preview, previewGeometry, this);
   // "上一个"/"下一个" go through the results of the run on, or of the last one.
-  form_.var_status.subscribe(this, [this] {
-    const bool on = runIsOn(form_.var_status.text());
+  display_.status.subscribe(this, [this] {
+    const bool on = display_.runIsOn();
     if (on && !runOn_) preview_->newRun();
     // A run's end line is written: the gallery reads on.
     if (!on && runOn_ && results_) results_->journalChanged();
@@ -115,7 +119,7 @@ MainWindow::MainWindow(Deps deps) : deps_(std::move(deps)) {
   // until the user clicks into it.
   central->setFocusPolicy(Qt::ClickFocus);
   central->setFocus();
-  if (form_.var_preview_open.flag()) preview_->openWhenShown();
+  if (display_.preview_open.flag()) preview_->openWhenShown();
 
   keySite_->showLoadedState();
   modeModel_->refresh();
@@ -142,9 +146,9 @@ MainWindow::MainWindow(Deps deps) : deps_(std::move(deps)) {
   form_.var_outdir.subscribe(this, [this] { outdirTimer_->start(); });
   // What "找回视频" can fetch changes when a video run or a recovery ends;
   // an image run leaves it as it was, and the journal is not read again.
-  form_.var_status.subscribe(this, [this] {
-    const QString status = form_.var_status.text();
-    if (status != QStringLiteral("完成") && status != QStringLiteral("已停止")) return;
+  display_.status.subscribe(this, [this] {
+    const RunState state = display_.runState();
+    if (state != RunState::Finished && state != RunState::Stopped) return;
     if (form_.var_mode.text() == MODE_VIDEO || runCard_->recoverable() > 0)
       scanJournal(form_.var_outdir.text().trimmed(), false);
   });

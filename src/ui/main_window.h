@@ -20,6 +20,7 @@
 #include "settings/credential_store.h"
 #include "ui/background_work.h"
 #include "ui/dialogs.h"
+#include "ui/window_display.h"
 
 class QGridLayout;
 class QScrollArea;
@@ -63,12 +64,12 @@ class MainWindow : public QMainWindow, public EngineHost {
   void saveSettings() override;
   std::function<void()> settingsSaver() override;
   std::map<QString, QString> modelStandIns(const QString& baseUrl) override;
-  void showBox(BoxKind kind, const QString& title, const QString& text) override;
+  void runStateChanged(RunState state) override;
   std::optional<bool> ask(const QString& title, const QString& text) override;
   void appendLog(const QString& line) override;
   void setProgress(qint64 done, qint64 total) override;
   void setProgressWithTimeLeft(qint64 done, qint64 total, qint64 secondsLeft) override;
-  void attemptFinished(const Json& line) override;
+  void attemptFinished(const AttemptRecord& record) override;
   void setRateLimitWaits(qint64 attempts) override;
   void showImage(const QString& path) override;
   void showVideoPreview(const QString& path) override;
@@ -77,6 +78,7 @@ class MainWindow : public QMainWindow, public EngineHost {
   void closeEvent(QCloseEvent* event) override;
 
  private:
+  void showBox(BoxKind kind, const QString& title, const QString& text);
   void buildBasicCard(QVBoxLayout* frame);
   void addRunSettings(QGridLayout* grid, int row, QWidget* card);
   void addOutputRow(QGridLayout* grid, int row, QWidget* card);
@@ -96,6 +98,7 @@ class MainWindow : public QMainWindow, public EngineHost {
 
   Deps deps_;
   Form form_;
+  WindowDisplay display_;
   UiQueue queue_;
   std::unique_ptr<RunEngine> engine_;
   std::unique_ptr<KeySitePanel> keySite_;

@@ -29,7 +29,7 @@ void MainWindow::saveSettings() {
 
 std::function<void()> MainWindow::settingsSaver() {
   // The window's own state is taken now; the form is read where it is written.
-  const WindowState window{preview_->isOpen(), form_.var_show_advanced.flag(),
+  const WindowState window{preview_->isOpen(), display_.show_advanced.flag(),
                            preview_->geometryText()};
   return [this, window] { save_settings(settings_map(form_, window)); };
 }
@@ -40,6 +40,10 @@ std::map<QString, QString> MainWindow::modelStandIns(const QString& baseUrl) {
 
 void MainWindow::showBox(BoxKind kind, const QString& title, const QString& text) {
   deps_.dialogs->message(this, kind, title, text);
+}
+
+void MainWindow::runStateChanged(RunState state) {
+  display_.setRunState(state);
 }
 
 std::optional<bool> MainWindow::ask(const QString& title, const QString& text) {
@@ -81,9 +85,9 @@ void MainWindow::setRateLimitWaits(qint64 attempts) {
   runCard_->showRateLimitWaits(attempts);
 }
 
-void MainWindow::attemptFinished(const Json& line) {
+void MainWindow::attemptFinished(const AttemptRecord& record) {
   // Counted at once (the run's end summary reads the counts); shown once per drain.
-  runCard_->countAttempt(line.value("state", "") == "succeeded", !draining_);
+  runCard_->countAttempt(record.state == attempt_state::kSucceeded, !draining_);
   if (draining_) countsToShow_ = true;
   if (results_) results_->journalChanged();
 }

@@ -12,6 +12,7 @@
 #include "client/ark_error.h"
 #include "client/log_text.h"
 #include "engine/run_engine.h"
+#include "engine/run_limits.h"
 #include "ui/ui_kit.h"
 #include "ui/widgets.h"
 
@@ -75,11 +76,12 @@ QStringList candidate_models(const QString& mode) {
 ModeModelPanel::ModeModelPanel(const WindowContext& context, UiQueue& queue,
                                std::function<QString()> key, ClientTimeouts requestTimeouts)
     : form_(context.form),
+      display_(context.display),
       host_(context.host),
       queue_(queue),
       key_(std::move(key)),
       requestTimeouts_(requestTimeouts) {
-  form_.var_mode_hint.set_text(QString());
+  display_.mode_hint.set_text(QString());
 }
 
 ModeModelPanel::~ModeModelPanel() {
@@ -108,16 +110,16 @@ void ModeModelPanel::addModeRow(QGridLayout* grid, int row, QWidget* card) {
   grid->addWidget(padded(modelBox_, 0, 0, 2, 2), row, 3, 1, 4);
   // A run keeps the mode and model it started with in view.
   const auto follow_run = [this, mode] {
-    const bool on = runIsOn(form_.var_status.text());
+    const bool on = display_.runIsOn();
     mode->setEnabled(!on);
     modelBox_->setEnabled(!on);
   };
-  form_.var_status.subscribe(modelBox_, follow_run);
+  display_.status.subscribe(modelBox_, follow_run);
 }
 
 void ModeModelPanel::addHintRow(QGridLayout* grid, int row, QWidget* card) {
   QLabel* hint = hintLabel(card, QStringLiteral("lbl_mode_hint"), 760);
-  bind(hint, form_.var_mode_hint);
+  bind(hint, display_.mode_hint);
   grid->addWidget(hint, row, 0, 1, 8);
 }
 
@@ -187,7 +189,7 @@ void ModeModelPanel::reportManualModel(const QString& mode) {
 void ModeModelPanel::refresh() {
   const QString mode = form_.var_mode.text();
   const QString* hint = table_find(MODE_HINTS, mode);
-  form_.var_mode_hint.set_text(hint ? *hint : QString());
+  display_.mode_hint.set_text(hint ? *hint : QString());
   Q_EMIT modeShown(mode);
 
   const QStringList values = offeredModels(mode);

@@ -71,6 +71,7 @@ class ModeModelPanel : public QObject {
   void applyProbeResult(const QString& base, const ProbeResult& result, bool fromCache);
 
   Form& form_;
+  WindowDisplay& display_;
   EngineHost& host_;
   UiQueue& queue_;
   std::function<QString()> key_;

@@ -25,20 +25,25 @@
 #include "engine/form.h"
 #include "engine/journal.h"
 #include "engine/run_engine.h"
+#include "engine/run_limits.h"
 #include "ui/ui_kit.h"
 #include "ui/widgets.h"
 
 namespace lumitrel {
 
-RunCard::RunCard(Form& form, RunEngine& engine, QVBoxLayout* frame, qint64 logLineCap)
-    : form_(form), engine_(engine), logLineCap_(std::max<qint64>(10, logLineCap)) {
-  form_.var_status.set_text(QStringLiteral("就绪"));
-  form_.var_progress_text.set_text(QStringLiteral("0 / 0"));
-  form_.var_progress.set_real(0);
+RunCard::RunCard(Form& form, WindowDisplay& display, RunEngine& engine, QVBoxLayout* frame,
+                 qint64 logLineCap)
+    : form_(form),
+      display_(display),
+      engine_(engine),
+      logLineCap_(std::max<qint64>(10, logLineCap)) {
+  display_.setRunState(RunState::Ready);
+  display_.progress_text.set_text(QStringLiteral("0 / 0"));
+  display_.progress.set_real(0);
   addRunCard(frame);
   frame->addSpacing(8);
   addLogCard(frame);
-  form_.var_status.subscribe(this, [this] { followRunForLogFile(); });
+  display_.status.subscribe(this, [this] { followRunForLogFile(); });
 
   estimateTimer_ = new QTimer(this);
   estimateTimer_->setSingleShot(true);
@@ -156,7 +161,7 @@ void RunCard::estimate() {
 }
 
 void RunCard::followRunForLogFile() {
-  const bool on = runIsOn(form_.var_status.text());
+  const bool on = display_.runIsOn();
   if (on == runWasOn_) return;
   runWasOn_ = on;
   // A run's file goes on to the next run's start: its last lines ("全部完成",
@@ -260,14 +265,14 @@ void RunCard::addRunCard(QVBoxLayout* frame) {
   // Each command is offered only when it can do something: no second start
   // during a run or while the input of one is read, no stop with nothing running.
   followState_ = [=, this] {
-    const QString s = form_.var_status.text();
-    const bool running = runIsOn(s);
+    const RunState s = display_.runState();
+    const bool running = run_is_on(s);
     for (QPushButton* b : {start, recover, retry}) b->setEnabled(!running && !checkingIntake_);
-    pause->setEnabled(s == QStringLiteral("运行中"));
-    resume->setEnabled(s == QStringLiteral("已暂停"));
-    stop->setEnabled(running && s != QStringLiteral("停止中"));
+    pause->setEnabled(s == RunState::Running);
+    resume->setEnabled(s == RunState::Paused);
+    stop->setEnabled(running && s != RunState::Stopping);
   };
-  form_.var_status.subscribe(this, [this] { followState_(); });
+  display_.status.subscribe(this, [this] { followState_(); });
   followState_();
   add(QStringLiteral("打开预览"), ButtonStyle::Small, 8, 2,
       [this] { Q_EMIT openPreviewClicked(); });
@@ -316,11 +321,11 @@ void RunCard::addRunCard(QVBoxLayout* frame) {
   auto* status = new QLabel(card);
   status->setObjectName(QStringLiteral("lbl_status"));
   status->setProperty("uiStyle", QStringLiteral("Status"));
-  bind(status, form_.var_status);
+  bind(status, display_.status);
   status_row->addWidget(status, 1, Qt::AlignLeft);
   auto* progress_text = new QLabel(card);
   progress_text->setObjectName(QStringLiteral("lbl_progress"));
-  bind(progress_text, form_.var_progress_text);
+  bind(progress_text, display_.progress_text);
   status_row->addWidget(padded(progress_text, 8, 0, 0, 0), 0, Qt::AlignRight);
   v->addLayout(status_row);
   v->addSpacing(4);
@@ -330,9 +335,9 @@ void RunCard::addRunCard(QVBoxLayout* frame) {
   bar->setRange(0, 100);
   bar->setTextVisible(false);
   bar->setValue(0);
-  form_.var_progress.subscribe(bar, [this, bar] {
+  display_.progress.subscribe(bar, [this, bar] {
     double percent = 0;
-    FormValue::parse_real(form_.var_progress.text(), percent);
+    FormValue::parse_real(display_.progress.text(), percent);
     bar->setValue(static_cast<int>(std::lround(percent)));
   });
   v->addWidget(bar);
@@ -348,9 +353,9 @@ void RunCard::addRunCard(QVBoxLayout* frame) {
   estimate_->setTextInteractionFlags(Qt::TextSelectableByMouse);
   v->addWidget(estimate_);
   // A run that ends with failures says so once, after its last line.
-  form_.var_status.subscribe(this, [this] {
+  display_.status.subscribe(this, [this] {
     showProgressText();
-    if (form_.var_status.text() != QStringLiteral("完成") || failed_ == 0) return;
+    if (display_.runState() != RunState::Finished || failed_ == 0) return;
     const QString line =
         QStringLiteral("成功 %1，失败 %2，可点“重试失败项”重做").arg(succeeded_).arg(failed_);
     QTimer::singleShot(0, this, [this, line] { Q_EMIT summary(line); });
@@ -426,7 +431,7 @@ void RunCard::showProgress(qint64 done, qint64 total, qint64 secondsLeft) {
     paintBar();
   }
   total = std::max<qint64>(1, total);
-  form_.var_progress.set_real(static_cast<double>(done) / static_cast<double>(total) * 100.0);
+  display_.progress.set_real(static_cast<double>(done) / static_cast<double>(total) * 100.0);
   shown_ = {done, total, secondsLeft};
   showProgressText();
 }
@@ -439,7 +444,7 @@ void RunCard::showProgressText() {
   // long; and a guess from one or two attempts (a retry's start, a first slow
   // answer) says nothing.
   if (done < total) {
-    if (secondsLeft >= 0 && form_.var_status.text() == QStringLiteral("已暂停")) {
+    if (secondsLeft >= 0 && display_.runState() == RunState::Paused) {
       text += QStringLiteral(" · 已暂停");
     } else if (rateWaits_ > 0) {
       text += QStringLiteral(" · 限流等待中（%1）").arg(rateWaits_);
@@ -447,7 +452,7 @@ void RunCard::showProgressText() {
       text += QStringLiteral(" · 剩余约 ") + duration_text(secondsLeft);
     }
   }
-  form_.var_progress_text.set_text(text);
+  display_.progress_text.set_text(text);
 }
 
 }  // namespace lumitrel

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "ui/background_work.h"
+#include "ui/window_display.h"
 
 class QFile;
 class QLabel;
@@ -33,7 +34,8 @@ class RunCard : public QObject {
   // `logLineCap` lines; every line from a run's start to the next run's also
   // goes to that run's log file in the output folder
   // ("lumitrel-log-yyyyMMdd-HHmmss.txt").
-  RunCard(Form& form, RunEngine& engine, QVBoxLayout* frame, qint64 logLineCap = 100000);
+  RunCard(Form& form, WindowDisplay& display, RunEngine& engine, QVBoxLayout* frame,
+          qint64 logLineCap = 100000);
   ~RunCard() override;
   Q_DISABLE_COPY_MOVE(RunCard)
 
@@ -71,6 +73,7 @@ class RunCard : public QObject {
   void startRun();
 
   Form& form_;
+  WindowDisplay& display_;
   RunEngine& engine_;
   void paintBar();
   void followRunForLogFile();

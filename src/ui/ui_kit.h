@@ -19,12 +19,6 @@ int textLineHeight(const QFont& font);
 
 enum class ButtonStyle { Default, Primary, Small };
 
-// A run is on (running, paused or stopping), as the status says.
-inline bool runIsOn(const QString& status) {
-  return status == QStringLiteral("运行中") || status == QStringLiteral("已暂停") ||
-         status == QStringLiteral("停止中");
-}
-
 // The style sheet of the window: button paddings, hint grey, status blue, log background.
 QString uiStyleSheet();
 

@@ -6,11 +6,14 @@
 #include "engine/engine_host.h"
 #include "engine/form.h"
 #include "ui/dialogs.h"
+#include "ui/window_display.h"
 
 namespace lumitrel {
 
 struct WindowContext {
+  QWidget* window;  // the top-level window: boxes are its children
   Form& form;
+  WindowDisplay& display;
   EngineHost& host;
   Dialogs& dialogs;
 };

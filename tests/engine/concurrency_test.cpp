@@ -110,7 +110,7 @@ TEST_F(ConcurrencyTest, LanesRunTogetherInOrderEachOnItsOwnConnection) {
   EXPECT_EQ(bodies(kImagesPath).size(), 10u);
   EXPECT_TRUE(failures().isEmpty()) << host.log.join("\n");
   EXPECT_EQ(host.log.last(), "全部完成");
-  EXPECT_EQ(form.var_status.text(), "完成");
+  EXPECT_EQ(host.status(), "完成");
   EXPECT_EQ(host.progress.back(), std::make_pair(qint64{10}, qint64{10}));
   QStringList names = out.results();
   for (QString& name : names) name = name.section('_', 0, 2);
@@ -196,7 +196,7 @@ TEST_F(ConcurrencyTest, StopEndsEveryPollLoopAndStartsNothingNew) {
   EXPECT_EQ(failures().size(), 3) << host.log.join("\n");
   for (const QString& line : failures())
     EXPECT_TRUE(line.endsWith("第1/1次失败：用户停止")) << line;
-  EXPECT_EQ(form.var_status.text(), "已停止");
+  EXPECT_EQ(host.status(), "已停止");
   EXPECT_EQ(host.log.last(), "任务已停止");
 }
 

@@ -59,7 +59,7 @@ TEST_F(EngineTest, StartRefusalsChangeNothing) {
 
   // None of the refusals touched the flags, the status, the progress or the service.
   EXPECT_FALSE(engine->pause_event.is_set());
-  EXPECT_EQ(form.var_status.text(), "已暂停");
+  EXPECT_EQ(host.status(), "已暂停");
   EXPECT_TRUE(host.progress.empty());
   EXPECT_FALSE(engine->running());
   EXPECT_TRUE(srv.requests().empty());
@@ -70,7 +70,7 @@ TEST_F(EngineTest, StartRefusalsChangeNothing) {
   EXPECT_EQ(host.statuses.last(), "运行中");
   finish_run(*engine, queue);
   EXPECT_EQ(host.saves, 1);
-  EXPECT_EQ(form.var_status.text(), "完成");
+  EXPECT_EQ(host.status(), "完成");
   EXPECT_EQ(srv.requests_to(kImagesPath)[0].header("Authorization"),
             "Bearer " + std::string(20, 'k'));
 }
@@ -346,14 +346,14 @@ TEST_F(EngineTest, Seedance2WarningAtRunStart) {
 
 TEST_F(EngineTest, RunCommandsWhileIdle) {
   engine->pause();
-  EXPECT_EQ(form.var_status.text(), "已暂停");
+  EXPECT_EQ(host.status(), "已暂停");
   EXPECT_EQ(host.log.last(), "已暂停");
   EXPECT_FALSE(engine->pause_event.is_set());
   engine->resume();
-  EXPECT_EQ(form.var_status.text(), "运行中");
+  EXPECT_EQ(host.status(), "运行中");
   EXPECT_EQ(host.log.last(), "已继续");
   engine->stop();
-  EXPECT_EQ(form.var_status.text(), "停止中");
+  EXPECT_EQ(host.status(), "停止中");
   EXPECT_EQ(host.log.last(), "已请求停止");
   EXPECT_TRUE(engine->stop_event.is_set());
   EXPECT_TRUE(engine->pause_event.is_set());
@@ -362,7 +362,7 @@ TEST_F(EngineTest, RunCommandsWhileIdle) {
   engine->pause();
   serve_images();
   run(image_jobs({"a"}));
-  EXPECT_EQ(form.var_status.text(), "完成");
+  EXPECT_EQ(host.status(), "完成");
   EXPECT_EQ(host.log.last(), "全部完成");
   EXPECT_FALSE(engine->stop_event.is_set());
 }
@@ -389,7 +389,7 @@ TEST_F(EngineTest, StopDuringAnAttemptLetsItFinish) {
   EXPECT_EQ(out.results().size(), 1);
   EXPECT_EQ(host.images.size(), 1);
   EXPECT_EQ(host.progress_text(), "1 / 4");
-  EXPECT_EQ(form.var_status.text(), "已停止");
+  EXPECT_EQ(host.status(), "已停止");
   EXPECT_EQ(host.log.last(), "任务已停止");
   EXPECT_EQ(host.statuses, (QStringList{"运行中", "停止中", "已停止"}));
   EXPECT_EQ(host.saves, 1);
@@ -410,7 +410,7 @@ TEST_F(EngineTest, StopWhilePausedBeforeARepetitionMakesThatAttempt) {
   finish_run(*engine, queue);
   EXPECT_EQ(srv.requests_to(kImagesPath).size(), 2u);
   EXPECT_EQ(host.progress_text(), "2 / 4");
-  EXPECT_EQ(form.var_status.text(), "已停止");
+  EXPECT_EQ(host.status(), "已停止");
   EXPECT_EQ(host.log.last(), "任务已停止");
 }
 
@@ -443,10 +443,10 @@ TEST_F(EngineTest, StopOrPauseDuringTheLastAttempt) {
     finish_run(*engine, queue);
     EXPECT_EQ(host.progress_text(), "1 / 1");
     if (stop) {
-      EXPECT_EQ(form.var_status.text(), "已停止");
+      EXPECT_EQ(host.status(), "已停止");
       EXPECT_EQ(host.log.last(), "任务已停止");
     } else {
-      EXPECT_EQ(form.var_status.text(), "完成");
+      EXPECT_EQ(host.status(), "完成");
       EXPECT_EQ(host.log.last(), "全部完成");
       EXPECT_FALSE(engine->pause_event.is_set())
           << "the pause stays until resume or the next start";

@@ -244,7 +244,7 @@ TEST_F(VideoAttemptTest, StopDuringTheSleep) {
   EXPECT_EQ(failures(), QStringList{"[1/2] 第1/1次失败：用户停止"});
   EXPECT_EQ(srv.requests_to(task_path("cgt-1")).size(), 1u);
   EXPECT_EQ(srv.requests_to(kTasksPath).size(), 1u);
-  EXPECT_EQ(form.var_status.text(), "已停止");
+  EXPECT_EQ(host.status(), "已停止");
   EXPECT_EQ(host.log.last(), "任务已停止");
 }
 
@@ -363,7 +363,7 @@ TEST_F(VideoAttemptTest, TextAndImageJobsEndToEnd) {
                                         "video_003_01_cgt-3.mp4"}));
   EXPECT_EQ(host.videos.size(), 3);
   EXPECT_EQ(host.progress_text(), "3 / 3");
-  EXPECT_EQ(form.var_status.text(), "完成");
+  EXPECT_EQ(host.status(), "完成");
   const auto sent = bodies(kTasksPath);
   ASSERT_EQ(sent.size(), 3u);
   EXPECT_EQ(sent[0]["content"].size(), 1u);

@@ -99,8 +99,8 @@ TEST_F(SettingsTest, GoldenFileBytesAndBack) {
   Form loaded;
   const LoadedSettings extra = load(loaded);
   EXPECT_EQ(extra.preview_geometry, "800x600+10+20");
-  EXPECT_FALSE(loaded.var_preview_open.flag());
-  EXPECT_TRUE(loaded.var_show_advanced.flag());
+  EXPECT_FALSE(extra.preview_open);
+  EXPECT_TRUE(extra.show_advanced);
   EXPECT_EQ(loaded.var_outdir.text(), "D:/产品图/输出");
   EXPECT_EQ(loaded.var_model_display.text(), "视频生成（快速）");
   EXPECT_EQ(loaded.txt_edit_prompt.text(), "第一行\n第二行");
@@ -140,9 +140,9 @@ TEST_F(SettingsTest, EverythingDefaultsWhenTheFileIsUnusable) {
     EXPECT_EQ(f.var_count.to_int(), 1);
     EXPECT_EQ(f.var_concurrency.to_int(), 1) << "files without the key load as one at a time";
     EXPECT_FALSE(f.var_wm.flag());
-    EXPECT_TRUE(f.var_preview_open.flag());
+    EXPECT_TRUE(extra.preview_open);
     EXPECT_TRUE(f.var_auto_preview.flag());
-    EXPECT_FALSE(f.var_show_advanced.flag());
+    EXPECT_FALSE(extra.show_advanced);
     EXPECT_EQ(extra.preview_geometry, "780x620+120+120");
     EXPECT_EQ(f.var_edit_neg_template.text(), "通用（推荐）");
     EXPECT_EQ(f.var_edit_neg.text(), *table_find(NEGATIVE_PROMPT_TEMPLATES, "通用（推荐）"));
@@ -268,8 +268,8 @@ TEST_F(SettingsTest, ConversionsAndWrongKinds) {
   EXPECT_EQ(f.var_edit_gs.to_real(), 5.5);
   EXPECT_TRUE(f.var_wm.flag());
   EXPECT_FALSE(f.var_auto_preview.flag());
-  EXPECT_FALSE(f.var_preview_open.flag());
-  EXPECT_TRUE(f.var_show_advanced.flag());
+  EXPECT_FALSE(extra.preview_open);
+  EXPECT_TRUE(extra.show_advanced);
   EXPECT_EQ(f.var_outdir.text(), QDir::currentPath() + "/output");
   EXPECT_EQ(f.var_img_size.text(), "9999x1") << "values outside a widget's list are kept";
   EXPECT_EQ(extra.preview_geometry, "780x620+120+120");

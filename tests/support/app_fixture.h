@@ -24,6 +24,7 @@
 #include <memory>
 
 #include "client/ark_error.h"
+#include "engine/run_state.h"
 #include "settings/settings.h"
 #include "support/ark_stand_in.h"
 #include "support/media_bytes.h"
@@ -188,7 +189,9 @@ class AppFixture : public ::testing::Test {
   void press_start(QWidget* root = nullptr) {
     QPushButton* start = button_named(QStringLiteral("开始生成"), root);
     click(start);
-    EXPECT_TRUE(wait_for([&] { return start->isEnabled() || runIsOn(status()); }, 10000));
+    const QStringList on{run_state_text(RunState::Running), run_state_text(RunState::Paused),
+                         run_state_text(RunState::Stopping)};
+    EXPECT_TRUE(wait_for([&] { return start->isEnabled() || on.contains(status()); }, 10000));
   }
   template <class T>
   T* child(const QString& name) {

@@ -69,7 +69,6 @@ class EngineFixture : public ::testing::Test {
   std::unique_ptr<RunEngine> engine;
 
   void SetUp() override {
-    form.var_status.set_text(QStringLiteral("就绪"));
     form.var_mode.set_text(MODE_IMAGE);
     form.var_model.set_text(QStringLiteral("seedream-4-5-251128"));
     form.var_base_url.set_text(QString::fromStdString(srv.base_url()));

@@ -11,9 +11,13 @@
 #include <vector>
 
 #include "client/ark_error.h"
+#include "engine/attempt_runner.h"
 #include "engine/engine_host.h"
 #include "engine/form.h"
+#include "engine/rate_gate.h"
+#include "engine/results_history.h"
 #include "engine/run_engine.h"
+#include "engine/run_limits.h"
 #include "engine/run_plan.h"
 #include "engine/ui_queue.h"
 
@@ -26,9 +30,7 @@ struct Box {
 
 class RecordingHost : public EngineHost {
  public:
-  explicit RecordingHost(Form& form) : form_(form) {
-    form_.var_status.subscribe(&lifetime_, [this] { statuses << form_.var_status.text(); });
-  }
+  explicit RecordingHost(Form& /*form*/) {}
 
   QString key = QStringLiteral("ark-test-key-0123456789");
   std::function<std::vector<Job>()> jobs;
@@ -45,9 +47,13 @@ class RecordingHost : public EngineHost {
     if (save) save();
     ++saves;
   }
-  void showBox(BoxKind kind, const QString& title, const QString& text) override {
-    boxes.push_back({kind, title, text});
+  RunState state = RunState::Ready;
+  void runStateChanged(RunState s) override {
+    state = s;
+    statuses << run_state_text(s);
   }
+  // The status line as the window shows it.
+  QString status() const { return run_state_text(state); }
   void appendLog(const QString& line) override { log << line; }
   // Nothing: no one to ask, as in lumitrel-batch.
   std::optional<bool> answer;
@@ -66,7 +72,9 @@ class RecordingHost : public EngineHost {
   void showImage(const QString& path) override { images << path; }
   void showVideoPreview(const QString& path) override { videos << path; }
   std::vector<Json> summaries;
-  void runFinished(const Json& summary) override { summaries.push_back(summary); }
+  void runFinished(const RunSummary& summary) override {
+    summaries.push_back(summary_event(summary));
+  }
 
   QString progress_text() const {
     if (progress.empty()) return QString();
@@ -74,10 +82,6 @@ class RecordingHost : public EngineHost {
         .arg(progress.back().first)
         .arg(std::max<qint64>(1, progress.back().second));
   }
-
- private:
-  Form& form_;
-  QObject lifetime_;  // the status listener goes with this host
 };
 
 // Plays the UI thread until the worker has ended and every posted task ran.

@@ -1,0 +1,37 @@
+// What the window shows that is no setting of a run: where the run stands,
+// its progress, hints and summaries. Bound to labels as form values are, and
+// never read by the engine. Two of them (the advanced panel and the preview
+// open) are window state the settings file keeps.
+#pragma once
+
+#include "engine/form_value.h"
+#include "engine/run_state.h"
+
+namespace lumitrel {
+
+class WindowDisplay {
+ public:
+  using K = FormValue::Kind;
+
+  FormValue status{K::Text, QStringLiteral("状态")};
+  FormValue progress_text{K::Text, QStringLiteral("进度")};
+  FormValue progress{K::Real, QStringLiteral("进度")};
+  FormValue mode_hint{K::Text, QStringLiteral("模式提示")};
+  FormValue site_summary{K::Text, QStringLiteral("站点")};
+  FormValue key_saved{K::Text, QStringLiteral("Key 状态")};
+  FormValue preview_open{K::Flag, QStringLiteral("预览窗口")};
+  FormValue show_advanced{K::Flag, QStringLiteral("高级设置")};
+
+  // The run's state; `status` shows it, and whoever follows `status` reads it here.
+  RunState runState() const { return runState_; }
+  void setRunState(RunState state) {
+    runState_ = state;
+    status.set_text(run_state_text(state));
+  }
+  bool runIsOn() const { return run_is_on(runState_); }
+
+ private:
+  RunState runState_ = RunState::Ready;
+};
+
+}  // namespace lumitrel
