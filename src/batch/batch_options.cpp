@@ -11,6 +11,7 @@
 #include "engine/model_choices.h"
 #include "engine/run_engine.h"
 #include "engine/run_limits.h"
+#include "engine/setting_table.h"
 
 namespace lumitrel {
 
@@ -24,20 +25,23 @@ std::optional<QString> BatchOptions::*value_option(const QString& name) {
       {QStringLiteral("--site"), &BatchOptions::site},
       {QStringLiteral("--urls"), &BatchOptions::urls},
       {QStringLiteral("--prompts"), &BatchOptions::prompts_file},
-      {QStringLiteral("--count"), &BatchOptions::count},
-      {QStringLiteral("--concurrency"), &BatchOptions::concurrency},
-      {QStringLiteral("--out"), &BatchOptions::out},
       {QStringLiteral("--size"), &BatchOptions::size},
       {QStringLiteral("--ratio"), &BatchOptions::ratio},
       {QStringLiteral("--resolution"), &BatchOptions::resolution},
       {QStringLiteral("--duration"), &BatchOptions::duration},
       {QStringLiteral("--extra-json"), &BatchOptions::extra_json},
-      {QStringLiteral("--max-cost"), &BatchOptions::max_cost},
-      {QStringLiteral("--flex-hours"), &BatchOptions::flex_hours},
       {QStringLiteral("--table"), &BatchOptions::table},
   };
   auto it = table.find(name);
   return it == table.end() ? nullptr : it->second;
+}
+
+// The row of the setting table that an option sets; nullptr when none does.
+const Setting* setting_option(const QString& name) {
+  for (const Setting& s : setting_table()) {
+    if (s.option && name == QLatin1String(s.option)) return &s;
+  }
+  return nullptr;
 }
 
 qint64 whole_number(const QString& option, const QString& text, qint64 lo, qint64 hi) {
@@ -85,10 +89,15 @@ BatchOptions parse_batch_options(const QStringList& args) {
       flag(o.estimate);
     } else if (arg == QStringLiteral("--retry-failed")) {
       flag(o.retry_failed);
-    } else if (arg == QStringLiteral("--flex")) {
-      flag(o.flex);
-    } else if (arg == QStringLiteral("--cancel-queued")) {
-      flag(o.cancel_queued);
+    } else if (const Setting* setting = setting_option(arg)) {
+      const QString key = QString::fromUtf8(setting->key);
+      if (setting->option_value) {
+        o.settings[key] = take_value();
+      } else {
+        bool on = false;
+        flag(on);
+        o.settings[key] = QStringLiteral("true");
+      }
     } else if (arg == QStringLiteral("--watermark") || arg == QStringLiteral("--no-watermark")) {
       bool unused = false;
       flag(unused);
@@ -204,22 +213,43 @@ void apply_inputs(const BatchOptions& o, const QString& mode, Form& form) {
   }
 }
 
+// The options of the setting table, each checked by its row's kind and bounds.
+void apply_setting_options(const BatchOptions& o, Form& form) {
+  for (const Setting& s : setting_table()) {
+    auto given = o.settings.find(QString::fromUtf8(s.key));
+    if (given == o.settings.end()) continue;
+    const QString option = QString::fromUtf8(s.option);
+    const QString& text = given->second;
+    FormValue& value = form.*(s.member);
+    switch (s.kind) {
+      case SettingKind::Int:
+        value.set_int(whole_number(option, text, s.min, s.max));
+        break;
+      case SettingKind::Flag:
+        value.set_flag(true);
+        break;
+      case SettingKind::Folder:
+        if (text.trimmed().isEmpty()) throw ArkError(QStringLiteral("%1 不能为空").arg(option));
+        value.set_text(text);
+        break;
+      default:
+        // The cost cap is the one text a run reads as a number.
+        if (QLatin1String(s.key) == QLatin1String("max_cost") && !parse_max_cost(text)) {
+          throw ArkError(QStringLiteral("%1 必须是不小于 0 的数字，而不是：%2").arg(option, text));
+        }
+        value.set_text(text.trimmed());
+        break;
+    }
+  }
+}
+
 }  // namespace
 
 QStringList apply_batch_options(const BatchOptions& o, Form& form) {
   const QString mode = apply_mode_and_model(o, form);
   apply_site(o, form);
   apply_inputs(o, mode, form);
-  if (o.count)
-    form.var_count.set_int(whole_number(QStringLiteral("--count"), *o.count, 1, 1000000));
-  if (o.concurrency) {
-    form.var_concurrency.set_int(
-        whole_number(QStringLiteral("--concurrency"), *o.concurrency, 1, kMaxConcurrency));
-  }
-  if (o.out) {
-    if (o.out->trimmed().isEmpty()) throw ArkError(QStringLiteral("--out 不能为空"));
-    form.var_outdir.set_text(*o.out);
-  }
+  apply_setting_options(o, form);
   // Stored choices the model refuses give way to its defaults, as in the
   // window; a size, ratio, resolution or duration given here is checked as typed.
   QStringList notes = fit_choices_to_model(form);
@@ -228,18 +258,6 @@ QStringList apply_batch_options(const BatchOptions& o, Form& form) {
   if (o.resolution) form.var_video_res.set_text(*o.resolution);
   if (o.duration) form.var_video_duration.set_text(*o.duration);
   if (o.watermark) form.var_wm.set_flag(*o.watermark);
-  if (o.max_cost) {
-    if (!parse_max_cost(*o.max_cost))
-      throw ArkError(
-          QStringLiteral("--max-cost 必须是不小于 0 的数字，而不是：%1").arg(*o.max_cost));
-    form.var_max_cost.set_text(o.max_cost->trimmed());
-  }
-  if (o.flex) form.var_video_flex.set_flag(true);
-  if (o.flex_hours) {
-    form.var_video_flex_hours.set_int(whole_number(QStringLiteral("--flex-hours"), *o.flex_hours,
-                                                   kFlexMinSeconds / 3600, kFlexMaxSeconds / 3600));
-  }
-  if (o.cancel_queued) form.var_cancel_queued.set_flag(true);
   if (o.extra_json) {
     try {
       (void)parse_json_loose(*o.extra_json);
@@ -254,61 +272,83 @@ QStringList apply_batch_options(const BatchOptions& o, Form& form) {
   return notes;
 }
 
+namespace {
+
+// "  --count N              每条生成次数", a line for each option of the setting
+// table from `first` through `last`, in the table's order.
+QString setting_option_lines(const char* first, const char* last) {
+  QString lines;
+  bool on = false;
+  for (const Setting& s : setting_table()) {
+    if (!s.option) continue;
+    on = on || QLatin1String(s.key) == QLatin1String(first);
+    if (!on) continue;
+    QString head = QStringLiteral("  ") + QString::fromUtf8(s.option);
+    if (s.option_value) head += u' ' + QString::fromUtf8(s.option_value);
+    lines += head.leftJustified(25) + QString::fromUtf8(s.help) + u'\n';
+    if (QLatin1String(s.key) == QLatin1String(last)) break;
+  }
+  return lines;
+}
+
+}  // namespace
+
 QString batch_help_text() {
   return QStringLiteral(
-      "用法：lumitrel-batch [选项]\n"
-      "\n"
-      "不打开窗口，按设置文件（与 Lumitrel 窗口相同）跑一批任务后退出；选项覆盖设置文件中的值。\n"
-      "Key 取自环境变量 ARK_API_KEY，没有时取窗口保存在系统凭据存储中的 Key。\n"
-      "\n"
-      "选项：\n"
-      "  --settings FILE        "
-      "使用另一个设置文件（默认：~/AppData/Roaming/Corvanta/settings.json）\n"
-      "  --mode MODE            图片编辑 | 图片生成 | 视频生成\n"
-      "  --model ID             模型 ID（或窗口中显示的方案名）\n"
-      "  --site SITE            cn（中国站）| intl（国际站）| 完整的 Base URL\n"
-      "  --urls FILE_OR_TEXT    图片 URL 或 URL "
-      "TXT（图片编辑的源图；视频生成的首帧图，即图生视频）\n"
-      "  --prompts FILE         提示词 TXT，每行一条\n"
-      "  --prompt TEXT          一条提示词，可重复\n"
-      "  --table FILE           "
-      "任务表（CSV，每行一个任务：提示词、图片、尺寸、种子、数量、文件名…）\n"
-      "  --count N              每条生成次数\n"
-      "  --concurrency N        并发数（1 到 32；视频最多 10）\n"
-      "  --out DIR              输出目录\n"
-      "  --size WxH             图片生成尺寸，例如 2048x2048\n"
-      "  --ratio R              视频比例，例如 16:9\n"
-      "  --resolution R         视频分辨率，例如 720p\n"
-      "  --duration S           视频时长（秒）\n"
-      "  --watermark            添加水印\n"
-      "  --no-watermark         不加水印\n"
-      "  --extra-json JSON      当前模式的高级 JSON，例如 '{\"seed\":1}'\n"
-      "  --jsonl                每完成一次尝试，在标准输出打印一行 "
-      "JSON（运行记录中的尝试行）；日志改写到标准错误\n"
-      "  --estimate             只估算：打印预计的图片数或视频 tokens 与估算费用，不发送任何请求\n"
-      "  --max-cost AMOUNT      费用上限（价格表的币种）：预计费用高于上限时不开始（退出码 2）；"
-      "运行中已用费用达到上限后不再开始新的尝试\n"
-      "  --flex                 视频离线生成（service_tier=flex，约半价，可能需数小时）\n"
-      "  --flex-hours H         离线任务的时限（1 到 72 小时，默认 48）\n"
-      "  --cancel-queued        停止时取消仍在排队的视频任务（不再计费，也不能再找回）\n"
-      "  --recover              找回输出目录中未取回的视频任务（同窗口的“找回视频”）\n"
-      "  --retry-failed         重跑输出目录上次运行中未成功的尝试（同窗口的“重试失败项”）\n"
-      "  --help                 显示本帮助\n"
-      "  --version              显示版本\n"
-      "\n"
-      "Ctrl+C 一次：不再开始新的尝试，进行中的在停止点结束后退出；两次（或 "
-      "SIGTERM）：立即放弃，不留半成品文件。\n"
-      "\n"
-      "退出码：0 全部成功；1 有失败的尝试；2 选项或输入有误；130 被 Ctrl+C 停止；143 被 SIGTERM "
-      "放弃。\n"
-      "\n"
-      "示例：\n"
-      "  图片编辑：lumitrel-batch --mode 图片编辑 --urls 源图.txt --prompt \"换成白色背景\" --out "
-      "./结果\n"
-      "  图片生成：lumitrel-batch --mode 图片生成 --prompts 提示词.txt --count 2 --concurrency 8 "
-      "--size 2048x2048\n"
-      "  视频生成：lumitrel-batch --mode 视频生成 --prompt \"镜头缓慢推进\" --ratio 16:9 "
-      "--duration 5 --out ./视频\n");
+             "用法：lumitrel-batch [选项]\n"
+             "\n"
+             "不打开窗口，按设置文件（与 Lumitrel "
+             "窗口相同）跑一批任务后退出；选项覆盖设置文件中的值。\n"
+             "Key 取自环境变量 ARK_API_KEY，没有时取窗口保存在系统凭据存储中的 Key。\n"
+             "\n"
+             "选项：\n"
+             "  --settings FILE        "
+             "使用另一个设置文件（默认：~/AppData/Roaming/Corvanta/settings.json）\n"
+             "  --mode MODE            图片编辑 | 图片生成 | 视频生成\n"
+             "  --model ID             模型 ID（或窗口中显示的方案名）\n"
+             "  --site SITE            cn（中国站）| intl（国际站）| 完整的 Base URL\n"
+             "  --urls FILE_OR_TEXT    图片 URL 或 URL "
+             "TXT（图片编辑的源图；视频生成的首帧图，即图生视频）\n"
+             "  --prompts FILE         提示词 TXT，每行一条\n"
+             "  --prompt TEXT          一条提示词，可重复\n"
+             "  --table FILE           "
+             "任务表（CSV，每行一个任务：提示词、图片、尺寸、种子、数量、文件名…）\n"
+             "%1"
+             "  --size WxH             图片生成尺寸，例如 2048x2048\n"
+             "  --ratio R              视频比例，例如 16:9\n"
+             "  --resolution R         视频分辨率，例如 720p\n"
+             "  --duration S           视频时长（秒）\n"
+             "  --watermark            添加水印\n"
+             "  --no-watermark         不加水印\n"
+             "  --extra-json JSON      当前模式的高级 JSON，例如 '{\"seed\":1}'\n"
+             "  --jsonl                每完成一次尝试，在标准输出打印一行 "
+             "JSON（运行记录中的尝试行）；日志改写到标准错误\n"
+             "  --estimate             只估算：打印预计的图片数或视频 tokens "
+             "与估算费用，不发送任何请求\n"
+             "%2"
+             "  --recover              找回输出目录中未取回的视频任务（同窗口的“找回视频”）\n"
+             "  --retry-failed         重跑输出目录上次运行中未成功的尝试（同窗口的“重试失败项”）\n"
+             "  --help                 显示本帮助\n"
+             "  --version              显示版本\n"
+             "\n"
+             "Ctrl+C 一次：不再开始新的尝试，进行中的在停止点结束后退出；两次（或 "
+             "SIGTERM）：立即放弃，不留半成品文件。\n"
+             "\n"
+             "退出码：0 全部成功；1 有失败的尝试；2 选项或输入有误；130 被 Ctrl+C 停止；143 被 "
+             "SIGTERM "
+             "放弃。\n"
+             "\n"
+             "示例：\n"
+             "  图片编辑：lumitrel-batch --mode 图片编辑 --urls 源图.txt --prompt \"换成白色背景\" "
+             "--out "
+             "./结果\n"
+             "  图片生成：lumitrel-batch --mode 图片生成 --prompts 提示词.txt --count 2 "
+             "--concurrency 8 "
+             "--size 2048x2048\n"
+             "  视频生成：lumitrel-batch --mode 视频生成 --prompt \"镜头缓慢推进\" --ratio 16:9 "
+             "--duration 5 --out ./视频\n")
+      .arg(setting_option_lines("outdir", "concurrency"),
+           setting_option_lines("max_cost", "cancel_queued"));
 }
 
 }  // namespace lumitrel

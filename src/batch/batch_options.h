@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <map>
 #include <optional>
 
 #include "engine/form.h"
@@ -13,10 +14,12 @@ namespace lumitrel {
 struct BatchOptions {
   bool help = false, version = false;
   bool jsonl = false, recover = false, retry_failed = false, estimate = false;
-  bool flex = false, cancel_queued = false;
   QString settings_file;
-  std::optional<QString> mode, model, site, urls, prompts_file, count, concurrency, out, size,
-      ratio, resolution, duration, extra_json, max_cost, flex_hours, table;
+  std::optional<QString> mode, model, site, urls, prompts_file, size, ratio, resolution, duration,
+      extra_json, table;
+  // Settings given by the options of the setting table: its key -> the value
+  // typed ("true" for a flag).
+  std::map<QString, QString> settings;
   QStringList prompts;  // every --prompt, in order
   std::optional<bool> watermark;
 };

@@ -13,6 +13,7 @@
 #include "client/json_util.h"
 #include "engine/form.h"
 #include "engine/run_limits.h"
+#include "engine/setting_table.h"
 
 namespace lumitrel {
 
@@ -131,30 +132,9 @@ std::optional<bool> as_flag(const Json* v) {
   return !v->empty();  // arrays and objects
 }
 
-void load_text(Form& form, FormValue Form::*field, const Json& map, const char* key,
-               const QString& fallback, const char* legacy = nullptr) {
-  (form.*field).set_text(text_or(member(map, key, legacy), fallback));
-}
-void load_int(Form& form, FormValue Form::*field, const Json& map, const char* key,
-              qint64 fallback) {
-  (form.*field).set_int(as_int(member(map, key)).value_or(fallback));
-}
-void load_real(Form& form, FormValue Form::*field, const Json& map, const char* key,
-               double fallback, const char* legacy = nullptr) {
-  (form.*field).set_real(as_real(member(map, key, legacy)).value_or(fallback));
-}
-void load_flag(Form& form, FormValue Form::*field, const Json& map, const char* key,
-               bool fallback) {
-  (form.*field).set_flag(as_flag(member(map, key)).value_or(fallback));
-}
-
-}  // namespace
-
-LoadedSettings apply_settings(const Json& map_in, Form& form) {
-  const Json map = map_in.is_object() ? map_in : Json::object();
-  LoadedSettings loaded;
-  loaded.preview_geometry = text_or(member(map, "preview_geometry"), DEFAULT_PREVIEW_GEOMETRY);
-
+// The special rows: the site (its preset guessed from the Base URL), the
+// mode and its model, and the negative-prompt template with its text.
+void load_special(const Json& map, Form& form) {
   const QString base_url = text_or(member(map, "base_url"), DEFAULT_BASE_URL);
   form.var_base_url.set_text(base_url);
   form.var_base_preset.set_text(
@@ -170,138 +150,123 @@ LoadedSettings apply_settings(const Json& map_in, Form& form) {
       current_model_id(mode, parse_model_display(text_or(member(map, "model"), model_default))));
   form.var_model_display.set_text(format_model_display(form.var_model.text()));
 
-  load_text(form, &Form::var_outdir, map, "outdir",
-            QDir::cleanPath(QDir::currentPath() + QStringLiteral("/output")));
-  load_int(form, &Form::var_count, map, "count", 1);
-  load_int(form, &Form::var_concurrency, map, "concurrency", 1);
-  load_flag(form, &Form::var_wm, map, "watermark", false);
-  loaded.preview_open = as_flag(member(map, "preview_open")).value_or(true);
-  load_flag(form, &Form::var_auto_preview, map, "auto_preview", true);
-  loaded.show_advanced = as_flag(member(map, "show_advanced")).value_or(false);
-  load_text(form, &Form::var_prompt_txt, map, "prompt_txt", QString());
-  load_text(form, &Form::var_edit_urls, map, "edit_urls", QString(), "url_input");
-  load_text(form, &Form::var_edit_mask, map, "edit_mask", QString(), "mask_url");
-
   QString label = text_or(member(map, "edit_neg_template"), DEFAULT_NEG_TEMPLATE);
   if (!table_find(NEGATIVE_PROMPT_TEMPLATES, label)) label = DEFAULT_NEG_TEMPLATE;
   form.var_edit_neg_template.set_text(label);
   QString neg = text_or(member(map, "edit_neg", "neg"), QString());
   if (neg.isEmpty()) neg = *table_find(NEGATIVE_PROMPT_TEMPLATES, label);
   form.var_edit_neg.set_text(neg);
+}
 
-  load_real(form, &Form::var_edit_strength, map, "edit_strength", 0.6, "strength");
-  load_real(form, &Form::var_edit_gs, map, "edit_gs", 5.5);
-  load_text(form, &Form::var_edit_size, map, "edit_size", QStringLiteral("adaptive"));
-  load_text(form, &Form::var_edit_prompt_fallback, map, "edit_prompt_fallback",
-            QStringLiteral("写实写真风，替换人物为亚洲女性，保持手里的产品不变"), "prompt_default");
-  load_text(form, &Form::var_edit_extra_json, map, "edit_extra_json", QString());
-  // "2K": the default model (Seedream 5.0 lite) takes no smaller size.
-  load_text(form, &Form::var_img_size, map, "img_size", QStringLiteral("2K"));
-  load_text(form, &Form::var_img_neg, map, "img_neg", QString());
-  load_real(form, &Form::var_img_gs, map, "img_gs", 3.5);
-  load_text(form, &Form::var_img_prompt_fallback, map, "img_prompt_fallback",
-            QStringLiteral("一张干净的产品海报，柔和灯光，留白构图"));
-  load_text(form, &Form::var_img_extra_json, map, "img_extra_json", QString());
-  load_text(form, &Form::var_video_input_mode, map, "video_input_mode", VIDEO_INPUT_TEXT);
-  load_text(form, &Form::var_video_image_urls, map, "video_image_urls", QString());
-  load_text(form, &Form::var_video_prompt_fallback, map, "video_prompt_fallback",
-            QStringLiteral("一个镜头推进的产品展示视频，主体稳定，光影高级感"));
-  load_text(form, &Form::var_video_ratio, map, "video_ratio", QStringLiteral("16:9"));
-  load_text(form, &Form::var_video_res, map, "video_res", QStringLiteral("720p"));
-  load_text(form, &Form::var_video_duration, map, "video_duration", QStringLiteral("5"));
-  load_int(form, &Form::var_video_poll_sec, map, "video_poll_sec", 5);
-  load_int(form, &Form::var_video_timeout_min, map, "video_timeout_min", 15);
-  load_text(form, &Form::var_video_extra_json, map, "video_extra_json", QString());
-  load_flag(form, &Form::var_img_group, map, "img_group", false);
-  load_int(form, &Form::var_img_max_images, map, "img_max_images", 4);
-  load_flag(form, &Form::var_video_audio, map, "video_audio", false);
-  load_text(form, &Form::var_max_cost, map, "max_cost", QString());
-  load_flag(form, &Form::var_video_flex, map, "video_flex", false);
-  load_int(form, &Form::var_video_flex_hours, map, "video_flex_hours", kFlexDefaultSeconds / 3600);
-  load_flag(form, &Form::var_cancel_queued, map, "cancel_queued", false);
-  load_flag(form, &Form::var_write_metadata, map, "write_metadata", true);
-  load_text(form, &Form::var_edit_table, map, "edit_table", QString());
-  load_text(form, &Form::var_img_table, map, "img_table", QString());
-  load_text(form, &Form::var_video_table, map, "video_table", QString());
+void load_window(const Setting& s, const Json* v, LoadedSettings& loaded) {
+  const QString key = QString::fromUtf8(s.key);
+  if (key == QStringLiteral("preview_geometry")) {
+    loaded.preview_geometry = text_or(v, QString::fromUtf8(s.fallback));
+  } else if (key == QStringLiteral("preview_open")) {
+    loaded.preview_open = as_flag(v).value_or(true);
+  } else if (key == QStringLiteral("show_advanced")) {
+    loaded.show_advanced = as_flag(v).value_or(false);
+  }
+}
 
-  // The prompt areas start with the stored fallbacks.
-  form.txt_edit_prompt.set_text(form.var_edit_prompt_fallback.text());
-  form.txt_img_prompt.set_text(form.var_img_prompt_fallback.text());
-  form.txt_video_prompt.set_text(form.var_video_prompt_fallback.text());
+void load_row(const Setting& s, const Json* v, Form& form) {
+  FormValue& value = form.*(s.member);
+  const QString fallback = QString::fromUtf8(s.fallback);
+  switch (s.kind) {
+    case SettingKind::Text:
+    case SettingKind::Trimmed:
+      value.set_text(text_or(v, fallback));
+      break;
+    case SettingKind::Prompt:
+      value.set_text(text_or(v, fallback));
+      // The prompt area starts with the stored fallback.
+      (form.*(s.area)).set_text(value.text());
+      break;
+    case SettingKind::Folder:
+      value.set_text(text_or(v, QDir::cleanPath(QDir::currentPath() + QStringLiteral("/output"))));
+      break;
+    case SettingKind::Int: {
+      qint64 n = as_int(v).value_or(setting_int_default(s));
+      if (s.clamped) n = std::clamp(n, s.min, s.max);
+      value.set_int(n);
+      break;
+    }
+    case SettingKind::Real:
+      value.set_real(as_real(v).value_or(fallback.toDouble()));
+      break;
+    case SettingKind::Flag:
+      value.set_flag(as_flag(v).value_or(fallback == QStringLiteral("true")));
+      break;
+    case SettingKind::Window:
+    case SettingKind::Special:
+      break;
+  }
+}
+
+// The value a row saves. Throws ArkError (naming the value) when a number is
+// not a number.
+Json saved_row(const Setting& s, const Form& form, const WindowState& window) {
+  const QString key = QString::fromUtf8(s.key);
+  switch (s.kind) {
+    case SettingKind::Window:
+      if (key == QStringLiteral("preview_open")) return window.preview_open;
+      if (key == QStringLiteral("show_advanced")) return window.show_advanced;
+      return window.preview_geometry.toStdString();
+    case SettingKind::Special:
+      if (key == QStringLiteral("base_url_preset")) {
+        QString preset = form.var_base_preset.text().trimmed();
+        if (preset.isEmpty()) preset = guess_base_preset_label(form.var_base_url.text());
+        return preset.toStdString();
+      }
+      if (key == QStringLiteral("edit_neg_template")) {
+        QString tpl = form.var_edit_neg_template.text().trimmed();
+        if (tpl.isEmpty()) tpl = DEFAULT_NEG_TEMPLATE;
+        return tpl.toStdString();
+      }
+      // The mode as it is; the others without the spaces around them.
+      if (key == QStringLiteral("mode")) return (form.*(s.member)).text().toStdString();
+      return (form.*(s.member)).text().trimmed().toStdString();
+    case SettingKind::Prompt:
+      return (form.*(s.area)).text().trimmed().toStdString();
+    case SettingKind::Text:
+      return (form.*(s.member)).text().toStdString();
+    case SettingKind::Trimmed:
+    case SettingKind::Folder:
+      return (form.*(s.member)).text().trimmed().toStdString();
+    case SettingKind::Int: {
+      const FormValue& value = form.*(s.member);
+      if (!s.clamped) return value.to_int();
+      if (value.text().trimmed().isEmpty()) return setting_int_default(s);
+      return std::clamp<qint64>(value.to_int(), s.min, s.max);
+    }
+    case SettingKind::Real:
+      return (form.*(s.member)).to_real();
+    case SettingKind::Flag:
+      return (form.*(s.member)).flag();
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+LoadedSettings apply_settings(const Json& map_in, Form& form) {
+  const Json map = map_in.is_object() ? map_in : Json::object();
+  LoadedSettings loaded;
+  for (const Setting& s : setting_table()) {
+    const Json* v = member(map, s.key, s.legacy);
+    if (s.kind == SettingKind::Window) {
+      load_window(s, v, loaded);
+    } else {
+      load_row(s, v, form);
+    }
+  }
+  load_special(map, form);
   return loaded;
 }
 
 Json settings_map(const Form& form, const WindowState& window) {
-  auto text = [](const FormValue& v) { return v.text().toStdString(); };
-  auto trimmed = [](const FormValue& v) { return v.text().trimmed().toStdString(); };
-
-  QString preset = form.var_base_preset.text().trimmed();
-  if (preset.isEmpty()) preset = guess_base_preset_label(form.var_base_url.text());
-  QString tpl = form.var_edit_neg_template.text().trimmed();
-  if (tpl.isEmpty()) tpl = DEFAULT_NEG_TEMPLATE;
-
   Json m = Json::object();
-  m["base_url_preset"] = preset.toStdString();
-  m["base_url"] = trimmed(form.var_base_url);
-  m["mode"] = text(form.var_mode);
-  m["model"] = trimmed(form.var_model);
-  m["outdir"] = trimmed(form.var_outdir);
-  m["count"] = form.var_count.to_int();
-  m["watermark"] = form.var_wm.flag();
-  m["preview_open"] = window.preview_open;
-  m["auto_preview"] = form.var_auto_preview.flag();
-  m["show_advanced"] = window.show_advanced;
-  m["preview_geometry"] = window.preview_geometry.toStdString();
-  m["prompt_txt"] = trimmed(form.var_prompt_txt);
-  m["edit_urls"] = trimmed(form.var_edit_urls);
-  m["edit_mask"] = trimmed(form.var_edit_mask);
-  m["edit_neg_template"] = tpl.toStdString();
-  m["edit_neg"] = trimmed(form.var_edit_neg);
-  m["edit_strength"] = form.var_edit_strength.to_real();
-  m["edit_gs"] = form.var_edit_gs.to_real();
-  m["edit_size"] = trimmed(form.var_edit_size);
-  m["edit_prompt_fallback"] = trimmed(form.txt_edit_prompt);
-  m["edit_extra_json"] = trimmed(form.var_edit_extra_json);
-  m["img_size"] = trimmed(form.var_img_size);
-  m["img_neg"] = trimmed(form.var_img_neg);
-  m["img_gs"] = form.var_img_gs.to_real();
-  m["img_prompt_fallback"] = trimmed(form.txt_img_prompt);
-  m["img_extra_json"] = trimmed(form.var_img_extra_json);
-  m["video_input_mode"] = text(form.var_video_input_mode);
-  m["video_image_urls"] = trimmed(form.var_video_image_urls);
-  m["video_prompt_fallback"] = trimmed(form.txt_video_prompt);
-  m["video_ratio"] = trimmed(form.var_video_ratio);
-  m["video_res"] = trimmed(form.var_video_res);
-  m["video_duration"] = trimmed(form.var_video_duration);
-  m["video_poll_sec"] = form.var_video_poll_sec.to_int();
-  m["video_timeout_min"] = form.var_video_timeout_min.to_int();
-  m["video_extra_json"] = trimmed(form.var_video_extra_json);
-  // Added after every earlier key; files without it load as 1.
-  m["concurrency"] = form.var_concurrency.text().trimmed().isEmpty()
-                         ? qint64{1}
-                         : std::clamp<qint64>(form.var_concurrency.to_int(), 1, kMaxConcurrency);
-  // Added after "concurrency": group answers and audio, off in older files.
-  m["img_group"] = form.var_img_group.flag();
-  m["img_max_images"] =
-      form.var_img_max_images.text().trimmed().isEmpty()
-          ? qint64{4}
-          : std::clamp<qint64>(form.var_img_max_images.to_int(), 1, kMaxGroupImages);
-  m["video_audio"] = form.var_video_audio.flag();
-  // Added after "video_audio": the cost cap, the offline tier and cancelling
-  // on stop; none of them in older files.
-  m["max_cost"] = trimmed(form.var_max_cost);
-  m["video_flex"] = form.var_video_flex.flag();
-  m["video_flex_hours"] = form.var_video_flex_hours.text().trimmed().isEmpty()
-                              ? kFlexDefaultSeconds / 3600
-                              : std::clamp<qint64>(form.var_video_flex_hours.to_int(),
-                                                   kFlexMinSeconds / 3600, kFlexMaxSeconds / 3600);
-  m["cancel_queued"] = form.var_cancel_queued.flag();
-  // Added after "cancel_queued": on unless turned off.
-  m["write_metadata"] = form.var_write_metadata.flag();
-  // Added after "write_metadata": each tab's task table.
-  m["edit_table"] = trimmed(form.var_edit_table);
-  m["img_table"] = trimmed(form.var_img_table);
-  m["video_table"] = trimmed(form.var_video_table);
+  for (const Setting& s : setting_table()) m[s.key] = saved_row(s, form, window);
   return m;
 }
 

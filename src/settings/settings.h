@@ -47,7 +47,7 @@ struct WindowState {
   QString preview_geometry = DEFAULT_PREVIEW_GEOMETRY;
 };
 
-// The 35 keys in file order. Throws ArkError (before anything is written)
+// Every row of the setting table, in file order. Throws ArkError (before anything is written)
 // when a number value is not a number.
 Json settings_map(const Form& form, const WindowState& window);
 

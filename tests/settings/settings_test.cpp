@@ -6,8 +6,11 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <tuple>
+#include <vector>
 
 #include "client/ark_error.h"
+#include "engine/setting_table.h"
 #include "settings/settings.h"
 #include "support/qt_print.h"
 #include "support/temp_dir.h"
@@ -308,6 +311,29 @@ TEST_F(SettingsTest, BadNumbersRefuseTheSaveAndKeepTheFile) {
       EXPECT_TRUE(e.message().contains((f.*field).label())) << e.message();
     }
     EXPECT_EQ(file_bytes(), "previous content");
+  }
+}
+
+// The table is the file: every row is a key saved once, in the table's
+// order, and a bounded number stored outside its bounds loads within them.
+TEST_F(SettingsTest, TheSettingTableIsTheFile) {
+  Form f;
+  apply_settings(Json::object(), f);
+  const Json saved = settings_map(f, WindowState{});
+  ASSERT_EQ(saved.size(), setting_table().size());
+  size_t k = 0;
+  for (auto it = saved.begin(); it != saved.end(); ++it, ++k)
+    EXPECT_EQ(it.key(), setting_table()[k].key);
+
+  for (const auto& [key, stored, loaded] :
+       std::vector<std::tuple<const char*, int, qint64>>{{"concurrency", 500, 32},
+                                                         {"concurrency", 0, 1},
+                                                         {"img_max_images", 99, 15},
+                                                         {"video_flex_hours", 0, 1},
+                                                         {"video_flex_hours", 7, 7}}) {
+    Form g;
+    apply_settings(Json{{key, stored}}, g);
+    EXPECT_EQ((g.*(find_setting(key)->member)).to_int(), loaded) << key << " " << stored;
   }
 }
 
