@@ -123,67 +123,67 @@ void mask_json_strings(Json& value, const QString& key) {
 
 Json AttemptInputs::to_json(const QString& mode) const {
   Json j = Json::object();
-  j["prompt"] = prompt.toStdString();
-  if (!source.isEmpty()) j["source"] = source.toStdString();
+  j[field::kPrompt] = prompt.toStdString();
+  if (!source.isEmpty()) j[field::kSource] = source.toStdString();
   if (mode == MODE_EDIT) {
-    if (!mask.isEmpty()) j["mask"] = mask.toStdString();
-    j["negative_prompt"] = negative_prompt.toStdString();
-    j["size"] = size.toStdString();
-    j["strength"] = strength;
+    if (!mask.isEmpty()) j[field::kMask] = mask.toStdString();
+    j[field::kNegativePrompt] = negative_prompt.toStdString();
+    j[field::kSize] = size.toStdString();
+    j[field::kStrength] = strength;
   } else if (mode == MODE_IMAGE) {
-    j["negative_prompt"] = negative_prompt.toStdString();
-    j["size"] = size.toStdString();
-    j["guidance_scale"] = guidance_scale;
-    if (max_images > 0) j["max_images"] = max_images;
+    j[field::kNegativePrompt] = negative_prompt.toStdString();
+    j[field::kSize] = size.toStdString();
+    j[field::kGuidanceScale] = guidance_scale;
+    if (max_images > 0) j[field::kMaxImages] = max_images;
   } else {
-    j["ratio"] = ratio.toStdString();
-    j["resolution"] = resolution.toStdString();
-    j["duration"] = duration.toStdString();
-    if (audio) j["audio"] = true;
+    j[field::kRatio] = ratio.toStdString();
+    j[field::kResolution] = resolution.toStdString();
+    j[field::kDuration] = duration.toStdString();
+    if (audio) j[field::kAudio] = true;
     if (flex_expires_after > 0) {
-      j["service_tier"] = "flex";
-      j["execution_expires_after"] = flex_expires_after;
+      j[field::kServiceTier] = "flex";
+      j[field::kExecutionExpiresAfter] = flex_expires_after;
     }
   }
-  j["watermark"] = watermark;
-  j["extra_json"] = extra_json.toStdString();
-  if (seed) j["seed"] = *seed;
+  j[field::kWatermark] = watermark;
+  j[field::kExtraJson] = extra_json.toStdString();
+  if (seed) j[field::kSeed] = *seed;
   auto strings = [](const QStringList& list) {
     Json a = Json::array();
     for (const QString& s : list) a.push_back(s.toStdString());
     return a;
   };
-  if (!images.isEmpty()) j["images"] = strings(images);
-  if (!roles.isEmpty()) j["roles"] = strings(roles);
-  if (!name.isEmpty()) j["name"] = name.toStdString();
+  if (!images.isEmpty()) j[field::kImages] = strings(images);
+  if (!roles.isEmpty()) j[field::kRoles] = strings(roles);
+  if (!name.isEmpty()) j[field::kName] = name.toStdString();
   if (table_row > 0) {
-    j["table"] = table.toStdString();
-    j["table_row"] = table_row;
+    j[field::kTable] = table.toStdString();
+    j[field::kTableRow] = table_row;
   }
   return j;
 }
 
 AttemptInputs AttemptInputs::from_json(const Json& v) {
   AttemptInputs in;
-  in.prompt = str(v, "prompt");
-  in.source = str(v, "source");
-  in.mask = str(v, "mask");
-  in.negative_prompt = str(v, "negative_prompt");
-  in.size = str(v, "size");
-  in.strength = real(v, "strength");
-  in.guidance_scale = real(v, "guidance_scale");
-  in.ratio = str(v, "ratio");
-  in.resolution = str(v, "resolution");
-  in.duration = str(v, "duration");
-  in.watermark = v.is_object() && v.contains("watermark") && v["watermark"].is_boolean() &&
-                 v["watermark"].get<bool>();
-  in.extra_json = str(v, "extra_json");
-  in.audio =
-      v.is_object() && v.contains("audio") && v["audio"].is_boolean() && v["audio"].get<bool>();
-  if (v.is_object() && v.contains("max_images") && v["max_images"].is_number_integer())
-    in.max_images = static_cast<int>(std::clamp<qint64>(v["max_images"].get<qint64>(), 0, 15));
-  if (v.is_object() && v.contains("seed") && v["seed"].is_number_integer())
-    in.seed = v["seed"].get<qint64>();
+  in.prompt = str(v, field::kPrompt);
+  in.source = str(v, field::kSource);
+  in.mask = str(v, field::kMask);
+  in.negative_prompt = str(v, field::kNegativePrompt);
+  in.size = str(v, field::kSize);
+  in.strength = real(v, field::kStrength);
+  in.guidance_scale = real(v, field::kGuidanceScale);
+  in.ratio = str(v, field::kRatio);
+  in.resolution = str(v, field::kResolution);
+  in.duration = str(v, field::kDuration);
+  in.watermark = v.is_object() && v.contains(field::kWatermark) &&
+                 v[field::kWatermark].is_boolean() && v[field::kWatermark].get<bool>();
+  in.extra_json = str(v, field::kExtraJson);
+  in.audio = v.is_object() && v.contains(field::kAudio) && v[field::kAudio].is_boolean() &&
+             v[field::kAudio].get<bool>();
+  if (v.is_object() && v.contains(field::kMaxImages) && v[field::kMaxImages].is_number_integer())
+    in.max_images = static_cast<int>(std::clamp<qint64>(v[field::kMaxImages].get<qint64>(), 0, 15));
+  if (v.is_object() && v.contains(field::kSeed) && v[field::kSeed].is_number_integer())
+    in.seed = v[field::kSeed].get<qint64>();
   in.flex_expires_after = flex_seconds(v);
   auto strings = [&v](const char* key) {
     QStringList out;
@@ -194,11 +194,11 @@ AttemptInputs AttemptInputs::from_json(const Json& v) {
     }
     return out;
   };
-  in.images = strings("images");
-  in.roles = strings("roles");
-  in.name = str(v, "name");
-  in.table = str(v, "table");
-  in.table_row = static_cast<int>(std::clamp<qint64>(num(v, "table_row"), 0, 1 << 30));
+  in.images = strings(field::kImages);
+  in.roles = strings(field::kRoles);
+  in.name = str(v, field::kName);
+  in.table = str(v, field::kTable);
+  in.table_row = static_cast<int>(std::clamp<qint64>(num(v, field::kTableRow), 0, 1 << 30));
   return in;
 }
 
@@ -277,45 +277,45 @@ QString JournalWriter::take_failure() {
 
 Json run_event(const JournalRun& run, const QString& kind, qint64 lanes, qint64 attempts,
                const QString& retry_of, const std::optional<Json>& settings) {
-  Json line = {{"type", "run"},
-               {"run", run.run.toStdString()},
-               {"kind", kind.toStdString()},
-               {"time", journal_time(local_now()).toStdString()},
-               {"mode", run.mode.toStdString()},
-               {"model", run.model.toStdString()},
-               {"base_url", run.base_url.toStdString()},
-               {"concurrency", lanes},
-               {"jobs", run.jobs},
-               {"count", run.count},
-               {"attempts", attempts}};
-  if (!retry_of.isEmpty()) line["retry_of"] = retry_of.toStdString();
-  if (settings) line["settings"] = *settings;
+  Json line = {{field::kType, line_type::kRun.toStdString()},
+               {field::kRun, run.run.toStdString()},
+               {field::kKind, kind.toStdString()},
+               {field::kTime, journal_time(local_now()).toStdString()},
+               {field::kMode, run.mode.toStdString()},
+               {field::kModel, run.model.toStdString()},
+               {field::kBaseUrl, run.base_url.toStdString()},
+               {field::kConcurrency, lanes},
+               {field::kJobs, run.jobs},
+               {field::kCount, run.count},
+               {field::kAttempts, attempts}};
+  if (!retry_of.isEmpty()) line[field::kRetryOf] = retry_of.toStdString();
+  if (settings) line[field::kSettings] = *settings;
   return line;
 }
 
 Json start_event(const QString& run, int job, qint64 rep, const Json& inputs,
                  const QString& task_id) {
-  Json line = {{"type", "start"},
-               {"run", run.toStdString()},
-               {"job", job},
-               {"rep", rep},
-               {"time", journal_time(local_now()).toStdString()},
-               {"inputs", inputs}};
-  if (!task_id.isEmpty()) line["task_id"] = task_id.toStdString();
+  Json line = {{field::kType, line_type::kStart.toStdString()},
+               {field::kRun, run.toStdString()},
+               {field::kJob, job},
+               {field::kRep, rep},
+               {field::kTime, journal_time(local_now()).toStdString()},
+               {field::kInputs, inputs}};
+  if (!task_id.isEmpty()) line[field::kTaskId] = task_id.toStdString();
   return line;
 }
 
 Json task_event(const QString& run, int job, qint64 rep, const QString& task_id,
                 qint64 flex_expires_after) {
-  Json line = {{"type", "task"},
-               {"run", run.toStdString()},
-               {"job", job},
-               {"rep", rep},
-               {"task_id", task_id.toStdString()},
-               {"time", journal_time(local_now()).toStdString()}};
+  Json line = {{field::kType, line_type::kTask.toStdString()},
+               {field::kRun, run.toStdString()},
+               {field::kJob, job},
+               {field::kRep, rep},
+               {field::kTaskId, task_id.toStdString()},
+               {field::kTime, journal_time(local_now()).toStdString()}};
   if (flex_expires_after > 0) {
-    line["service_tier"] = "flex";
-    line["execution_expires_after"] = flex_expires_after;
+    line[field::kServiceTier] = "flex";
+    line[field::kExecutionExpiresAfter] = flex_expires_after;
   }
   return line;
 }
@@ -323,124 +323,129 @@ Json task_event(const QString& run, int job, qint64 rep, const QString& task_id,
 Json attempt_event(const AttemptRecord& a) {
   Json files = Json::array();
   for (const QString& path : a.files) files.push_back(QFileInfo(path).fileName().toStdString());
-  Json line = {{"type", "attempt"},
-               {"run", a.run.toStdString()},
-               {"mode", a.mode.toStdString()},
-               {"model", a.model.toStdString()},
-               {"job", a.job},
-               {"rep", a.rep},
-               {"inputs", a.inputs.to_json(a.mode)},
-               {"state", a.state.toStdString()},
-               {"file", a.files.isEmpty() ? std::string() : files[0].get<std::string>()},
-               {"files", files},
-               {"error", a.error.toStdString()},
-               {"start", a.start.toStdString()},
-               {"end", a.end.toStdString()}};
+  Json line = {{field::kType, line_type::kAttempt.toStdString()},
+               {field::kRun, a.run.toStdString()},
+               {field::kMode, a.mode.toStdString()},
+               {field::kModel, a.model.toStdString()},
+               {field::kJob, a.job},
+               {field::kRep, a.rep},
+               {field::kInputs, a.inputs.to_json(a.mode)},
+               {field::kState, a.state.toStdString()},
+               {field::kFile, a.files.isEmpty() ? std::string() : files[0].get<std::string>()},
+               {field::kFiles, files},
+               {field::kError, a.error.toStdString()},
+               {field::kStart, a.start.toStdString()},
+               {field::kEnd, a.end.toStdString()}};
   if (!a.task_id.isEmpty()) {
-    line["task_id"] = a.task_id.toStdString();
-    line["task_status"] = a.task_status.toStdString();
+    line[field::kTaskId] = a.task_id.toStdString();
+    line[field::kTaskStatus] = a.task_status.toStdString();
   }
   if (!a.usage.empty()) {
     Json usage = Json::object();
-    if (a.usage.images > 0) usage["images"] = a.usage.images;
-    if (a.usage.video_tokens > 0) usage["video_tokens"] = a.usage.video_tokens;
-    line["usage"] = usage;
+    if (a.usage.images > 0) usage[field::kImages] = a.usage.images;
+    if (a.usage.video_tokens > 0) usage[field::kVideoTokens] = a.usage.video_tokens;
+    line[field::kUsage] = usage;
     if (a.cost) {
-      line["cost"] = a.cost->amount;
-      line["currency"] = a.cost->currency.toStdString();
+      line[field::kCost] = a.cost->amount;
+      line[field::kCurrency] = a.cost->currency.toStdString();
     }
   }
   return line;
 }
 
 Json summary_event(const RunSummary& s) {
-  Json line = {{"type", "summary"},        {"run", s.run.toStdString()},
-               {"succeeded", s.succeeded}, {"failed", s.failed},
-               {"images", s.usage.images}, {"video_tokens", s.usage.video_tokens}};
+  Json line = {{field::kType, line_type::kSummary.toStdString()},
+               {field::kRun, s.run.toStdString()},
+               {field::kSucceeded, s.succeeded},
+               {field::kFailed, s.failed},
+               {field::kImages, s.usage.images},
+               {field::kVideoTokens, s.usage.video_tokens}};
   Json cost = Json::object();
   for (const auto& [currency, amount] : s.cost) cost[currency.toStdString()] = amount;
-  line["cost"] = cost;
+  line[field::kCost] = cost;
   if (!s.unpriced.isEmpty()) {
     Json models = Json::array();
     for (const QString& m : s.unpriced) models.push_back(m.toStdString());
-    line["unpriced"] = models;
+    line[field::kUnpriced] = models;
   }
   return line;
 }
 
 Json start_inputs(const AttemptInputs& in, const QString& mode, bool whole) {
   if (whole) return in.to_json(mode);
-  Json inputs{{"prompt", in.prompt.toStdString()}};
-  if (!in.source.isEmpty()) inputs["source"] = in.source.toStdString();
-  if (!in.mask.isEmpty()) inputs["mask"] = in.mask.toStdString();
+  Json inputs{{field::kPrompt, in.prompt.toStdString()}};
+  if (!in.source.isEmpty()) inputs[field::kSource] = in.source.toStdString();
+  if (!in.mask.isEmpty()) inputs[field::kMask] = in.mask.toStdString();
   return inputs;
 }
 
 Json end_event(const QString& run, const QString& state, qint64 succeeded, qint64 failed,
                const QString& reason) {
-  Json line = {{"type", "end"},
-               {"run", run.toStdString()},
-               {"time", journal_time(local_now()).toStdString()},
-               {"state", state.toStdString()},
-               {"succeeded", succeeded},
-               {"failed", failed}};
-  if (!reason.isEmpty()) line["reason"] = reason.toStdString();
+  Json line = {{field::kType, line_type::kEnd.toStdString()},
+               {field::kRun, run.toStdString()},
+               {field::kTime, journal_time(local_now()).toStdString()},
+               {field::kState, state.toStdString()},
+               {field::kSucceeded, succeeded},
+               {field::kFailed, failed}};
+  if (!reason.isEmpty()) line[field::kReason] = reason.toStdString();
   return line;
 }
 
 std::optional<JournalEvent> parse_event(std::string_view text) {
   const std::optional<Json> parsed = try_parse_json(text);
-  if (!parsed || !parsed->is_object() || !parsed->contains("type") ||
-      !(*parsed)["type"].is_string())
+  if (!parsed || !parsed->is_object() || !parsed->contains(field::kType) ||
+      !(*parsed)[field::kType].is_string())
     return std::nullopt;
   const Json& j = *parsed;
   JournalEvent e;
-  e.type = str(j, "type");
-  e.run = str(j, "run");
-  e.time = str(j, "time");
-  e.job = static_cast<int>(num(j, "job"));
-  e.rep = num(j, "rep");
-  e.task_id = str(j, "task_id");
-  if (e.type == QStringLiteral("task")) e.flex_expires_after = flex_seconds(j);
-  if (j.contains("inputs") && j["inputs"].is_object()) e.inputs = j["inputs"];
-  if (e.type == QStringLiteral("run")) {
-    e.run_info = {
-        e.run,
-        str(j, "mode"),
-        str(j, "model"),
-        str(j, "base_url"),
-        static_cast<int>(num(j, "jobs")),
-        num(j, "count", 1),
-        j.contains("settings") && j["settings"].is_object() ? j["settings"] : Json::object()};
-    e.kind = str(j, "kind");
-    e.retry_of = str(j, "retry_of");
-  } else if (e.type == QStringLiteral("attempt")) {
+  e.type = str(j, field::kType);
+  e.run = str(j, field::kRun);
+  e.time = str(j, field::kTime);
+  e.job = static_cast<int>(num(j, field::kJob));
+  e.rep = num(j, field::kRep);
+  e.task_id = str(j, field::kTaskId);
+  if (e.type == line_type::kTask) e.flex_expires_after = flex_seconds(j);
+  if (j.contains(field::kInputs) && j[field::kInputs].is_object()) e.inputs = j[field::kInputs];
+  if (e.type == line_type::kRun) {
+    e.run_info = {e.run,
+                  str(j, field::kMode),
+                  str(j, field::kModel),
+                  str(j, field::kBaseUrl),
+                  static_cast<int>(num(j, field::kJobs)),
+                  num(j, field::kCount, 1),
+                  j.contains(field::kSettings) && j[field::kSettings].is_object()
+                      ? j[field::kSettings]
+                      : Json::object()};
+    e.kind = str(j, field::kKind);
+    e.retry_of = str(j, field::kRetryOf);
+  } else if (e.type == line_type::kAttempt) {
     AttemptRecord& a = e.attempt;
     a.run = e.run;
-    a.mode = str(j, "mode");
-    a.model = str(j, "model");
+    a.mode = str(j, field::kMode);
+    a.model = str(j, field::kModel);
     a.job = e.job;
     a.rep = e.rep;
     if (e.inputs) a.inputs = AttemptInputs::from_json(*e.inputs);
-    a.state = str(j, "state");
-    a.error = str(j, "error");
-    a.start = str(j, "start");
-    a.end = str(j, "end");
+    a.state = str(j, field::kState);
+    a.error = str(j, field::kError);
+    a.start = str(j, field::kStart);
+    a.end = str(j, field::kEnd);
     // A group answer lists every file it brought; older lines only "file".
-    if (auto f = j.find("files"); f != j.end() && f->is_array()) {
+    if (auto f = j.find(field::kFiles); f != j.end() && f->is_array()) {
       for (const Json& entry : *f) {
         if (entry.is_string()) a.files << QString::fromStdString(entry.get<std::string>());
       }
     }
-    if (a.files.isEmpty() && !str(j, "file").isEmpty()) a.files << str(j, "file");
+    if (a.files.isEmpty() && !str(j, field::kFile).isEmpty()) a.files << str(j, field::kFile);
     a.task_id = e.task_id;
-    a.task_status = str(j, "task_status");
-    if (auto u = j.find("usage"); u != j.end() && u->is_object()) {
-      a.usage.images = std::max<qint64>(0, num(*u, "images"));
-      a.usage.video_tokens = std::max<qint64>(0, num(*u, "video_tokens"));
+    a.task_status = str(j, field::kTaskStatus);
+    if (auto u = j.find(field::kUsage); u != j.end() && u->is_object()) {
+      a.usage.images = std::max<qint64>(0, num(*u, field::kImages));
+      a.usage.video_tokens = std::max<qint64>(0, num(*u, field::kVideoTokens));
     }
-    if (auto c = j.find("cost"); c != j.end() && c->is_number() && std::isfinite(c->get<double>()))
-      a.cost = Price{c->get<double>(), str(j, "currency")};
+    if (auto c = j.find(field::kCost);
+        c != j.end() && c->is_number() && std::isfinite(c->get<double>()))
+      a.cost = Price{c->get<double>(), str(j, field::kCurrency)};
   }
   return e;
 }

@@ -25,53 +25,53 @@ namespace {
 constexpr size_t kRecentRuns = 16;
 
 Json run_json(const JournalRun& r) {
-  return {{"run", r.run.toStdString()},
-          {"mode", r.mode.toStdString()},
-          {"model", r.model.toStdString()},
-          {"base_url", r.base_url.toStdString()},
-          {"jobs", r.jobs},
-          {"count", r.count},
-          {"settings", r.settings}};
+  return {{field::kRun, r.run.toStdString()},
+          {field::kMode, r.mode.toStdString()},
+          {field::kModel, r.model.toStdString()},
+          {field::kBaseUrl, r.base_url.toStdString()},
+          {field::kJobs, r.jobs},
+          {field::kCount, r.count},
+          {field::kSettings, r.settings}};
 }
 
 JournalRun run_from_json(const Json& j) {
-  const Json* settings = member(j, "settings", Json::value_t::object);
-  return {str(j, "run"),
-          str(j, "mode"),
-          str(j, "model"),
-          str(j, "base_url"),
-          static_cast<int>(num(j, "jobs")),
-          num(j, "count", 1),
+  const Json* settings = member(j, field::kSettings, Json::value_t::object);
+  return {str(j, field::kRun),
+          str(j, field::kMode),
+          str(j, field::kModel),
+          str(j, field::kBaseUrl),
+          static_cast<int>(num(j, field::kJobs)),
+          num(j, field::kCount, 1),
           settings ? *settings : Json::object()};
 }
 
 Json task_json(const PendingTask& t) {
-  return {{"task_id", t.task_id.toStdString()},
-          {"run", t.run.toStdString()},
-          {"mode", t.mode.toStdString()},
-          {"model", t.model.toStdString()},
-          {"base_url", t.base_url.toStdString()},
-          {"job", t.job},
-          {"jobs", t.jobs},
-          {"rep", t.rep},
-          {"count", t.count},
+  return {{field::kTaskId, t.task_id.toStdString()},
+          {field::kRun, t.run.toStdString()},
+          {field::kMode, t.mode.toStdString()},
+          {field::kModel, t.model.toStdString()},
+          {field::kBaseUrl, t.base_url.toStdString()},
+          {field::kJob, t.job},
+          {field::kJobs, t.jobs},
+          {field::kRep, t.rep},
+          {field::kCount, t.count},
           {"created", t.created.isValid() ? journal_time(t.created).toStdString() : std::string()},
-          {"inputs", t.inputs.to_json(t.mode)}};
+          {field::kInputs, t.inputs.to_json(t.mode)}};
 }
 
 PendingTask task_from_json(const Json& j) {
   PendingTask t;
-  t.task_id = str(j, "task_id");
-  t.run = str(j, "run");
-  t.mode = str(j, "mode");
-  t.model = str(j, "model");
-  t.base_url = str(j, "base_url");
-  t.job = static_cast<int>(num(j, "job"));
-  t.jobs = static_cast<int>(num(j, "jobs"));
-  t.rep = num(j, "rep");
-  t.count = num(j, "count");
+  t.task_id = str(j, field::kTaskId);
+  t.run = str(j, field::kRun);
+  t.mode = str(j, field::kMode);
+  t.model = str(j, field::kModel);
+  t.base_url = str(j, field::kBaseUrl);
+  t.job = static_cast<int>(num(j, field::kJob));
+  t.jobs = static_cast<int>(num(j, field::kJobs));
+  t.rep = num(j, field::kRep);
+  t.count = num(j, field::kCount);
   t.created = QDateTime::fromString(str(j, "created"), Qt::ISODate);
-  if (const Json* inputs = member(j, "inputs", Json::value_t::object))
+  if (const Json* inputs = member(j, field::kInputs, Json::value_t::object))
     t.inputs = AttemptInputs::from_json(*inputs);
   return t;
 }
@@ -105,15 +105,15 @@ class Reader {
   void read(const std::optional<JournalEvent>& line) {
     if (!line) {
       ++summary_.skipped_lines;
-    } else if (line->type == QStringLiteral("run")) {
+    } else if (line->type == line_type::kRun) {
       on_run(*line);
-    } else if (line->type == QStringLiteral("start")) {
+    } else if (line->type == line_type::kStart) {
       on_start(*line);
-    } else if (line->type == QStringLiteral("task")) {
+    } else if (line->type == line_type::kTask) {
       on_task(*line);
-    } else if (line->type == QStringLiteral("attempt")) {
+    } else if (line->type == line_type::kAttempt) {
       on_attempt(*line);
-    } else if (line->type == QStringLiteral("end")) {
+    } else if (line->type == line_type::kEnd) {
       on_end(*line);
     } else {
       ++summary_.skipped_lines;  // a line of a later version: nothing to take from it
@@ -149,10 +149,10 @@ class Reader {
     Json open = Json::array();
     for (const auto& [at, inputs] : open_inputs_) {
       keep_runs.insert(std::get<0>(at));
-      open.push_back({{"run", std::get<0>(at).toStdString()},
-                      {"job", std::get<1>(at)},
-                      {"rep", std::get<2>(at)},
-                      {"inputs", inputs}});
+      open.push_back({{field::kRun, std::get<0>(at).toStdString()},
+                      {field::kJob, std::get<1>(at)},
+                      {field::kRep, std::get<2>(at)},
+                      {field::kInputs, inputs}});
     }
     Json runs = Json::array();
     for (const QString& id : keep_runs) {
@@ -170,11 +170,11 @@ class Reader {
     Json entries = Json::array();
     for (const auto& [at, e] : last_entries_) {
       if (e.state == attempt_state::kSucceeded) continue;
-      Json entry = {{"job", at.first},
-                    {"rep", at.second},
-                    {"task_id", e.task_id.toStdString()},
-                    {"state", e.state.toStdString()}};
-      if (e.inputs) entry["inputs"] = *e.inputs;
+      Json entry = {{field::kJob, at.first},
+                    {field::kRep, at.second},
+                    {field::kTaskId, e.task_id.toStdString()},
+                    {field::kState, e.state.toStdString()}};
+      if (e.inputs) entry[field::kInputs] = *e.inputs;
       entries.push_back(std::move(entry));
     }
     Json out = {{"skipped", summary_.skipped_lines},
@@ -217,15 +217,18 @@ class Reader {
     last_task_ids_ = strings_from_json(j, "last_task_ids");
     for (const Json& e : array_of(j, "entries")) {
       Entry entry;
-      if (const Json* inputs = member(e, "inputs", Json::value_t::object)) entry.inputs = *inputs;
-      entry.task_id = str(e, "task_id");
-      entry.state = str(e, "state");
-      last_entries_[{static_cast<int>(num(e, "job")), num(e, "rep")}] = std::move(entry);
+      if (const Json* inputs = member(e, field::kInputs, Json::value_t::object))
+        entry.inputs = *inputs;
+      entry.task_id = str(e, field::kTaskId);
+      entry.state = str(e, field::kState);
+      last_entries_[{static_cast<int>(num(e, field::kJob)), num(e, field::kRep)}] =
+          std::move(entry);
     }
     for (const Json& o : array_of(j, "open")) {
-      const Json* inputs = member(o, "inputs", Json::value_t::object);
+      const Json* inputs = member(o, field::kInputs, Json::value_t::object);
       if (inputs)
-        open_inputs_[{str(o, "run"), static_cast<int>(num(o, "job")), num(o, "rep")}] = *inputs;
+        open_inputs_[{str(o, field::kRun), static_cast<int>(num(o, field::kJob)),
+                      num(o, field::kRep)}] = *inputs;
     }
     return true;
   }

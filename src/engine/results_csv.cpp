@@ -40,11 +40,11 @@ class CsvRows {
 
   void add(const std::optional<JournalEvent>& e) {
     if (!e) return;
-    if (e->type == QStringLiteral("run")) {
+    if (e->type == journal_fields::line_type::kRun) {
       runs_[e->run] = {e->run_info.mode, e->run_info.model};
       return;
     }
-    if (e->type != QStringLiteral("attempt")) return;
+    if (e->type != journal_fields::line_type::kAttempt) return;
     const AttemptRecord& a = e->attempt;
     // Lines of older versions name no mode or model: their run's.
     const auto run = runs_.find(a.run);

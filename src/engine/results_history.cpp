@@ -6,6 +6,7 @@
 #include <set>
 
 #include "client/ark_error.h"
+#include "engine/journal_fields.h"
 #include "engine/journal_index.h"
 
 namespace lumitrel {
@@ -37,14 +38,14 @@ ResultsHistoryReader::Step ResultsHistoryReader::read_more(const std::atomic_boo
         folder_, offset_,
         [&](const std::optional<JournalEvent>& e) {
           if (!e) return;
-          if (e->type == QStringLiteral("run")) {
+          if (e->type == journal_fields::line_type::kRun) {
             JournalRun info = e->run_info;
             info.settings = Json::object();  // not shown; a batch's may be large
             runs_[e->run] = std::move(info);
             kinds_[e->run] = e->kind;
             return;
           }
-          if (e->type != QStringLiteral("attempt") || e->run.isEmpty()) return;
+          if (e->type != journal_fields::line_type::kAttempt || e->run.isEmpty()) return;
           const AttemptRecord& a = e->attempt;
           ResultEntry r;
           r.run = e->run;
