@@ -1,16 +1,21 @@
-// The window's one way to do slow work (a model probe, a journal scan) off
-// the UI thread: jobs run one after another on a thread of their own, and
-// hand what they found back through the UI queue. The run engine has its own
-// worker; the credential store keeps a Qt thread because its jobs need an
-// event loop.
+// The window's one way to do slow work (a model probe, a journal scan, a
+// table's rows counted, a decode) off the UI thread: jobs run one after
+// another on a thread of the window's pool, and hand what they found back
+// to the UI thread as queued Qt calls. The pool keeps its threads between
+// bursts, so a burst of work starts none.
 #pragma once
 
+#include <QThreadPool>
+#include <condition_variable>
 #include <deque>
 #include <functional>
 #include <mutex>
-#include <thread>
 
 namespace lumitrel {
+
+// The threads of the window's helpers (BackgroundWork, thumbnails): a few,
+// kept a while after their last job.
+QThreadPool& windowPool();
 
 class BackgroundWork {
  public:
@@ -21,7 +26,7 @@ class BackgroundWork {
   BackgroundWork(const BackgroundWork&) = delete;
   BackgroundWork& operator=(const BackgroundWork&) = delete;
 
-  // Queues `job`; a thread runs the queue until it is empty.
+  // Queues `job`; one task of the pool runs the queue until it is empty.
   void run(Job job) {
     {
       const std::lock_guard lock(m_);
@@ -30,20 +35,16 @@ class BackgroundWork {
       if (busy_) return;
       busy_ = true;
     }
-    // The previous thread has let go of its last job.
-    if (thread_.joinable()) thread_.join();
-    thread_ = std::thread([this] { drain(); });
+    windowPool().start([this] { drain(); });
   }
 
   // Drops the jobs not begun and waits for the one running (whose own cancel
   // flag the owner has set). No job runs after this.
   void shutdown() {
-    {
-      const std::lock_guard lock(m_);
-      closed_ = true;
-      jobs_.clear();
-    }
-    if (thread_.joinable()) thread_.join();
+    std::unique_lock lock(m_);
+    closed_ = true;
+    jobs_.clear();
+    idle_.wait(lock, [this] { return !busy_; });
   }
 
  private:
@@ -54,6 +55,7 @@ class BackgroundWork {
         const std::lock_guard lock(m_);
         if (jobs_.empty()) {
           busy_ = false;
+          idle_.notify_all();
           return;
         }
         job = std::move(jobs_.front());
@@ -64,10 +66,10 @@ class BackgroundWork {
   }
 
   std::mutex m_;
+  std::condition_variable idle_;
   std::deque<Job> jobs_;  // guarded by m_
-  bool busy_ = false;     // guarded by m_
+  bool busy_ = false;     // guarded by m_: a pool task is draining the queue
   bool closed_ = false;   // guarded by m_
-  std::thread thread_;    // UI thread only
 };
 
 }  // namespace lumitrel

@@ -57,7 +57,7 @@ MainWindow::MainWindow(Deps deps) : deps_(std::move(deps)) {
   display_.preview_open.set_flag(loaded.preview_open);
   display_.show_advanced.set_flag(loaded.show_advanced);
   modeModel_ = std::make_unique<ModeModelPanel>(
-      context, queue_, [this] { return keySite_->effectiveKey(); }, deps_.probeTimeouts);
+      context, [this] { return keySite_->effectiveKey(); }, deps_.probeTimeouts);
 
   // Qt has no "clam" theme; the default style stays, and the look comes from these rules.
   setStyleSheet(uiStyleSheet());
@@ -404,10 +404,13 @@ void MainWindow::scanJournal(const QString& folder, bool announce) {
   journalScan_.run([this, folder, announce] {
     qint64 count = 0;
     const QString line = pending_tasks_message(folder, &count, &scanCancelled_);
-    queue_.post([this, line, count, announce] {
-      if (announce && !line.isEmpty()) appendLog(line);
-      runCard_->showRecoverable(count);
-    });
+    QMetaObject::invokeMethod(
+        this,
+        [this, line, count, announce] {
+          if (announce && !line.isEmpty()) appendLog(line);
+          runCard_->showRecoverable(count);
+        },
+        Qt::QueuedConnection);
   });
 }
 

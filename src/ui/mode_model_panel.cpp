@@ -73,12 +73,11 @@ QStringList candidate_models(const QString& mode) {
 
 }  // namespace
 
-ModeModelPanel::ModeModelPanel(const WindowContext& context, UiQueue& queue,
-                               std::function<QString()> key, ClientTimeouts requestTimeouts)
+ModeModelPanel::ModeModelPanel(const WindowContext& context, std::function<QString()> key,
+                               ClientTimeouts requestTimeouts)
     : form_(context.form),
       display_(context.display),
       host_(context.host),
-      queue_(queue),
       key_(std::move(key)),
       requestTimeouts_(requestTimeouts) {
   display_.mode_hint.set_text(QString());
@@ -272,18 +271,24 @@ void ModeModelPanel::runProbe(QString key, QString base, QString cacheKey) {
     }
     // The probe counts as running until its result is shown: a trigger right
     // after the result must start a new probe, not be skipped.
-    queue_.post([this, base, result] {
-      probeRunning_ = false;
-      applyProbeResult(base, result, false);
-    });
+    QMetaObject::invokeMethod(
+        this,
+        [this, base, result] {
+          probeRunning_ = false;
+          applyProbeResult(base, result, false);
+        },
+        Qt::QueuedConnection);
   } catch (const std::exception& e) {
     const QString line =
         QStringLiteral("可用模型检查失败：%1（部分站点可能未开放 /models，可直接尝试生成）")
             .arg(strip_controls(error_message(e)));
-    queue_.post([this, line] {
-      probeRunning_ = false;
-      host_.appendLog(line);
-    });
+    QMetaObject::invokeMethod(
+        this,
+        [this, line] {
+          probeRunning_ = false;
+          host_.appendLog(line);
+        },
+        Qt::QueuedConnection);
   }
 }
 

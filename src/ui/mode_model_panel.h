@@ -1,6 +1,6 @@
 // Mode and model selection, and the probe that asks the site which models
 // it offers. Its widgets go into the basic card's grid; the probe runs on a
-// thread of its own and posts its result to the window's queue.
+// thread of the window's pool and hands its result back as a queued call.
 #pragma once
 
 #include <QObject>
@@ -13,7 +13,6 @@
 #include <thread>
 
 #include "client/ark_client.h"
-#include "engine/ui_queue.h"
 #include "ui/background_work.h"
 #include "ui/window_context.h"
 
@@ -34,7 +33,7 @@ class ModeModelPanel : public QObject {
   Q_OBJECT
 
  public:
-  ModeModelPanel(const WindowContext& context, UiQueue& queue, std::function<QString()> key,
+  ModeModelPanel(const WindowContext& context, std::function<QString()> key,
                  ClientTimeouts requestTimeouts);
   ~ModeModelPanel() override;
   Q_DISABLE_COPY_MOVE(ModeModelPanel)
@@ -73,7 +72,6 @@ class ModeModelPanel : public QObject {
   Form& form_;
   WindowDisplay& display_;
   EngineHost& host_;
-  UiQueue& queue_;
   std::function<QString()> key_;
   const ClientTimeouts requestTimeouts_;
   QComboBox* modelBox_ = nullptr;

@@ -4,6 +4,7 @@
 #include <QImageReader>
 #include <optional>
 
+#include "ui/background_work.h"
 #include "ui/preview.h"
 
 namespace lumitrel {
@@ -50,7 +51,16 @@ QImage decodeScaled(const QString& path, QSize box) {
 ThumbnailLoader::ThumbnailLoader(int threads, qint64 cacheBytes, QObject* parent)
     : QObject(parent) {
   cache_.setMaxCost(static_cast<qsizetype>(std::max<qint64>(1, cacheBytes >> 10)));  // KiB
-  for (int i = 0; i < std::max(1, threads); ++i) threads_.emplace_back([this] { work(); });
+  workers_ = std::max(1, threads);
+}
+
+void ThumbnailLoader::wake() {
+  {
+    const std::lock_guard lock(m_);
+    if (closing_ || active_ >= workers_) return;
+    ++active_;
+  }
+  windowPool().start([this] { work(); });
 }
 
 ThumbnailLoader::~ThumbnailLoader() {
@@ -64,11 +74,8 @@ void ThumbnailLoader::shutdown() {
     queue_.clear();
     detail_.reset();
   }
-  cv_.notify_all();
-  for (std::thread& t : threads_) {
-    if (t.joinable()) t.join();
-  }
-  threads_.clear();
+  std::unique_lock lock(m_);
+  idle_.wait(lock, [this] { return active_ == 0; });
 }
 
 QString ThumbnailLoader::keyOf(const QString& path, QSize box) {
@@ -89,7 +96,7 @@ QPixmap ThumbnailLoader::get(const QString& path, QSize box) {
       queue_.pop_back();
     }
   }
-  cv_.notify_one();
+  wake();
   return {};
 }
 
@@ -103,7 +110,7 @@ void ThumbnailLoader::requestDetail(const QString& path, QSize box, quint64 tick
     if (closing_) return;
     detail_ = Request{path, box, true, ticket};
   }
-  cv_.notify_one();
+  wake();
 }
 
 void ThumbnailLoader::clear() {
@@ -130,9 +137,13 @@ void ThumbnailLoader::work() {
   for (;;) {
     Request r;
     {
-      std::unique_lock lock(m_);
-      cv_.wait(lock, [this] { return closing_ || detail_ || !queue_.empty(); });
-      if (closing_) return;
+      // A worker holds a thread of the pool only while there is work.
+      const std::lock_guard lock(m_);
+      if (closing_ || (!detail_ && queue_.empty())) {
+        --active_;
+        idle_.notify_all();
+        return;
+      }
       // The detail pane is what the user looks at: it goes first.
       if (detail_) {
         r = std::move(*detail_);

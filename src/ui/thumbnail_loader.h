@@ -14,7 +14,6 @@
 #include <deque>
 #include <mutex>
 #include <set>
-#include <thread>
 #include <vector>
 
 namespace lumitrel {
@@ -67,12 +66,16 @@ class ThumbnailLoader : public QObject {
   std::set<QString> failed_;        // UI thread
   std::set<QString> asked_;         // UI thread: requests not yet answered
 
+  // Starts a worker on the window's pool when fewer than `workers_` are at it.
+  void wake();
+
   std::mutex m_;
-  std::condition_variable cv_;
-  std::deque<Request> queue_;  // guarded by m_; newest first
+  std::condition_variable idle_;  // a worker has ended
+  std::deque<Request> queue_;     // guarded by m_; newest first
   std::optional<Request> detail_;
   bool closing_ = false;
-  std::vector<std::thread> threads_;
+  int workers_ = 2;  // at most this many decode at once
+  int active_ = 0;   // guarded by m_: workers started and not yet ended
 };
 
 }  // namespace lumitrel
