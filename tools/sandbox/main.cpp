@@ -32,8 +32,7 @@
 #include <set>
 #include <thread>
 
-#include "catalogue/catalogue.h"
-#include "catalogue/model_rules.h"
+#include "service_rules.h"
 
 using Json = nlohmann::ordered_json;
 
@@ -104,9 +103,7 @@ class Sandbox {
     // Enough threads that every client connection of a busy run is served.
     api_.new_task_queue = [] { return new httplib::ThreadPool(64); };
     files_.new_task_queue = [] { return new httplib::ThreadPool(64); };
-    for (const auto& [mode, models] : lumitrel::MODE_MODEL_CANDIDATES) {
-      for (const QString& m : models) known_models_.push_back(m.toStdString());
-    }
+    known_models_ = sandbox::listed_model_ids();
   }
 
   bool start(int api_port, int files_port) {
@@ -255,33 +252,29 @@ class Sandbox {
   // Durations, ratios, resolutions and audio the model refuses, answered as the service does.
   static bool refused_by_video_rules(const std::string& model, const Json& body,
                                      httplib::Response& res) {
-    const lumitrel::ModelRules* rules = lumitrel::model_rules(QString::fromStdString(model));
-    if (!rules || rules->mode != lumitrel::MODE_VIDEO) return false;
-    auto text = [&](const char* key) -> std::optional<QString> {
+    const sandbox::ServiceModel* rules = sandbox::service_model(model);
+    if (!rules || !rules->video) return false;
+    auto text = [&](const char* key) -> std::optional<std::string> {
       if (!body.contains(key)) return std::nullopt;
       const Json& v = body[key];
-      if (v.is_string()) return QString::fromStdString(v.get<std::string>());
-      if (v.is_number_integer()) return QString::number(v.get<long long>());
-      return QStringLiteral("?");
+      if (v.is_string()) return v.get<std::string>();
+      if (v.is_number_integer()) return std::to_string(v.get<long long>());
+      return std::string("?");
     };
-    auto refuse = [&](const char* key, const QString& refusal) {
-      if (refusal.isEmpty()) return false;
+    auto refuse = [&](const char* key, bool refused) {
+      if (!refused) return false;
       error(res, 400, "InvalidParameter",
             std::string("The parameter `") + key + "` specified in the request is not valid for " +
                 model + ".",
             "BadRequest", key);
       return true;
     };
-    if (auto d = text("duration"); d && refuse("duration", lumitrel::duration_refusal(*rules, *d)))
+    if (auto d = text("duration"); d && refuse("duration", !sandbox::duration_accepted(*rules, *d)))
       return true;
-    if (auto r = text("ratio"); r && refuse("ratio", lumitrel::ratio_refusal(*rules, *r)))
+    if (auto r = text("ratio"); r && refuse("ratio", !sandbox::ratio_accepted(*r))) return true;
+    if (auto r = text("resolution"); r && refuse("resolution", !sandbox::resolution_accepted(*r)))
       return true;
-    if (auto r = text("resolution");
-        r && refuse("resolution", lumitrel::resolution_refusal(*rules, *r)))
-      return true;
-    if (flag(body, "generate_audio") && !rules->video.audio) {
-      return refuse("generate_audio", QStringLiteral("no audio"));
-    }
+    if (flag(body, "generate_audio") && !rules->audio) return refuse("generate_audio", true);
     // Images and their roles, as the service takes them.
     int images = 0, firsts = 0, lasts = 0, refs = 0, unnamed = 0;
     for (const auto& item : body["content"]) {
@@ -297,16 +290,14 @@ class Sandbox {
       } else if (role == "reference_image") {
         ++refs;
       } else {
-        return refuse("content.role", QStringLiteral("unknown role"));
+        return refuse("content.role", true);
       }
     }
-    if (unnamed > 0 && images > 1) return refuse("content.role", QStringLiteral("roles needed"));
+    if (unnamed > 0 && images > 1) return refuse("content.role", true);
     if (firsts > 1 || lasts > 1 || (lasts > 0 && firsts == 0) || (refs > 0 && firsts + lasts > 0))
-      return refuse("content.role", QStringLiteral("frames"));
-    if (lasts > 0 && !rules->video.last_frame)
-      return refuse("content.role", QStringLiteral("no last frame"));
-    if (refs > rules->video.max_references)
-      return refuse("content.role", QStringLiteral("too many references"));
+      return refuse("content.role", true);
+    if (lasts > 0 && !rules->last_frame) return refuse("content.role", true);
+    if (refs > rules->video_references) return refuse("content.role", true);
     return false;
   }
 
@@ -314,10 +305,10 @@ class Sandbox {
   static bool refused_by_references(const std::string& model, const Json& body, int group,
                                     httplib::Response& res) {
     if (!body.contains("image") || !body["image"].is_array()) return false;
-    const lumitrel::ModelRules* rules = lumitrel::model_rules(QString::fromStdString(model));
+    const sandbox::ServiceModel* rules = sandbox::service_model(model);
     const auto n = static_cast<int>(body["image"].size());
-    const int most = rules ? rules->image.max_references : 14;
-    if (n == 0 || n > most || (group > 0 && n + group > lumitrel::kMaxGroupImages)) {
+    const int most = rules ? rules->image_references : 14;
+    if (n == 0 || n > most || (group > 0 && n + group > sandbox::kGroupMost)) {
       error(res, 400, "InvalidParameter",
             "The parameter `image` specified in the request is not valid: " + std::to_string(n) +
                 " images are not supported by " + model + ".",
@@ -472,10 +463,9 @@ class Sandbox {
       const std::string size_text = body.contains("size") && body["size"].is_string()
                                         ? body["size"].get<std::string>()
                                         : "1024x1024";
-      const lumitrel::ModelRules* rules = lumitrel::model_rules(QString::fromStdString(model));
-      if (rules && rules->mode != lumitrel::MODE_VIDEO) {
-        const QString refusal = lumitrel::size_refusal(*rules, QString::fromStdString(size_text));
-        if (!refusal.isEmpty()) {
+      const sandbox::ServiceModel* rules = sandbox::service_model(model);
+      if (rules && !rules->video) {
+        if (!sandbox::size_accepted(*rules, size_text)) {
           error(res, 400, "InvalidParameter",
                 "The parameter `size` specified in the request is not valid: " + size_text +
                     " is not supported by " + model + ".",
@@ -486,20 +476,20 @@ class Sandbox {
       int images = 1;
       if (body.contains("sequential_image_generation") &&
           body["sequential_image_generation"] == "auto") {
-        if (!rules || !rules->image.group) {
+        if (!rules || !rules->group) {
           error(res, 400, "InvalidParameter",
                 "The parameter `sequential_image_generation` is not supported by " + model + ".",
                 "BadRequest", "sequential_image_generation");
           return;
         }
-        images = lumitrel::kMaxGroupImages;
+        images = sandbox::kGroupMost;
         const Json& options = body.contains("sequential_image_generation_options")
                                   ? body["sequential_image_generation_options"]
                                   : Json::object();
         if (options.is_object() && options.contains("max_images")) {
           const Json& n = options["max_images"];
           if (!n.is_number_integer() || n.get<long long>() < 1 ||
-              n.get<long long>() > lumitrel::kMaxGroupImages) {
+              n.get<long long>() > sandbox::kGroupMost) {
             error(res, 400, "InvalidParameter",
                   "The parameter `max_images` must be an integer between 1 and 15.", "BadRequest",
                   "sequential_image_generation_options.max_images");

@@ -1,0 +1,163 @@
+#include "service_rules.h"
+
+#include <algorithm>
+#include <cctype>
+#include <optional>
+#include <regex>
+
+namespace sandbox {
+
+namespace {
+
+std::string lower(std::string s) {
+  std::transform(s.begin(), s.end(), s.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return s;
+}
+
+ServiceModel seedream(const std::string& family, std::vector<std::string> presets,
+                      long long min_pixels, long long max_pixels) {
+  ServiceModel m;
+  m.family = family;
+  m.presets = std::move(presets);
+  m.custom_size = true;
+  m.min_pixels = min_pixels;
+  m.max_pixels = max_pixels;
+  m.max_aspect = 16;
+  m.group = true;
+  m.image_references = 14;
+  return m;
+}
+
+ServiceModel seedance(const std::string& family, int min_s, int max_s, bool auto_duration,
+                      bool audio, bool last_frame, int references) {
+  ServiceModel m;
+  m.family = family;
+  m.video = true;
+  m.min_seconds = min_s;
+  m.max_seconds = max_s;
+  m.auto_duration = auto_duration;
+  m.audio = audio;
+  m.last_frame = last_frame;
+  m.video_references = references;
+  return m;
+}
+
+struct Row {
+  std::vector<std::string> families;
+  ServiceModel model;
+};
+
+const std::vector<Row>& rows() {
+  static const std::vector<Row> table = [] {
+    std::vector<Row> t;
+    t.push_back({{"seedream-5-0-lite", "seedream-5-0"},
+                 seedream("seedream-5-0-lite", {"2k", "3k"}, 3686400, 10404496)});
+    t.push_back({{"seedream-4-5"}, seedream("seedream-4-5", {"2k", "4k"}, 3686400, 16777216)});
+    t.push_back({{"seedream-4-0"}, seedream("seedream-4-0", {"1k", "2k", "4k"}, 921600, 16777216)});
+    ServiceModel t2i;
+    t2i.family = "seedream-3-0-t2i";
+    t2i.custom_size = true;
+    t2i.min_side = 512;
+    t2i.max_side = 2048;
+    t.push_back({{"seedream-3-0-t2i", "seedream-3-0"}, t2i});
+    ServiceModel edit;
+    edit.family = "seededit-3-0-i2i";
+    edit.presets = {"adaptive"};
+    edit.image_references = 1;
+    t.push_back({{"seededit-3-0-i2i", "seededit-3-0"}, edit});
+    t.push_back({{"seedance-1-5-pro"}, seedance("seedance-1-5-pro", 4, 12, true, true, true, 0)});
+    t.push_back({{"seedance-1-0-pro-fast"},
+                 seedance("seedance-1-0-pro-fast", 2, 12, false, false, false, 0)});
+    t.push_back({{"seedance-1-0-pro"}, seedance("seedance-1-0-pro", 2, 12, false, false, true, 0)});
+    t.push_back({{"seedance-1-0-lite-t2v"},
+                 seedance("seedance-1-0-lite-t2v", 2, 12, false, false, false, 0)});
+    t.push_back({{"seedance-1-0-lite-i2v"},
+                 seedance("seedance-1-0-lite-i2v", 2, 12, false, false, true, 4)});
+    t.push_back({{"seedance-2-0", "seedance-2-0-pro", "seedance-2-0-fast"},
+                 seedance("seedance-2-0", 4, 15, true, true, true, 9)});
+    return t;
+  }();
+  return table;
+}
+
+// "doubao-seedance-1-5-pro-251215" -> "seedance-1-5-pro".
+std::string family_of(const std::string& id) {
+  std::string f = lower(id);
+  for (const char* vendor : {"doubao-", "dreamina-"}) {
+    if (f.rfind(vendor, 0) == 0) f = f.substr(std::char_traits<char>::length(vendor));
+  }
+  static const std::regex dated("^(.*)-\\d{6}$");
+  std::smatch m;
+  if (std::regex_match(f, m, dated)) f = m[1];
+  return f;
+}
+
+std::optional<std::pair<long long, long long>> wxh(const std::string& size) {
+  static const std::regex pattern("^\\s*(\\d{1,6})\\s*[xX*]\\s*(\\d{1,6})\\s*$");
+  std::smatch m;
+  if (!std::regex_match(size, m, pattern)) return std::nullopt;
+  return std::make_pair(std::stoll(m[1]), std::stoll(m[2]));
+}
+
+}  // namespace
+
+const std::vector<std::string>& listed_model_ids() {
+  static const std::vector<std::string> ids{
+      "seededit-3-0-i2i-250628",      "seedream-5-0-260128",
+      "seedream-4-5-251128",          "seedream-4-0-250828",
+      "seedream-3-0-t2i-250415",      "seedance-1-5-pro-251215",
+      "seedance-1-0-pro-fast-251015", "seedance-1-0-pro-250528",
+      "seedance-1-0-lite-t2v-250428", "seedance-1-0-lite-i2v-250428",
+      "dreamina-seedance-2-0-260128",
+  };
+  return ids;
+}
+
+const ServiceModel* service_model(const std::string& id) {
+  const std::string family = family_of(id);
+  for (const Row& r : rows()) {
+    if (std::find(r.families.begin(), r.families.end(), family) != r.families.end())
+      return &r.model;
+  }
+  return nullptr;
+}
+
+bool size_accepted(const ServiceModel& m, const std::string& size) {
+  const std::string word = lower(size);
+  if (std::find(m.presets.begin(), m.presets.end(), word) != m.presets.end()) return true;
+  if (!m.custom_size) return false;
+  const auto px = wxh(size);
+  if (!px) return false;
+  const auto [w, h] = *px;
+  if (m.min_pixels > 0 && (w * h < m.min_pixels || w * h > m.max_pixels)) return false;
+  if (m.min_side > 0 && (std::min(w, h) < m.min_side || std::max(w, h) > m.max_side)) return false;
+  if (m.max_aspect > 0 && (w > h * m.max_aspect || h > w * m.max_aspect)) return false;
+  return true;
+}
+
+bool duration_accepted(const ServiceModel& m, const std::string& duration) {
+  long long s = 0;
+  try {
+    size_t used = 0;
+    s = std::stoll(duration, &used);
+    if (used != duration.size()) return false;
+  } catch (const std::exception&) {
+    return false;
+  }
+  if (s == -1) return m.auto_duration;
+  return s >= m.min_seconds && s <= m.max_seconds;
+}
+
+bool ratio_accepted(const std::string& ratio) {
+  static const std::vector<std::string> ratios{"16:9", "9:16", "1:1",     "4:3",
+                                               "3:4",  "21:9", "adaptive"};
+  return std::find(ratios.begin(), ratios.end(), ratio) != ratios.end();
+}
+
+bool resolution_accepted(const std::string& resolution) {
+  const std::string r = lower(resolution);
+  return r == "480p" || r == "720p" || r == "1080p";
+}
+
+}  // namespace sandbox

@@ -1,0 +1,47 @@
+// What the stand-in service accepts of each model, kept apart from the
+// program's own tables on purpose: written from the service's documented
+// limits, so that a test against the sandbox can catch a wrong rule in the
+// program instead of agreeing with it.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace sandbox {
+
+struct ServiceModel {
+  std::string family;  // lower case, without vendor prefix or date
+  bool video = false;
+  // Images: preset words (any case), custom WxH bounds.
+  std::vector<std::string> presets;
+  bool custom_size = false;
+  long long min_pixels = 0, max_pixels = 0;  // 0: no pixel rule
+  int min_side = 0, max_side = 0;            // 0: no side rule
+  int max_aspect = 0;                        // 0: no aspect rule
+  bool group = false;
+  int image_references = 0;  // the most images in "image"
+  // Videos.
+  int min_seconds = 0, max_seconds = 0;
+  bool auto_duration = false;  // takes -1: the model chooses
+  bool audio = false;
+  bool last_frame = false;
+  int video_references = 0;  // "reference_image" items
+};
+
+// The ids the stand-in lists on /models (and no others are served).
+const std::vector<std::string>& listed_model_ids();
+
+// The rules of an id in any site form, or nullptr for one the table does not know.
+const ServiceModel* service_model(const std::string& id);
+
+// The most images a group answer holds, and the most references plus images.
+constexpr int kGroupMost = 15;
+
+// Whether a "size" is one the model takes.
+bool size_accepted(const ServiceModel& m, const std::string& size);
+// Whether a "duration" (as its JSON text), "ratio" or "resolution" is.
+bool duration_accepted(const ServiceModel& m, const std::string& duration);
+bool ratio_accepted(const std::string& ratio);
+bool resolution_accepted(const std::string& resolution);
+
+}  // namespace sandbox
