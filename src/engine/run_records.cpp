@@ -9,15 +9,9 @@ namespace lumitrel {
 namespace {
 
 QString end_state(RunEnd end) {
-  switch (end) {
-    case RunEnd::Completed:
-      return QStringLiteral("completed");
-    case RunEnd::Stopped:
-      return QStringLiteral("stopped");
-    case RunEnd::Abandoned:
-      return QStringLiteral("abandoned");
-  }
-  return {};
+  static const QString states[] = {QStringLiteral("completed"), QStringLiteral("stopped"),
+                                   QStringLiteral("abandoned")};
+  return states[static_cast<int>(end)];
 }
 
 void journal_failure_to_log(const RunPlan& plan, const std::function<void(const QString&)>& log) {

@@ -10,21 +10,10 @@ enum class RunState { Ready, Running, Paused, Stopping, Stopped, Finished };
 
 // "就绪", "运行中", "已暂停", "停止中", "已停止", "完成".
 inline QString run_state_text(RunState state) {
-  switch (state) {
-    case RunState::Ready:
-      return QStringLiteral("就绪");
-    case RunState::Running:
-      return QStringLiteral("运行中");
-    case RunState::Paused:
-      return QStringLiteral("已暂停");
-    case RunState::Stopping:
-      return QStringLiteral("停止中");
-    case RunState::Stopped:
-      return QStringLiteral("已停止");
-    case RunState::Finished:
-      return QStringLiteral("完成");
-  }
-  return {};
+  static const QString texts[] = {QStringLiteral("就绪"),   QStringLiteral("运行中"),
+                                  QStringLiteral("已暂停"), QStringLiteral("停止中"),
+                                  QStringLiteral("已停止"), QStringLiteral("完成")};
+  return texts[static_cast<int>(state)];
 }
 
 // A run is on: running, paused or stopping.
