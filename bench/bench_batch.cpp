@@ -10,7 +10,7 @@
 
 #include "client/http_session.h"
 #include "common.h"
-#include "engine/run_engine.h"
+#include "engine/run/run_engine.h"
 
 using namespace lumitrel;
 

@@ -5,7 +5,7 @@
 
 #include "catalogue/catalogue.h"
 #include "common.h"
-#include "engine/intake.h"
+#include "engine/inputs/intake.h"
 
 int main(int argc, char** argv) {
   if (argc < 2) return 2;

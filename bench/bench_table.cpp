@@ -9,7 +9,7 @@
 #include <cstdio>
 
 #include "common.h"
-#include "engine/task_table.h"
+#include "engine/inputs/task_table.h"
 
 using namespace lumitrel;
 

@@ -13,9 +13,9 @@
 #include "client/ark_error.h"
 #include "client/json_util.h"
 #include "client/log_text.h"
-#include "engine/intake.h"
-#include "engine/journal.h"
-#include "engine/local_image.h"
+#include "engine/inputs/intake.h"
+#include "engine/inputs/local_image.h"
+#include "engine/records/journal.h"
 #include "settings/settings.h"
 
 using namespace lumitrel;

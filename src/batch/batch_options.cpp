@@ -7,11 +7,11 @@
 #include "catalogue/catalogue.h"
 #include "client/ark_error.h"
 #include "client/json_util.h"
-#include "engine/estimate.h"
-#include "engine/model_choices.h"
-#include "engine/run_engine.h"
-#include "engine/run_limits.h"
-#include "engine/setting_table.h"
+#include "engine/cost/estimate.h"
+#include "engine/form/model_choices.h"
+#include "engine/form/run_limits.h"
+#include "engine/form/setting_table.h"
+#include "engine/run/run_engine.h"
 
 namespace lumitrel {
 

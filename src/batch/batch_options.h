@@ -7,7 +7,7 @@
 #include <map>
 #include <optional>
 
-#include "engine/form.h"
+#include "engine/form/form.h"
 
 namespace lumitrel {
 

@@ -11,9 +11,9 @@
 #include "catalogue/model_rules.h"
 #include "client/ark_error.h"
 #include "client/json_util.h"
-#include "engine/form.h"
-#include "engine/run_limits.h"
-#include "engine/setting_table.h"
+#include "engine/form/form.h"
+#include "engine/form/run_limits.h"
+#include "engine/form/setting_table.h"
 
 namespace lumitrel {
 

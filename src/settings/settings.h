@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "catalogue/catalogue.h"
-#include "engine/form.h"
+#include "engine/form/form.h"
 
 namespace lumitrel {
 

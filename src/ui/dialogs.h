@@ -4,7 +4,7 @@
 
 #include <QString>
 
-#include "engine/engine_host.h"
+#include "engine/run/engine_host.h"
 
 class QWidget;
 

@@ -9,8 +9,8 @@
 
 #include "catalogue/catalogue.h"
 #include "catalogue/model_rules.h"
-#include "engine/model_choices.h"
-#include "engine/run_limits.h"
+#include "engine/form/model_choices.h"
+#include "engine/form/run_limits.h"
 #include "ui/input_tabs.h"
 #include "ui/path_drop.h"
 #include "ui/ui_kit.h"

@@ -20,7 +20,7 @@
 #include "catalogue/catalogue.h"
 #include "client/ark_error.h"
 #include "client/log_text.h"
-#include "engine/task_table.h"
+#include "engine/inputs/task_table.h"
 #include "ui/path_drop.h"
 #include "ui/ui_kit.h"
 #include "ui/widgets.h"

@@ -16,8 +16,8 @@
 #include <utility>
 
 #include "catalogue/catalogue.h"
-#include "engine/journal.h"
-#include "engine/run_limits.h"
+#include "engine/form/run_limits.h"
+#include "engine/records/journal.h"
 #include "settings/settings.h"
 #include "ui/input_tabs.h"
 #include "ui/key_site_panel.h"

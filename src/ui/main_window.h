@@ -13,10 +13,10 @@
 #include <optional>
 #include <thread>
 
-#include "engine/engine_host.h"
-#include "engine/form.h"
-#include "engine/run_engine.h"
-#include "engine/ui_queue.h"
+#include "engine/form/form.h"
+#include "engine/run/engine_host.h"
+#include "engine/run/run_engine.h"
+#include "engine/run/ui_queue.h"
 #include "settings/credential_store.h"
 #include "ui/background_work.h"
 #include "ui/dialogs.h"

@@ -3,7 +3,7 @@
 
 #include "client/local_clock.h"
 #include "client/log_text.h"
-#include "engine/intake.h"
+#include "engine/inputs/intake.h"
 #include "settings/settings.h"
 #include "ui/key_site_panel.h"
 #include "ui/main_window.h"

@@ -11,8 +11,8 @@
 #include "catalogue/catalogue.h"
 #include "client/ark_error.h"
 #include "client/log_text.h"
-#include "engine/run_engine.h"
-#include "engine/run_limits.h"
+#include "engine/form/run_limits.h"
+#include "engine/run/run_engine.h"
 #include "ui/ui_kit.h"
 #include "ui/widgets.h"
 

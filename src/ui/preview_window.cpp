@@ -12,7 +12,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "engine/form_value.h"
+#include "engine/form/form_value.h"
 #include "settings/settings.h"
 #include "ui/preview.h"
 #include "ui/ui_kit.h"

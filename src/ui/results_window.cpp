@@ -29,6 +29,7 @@
 #include "client/log_text.h"
 #include "ui/preview.h"
 #include "ui/thumbnail_loader.h"
+#include "ui/tile_delegate.h"
 #include "ui/ui_kit.h"
 #include "ui/widgets.h"
 
@@ -36,21 +37,8 @@ namespace lumitrel {
 
 namespace {
 
-constexpr int kTileW = 176, kTileH = 204;
-const QSize kThumbBox(160, 144);
 // The largest image the detail pane asks for at 100 %.
 const QSize kActualBox(8192, 8192);
-
-bool isFailure(const ResultEntry& e) {
-  return e.state != attempt_state::kSucceeded;
-}
-
-// The reason of a failure in a few words, for its tile.
-QString shortReason(const ResultEntry& e) {
-  QString why = e.error.section(u'：', 0, 0).section(u':', 0, 0).trimmed();
-  if (why.isEmpty()) why = attempt_state_name(e.state);
-  return why.left(40);
-}
 
 QString sizeText(const ResultEntry& e) {
   if (e.mode == MODE_VIDEO) {
@@ -78,211 +66,7 @@ QString timeSpan(const QString& start, const QString& end) {
   return from + QStringLiteral(" – ") + to;
 }
 
-// Tiles drawn by hand: a thumbnail, the state and the seed, a line of prompt.
-class TileDelegate : public QStyledItemDelegate {
- public:
-  TileDelegate(ThumbnailLoader* thumbs, QObject* parent)
-      : QStyledItemDelegate(parent), thumbs_(thumbs) {}
-
-  QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override {
-    return {kTileW, kTileH};
-  }
-
-  void paint(QPainter* p, const QStyleOptionViewItem& option,
-             const QModelIndex& index) const override {
-    const auto* e = index.data(ResultsModel::EntryRole).value<const ResultEntry*>();
-    if (!e) return;
-    const QString path = index.data(ResultsModel::PathRole).toString();
-    p->save();
-    const QRect r = option.rect.adjusted(4, 4, -4, -4);
-    const bool selected = option.state & QStyle::State_Selected;
-    p->setPen(selected ? QPen(option.palette.highlight().color(), 2) : QPen(QColor(0xd0d0d0)));
-    p->setBrush(isFailure(*e) ? QColor(0xfdecec) : QColor(0xf7f7f7));
-    p->drawRoundedRect(r, 4, 4);
-    const QRect thumb(r.left() + (r.width() - kThumbBox.width()) / 2, r.top() + 4,
-                      kThumbBox.width(), kThumbBox.height());
-    if (!path.isEmpty()) {
-      const QPixmap pixmap = thumbs_->get(path, kThumbBox);
-      if (!pixmap.isNull()) {
-        const QSize s = pixmap.size();
-        p->drawPixmap(QRect(thumb.center() - QPoint(s.width() / 2, s.height() / 2), s), pixmap);
-      } else {
-        p->fillRect(thumb, QColor(0x2b2b2b));
-        p->setPen(QColor(0xbbbbbb));
-        p->drawText(
-            thumb, Qt::AlignCenter,
-            thumbs_->failed(path, kThumbBox) ? QStringLiteral("无法显示") : QStringLiteral("…"));
-      }
-      if (isVideoFile(path)) {
-        // The play mark: a video's tile shows its first frame.
-        QPainterPath triangle;
-        const QPoint c = thumb.center();
-        triangle.moveTo(c.x() - 10, c.y() - 14);
-        triangle.lineTo(c.x() + 16, c.y());
-        triangle.lineTo(c.x() - 10, c.y() + 14);
-        triangle.closeSubpath();
-        p->setPen(Qt::NoPen);
-        p->setBrush(QColor(255, 255, 255, 210));
-        p->drawPath(triangle);
-      }
-    } else {
-      p->setPen(QColor(0xc62828));
-      QFont f = option.font;
-      f.setBold(true);
-      p->setFont(f);
-      p->drawText(thumb.adjusted(6, 6, -6, -6), Qt::AlignCenter | Qt::TextWordWrap,
-                  attempt_state_name(e->state) + u'\n' + shortReason(*e));
-      p->setFont(option.font);
-    }
-    const QRect line1(r.left() + 6, thumb.bottom() + 4, r.width() - 12, 18);
-    const QRect line2(r.left() + 6, line1.bottom() + 1, r.width() - 12, 18);
-    p->setPen(isFailure(*e) ? QColor(0xc62828) : QColor(0x555555));
-    QString head = e->inputs.seed ? QStringLiteral("种子 %1").arg(*e->inputs.seed) : QString();
-    const int of = index.data(ResultsModel::FileIndexRole).toInt();
-    if (e->files.size() > 1 && of >= 0)
-      head += QStringLiteral("  %1/%2").arg(of + 1).arg(e->files.size());
-    if (isFailure(*e)) head = attempt_state_name(e->state);
-    p->drawText(line1, Qt::AlignLeft | Qt::AlignVCenter,
-                option.fontMetrics.elidedText(head, Qt::ElideRight, line1.width()));
-    p->setPen(QColor(0x222222));
-    p->drawText(line2, Qt::AlignLeft | Qt::AlignVCenter,
-                option.fontMetrics.elidedText(e->inputs.prompt.simplified(), Qt::ElideRight,
-                                              line2.width()));
-    p->restore();
-  }
-
- private:
-  ThumbnailLoader* thumbs_;
-};
-
 }  // namespace
-
-// ---- the model ----
-
-int ResultsModel::rowCount(const QModelIndex& parent) const {
-  return parent.isValid() ? 0 : static_cast<int>(tiles_.size());
-}
-
-QVariant ResultsModel::data(const QModelIndex& index, int role) const {
-  if (!index.isValid() || index.row() >= rowCount()) return {};
-  const Tile& t = tiles_[static_cast<size_t>(index.row())];
-  switch (role) {
-    case EntryRole:
-      return QVariant::fromValue(t.entry.get());
-    case PathRole:
-      return pathAt(index.row());
-    case FileIndexRole:
-      return t.file;
-    case FailedRole:
-      return isFailure(*t.entry);
-    case RunRole:
-      return t.entry->run;
-    case Qt::DisplayRole:
-      return t.entry->inputs.prompt;
-    case Qt::ToolTipRole:
-      return isFailure(*t.entry) ? t.entry->error : t.entry->inputs.prompt.left(500);
-    case Qt::AccessibleTextRole:
-      return attempt_state_name(t.entry->state) + u' ' + t.entry->inputs.prompt.left(200);
-    default:
-      return {};
-  }
-}
-
-void ResultsModel::setFolder(const QString& folder) {
-  beginResetModel();
-  folder_ = folder;
-  tiles_.clear();
-  entries_.clear();
-  endResetModel();
-}
-
-void ResultsModel::add(std::vector<ResultEntry> entries, bool restart) {
-  if (restart) {
-    beginResetModel();
-    tiles_.clear();
-    entries_.clear();
-    endResetModel();
-  }
-  std::vector<Tile> fresh;  // newest first
-  for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
-    auto entry = std::make_shared<const ResultEntry>(std::move(*it));
-    entries_.push_front(entry);
-    const int files = static_cast<int>(entry->files.size());
-    if (files == 0 || isFailure(*entry)) {
-      fresh.push_back({entry, files == 0 ? -1 : 0});
-      if (files <= 1) continue;
-    }
-    // A group's images keep their order, side by side.
-    for (int f = isFailure(*entry) ? 1 : 0; f < files; ++f) fresh.push_back({entry, f});
-  }
-  // Oldest beyond the cap leave first, so the tiles stay bounded too.
-  while (entries_.size() > kResultsHistoryMax) {
-    const auto oldest = entries_.back();
-    entries_.pop_back();
-    int from = static_cast<int>(tiles_.size());
-    while (from > 0 && tiles_[static_cast<size_t>(from - 1)].entry == oldest) --from;
-    if (from < static_cast<int>(tiles_.size())) {
-      beginRemoveRows({}, from, static_cast<int>(tiles_.size()) - 1);
-      tiles_.erase(tiles_.begin() + from, tiles_.end());
-      endRemoveRows();
-    }
-  }
-  if (fresh.empty()) return;
-  beginInsertRows({}, 0, static_cast<int>(fresh.size()) - 1);
-  tiles_.insert(tiles_.begin(), std::make_move_iterator(fresh.begin()),
-                std::make_move_iterator(fresh.end()));
-  endInsertRows();
-}
-
-std::vector<ResultEntry> ResultsModel::entriesOfRun(const QString& run) const {
-  std::vector<ResultEntry> out;
-  for (auto it = entries_.rbegin(); it != entries_.rend(); ++it) {
-    if ((*it)->run == run) out.push_back(**it);
-  }
-  return out;
-}
-
-const ResultEntry* ResultsModel::entryAt(int row) const {
-  if (row < 0 || row >= rowCount()) return nullptr;
-  return tiles_[static_cast<size_t>(row)].entry.get();
-}
-
-QString ResultsModel::pathAt(int row) const {
-  if (row < 0 || row >= rowCount()) return {};
-  const Tile& t = tiles_[static_cast<size_t>(row)];
-  if (t.file < 0 || t.file >= t.entry->files.size()) return {};
-  return result_file_path(folder_, t.entry->files[t.file]);
-}
-
-// ---- the filter ----
-
-void ResultsFilter::setState(State s) {
-  state_ = s;
-  invalidateFilter();
-}
-
-void ResultsFilter::setRun(const QString& run) {
-  run_ = run;
-  invalidateFilter();
-}
-
-void ResultsFilter::setSearch(const QString& text) {
-  search_ = text.trimmed();
-  invalidateFilter();
-}
-
-bool ResultsFilter::filterAcceptsRow(int row, const QModelIndex&) const {
-  const auto* model = static_cast<const ResultsModel*>(sourceModel());
-  const ResultEntry* e = model->entryAt(row);
-  if (!e) return false;
-  if (state_ == State::Succeeded && isFailure(*e)) return false;
-  if (state_ == State::Failed && !isFailure(*e)) return false;
-  if (!run_.isEmpty() && e->run != run_) return false;
-  if (!search_.isEmpty() && !e->inputs.prompt.contains(search_, Qt::CaseInsensitive) &&
-      !e->inputs.negative_prompt.contains(search_, Qt::CaseInsensitive))
-    return false;
-  return true;
-}
 
 // ---- the window ----
 

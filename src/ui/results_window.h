@@ -15,9 +15,10 @@
 #include <memory>
 #include <vector>
 
-#include "engine/results_history.h"
+#include "engine/run/results_history.h"
 #include "ui/background_work.h"
 #include "ui/dialogs.h"
+#include "ui/results_model.h"
 
 class QComboBox;
 class QLabel;
@@ -31,57 +32,6 @@ namespace lumitrel {
 
 class PreviewCanvas;
 class ThumbnailLoader;
-
-// One tile: an attempt, and which of its files (-1: it has none).
-class ResultsModel : public QAbstractListModel {
-  Q_OBJECT
-
- public:
-  enum Role { EntryRole = Qt::UserRole + 1, PathRole, FileIndexRole, FailedRole, RunRole };
-  explicit ResultsModel(QObject* parent = nullptr) : QAbstractListModel(parent) {}
-
-  int rowCount(const QModelIndex& parent = {}) const override;
-  QVariant data(const QModelIndex& index, int role) const override;
-
-  void setFolder(const QString& folder);
-  const QString& folder() const { return folder_; }
-  // Newer entries first in the view; `restart`: they replace every tile.
-  void add(std::vector<ResultEntry> entries, bool restart);
-  const ResultEntry* entryAt(int row) const;
-  QString pathAt(int row) const;  // the tile's file, empty for none
-  qint64 attempts() const { return static_cast<qint64>(entries_.size()); }
-  // The attempts of one run, oldest first.
-  std::vector<ResultEntry> entriesOfRun(const QString& run) const;
-
- private:
-  struct Tile {
-    std::shared_ptr<const ResultEntry> entry;
-    int file = -1;
-  };
-  QString folder_;
-  std::deque<Tile> tiles_;  // newest first
-  std::deque<std::shared_ptr<const ResultEntry>> entries_;
-};
-
-// The filters: state, this run or every run, and the prompt search.
-class ResultsFilter : public QSortFilterProxyModel {
-  Q_OBJECT
-
- public:
-  enum class State { All, Succeeded, Failed };
-  explicit ResultsFilter(QObject* parent = nullptr) : QSortFilterProxyModel(parent) {}
-  void setState(State s);
-  // Empty: every run.
-  void setRun(const QString& run);
-  void setSearch(const QString& text);
-
- protected:
-  bool filterAcceptsRow(int row, const QModelIndex& parent) const override;
-
- private:
-  State state_ = State::All;
-  QString run_, search_;
-};
 
 class ResultsWindow : public QWidget {
   Q_OBJECT

@@ -21,11 +21,11 @@
 #include <mutex>
 #include <optional>
 
-#include "engine/estimate.h"
-#include "engine/form.h"
-#include "engine/journal.h"
-#include "engine/run_engine.h"
-#include "engine/run_limits.h"
+#include "engine/cost/estimate.h"
+#include "engine/form/form.h"
+#include "engine/form/run_limits.h"
+#include "engine/records/journal.h"
+#include "engine/run/run_engine.h"
 #include "ui/ui_kit.h"
 #include "ui/widgets.h"
 

@@ -9,7 +9,7 @@
 #include <QPlainTextEdit>
 #include <functional>
 
-#include "engine/form_value.h"
+#include "engine/form/form_value.h"
 
 namespace lumitrel {
 

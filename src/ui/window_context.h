@@ -3,8 +3,8 @@
 // desktop's dialogs.
 #pragma once
 
-#include "engine/engine_host.h"
-#include "engine/form.h"
+#include "engine/form/form.h"
+#include "engine/run/engine_host.h"
 #include "ui/dialogs.h"
 #include "ui/window_display.h"
 

@@ -4,8 +4,8 @@
 // open) are window state the settings file keeps.
 #pragma once
 
-#include "engine/form_value.h"
-#include "engine/run_state.h"
+#include "engine/form/form_value.h"
+#include "engine/run/run_state.h"
 
 namespace lumitrel {
 

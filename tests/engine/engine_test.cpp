@@ -2,7 +2,7 @@
 #include <QRegularExpression>
 #include <thread>
 
-#include "engine/model_choices.h"
+#include "engine/form/model_choices.h"
 #include "support/engine_fixture.h"
 
 using namespace lumitrel;

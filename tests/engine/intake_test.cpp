@@ -7,7 +7,7 @@
 
 #include "catalogue/catalogue.h"
 #include "client/ark_error.h"
-#include "engine/intake.h"
+#include "engine/inputs/intake.h"
 #include "support/qt_print.h"
 #include "support/temp_dir.h"
 

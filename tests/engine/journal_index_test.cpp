@@ -8,7 +8,7 @@
 #include <QFile>
 #include <string>
 
-#include "engine/journal.h"
+#include "engine/records/journal.h"
 #include "support/qt_print.h"
 #include "support/temp_dir.h"
 

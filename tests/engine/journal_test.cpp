@@ -7,8 +7,8 @@
 #include <map>
 #include <set>
 
-#include "engine/journal.h"
-#include "engine/journal_index.h"
+#include "engine/records/journal.h"
+#include "engine/records/journal_index.h"
 #include "support/engine_fixture.h"
 
 using namespace lumitrel;

@@ -9,9 +9,9 @@
 #include <QRegularExpression>
 #include <QUrl>
 
-#include "engine/intake.h"
-#include "engine/journal.h"
-#include "engine/local_image.h"
+#include "engine/inputs/intake.h"
+#include "engine/inputs/local_image.h"
+#include "engine/records/journal.h"
 #include "support/engine_fixture.h"
 
 using namespace lumitrel;

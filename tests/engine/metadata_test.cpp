@@ -11,7 +11,7 @@
 #include <functional>
 #include <map>
 
-#include "engine/result_metadata.h"
+#include "engine/records/result_metadata.h"
 #include "support/media_bytes.h"
 #include "support/qt_print.h"
 #include "support/temp_dir.h"

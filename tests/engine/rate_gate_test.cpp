@@ -11,7 +11,7 @@
 
 #include <QStringList>
 
-#include "engine/rate_gate.h"
+#include "engine/run/rate_gate.h"
 
 namespace lumitrel {
 namespace {

@@ -5,8 +5,8 @@
 #include <QDir>
 #include <QFile>
 
-#include "engine/results_history.h"
-#include "engine/run_engine.h"
+#include "engine/run/results_history.h"
+#include "engine/run/run_engine.h"
 #include "support/engine_fixture.h"
 #include "support/journal_lines.h"
 

@@ -8,7 +8,7 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 
-#include "engine/results_page.h"
+#include "engine/records/results_page.h"
 #include "support/engine_fixture.h"
 #include "support/qt_print.h"
 #include "support/temp_dir.h"

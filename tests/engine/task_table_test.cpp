@@ -5,10 +5,10 @@
 #include <QImage>
 #include <QStringEncoder>
 
-#include "engine/local_image.h"
-#include "engine/results_history.h"
-#include "engine/run_engine.h"
-#include "engine/task_table.h"
+#include "engine/inputs/local_image.h"
+#include "engine/inputs/task_table.h"
+#include "engine/run/results_history.h"
+#include "engine/run/run_engine.h"
 #include "support/engine_fixture.h"
 #include "support/journal_lines.h"
 

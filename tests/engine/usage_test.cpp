@@ -7,10 +7,10 @@
 
 #include <functional>
 
-#include "engine/estimate.h"
-#include "engine/journal.h"
-#include "engine/journal_index.h"
-#include "engine/prices.h"
+#include "engine/cost/estimate.h"
+#include "engine/cost/prices.h"
+#include "engine/records/journal.h"
+#include "engine/records/journal_index.h"
 #include "support/engine_fixture.h"
 #include "support/journal_lines.h"
 #include "support/qt_print.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "client/ark_error.h"
-#include "engine/setting_table.h"
+#include "engine/form/setting_table.h"
 #include "settings/settings.h"
 #include "support/qt_print.h"
 #include "support/temp_dir.h"

@@ -24,7 +24,7 @@
 #include <memory>
 
 #include "client/ark_error.h"
-#include "engine/run_state.h"
+#include "engine/run/run_state.h"
 #include "settings/settings.h"
 #include "support/ark_stand_in.h"
 #include "support/media_bytes.h"

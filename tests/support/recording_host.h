@@ -11,15 +11,15 @@
 #include <vector>
 
 #include "client/ark_error.h"
-#include "engine/attempt_runner.h"
-#include "engine/engine_host.h"
-#include "engine/form.h"
-#include "engine/rate_gate.h"
-#include "engine/results_history.h"
-#include "engine/run_engine.h"
-#include "engine/run_limits.h"
-#include "engine/run_plan.h"
-#include "engine/ui_queue.h"
+#include "engine/form/form.h"
+#include "engine/form/run_limits.h"
+#include "engine/run/attempt_runner.h"
+#include "engine/run/engine_host.h"
+#include "engine/run/rate_gate.h"
+#include "engine/run/results_history.h"
+#include "engine/run/run_engine.h"
+#include "engine/run/run_plan.h"
+#include "engine/run/ui_queue.h"
 
 namespace lumitrel::test {
 

@@ -12,7 +12,7 @@
 #include <QScrollBar>
 #include <QTabWidget>
 
-#include "engine/journal.h"
+#include "engine/records/journal.h"
 #include "support/app_fixture.h"
 #include "ui/widgets.h"
 

@@ -4,7 +4,7 @@
 #include <QClipboard>
 #include <QListView>
 
-#include "engine/task_table.h"
+#include "engine/inputs/task_table.h"
 #include "support/app_fixture.h"
 #include "support/journal_lines.h"
 #include "ui/preview.h"

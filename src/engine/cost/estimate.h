@@ -1,0 +1,43 @@
+// What a run of the form would use and cost before it starts: attempts,
+// images (a group answer at its maximum) or video tokens, and the price
+// table's estimate of them.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <map>
+#include <optional>
+
+#include "engine/cost/prices.h"
+#include "engine/form/form.h"
+
+namespace lumitrel {
+
+struct RunEstimate {
+  qint64 attempts = 0;
+  qint64 images = 0;               // at most; a group answer counts its maximum
+  qint64 video_tokens = 0;         // as the service counts them for the chosen size and length
+  std::map<QString, double> cost;  // currency -> amount
+  QString unpriced;                // the model, when the table has no price for it
+  QString error;                   // why the form would not start (then nothing else is set)
+};
+
+// Tokens the service bills for one video: width × height × 24 fps × seconds / 1024.
+// An adaptive ratio is taken as 16:9, a length the model chooses as 5 s.
+qint64 video_tokens_for(const QString& resolution, const QString& ratio, const QString& duration);
+
+// Reads the form's inputs (TXT files and folders too): call it off the UI thread.
+RunEstimate estimate_run(const Form& form, const PriceTable& prices);
+// The same for `attempts` attempts with the form's mode, model and choices.
+RunEstimate estimate_attempts(const Form& form, const PriceTable& prices, qint64 attempts);
+
+// "费用上限" as typed: 0 for none (empty), nothing when it is not a number ≥ 0.
+std::optional<double> parse_max_cost(const QString& typed);
+// What of an estimate is above the cap (0: none): "约 6.00 USD（估算），高于费用上限 5.00 USD";
+// empty when nothing is.
+QString over_budget_text(const RunEstimate& e, double max_cost);
+
+// "预计 40 张图，约 1.40 USD（估算）"; the error when there is one.
+QString estimate_text(const RunEstimate& e);
+
+}  // namespace lumitrel

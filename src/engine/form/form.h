@@ -1,0 +1,70 @@
+// Every form value of the main window, with the label that error messages
+// use for it. The window owns one Form; the engine and job intake read it.
+#pragma once
+
+#include "engine/form/form_value.h"
+
+namespace lumitrel {
+
+struct Form {
+  using K = FormValue::Kind;
+
+  FormValue var_key{K::Text, QStringLiteral("Ark API Key")};
+  FormValue var_base_url{K::Text, QStringLiteral("Base URL")};
+  FormValue var_base_preset{K::Text, QStringLiteral("站点预设")};
+  FormValue var_mode{K::Text, QStringLiteral("模式")};
+  FormValue var_model{K::Text, QStringLiteral("模型")};
+  FormValue var_model_display{K::Text, QStringLiteral("方案")};
+  FormValue var_outdir{K::Text, QStringLiteral("输出目录")};
+  FormValue var_count{K::Int, QStringLiteral("每条生成")};
+  FormValue var_concurrency{K::Int, QStringLiteral("并发数")};
+  FormValue var_wm{K::Flag, QStringLiteral("添加水印")};
+  FormValue var_auto_preview{K::Flag, QStringLiteral("自动打开预览")};
+  FormValue var_prompt_txt{K::Text, QStringLiteral("提示词 TXT")};
+
+  FormValue var_edit_urls{K::Text, QStringLiteral("图片 URL / URL TXT")};
+  FormValue var_edit_mask{K::Text, QStringLiteral("蒙版 URL")};
+  FormValue var_edit_neg_template{K::Text, QStringLiteral("常用模板")};
+  FormValue var_edit_neg{K::Text, QStringLiteral("负面提示")};
+  FormValue var_edit_strength{K::Real, QStringLiteral("重绘强度(0~1)")};
+  FormValue var_edit_gs{K::Real, QStringLiteral("edit_gs")};
+  FormValue var_edit_size{K::Text, QStringLiteral("edit_size")};
+  FormValue var_edit_prompt_fallback{K::Text, QStringLiteral("默认提示词")};
+  FormValue var_edit_extra_json{K::Text, QStringLiteral("高级 JSON")};
+
+  FormValue var_img_size{K::Text, QStringLiteral("尺寸")};
+  FormValue var_img_neg{K::Text, QStringLiteral("负面提示")};
+  FormValue var_img_gs{K::Real, QStringLiteral("guidance_scale")};
+  FormValue var_img_prompt_fallback{K::Text, QStringLiteral("默认提示词")};
+  FormValue var_img_extra_json{K::Text, QStringLiteral("高级 JSON")};
+  FormValue var_img_group{K::Flag, QStringLiteral("组图")};
+  FormValue var_img_max_images{K::Int, QStringLiteral("最多张数")};
+
+  FormValue var_video_input_mode{K::Text, QStringLiteral("生成方式")};
+  FormValue var_video_image_urls{K::Text, QStringLiteral("首帧图 URL")};
+  FormValue var_video_prompt_fallback{K::Text, QStringLiteral("默认提示词")};
+  FormValue var_video_ratio{K::Text, QStringLiteral("比例")};
+  FormValue var_video_res{K::Text, QStringLiteral("分辨率")};
+  FormValue var_video_duration{K::Text, QStringLiteral("时长（秒）")};
+  FormValue var_video_poll_sec{K::Int, QStringLiteral("轮询间隔（秒）")};
+  FormValue var_video_timeout_min{K::Int, QStringLiteral("超时（分）")};
+  FormValue var_video_extra_json{K::Text, QStringLiteral("高级 JSON")};
+  FormValue var_video_audio{K::Flag, QStringLiteral("生成音频")};
+  FormValue var_video_flex{K::Flag, QStringLiteral("离线生成（约半价，可能需数小时）")};
+  FormValue var_video_flex_hours{K::Int, QStringLiteral("离线时限（小时）")};
+  FormValue var_cancel_queued{K::Flag, QStringLiteral("停止时取消排队中的视频任务")};
+  // Empty: no limit.
+  FormValue var_max_cost{K::Text, QStringLiteral("费用上限")};
+  FormValue var_write_metadata{K::Flag, QStringLiteral("写入元数据")};
+  // A tab's task table (a CSV path); set, it takes the place of the tab's lists.
+  FormValue var_edit_table{K::Text, QStringLiteral("任务表")};
+  FormValue var_img_table{K::Text, QStringLiteral("任务表")};
+  FormValue var_video_table{K::Text, QStringLiteral("任务表")};
+
+  // The three prompt areas, read like form values.
+  FormValue txt_edit_prompt{K::Text, QStringLiteral("提示词")};
+  FormValue txt_img_prompt{K::Text, QStringLiteral("提示词")};
+  FormValue txt_video_prompt{K::Text, QStringLiteral("提示词")};
+};
+
+}  // namespace lumitrel

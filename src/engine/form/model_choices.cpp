@@ -1,0 +1,89 @@
+#include "engine/form/model_choices.h"
+
+#include "catalogue/catalogue.h"
+#include "catalogue/model_rules.h"
+
+namespace lumitrel {
+
+namespace {
+
+const ModelRules* rules_for(const Form& form) {
+  const QString mode = form.var_mode.text();
+  const ModelRules* rules = model_rules(form.var_model.text());
+  if (!rules) return nullptr;
+  // A model of another mode typed into this one is sent as typed.
+  const bool fits = mode == MODE_EDIT ? rules->mode != MODE_VIDEO : rules->mode == mode;
+  return fits ? rules : nullptr;
+}
+
+// The window's usual choice when the model offers it, else the model's first.
+QString usual_or_first(const QString& usual, const QStringList& offered) {
+  return offered.contains(usual) ? usual : offered.value(0);
+}
+
+}  // namespace
+
+QStringList fit_choices_to_model(Form& form) {
+  QStringList lines;
+  const ModelRules* rules = rules_for(form);
+  if (!rules) return lines;
+  auto fit = [&](FormValue& value, const QString& what, const QString& refusal,
+                 const QString& replacement) {
+    if (refusal.isEmpty() || replacement.isEmpty()) return;
+    const QString old = value.text().trimmed();
+    value.set_text(replacement);
+    lines << replaced_choice_line(what, old, *rules, replacement);
+  };
+  const QString mode = form.var_mode.text();
+  if (mode == MODE_IMAGE) {
+    // An empty size already means the model's default.
+    const QString size = form.var_img_size.text().trimmed();
+    if (!size.isEmpty())
+      fit(form.var_img_size, QStringLiteral("尺寸"), size_refusal(*rules, size),
+          rules->image.default_size);
+  } else if (mode == MODE_VIDEO) {
+    const VideoRules& v = rules->video;
+    fit(form.var_video_duration, QStringLiteral("时长"),
+        duration_refusal(*rules, form.var_video_duration.text()),
+        usual_or_first(QStringLiteral("5"), duration_choices(*rules)));
+    fit(form.var_video_ratio, QStringLiteral("比例"),
+        ratio_refusal(*rules, form.var_video_ratio.text()),
+        usual_or_first(QStringLiteral("16:9"), v.ratios));
+    fit(form.var_video_res, QStringLiteral("分辨率"),
+        resolution_refusal(*rules, form.var_video_res.text()),
+        usual_or_first(QStringLiteral("720p"), v.resolutions));
+  }
+  return lines;
+}
+
+QString choices_refusal(const Form& form) {
+  const ModelRules* rules = rules_for(form);
+  if (!rules) return QString();
+  const QString mode = form.var_mode.text();
+  if (mode == MODE_IMAGE) {
+    const QString size = form.var_img_size.text().trimmed();
+    return size.isEmpty() ? QString() : size_refusal(*rules, size);
+  }
+  if (mode == MODE_VIDEO) {
+    for (const QString& refusal : {duration_refusal(*rules, form.var_video_duration.text()),
+                                   ratio_refusal(*rules, form.var_video_ratio.text()),
+                                   resolution_refusal(*rules, form.var_video_res.text())}) {
+      if (!refusal.isEmpty()) return refusal;
+    }
+  }
+  return QString();
+}
+
+QString request_size(const QString& mode, const QString& model, const QString& size) {
+  const ModelRules* rules = model_rules(model);
+  if (mode == MODE_EDIT) {
+    // SeedEdit follows its source; a Seedream model asked to edit takes no "adaptive".
+    if (rules && rules->mode == MODE_IMAGE) return fitted_size(*rules, size);
+    return size.isEmpty() ? QStringLiteral("adaptive") : size;
+  }
+  if (!size.trimmed().isEmpty()) return size.trimmed();
+  if (rules && rules->mode == MODE_IMAGE) return rules->image.default_size;
+  return QStringLiteral("1024x1024");
+}
+
+}  // namespace lumitrel

@@ -1,0 +1,192 @@
+#include "engine/form/setting_table.h"
+
+#include <cstring>
+
+#include "catalogue/model_rules.h"
+#include "engine/form/run_limits.h"
+
+namespace lumitrel {
+
+namespace {
+
+using K = SettingKind;
+
+// In file order: new settings go after the existing ones.
+const std::vector<Setting> kTable{
+    {.key = "base_url_preset", .kind = K::Special, .member = &Form::var_base_preset},
+    {.key = "base_url", .kind = K::Special, .member = &Form::var_base_url},
+    {.key = "mode", .kind = K::Special, .member = &Form::var_mode},
+    {.key = "model", .kind = K::Special, .member = &Form::var_model},
+    {.key = "outdir",
+     .kind = K::Folder,
+     .member = &Form::var_outdir,
+     .option = "--out",
+     .option_value = "DIR",
+     .help = "输出目录"},
+    {.key = "count",
+     .kind = K::Int,
+     .member = &Form::var_count,
+     .fallback = "1",
+     .min = 1,
+     .max = 1000000,
+     .option = "--count",
+     .option_value = "N",
+     .help = "每条生成次数"},
+    {.key = "watermark", .kind = K::Flag, .member = &Form::var_wm, .fallback = "false"},
+    {.key = "preview_open", .kind = K::Window, .member = nullptr, .fallback = "true"},
+    {.key = "auto_preview", .kind = K::Flag, .member = &Form::var_auto_preview, .fallback = "true"},
+    {.key = "show_advanced", .kind = K::Window, .member = nullptr, .fallback = "false"},
+    {.key = "preview_geometry",
+     .kind = K::Window,
+     .member = nullptr,
+     .fallback = "780x620+120+120"},
+    {.key = "prompt_txt", .kind = K::Trimmed, .member = &Form::var_prompt_txt},
+    {.key = "edit_urls",
+     .kind = K::Trimmed,
+     .member = &Form::var_edit_urls,
+     .fallback = "",
+     .legacy = "url_input"},
+    {.key = "edit_mask",
+     .kind = K::Trimmed,
+     .member = &Form::var_edit_mask,
+     .fallback = "",
+     .legacy = "mask_url"},
+    {.key = "edit_neg_template", .kind = K::Special, .member = &Form::var_edit_neg_template},
+    {.key = "edit_neg",
+     .kind = K::Special,
+     .member = &Form::var_edit_neg,
+     .fallback = "",
+     .legacy = "neg"},
+    {.key = "edit_strength",
+     .kind = K::Real,
+     .member = &Form::var_edit_strength,
+     .fallback = "0.6",
+     .legacy = "strength"},
+    {.key = "edit_gs", .kind = K::Real, .member = &Form::var_edit_gs, .fallback = "5.5"},
+    {.key = "edit_size",
+     .kind = K::Trimmed,
+     .member = &Form::var_edit_size,
+     .fallback = "adaptive"},
+    {.key = "edit_prompt_fallback",
+     .kind = K::Prompt,
+     .member = &Form::var_edit_prompt_fallback,
+     .fallback = "写实写真风，替换人物为亚洲女性，保持手里的产品不变",
+     .legacy = "prompt_default",
+     .area = &Form::txt_edit_prompt},
+    {.key = "edit_extra_json", .kind = K::Trimmed, .member = &Form::var_edit_extra_json},
+    // "2K": the default model (Seedream 5.0 lite) takes no smaller size.
+    {.key = "img_size", .kind = K::Trimmed, .member = &Form::var_img_size, .fallback = "2K"},
+    {.key = "img_neg", .kind = K::Trimmed, .member = &Form::var_img_neg},
+    {.key = "img_gs", .kind = K::Real, .member = &Form::var_img_gs, .fallback = "3.5"},
+    {.key = "img_prompt_fallback",
+     .kind = K::Prompt,
+     .member = &Form::var_img_prompt_fallback,
+     .fallback = "一张干净的产品海报，柔和灯光，留白构图",
+     .area = &Form::txt_img_prompt},
+    {.key = "img_extra_json", .kind = K::Trimmed, .member = &Form::var_img_extra_json},
+    {.key = "video_input_mode",
+     .kind = K::Text,
+     .member = &Form::var_video_input_mode,
+     .fallback = "文生视频"},
+    {.key = "video_image_urls", .kind = K::Trimmed, .member = &Form::var_video_image_urls},
+    {.key = "video_prompt_fallback",
+     .kind = K::Prompt,
+     .member = &Form::var_video_prompt_fallback,
+     .fallback = "一个镜头推进的产品展示视频，主体稳定，光影高级感",
+     .area = &Form::txt_video_prompt},
+    {.key = "video_ratio",
+     .kind = K::Trimmed,
+     .member = &Form::var_video_ratio,
+     .fallback = "16:9"},
+    {.key = "video_res", .kind = K::Trimmed, .member = &Form::var_video_res, .fallback = "720p"},
+    {.key = "video_duration",
+     .kind = K::Trimmed,
+     .member = &Form::var_video_duration,
+     .fallback = "5"},
+    {.key = "video_poll_sec", .kind = K::Int, .member = &Form::var_video_poll_sec, .fallback = "5"},
+    {.key = "video_timeout_min",
+     .kind = K::Int,
+     .member = &Form::var_video_timeout_min,
+     .fallback = "15"},
+    {.key = "video_extra_json", .kind = K::Trimmed, .member = &Form::var_video_extra_json},
+    // Added after every earlier key; files without it load as 1.
+    {.key = "concurrency",
+     .kind = K::Int,
+     .member = &Form::var_concurrency,
+     .fallback = "1",
+     .min = 1,
+     .max = kMaxConcurrency,
+     .clamped = true,
+     .option = "--concurrency",
+     .option_value = "N",
+     .help = "并发数（1 到 32；视频最多 10）"},
+    // Added after "concurrency": group answers and audio, off in older files.
+    {.key = "img_group", .kind = K::Flag, .member = &Form::var_img_group, .fallback = "false"},
+    {.key = "img_max_images",
+     .kind = K::Int,
+     .member = &Form::var_img_max_images,
+     .fallback = "4",
+     .min = 1,
+     .max = kMaxGroupImages,
+     .clamped = true},
+    {.key = "video_audio", .kind = K::Flag, .member = &Form::var_video_audio, .fallback = "false"},
+    // Added after "video_audio": the cost cap, the offline tier and
+    // cancelling on stop; none of them in older files.
+    {.key = "max_cost",
+     .kind = K::Trimmed,
+     .member = &Form::var_max_cost,
+     .option = "--max-cost",
+     .option_value = "AMOUNT",
+     .help = "费用上限（价格表的币种）：预计费用高于上限时不开始（退出码 2）；"
+             "运行中已用费用达到上限后不再开始新的尝试"},
+    {.key = "video_flex",
+     .kind = K::Flag,
+     .member = &Form::var_video_flex,
+     .fallback = "false",
+     .option = "--flex",
+     .help = "视频离线生成（service_tier=flex，约半价，可能需数小时）"},
+    {.key = "video_flex_hours",
+     .kind = K::Int,
+     .member = &Form::var_video_flex_hours,
+     .fallback = "48",
+     .min = kFlexMinSeconds / 3600,
+     .max = kFlexMaxSeconds / 3600,
+     .clamped = true,
+     .option = "--flex-hours",
+     .option_value = "H",
+     .help = "离线任务的时限（1 到 72 小时，默认 48）"},
+    {.key = "cancel_queued",
+     .kind = K::Flag,
+     .member = &Form::var_cancel_queued,
+     .fallback = "false",
+     .option = "--cancel-queued",
+     .help = "停止时取消仍在排队的视频任务（不再计费，也不能再找回）"},
+    // Added after "cancel_queued": on unless turned off.
+    {.key = "write_metadata",
+     .kind = K::Flag,
+     .member = &Form::var_write_metadata,
+     .fallback = "true"},
+    // Added after "write_metadata": each tab's task table.
+    {.key = "edit_table", .kind = K::Trimmed, .member = &Form::var_edit_table},
+    {.key = "img_table", .kind = K::Trimmed, .member = &Form::var_img_table},
+    {.key = "video_table", .kind = K::Trimmed, .member = &Form::var_video_table},
+};
+
+}  // namespace
+
+const std::vector<Setting>& setting_table() {
+  return kTable;
+}
+
+const Setting* find_setting(const char* key) {
+  for (const Setting& s : setting_table()) {
+    if (std::strcmp(s.key, key) == 0) return &s;
+  }
+  return nullptr;
+}
+
+qint64 setting_int_default(const Setting& s) {
+  return QString::fromUtf8(s.fallback).toLongLong();
+}
+
+}  // namespace lumitrel

@@ -1,0 +1,54 @@
+// Every stored setting, declared once: its key in the settings file (and the
+// keys older files used), the form value it fills, its kind, default and
+// bounds, and the lumitrel-batch option that sets it. Loading, saving, the
+// batch's options and their help read this table; adding a setting is one
+// row here and the one widget or option that shows it.
+#pragma once
+
+#include <QString>
+#include <vector>
+
+#include "engine/form/form.h"
+
+namespace lumitrel {
+
+enum class SettingKind {
+  Text,     // as typed
+  Trimmed,  // saved without the spaces around it
+  Int,
+  Real,
+  Flag,
+  Prompt,  // a prompt area's text: saved from the area, loaded into both
+  Folder,  // a folder; "./output" of the working folder by default
+  Window,  // the window's own state, outside the form
+  Special  // read and written with rules of their own (site, mode, model, templates)
+};
+
+struct Setting {
+  const char* key;
+  SettingKind kind;
+  FormValue Form::*member = nullptr;  // nullptr for Window
+  const char* fallback = "";          // the default, as text ("1", "0.6", "true")
+  const char* legacy = nullptr;       // the key older files used for it
+  // Int: the bounds. `clamped`: a value outside them is brought inside on
+  // load and save (empty saves as the default); otherwise only the batch's
+  // option is held to them.
+  qint64 min = 0, max = 0;
+  bool clamped = false;
+  FormValue Form::*area = nullptr;  // Prompt: the area it fills and is saved from
+  // lumitrel-batch: the option that sets it as is, the word for its value in
+  // --help (nullptr: a flag that sets it on), and its help line.
+  const char* option = nullptr;
+  const char* option_value = nullptr;
+  const char* help = nullptr;
+};
+
+// In file order: new settings go after the existing ones.
+const std::vector<Setting>& setting_table();
+// The row of a key; nullptr when there is none.
+const Setting* find_setting(const char* key);
+
+// The default of an Int row within its bounds.
+qint64 setting_int_default(const Setting& s);
+
+}  // namespace lumitrel

@@ -1,0 +1,737 @@
+#include "engine/inputs/task_table.h"
+
+#include <QFileInfo>
+#include <QHash>
+#include <QThread>
+#include <QThreadPool>
+#include <algorithm>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <set>
+
+#include "catalogue/catalogue.h"
+#include "catalogue/model_rules.h"
+#include "client/ark_client.h"
+#include "client/ark_error.h"
+#include "client/log_text.h"
+#include "engine/form/form.h"
+#include "engine/inputs/intake.h"
+#include "engine/inputs/local_image.h"
+#include "engine/records/journal.h"
+
+namespace lumitrel {
+
+namespace tc = table_column;
+
+namespace {
+
+// Header words, Chinese and English, for each column.
+const std::vector<std::pair<QString, QStringList>>& column_names() {
+  static const std::vector<std::pair<QString, QStringList>> names = {
+      {tc::kPrompt, {QStringLiteral("提示词"), QStringLiteral("prompt")}},
+      {tc::kNegative,
+       {QStringLiteral("负面提示词"), QStringLiteral("negative_prompt"),
+        QStringLiteral("negative prompt")}},
+      {tc::kImages, {QStringLiteral("图片"), QStringLiteral("images"), QStringLiteral("image")}},
+      {tc::kRoles, {QStringLiteral("角色"), QStringLiteral("roles"), QStringLiteral("role")}},
+      {tc::kSize, {QStringLiteral("尺寸"), QStringLiteral("size")}},
+      {tc::kRatio, {QStringLiteral("比例"), QStringLiteral("ratio")}},
+      {tc::kResolution, {QStringLiteral("分辨率"), QStringLiteral("resolution")}},
+      {tc::kDuration, {QStringLiteral("时长"), QStringLiteral("duration")}},
+      {tc::kSeed, {QStringLiteral("种子"), QStringLiteral("seed")}},
+      {tc::kCount, {QStringLiteral("数量"), QStringLiteral("count")}},
+      {tc::kAudio, {QStringLiteral("音频"), QStringLiteral("audio")}},
+      {tc::kName, {QStringLiteral("文件名"), QStringLiteral("name")}},
+  };
+  return names;
+}
+
+QString column_id(const QString& header) {
+  const QString h = header.trimmed().toLower();
+  for (const auto& [id, words] : column_names()) {
+    for (const QString& w : words) {
+      if (h == w) return id;
+    }
+  }
+  return {};
+}
+
+// The header word a message names a column by.
+QString column_title(const QString& id) {
+  for (const auto& [column, words] : column_names()) {
+    if (column == id) return words.front();
+  }
+  return id;
+}
+
+char delimiter_of(QByteArrayView text) {
+  // The header line, outside quotes: its most frequent separator.
+  int comma = 0, semicolon = 0, tab = 0;
+  bool quoted = false;
+  for (const char c : text) {
+    if (c == '"') quoted = !quoted;
+    if (quoted) continue;
+    if (c == '\n' || c == '\r') break;
+    if (c == ',') ++comma;
+    if (c == ';') ++semicolon;
+    if (c == '\t') ++tab;
+  }
+  if (tab > comma && tab >= semicolon) return '\t';
+  if (semicolon > comma) return ';';
+  return ',';
+}
+
+// Calls `record` with the cells of each record of a UTF-8 CSV text: comma,
+// semicolon or tab (whichever the header line uses most), quoted cells with
+// doubled quotes and line breaks. A plain cell is trimmed; a quoted one keeps
+// its spaces. Cells are decoded one at a time from the bytes, so a large
+// table is never held twice.
+template <class F>
+void for_each_csv_record(QByteArrayView text, F&& record) {
+  const char sep = delimiter_of(text);
+  const char* p = text.data();
+  const qsizetype n = text.size();
+  auto blank = [&](char c) { return (c == ' ' || c == '\t') && c != sep; };
+  auto ends_cell = [&](char c) { return c == sep || c == '\r' || c == '\n'; };
+  QStringList cells;
+  QByteArray quoted;
+  qsizetype i = 0;
+  while (i < n) {
+    // One cell from i.
+    qsizetype j = i;
+    while (j < n && blank(p[j])) ++j;
+    if (j < n && p[j] == '"') {
+      quoted.clear();
+      for (++j; j < n; ++j) {
+        if (p[j] != '"') {
+          quoted += p[j];
+        } else if (j + 1 < n && p[j + 1] == '"') {
+          quoted += '"';
+          ++j;
+        } else {
+          ++j;
+          break;
+        }
+      }
+      // Whatever follows the closing quote up to the separator belongs to the cell.
+      const qsizetype rest = j;
+      while (j < n && !ends_cell(p[j])) ++j;
+      quoted.append(p + rest, j - rest);
+      cells << QString::fromUtf8(quoted);
+    } else {
+      while (j < n && !ends_cell(p[j])) ++j;
+      cells << QString::fromUtf8(p + i, j - i).trimmed();
+    }
+    if (j < n && p[j] == sep) {
+      i = j + 1;
+      if (i == n) cells << QString();  // a separator that ends the text ends an empty cell
+      continue;
+    }
+    // The end of a record: CR LF, LF, CR or the end of the text.
+    if (j < n && p[j] == '\r' && j + 1 < n && p[j + 1] == '\n') ++j;
+    i = j + 1;
+    record(std::as_const(cells));
+    cells.clear();
+  }
+  if (!cells.isEmpty()) record(std::as_const(cells));
+}
+
+// Several values in one cell: ";" (or "；") or line breaks between them.
+QStringList split_list(const QString& cell) {
+  QStringList out;
+  qsizetype start = 0;
+  const qsizetype n = cell.size();
+  for (qsizetype i = 0; i <= n; ++i) {
+    if (i < n && cell[i] != u';' && cell[i] != u'；' && cell[i] != u'\r' && cell[i] != u'\n')
+      continue;
+    const QStringView part = QStringView(cell).sliced(start, i - start).trimmed();
+    if (!part.isEmpty()) out << part.toString();
+    start = i + 1;
+  }
+  return out;
+}
+
+std::optional<QString> role_of(const QString& word) {
+  const QString w = word.trimmed().toLower();
+  if (w == QStringLiteral("首帧") || w == kRoleFirst) return kRoleFirst;
+  if (w == QStringLiteral("尾帧") || w == kRoleLast) return kRoleLast;
+  if (w == QStringLiteral("参考") || w == QStringLiteral("参考图") || w == kRoleReference ||
+      w == QStringLiteral("reference"))
+    return kRoleReference;
+  return std::nullopt;
+}
+
+std::optional<bool> yes_no(const QString& word) {
+  const QString w = word.trimmed().toLower();
+  for (const char* yes : {"是", "有", "开", "yes", "true", "1", "y", "on"}) {
+    if (w == QString::fromUtf8(yes)) return true;
+  }
+  for (const char* no : {"否", "无", "关", "no", "false", "0", "n", "off"}) {
+    if (w == QString::fromUtf8(no)) return false;
+  }
+  return std::nullopt;
+}
+
+QString row_prefix(int row) {
+  return QStringLiteral("第 %1 行：").arg(row);
+}
+
+}  // namespace
+
+QString table_path_of(const Form& form) {
+  const QString mode = form.var_mode.text();
+  const FormValue& table = mode == MODE_EDIT    ? form.var_edit_table
+                           : mode == MODE_IMAGE ? form.var_img_table
+                                                : form.var_video_table;
+  return table.text().trimmed();
+}
+
+namespace {
+
+// A local image named by a row, not yet checked.
+LocalImageCheck local_check_of(const QString& token) {
+  LocalImageCheck c;
+  c.token = token;
+  try {
+    c.path = local_path_of(token);
+  } catch (const std::exception& e) {
+    c.refusal = error_message(e);
+  }
+  return c;
+}
+
+// A refused image may yet be a folder (of images, perhaps).
+void settle(LocalImageCheck& c, QString refusal) {
+  c.refusal = std::move(refusal);
+  if (!c.refusal.isEmpty()) c.folder = QFileInfo(c.path).isDir();
+}
+
+// Checked as a run's sources are.
+void check_local(LocalImageCheck& c) {
+  if (!c.refusal.isEmpty()) return;
+  try {
+    check_local_image(c.path);
+  } catch (const std::exception& e) {
+    settle(c, error_message(e));
+  }
+}
+
+// The threads that check a table's local images: a few, kept between
+// tables, so that a start does not pay for new threads.
+QThreadPool& image_check_pool() {
+  static QThreadPool* pool = [] {
+    auto* p = new QThreadPool;  // left to the process's end: a worker may still be parked in it
+    p->setMaxThreadCount(std::clamp(QThread::idealThreadCount(), 2, 8));
+    p->setExpiryTimeout(30000);
+    return p;
+  }();
+  return *pool;
+}
+
+// The local images of a table's rows, checked on the pool's threads while
+// the rows are read: a table of photos spends its time in the kernel opening
+// files, which one core does no faster than it can enter and leave it.
+class LocalImageChecks {
+ public:
+  LocalImageChecks() { filling_.reserve(kBatch); }
+  LocalImageChecks(const LocalImageChecks&) = delete;
+  LocalImageChecks& operator=(const LocalImageChecks&) = delete;
+  ~LocalImageChecks() {
+    {
+      std::lock_guard lock(m_);
+      abandoned_ = done_ = true;
+    }
+    wait_for_workers();
+  }
+
+  void add(const TableRow& row) {
+    for (const QString& token : row.images) {
+      if (!looks_like_local_path(token)) continue;
+      filling_.push_back(local_check_of(token));
+      if (filling_.size() == kBatch) publish();
+    }
+  }
+
+  // Every check, in the order they were added.
+  std::vector<std::vector<LocalImageCheck>> finish() {
+    publish();
+    {
+      std::lock_guard lock(m_);
+      done_ = true;
+    }
+    ready_.notify_all();
+    run();  // this thread takes its share, and what no worker took
+    wait_for_workers();
+    std::vector<Batch> all;
+    all.reserve(batches_.size());
+    for (const auto& b : batches_) all.push_back(std::move(*b));
+    return all;
+  }
+
+ private:
+  static constexpr size_t kBatch = 256;
+  using Batch = std::vector<LocalImageCheck>;
+
+  void publish() {
+    if (filling_.empty()) return;
+    bool first_full = false;
+    {
+      std::lock_guard lock(m_);
+      batches_.push_back(std::make_unique<Batch>(std::move(filling_)));
+      first_full = batches_.size() == 1 && batches_.front()->size() == kBatch;
+    }
+    filling_.clear();
+    filling_.reserve(kBatch);
+    ready_.notify_one();
+    // Workers join with the first full batch: a table of a few rows is checked in place.
+    if (!first_full) return;
+    QThreadPool& pool = image_check_pool();
+    for (int t = 0; t < pool.maxThreadCount(); ++t) {
+      {
+        std::lock_guard lock(m_);
+        ++workers_;
+      }
+      pool.start([this] {
+        run();
+        std::lock_guard lock(m_);
+        if (--workers_ == 0) idle_.notify_all();
+      });
+    }
+  }
+
+  // Takes batches until none is left and no more will come.
+  void run() {
+    for (;;) {
+      Batch* batch = nullptr;
+      {
+        std::unique_lock lock(m_);
+        ready_.wait(lock, [&] { return abandoned_ || next_ < batches_.size() || done_; });
+        if (abandoned_ || next_ == batches_.size()) return;
+        batch = batches_[next_++].get();
+      }
+      for (LocalImageCheck& c : *batch) check_local(c);
+    }
+  }
+
+  void wait_for_workers() {
+    ready_.notify_all();
+    std::unique_lock lock(m_);
+    idle_.wait(lock, [&] { return workers_ == 0; });
+  }
+
+  Batch filling_;
+  std::mutex m_;
+  std::condition_variable ready_, idle_;
+  std::vector<std::unique_ptr<Batch>> batches_;  // each filled once, then checked by one thread
+  size_t next_ = 0;                              // the first batch no thread has taken
+  bool done_ = false, abandoned_ = false;
+  int workers_ = 0;  // pool tasks not yet returned
+};
+
+// The row of a record (number: as a spreadsheet numbers it); nothing for an
+// empty one. A cell that is no value of its column is named in `problems`.
+std::optional<TableRow> table_row(const QStringList& line, int number,
+                                  const std::vector<QString>& ids, QStringList& problems) {
+  bool empty = true;
+  for (const QString& c : line) empty = empty && c.trimmed().isEmpty();
+  if (empty) return std::nullopt;
+  TableRow row;
+  row.row = number;
+  for (qsizetype c = 0; c < line.size(); ++c) {
+    const QString value = line[c].trimmed();
+    if (value.isEmpty()) continue;
+    const QString id =
+        c < static_cast<qsizetype>(ids.size()) ? ids[static_cast<size_t>(c)] : QString();
+    if (id.isEmpty()) {
+      problems << row_prefix(number) + QStringLiteral("第 %1 列没有列名").arg(c + 1);
+      continue;
+    }
+    auto integer = [&](std::optional<qint64>& out, qint64 lo, qint64 hi) {
+      bool ok = false;
+      const qint64 v = value.toLongLong(&ok);
+      if (!ok || v < lo || v > hi) {
+        problems << row_prefix(number) + QStringLiteral("%1 %2 不是 %3–%4 的整数")
+                                             .arg(column_title(id), cut_text(value, 40))
+                                             .arg(lo)
+                                             .arg(hi);
+      } else {
+        out = v;
+      }
+    };
+    if (id == tc::kPrompt) {
+      row.prompt = line[c].trimmed();
+    } else if (id == tc::kNegative) {
+      row.negative_prompt = value;
+    } else if (id == tc::kImages) {
+      row.images = split_list(line[c]);
+    } else if (id == tc::kRoles) {
+      row.roles = split_list(line[c]);
+    } else if (id == tc::kSize) {
+      row.size = value;
+    } else if (id == tc::kRatio) {
+      row.ratio = value;
+    } else if (id == tc::kResolution) {
+      row.resolution = value;
+    } else if (id == tc::kDuration) {
+      row.duration = value;
+    } else if (id == tc::kSeed) {
+      integer(row.seed, -1, 4294967295LL);
+    } else if (id == tc::kCount) {
+      integer(row.count, 1, 99);
+    } else if (id == tc::kAudio) {
+      row.audio = yes_no(value);
+      if (!row.audio)
+        problems << row_prefix(number) + QStringLiteral("音频应为“是”或“否”：") +
+                        cut_text(value, 40);
+    } else if (id == tc::kName) {
+      row.name = value;
+    }
+  }
+  return row;
+}
+
+// The column of each header cell, the table's columns in its order.
+std::vector<QString> header_ids(const QStringList& line, TaskTable& table) {
+  // Which column each header cell is; -1 for an empty header cell (a
+  // spreadsheet's trailing separators), whose cells must stay empty.
+  std::vector<QString> ids;
+  QStringList unknown;
+  std::set<QString> seen;
+  for (const QString& header : line) {
+    const QString h = header.trimmed();
+    if (h.isEmpty()) {
+      ids.emplace_back();
+      continue;
+    }
+    const QString id = column_id(h);
+    if (id.isEmpty()) {
+      unknown << h;
+    } else if (!seen.insert(id).second) {
+      throw ArkError(QStringLiteral("任务表的列重复：") + h);
+    }
+    ids.push_back(id);
+    if (!id.isEmpty()) table.columns << id;
+  }
+  if (!unknown.isEmpty()) {
+    QStringList known;
+    for (const auto& [id, words] : column_names()) known << words.front();
+    throw ArkError(QStringLiteral("任务表有未知的列：%1（可用的列：%2）")
+                       .arg(unknown.join(QStringLiteral("、")), known.join(QStringLiteral("、"))));
+  }
+  if (table.columns.isEmpty()) throw ArkError(QStringLiteral("任务表没有列名：") + table.path);
+  return ids;
+}
+
+}  // namespace
+
+TaskTable read_task_table(const QString& path, TableImages images) {
+  const QFileInfo info(path);
+  if (!info.isFile()) throw ArkError(QStringLiteral("任务表不存在或不是普通文件：") + path);
+  if (info.size() > kMaxTableBytes)
+    throw ArkError(QStringLiteral("任务表过大（超过 256 MB）：") + path);
+  const QByteArray text = read_text_utf8(path);
+  TaskTable table;
+  table.path = path;
+  std::vector<QString> ids;
+  QStringList problems;
+  int records = 0;
+  // A record a line, mostly: the rows are not moved as they come. Not more
+  // than a large table's worth, though: a file of blank lines holds no rows.
+  constexpr qsizetype kRowsReserved = 1 << 20;
+  table.rows.reserve(static_cast<size_t>(std::min(text.count('\n') + 1, kRowsReserved)));
+  std::optional<LocalImageChecks> checks;
+  if (images == TableImages::Checked) checks.emplace();
+  for_each_csv_record(QByteArrayView(text), [&](const QStringList& line) {
+    ++records;
+    if (records == 1) {
+      ids = header_ids(line, table);
+    } else if (std::optional<TableRow> row = table_row(line, records, ids, problems)) {
+      if (checks) checks->add(*row);
+      table.rows.push_back(std::move(*row));
+    }
+  });
+  if (checks) table.local_checks = checks->finish();
+  if (records == 0) throw ArkError(QStringLiteral("任务表是空的：") + path);
+  if (!problems.isEmpty()) throw ArkError(problems.join(u'\n'));
+  if (table.rows.empty()) throw ArkError(QStringLiteral("任务表没有数据行：") + path);
+  return table;
+}
+
+QStringList check_task_table(TaskTable& table, const QString& mode, const QString& model,
+                             int group_images) {
+  // The checks made while the table was read (else made now, all at once),
+  // taken in their order: rows, then their images. Each is used only for the
+  // image it was made for; one a row gained since is checked in place.
+  std::vector<std::vector<LocalImageCheck>> probes = std::move(table.local_checks);
+  table.local_checks.clear();
+  if (probes.empty()) {
+    LocalImageChecks checks;
+    for (const TableRow& row : table.rows) checks.add(row);
+    probes = checks.finish();
+  }
+  size_t batch = 0, probed = 0;
+  auto checked = [&](const QString& token) {
+    while (batch < probes.size() && probed == probes[batch].size()) {
+      ++batch;
+      probed = 0;
+    }
+    if (batch < probes.size() && probes[batch][probed].token == token)
+      return probes[batch][probed++];
+    LocalImageCheck c = local_check_of(token);
+    check_local(c);
+    return c;
+  };
+  QStringList problems;
+  const ModelRules* rules = model_rules(model);
+  const QString family = rules ? rules->name : model;
+  QHash<QString, int> names;  // cleaned name (lower case) -> times used
+  names.reserve(static_cast<qsizetype>(table.rows.size()));
+  QHash<QString, QString> size_verdicts;  // a table's rows share a few sizes
+  for (TableRow& row : table.rows) {
+    const qsizetype before = problems.size();
+    auto bad = [&](const QString& why) { problems << row_prefix(row.row) + why; };
+    if (row.prompt.isEmpty() && mode != MODE_EDIT) bad(QStringLiteral("缺少提示词"));
+    // Images: links as they are, local files checked, folders as their images.
+    QStringList images, roles_for;
+    images.reserve(row.images.size());
+    roles_for.reserve(row.images.size());
+    const bool roles_given = !row.roles.isEmpty();
+    if (roles_given && row.roles.size() != row.images.size()) {
+      bad(QStringLiteral("角色 %1 个，图片 %2 个，应一一对应")
+              .arg(row.roles.size())
+              .arg(row.images.size()));
+    }
+    for (qsizetype i = 0; i < row.images.size(); ++i) {
+      const QString& token = row.images[i];
+      const QString role = roles_given && i < row.roles.size() ? row.roles[i] : QString();
+      QStringList files;
+      try {
+        if (looks_like_local_path(token)) {
+          const LocalImageCheck p = checked(token);
+          // A file first: a table of photos names files, and a folder is the rarer case.
+          if (p.refusal.isEmpty()) {
+            files << p.path;
+          } else if (p.folder) {
+            files = folder_images(p.path);
+          } else {
+            throw ArkError(p.refusal);
+          }
+        } else if (token.startsWith(QStringLiteral("http://"), Qt::CaseInsensitive) ||
+                   token.startsWith(QStringLiteral("https://"), Qt::CaseInsensitive)) {
+          files << token;
+        } else {
+          throw ArkError(QStringLiteral("图片既不是链接也不是本地文件：") + cut_text(token, 80));
+        }
+      } catch (const std::exception& e) {
+        bad(error_message(e));
+        continue;
+      }
+      for (const QString& f : files) {
+        images << f;
+        roles_for << role;
+      }
+    }
+    row.images = images;
+    if (mode == MODE_EDIT) {
+      if (images.size() != 1)
+        bad(images.isEmpty()
+                ? QStringLiteral("缺少图片")
+                : QStringLiteral("图片编辑每行一张图片，此行 %1 张").arg(images.size()));
+    } else if (mode == MODE_IMAGE) {
+      const int most = rules ? rules->image.max_references : 14;
+      if (!images.isEmpty() && rules && most == 0) {
+        bad(QStringLiteral("模型 %1 不接受参考图").arg(family));
+      } else if (images.size() > most) {
+        bad(QStringLiteral("参考图 %1 张，最多 %2 张").arg(images.size()).arg(most));
+      } else if (!images.isEmpty() && group_images > 0 &&
+                 images.size() + group_images > kMaxGroupImages) {
+        bad(QStringLiteral("参考图 %1 张加组图 %2 张，合计最多 %3 张")
+                .arg(images.size())
+                .arg(group_images)
+                .arg(kMaxGroupImages));
+      }
+    } else if (mode == MODE_VIDEO) {
+      QStringList roles;
+      for (qsizetype i = 0; i < images.size(); ++i) {
+        const QString word = roles_for[i];
+        if (word.isEmpty()) {
+          roles << QString();
+          continue;
+        }
+        const std::optional<QString> role = role_of(word);
+        if (!role) {
+          bad(QStringLiteral("未知的角色“%1”（可用：首帧、尾帧、参考）").arg(cut_text(word, 20)));
+          roles << QString();
+        } else {
+          roles << *role;
+        }
+      }
+      // One image without a role is the first frame; several need theirs.
+      if (images.size() == 1 && roles.front().isEmpty()) roles.front() = kRoleFirst;
+      if (images.size() > 1 && roles.contains(QString()))
+        bad(QStringLiteral("多张图片需要在“角色”列写明首帧、尾帧或参考"));
+      const qsizetype firsts = roles.count(kRoleFirst), lasts = roles.count(kRoleLast),
+                      refs = roles.count(kRoleReference);
+      if (firsts > 1) bad(QStringLiteral("首帧只能有一张"));
+      if (lasts > 1) bad(QStringLiteral("尾帧只能有一张"));
+      if (lasts > 0 && firsts == 0) bad(QStringLiteral("尾帧需要首帧"));
+      if (refs > 0 && firsts + lasts > 0) bad(QStringLiteral("参考图不能与首帧、尾帧同用"));
+      if (rules) {
+        if (lasts > 0 && !rules->video.last_frame)
+          bad(QStringLiteral("模型 %1 不支持尾帧").arg(family));
+        if (refs > 0 && rules->video.max_references == 0)
+          bad(QStringLiteral("模型 %1 不支持参考图").arg(family));
+        else if (refs > rules->video.max_references)
+          bad(QStringLiteral("参考图 %1 张，最多 %2 张")
+                  .arg(refs)
+                  .arg(rules->video.max_references));
+        if (!row.duration.isEmpty()) {
+          if (const QString why = duration_refusal(*rules, row.duration); !why.isEmpty()) bad(why);
+        }
+        if (!row.ratio.isEmpty()) {
+          if (const QString why = ratio_refusal(*rules, row.ratio); !why.isEmpty()) bad(why);
+        }
+        if (!row.resolution.isEmpty()) {
+          if (const QString why = resolution_refusal(*rules, row.resolution); !why.isEmpty())
+            bad(why);
+        }
+        if (row.audio && *row.audio && !rules->video.audio)
+          bad(QStringLiteral("模型 %1 不支持生成音频").arg(family));
+      }
+      row.roles = roles;
+    }
+    if (mode != MODE_VIDEO) {
+      for (const QString& column :
+           {tc::kRatio, tc::kResolution, tc::kDuration, tc::kAudio, tc::kRoles}) {
+        const bool set = column == tc::kRatio        ? !row.ratio.isEmpty()
+                         : column == tc::kResolution ? !row.resolution.isEmpty()
+                         : column == tc::kDuration   ? !row.duration.isEmpty()
+                         : column == tc::kAudio      ? row.audio.has_value()
+                                                     : !row.roles.isEmpty();
+        if (set) bad(QStringLiteral("“%1”只用于视频生成").arg(column_title(column)));
+      }
+      if (!row.size.isEmpty() && rules) {
+        auto verdict = size_verdicts.find(row.size);
+        if (verdict == size_verdicts.end())
+          verdict = size_verdicts.insert(row.size, size_refusal(*rules, row.size));
+        if (!verdict->isEmpty()) bad(*verdict);
+      }
+    } else if (!row.size.isEmpty()) {
+      bad(QStringLiteral("视频生成用“比例”和“分辨率”，不用“尺寸”"));
+    }
+    // A name of the row's own, cleaned as file names are, once within the run.
+    if (!row.name.isEmpty()) {
+      QString stem = sanitize_stem(row.name);
+      if (stem.isEmpty()) {
+        bad(QStringLiteral("文件名无效：") + cut_text(row.name, 40));
+      } else {
+        const int used = ++names[stem.toLower()];
+        if (used > 1) stem += QStringLiteral("_%1").arg(used);
+        row.name = stem;
+      }
+    }
+    // A row's problems in one line: the user fixes a row at a time.
+    if (problems.size() - before > 1) {
+      const QString at = row_prefix(row.row);
+      QStringList whys;
+      for (qsizetype i = before; i < problems.size(); ++i) whys << problems[i].mid(at.size());
+      problems.erase(problems.begin() + before, problems.end());
+      problems << at + whys.join(QStringLiteral("；"));
+    }
+  }
+  return problems;
+}
+
+namespace {
+
+QStringList columns_of(const QString& mode) {
+  if (mode == MODE_VIDEO)
+    return {tc::kPrompt,   tc::kImages, tc::kRoles, tc::kRatio, tc::kResolution,
+            tc::kDuration, tc::kSeed,   tc::kCount, tc::kAudio, tc::kName};
+  if (mode == MODE_EDIT)
+    return {tc::kPrompt, tc::kNegative, tc::kImages, tc::kSize, tc::kSeed, tc::kCount, tc::kName};
+  return {tc::kPrompt, tc::kNegative, tc::kImages, tc::kSize, tc::kSeed, tc::kCount, tc::kName};
+}
+
+QString role_word(const QString& role) {
+  if (role == kRoleFirst) return QStringLiteral("首帧");
+  if (role == kRoleLast) return QStringLiteral("尾帧");
+  if (role == kRoleReference) return QStringLiteral("参考");
+  return role;
+}
+
+QByteArray table_bytes(const QStringList& columns, const std::vector<QStringList>& rows) {
+  QStringList header;
+  for (const QString& c : columns) header << column_title(c);
+  QString out = header.join(u',') + QStringLiteral("\r\n");
+  for (const QStringList& r : rows) {
+    QStringList cells;
+    for (const QString& c : r) cells << csv_cell(c);
+    out += cells.join(u',') + QStringLiteral("\r\n");
+  }
+  return QByteArray("\xEF\xBB\xBF") + out.toUtf8();
+}
+
+}  // namespace
+
+QByteArray write_task_table(const QString& mode, const std::vector<TableLine>& lines) {
+  const QStringList columns = columns_of(mode);
+  std::vector<QStringList> rows;
+  for (const TableLine& l : lines) {
+    QStringList r;
+    for (const QString& c : columns) {
+      if (c == tc::kPrompt) r << l.prompt;
+      if (c == tc::kNegative) r << l.negative_prompt;
+      if (c == tc::kImages) r << l.images.join(u'\n');
+      if (c == tc::kRoles) {
+        QStringList words;
+        for (const QString& role : l.roles) words << role_word(role);
+        r << words.join(u'\n');
+      }
+      if (c == tc::kSize) r << l.size;
+      if (c == tc::kRatio) r << l.ratio;
+      if (c == tc::kResolution) r << l.resolution;
+      if (c == tc::kDuration) r << l.duration;
+      if (c == tc::kSeed) r << (l.seed ? QString::number(*l.seed) : QString());
+      if (c == tc::kCount) r << (l.count ? QString::number(*l.count) : QString());
+      if (c == tc::kAudio)
+        r << (l.audio ? (*l.audio ? QStringLiteral("是") : QStringLiteral("否")) : QString());
+      if (c == tc::kName) r << l.name;
+    }
+    rows.push_back(r);
+  }
+  return table_bytes(columns, rows);
+}
+
+QByteArray task_table_template(const QString& mode) {
+  std::vector<QStringList> rows;
+  if (mode == MODE_VIDEO) {
+    rows = {
+        {QStringLiteral("镜头缓缓推进，海浪拍打礁石"),
+         QStringLiteral("https://example.com/shot1_first.jpg\nhttps://example.com/shot1_last.jpg"),
+         QStringLiteral("首帧\n尾帧"), QStringLiteral("16:9"), QStringLiteral("1080p"),
+         QStringLiteral("5"), QString(), QStringLiteral("1"), QString(), QStringLiteral("shot01")},
+        {QStringLiteral("一只猫跳上窗台"), QString(), QString(), QStringLiteral("9:16"),
+         QStringLiteral("720p"), QStringLiteral("5"), QString(), QString(), QString(),
+         QStringLiteral("shot02")}};
+  } else if (mode == MODE_EDIT) {
+    rows = {{QStringLiteral("把背景换成纯白色"), QString(),
+             QStringLiteral("https://example.com/product1.jpg"), QString(), QString(),
+             QStringLiteral("1"), QStringLiteral("product1_white")},
+            {QStringLiteral("加一束柔和的侧光"), QStringLiteral("模糊"),
+             QStringLiteral("/home/me/photos/product2.png"), QString(), QString(),
+             QStringLiteral("2"), QStringLiteral("product2_light")}};
+  } else {
+    rows = {
+        {QStringLiteral("白底商品图：保温杯，三张参考图的角度合成"), QStringLiteral("模糊，水印"),
+         QStringLiteral("/home/me/photos/cup_front.jpg\n/home/me/photos/cup_side.jpg\n/home/me/"
+                        "photos/cup_top.jpg"),
+         QStringLiteral("2048x2048"), QString(), QStringLiteral("1"), QStringLiteral("cup")},
+        {QStringLiteral("海边的灯塔，清晨"), QString(), QString(), QStringLiteral("2K"),
+         QStringLiteral("42"), QStringLiteral("2"), QStringLiteral("lighthouse")}};
+  }
+  return table_bytes(columns_of(mode), rows);
+}
+
+}  // namespace lumitrel

@@ -1,0 +1,233 @@
+// The run journal of an output folder: one JSON line per event, appended and
+// never rewritten, so that every result can be traced to what made it, video
+// tasks the service has billed can be fetched after a crash, and the
+// attempts that failed can be run again. Beside it, a CSV of the finished
+// attempts for spreadsheets.
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <atomic>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "catalogue/catalogue.h"
+#include "engine/records/usage.h"
+
+namespace lumitrel {
+
+inline const QString kJournalFileName = QStringLiteral("lumitrel-journal.jsonl");
+inline const QString kResultsFileName = QStringLiteral("lumitrel-results.csv");
+// What the journal held up to a point, so that reading it again starts there
+// and a run costs what it adds, not what the folder has seen.
+inline const QString kJournalIndexFileName = QStringLiteral("lumitrel-journal-index.json");
+
+// The service keeps a video task's result this long.
+inline constexpr qint64 kTaskKeptSeconds = 24 * 3600;
+
+// Everything an attempt sends besides the key: its job's inputs and the
+// settings of its mode as they stood when it began.
+struct AttemptInputs {
+  QString prompt;
+  QString source;  // the edit source or the video's first frame; empty for none
+  QString mask;
+  QString negative_prompt;
+  QString size;
+  double strength = 0;                  // edit
+  double guidance_scale = 0;            // image generation
+  QString ratio, resolution, duration;  // video
+  bool audio = false;                   // video: "generate_audio" sent
+  // Video of the offline tier: the seconds the service may keep the task
+  // before it expires (0: the online tier).
+  qint64 flex_expires_after = 0;
+  int max_images = 0;  // image generation: a group of at most this many; 0: none
+  bool watermark = false;
+  QString extra_json;  // the advanced JSON as typed
+  std::optional<qint64> seed;
+  // A row of a task table: its images (references; a video's with their
+  // roles), its file name stem, and where it came from.
+  QStringList images, roles;
+  QString name, table;
+  int table_row = 0;
+
+  Json to_json(const QString& mode) const;
+  static AttemptInputs from_json(const Json& value);
+};
+
+// Attempt states as the journal names them.
+namespace attempt_state {
+inline const QString kSucceeded = QStringLiteral("succeeded");
+inline const QString kFailed = QStringLiteral("failed");
+inline const QString kStopped = QStringLiteral("stopped");
+inline const QString kAbandoned = QStringLiteral("abandoned");
+}  // namespace attempt_state
+// A state as people read it ("成功", "失败", "已停止", "已放弃"); one of no
+// known name as it stands.
+QString attempt_state_name(const QString& state);
+
+// Masks the key out of every string of a JSON value.
+void mask_json_strings(Json& value, const QString& key);
+
+// Time as the journal writes it: local, with its offset, to the second.
+QString journal_time(const QDateTime& time);
+QString new_run_id();
+
+// Appends lines to the journal of one folder, from any thread. A journal that
+// cannot be written never stops a run: the failure is kept for one log line
+// and later lines are dropped.
+class JournalWriter {
+ public:
+  // `key` is masked out of every string written.
+  JournalWriter(QString folder, QString key);
+  ~JournalWriter();
+  JournalWriter(const JournalWriter&) = delete;
+  JournalWriter& operator=(const JournalWriter&) = delete;
+
+  // `durable`: on disk before returning (a created video task is billed).
+  void append(Json line, bool durable = false);
+  // The first failure's message, once; empty after that or when none.
+  QString take_failure();
+
+ private:
+  QString folder_, key_;
+  std::mutex m_;
+  int fd_ = -1;
+  bool failed_ = false;
+  QString failure_;
+};
+
+// A video task whose result was never fetched.
+struct PendingTask {
+  QString task_id, run, mode, model, base_url;
+  int job = 0, jobs = 0;
+  qint64 rep = 0, count = 0;
+  QDateTime created;
+  AttemptInputs inputs;  // what the attempt that created it sent (prompt, source, choices)
+};
+
+// An attempt of the last run that did not succeed.
+struct RetryItem {
+  int job = 0;
+  qint64 rep = 0;
+  AttemptInputs inputs;
+  QString task_id;  // set: a created task to fetch, not to create again
+};
+
+// A run as its journal line names it.
+struct JournalRun {
+  QString run, mode, model, base_url;
+  int jobs = 0;
+  qint64 count = 1;
+  Json settings = Json::object();  // the mode's settings at its start (batch runs)
+};
+
+struct JournalSummary {
+  std::vector<PendingTask> recoverable;  // created within the last 24 hours
+  std::vector<PendingTask> lost;         // older: the service no longer has them
+  // The last run that sent requests (a recovery is not one), and what of it to run again.
+  std::optional<JournalRun> last_run;
+  std::vector<RetryItem> retry;
+  qint64 skipped_lines = 0;  // torn or of unknown shape
+};
+
+// The output folder a form names, "./output" when it names none.
+QString output_folder(const QString& typed);
+
+// "发现 N 个未取回的视频任务" for the folder's journal, or empty when there is
+// nothing to fetch; a journal that cannot be read gives its error instead.
+QString pending_tasks_message(const QString& folder, qint64* count = nullptr,
+                              const std::atomic_bool* cancel = nullptr);
+
+// The journal's lines as the program writes them; the reader below reads
+// the same names.
+struct AttemptRecord {
+  QString run, mode, model;
+  int job = 0;
+  qint64 rep = 0;
+  AttemptInputs inputs;
+  QString state, error, start, end;
+  QStringList files;  // every result file's path; the first is the attempt's file
+  QString task_id, task_status;
+  Usage usage;                // as the service reported it
+  std::optional<Price> cost;  // estimated from the price table; none: no price known
+};
+Json run_event(const JournalRun& run, const QString& kind, qint64 lanes, qint64 attempts,
+               const QString& retry_of, const std::optional<Json>& settings);
+// What a run's end reports: its counts, what it used and what that cost.
+struct RunSummary {
+  QString run;
+  qint64 succeeded = 0, failed = 0;
+  Usage usage;
+  std::map<QString, double> cost;  // currency -> amount, estimated
+  QStringList unpriced;            // models whose usage has no price
+};
+// The JSON line lumitrel-batch ends its attempt lines with ("type": "summary").
+Json summary_event(const RunSummary& summary);
+// A start line's inputs: every one of them (`whole`: inputs read back from
+// the journal, or a table row's), else the prompt with its source and mask.
+Json start_inputs(const AttemptInputs& in, const QString& mode, bool whole);
+Json start_event(const QString& run, int job, qint64 rep, const Json& inputs,
+                 const QString& task_id);
+// `flex_expires_after` (seconds; 0: none) marks a task of the offline tier:
+// it may be fetched until it expires and a day after.
+Json task_event(const QString& run, int job, qint64 rep, const QString& task_id,
+                qint64 flex_expires_after = 0);
+Json attempt_event(const AttemptRecord& a);
+// `state`: "completed", "stopped" or "abandoned"; `reason` (may be empty) says who stopped it.
+Json end_event(const QString& run, const QString& state, qint64 succeeded, qint64 failed,
+               const QString& reason);
+
+// One line read back: what every kind has, and what its kind adds.
+struct JournalEvent {
+  QString type, run, time;  // "run", "start", "task", "attempt", "end", or a later kind
+  int job = 0;
+  qint64 rep = 0;
+  QString task_id;
+  qint64 flex_expires_after = 0;  // "task" lines of the offline tier
+  std::optional<Json> inputs;     // "start" and "attempt" lines
+  JournalRun run_info;            // "run" lines, with:
+  QString kind, retry_of;
+  AttemptRecord attempt;  // "attempt" lines
+};
+// Nothing for a line that is not a JSON object with a "type".
+std::optional<JournalEvent> parse_event(std::string_view line);
+// How far a read of the journal got.
+struct JournalRead {
+  qint64 end = 0;          // just past the last complete line read
+  bool torn_tail = false;  // bytes after it: a line being written, or cut off
+  bool cancelled = false;
+};
+// Every complete line of the folder's journal from byte `from` (a line's
+// start) on, in order; nothing for one torn, too long or of no known shape.
+// A missing journal reads as empty. Throws ArkError when the file cannot be
+// read. Stops between blocks once `cancel` is set.
+JournalRead for_each_event(const QString& folder, qint64 from,
+                           const std::function<void(const std::optional<JournalEvent>&)>& event,
+                           const std::atomic_bool* cancel = nullptr);
+// A task status that ends a task without a result ("failed", "expired", …, "not_found").
+bool is_failure_status(const QString& status);
+
+// Reads the folder's journal; a missing one reads as empty. Throws ArkError
+// when the file exists but cannot be read. Starts where the index beside the
+// journal says it was read to, when the index still matches the journal, and
+// leaves a new index when it read further. A read cancelled through `cancel`
+// returns what it had.
+JournalSummary read_journal(const QString& folder,
+                            const QDateTime& now = QDateTime::currentDateTime(),
+                            const std::atomic_bool* cancel = nullptr);
+// One CSV cell: quoted when it holds a comma, quote or line break.
+QString csv_cell(const QString& text);
+// Writes the CSV of every finished attempt in the folder's journal, replacing
+// the old one atomically. Throws ArkError when it cannot.
+void write_results_csv(const QString& folder, const QString& key);
+// Brings the CSV up to date with the journal: appends the rows of the
+// attempts written since its last update, and writes it whole only when it
+// is missing or is not the file last written. Throws ArkError when it cannot.
+void update_results_csv(const QString& folder, const QString& key);
+
+}  // namespace lumitrel

@@ -1,0 +1,117 @@
+// Reading fields of the journal's JSON lines (and of the index beside it):
+// a field missing or of the wrong type reads as empty, never as an error,
+// since both are files a person or another program may have touched.
+#pragma once
+
+#include <QString>
+#include <algorithm>
+
+#include "catalogue/catalogue.h"
+#include "engine/form/run_limits.h"
+
+namespace lumitrel::journal_fields {
+
+// The names of the journal's fields: every line is written and read through
+// these, and nowhere else are they spelled.
+namespace field {
+inline constexpr const char* kType = "type";
+inline constexpr const char* kRun = "run";
+inline constexpr const char* kJob = "job";
+inline constexpr const char* kRep = "rep";
+inline constexpr const char* kInputs = "inputs";
+inline constexpr const char* kTime = "time";
+inline constexpr const char* kImages = "images";
+inline constexpr const char* kTaskId = "task_id";
+inline constexpr const char* kModel = "model";
+inline constexpr const char* kMode = "mode";
+inline constexpr const char* kJobs = "jobs";
+inline constexpr const char* kCount = "count";
+inline constexpr const char* kBaseUrl = "base_url";
+inline constexpr const char* kWatermark = "watermark";
+inline constexpr const char* kSettings = "settings";
+inline constexpr const char* kSeed = "seed";
+inline constexpr const char* kMaxImages = "max_images";
+inline constexpr const char* kFile = "file";
+inline constexpr const char* kAudio = "audio";
+inline constexpr const char* kVideoTokens = "video_tokens";
+inline constexpr const char* kState = "state";
+inline constexpr const char* kStart = "start";
+inline constexpr const char* kSource = "source";
+inline constexpr const char* kSize = "size";
+inline constexpr const char* kPrompt = "prompt";
+inline constexpr const char* kNegativePrompt = "negative_prompt";
+inline constexpr const char* kMask = "mask";
+inline constexpr const char* kEnd = "end";
+inline constexpr const char* kCost = "cost";
+inline constexpr const char* kUsage = "usage";
+inline constexpr const char* kTaskStatus = "task_status";
+inline constexpr const char* kTableRow = "table_row";
+inline constexpr const char* kTable = "table";
+inline constexpr const char* kSucceeded = "succeeded";
+inline constexpr const char* kStrength = "strength";
+inline constexpr const char* kServiceTier = "service_tier";
+inline constexpr const char* kRoles = "roles";
+inline constexpr const char* kRetryOf = "retry_of";
+inline constexpr const char* kResolution = "resolution";
+inline constexpr const char* kRatio = "ratio";
+inline constexpr const char* kName = "name";
+inline constexpr const char* kKind = "kind";
+inline constexpr const char* kGuidanceScale = "guidance_scale";
+inline constexpr const char* kFiles = "files";
+inline constexpr const char* kFailed = "failed";
+inline constexpr const char* kExtraJson = "extra_json";
+inline constexpr const char* kExecutionExpiresAfter = "execution_expires_after";
+inline constexpr const char* kError = "error";
+inline constexpr const char* kDuration = "duration";
+inline constexpr const char* kCurrency = "currency";
+inline constexpr const char* kUnpriced = "unpriced";
+inline constexpr const char* kReason = "reason";
+inline constexpr const char* kConcurrency = "concurrency";
+inline constexpr const char* kAttempts = "attempts";
+}  // namespace field
+
+// The kinds of line ("type").
+namespace line_type {
+inline const QString kRun = QStringLiteral("run");
+inline const QString kStart = QStringLiteral("start");
+inline const QString kTask = QStringLiteral("task");
+inline const QString kAttempt = QStringLiteral("attempt");
+inline const QString kEnd = QStringLiteral("end");
+inline const QString kSummary = QStringLiteral("summary");
+}  // namespace line_type
+
+inline QString str(const Json& object, const char* name) {
+  if (!object.is_object()) return {};
+  auto it = object.find(name);
+  if (it == object.end() || !it->is_string()) return {};
+  return QString::fromStdString(it->get<std::string>());
+}
+
+inline qint64 num(const Json& object, const char* name, qint64 fallback = 0) {
+  if (!object.is_object()) return fallback;
+  auto it = object.find(name);
+  if (it == object.end() || !it->is_number_integer()) return fallback;
+  return it->get<qint64>();
+}
+
+inline double real(const Json& object, const char* name) {
+  if (!object.is_object()) return 0;
+  auto it = object.find(name);
+  return it != object.end() && it->is_number() ? it->get<double>() : 0;
+}
+
+inline const Json* member(const Json& object, const char* name, Json::value_t type) {
+  if (!object.is_object()) return nullptr;
+  auto it = object.find(name);
+  return it != object.end() && it->type() == type ? &*it : nullptr;
+}
+
+// The offline tier's expiry of a task or attempt line, within the service's
+// bounds; 0 when the line is not of that tier.
+inline qint64 flex_seconds(const Json& object) {
+  if (str(object, "service_tier") != QStringLiteral("flex")) return 0;
+  const qint64 s = num(object, "execution_expires_after", kFlexDefaultSeconds);
+  return std::clamp(s, kFlexMinSeconds, kFlexMaxSeconds);
+}
+
+}  // namespace lumitrel::journal_fields

@@ -1,0 +1,431 @@
+// Reading a folder's journal back: the video tasks still to fetch and what
+// the last run still owes. A journal holds the folder's whole history, so
+// only what is still open is kept while reading (tasks not yet fetched, the
+// last run's attempts), never a record per line. That much is also what the
+// index beside the journal keeps, so a later read starts where this one ended.
+#include <deque>
+#include <map>
+#include <set>
+#include <tuple>
+
+#include "client/ark_error.h"
+#include "client/log_text.h"
+#include "engine/records/journal.h"
+#include "engine/records/journal_fields.h"
+#include "engine/records/journal_index.h"
+
+namespace lumitrel {
+
+using namespace journal_fields;
+
+namespace {
+
+// Runs kept in the index besides those with attempts still open: a run in
+// progress elsewhere (another window on the folder) is among the newest.
+constexpr size_t kRecentRuns = 16;
+
+Json run_json(const JournalRun& r) {
+  return {{field::kRun, r.run.toStdString()},
+          {field::kMode, r.mode.toStdString()},
+          {field::kModel, r.model.toStdString()},
+          {field::kBaseUrl, r.base_url.toStdString()},
+          {field::kJobs, r.jobs},
+          {field::kCount, r.count},
+          {field::kSettings, r.settings}};
+}
+
+JournalRun run_from_json(const Json& j) {
+  const Json* settings = member(j, field::kSettings, Json::value_t::object);
+  return {str(j, field::kRun),
+          str(j, field::kMode),
+          str(j, field::kModel),
+          str(j, field::kBaseUrl),
+          static_cast<int>(num(j, field::kJobs)),
+          num(j, field::kCount, 1),
+          settings ? *settings : Json::object()};
+}
+
+Json task_json(const PendingTask& t) {
+  return {{field::kTaskId, t.task_id.toStdString()},
+          {field::kRun, t.run.toStdString()},
+          {field::kMode, t.mode.toStdString()},
+          {field::kModel, t.model.toStdString()},
+          {field::kBaseUrl, t.base_url.toStdString()},
+          {field::kJob, t.job},
+          {field::kJobs, t.jobs},
+          {field::kRep, t.rep},
+          {field::kCount, t.count},
+          {"created", t.created.isValid() ? journal_time(t.created).toStdString() : std::string()},
+          {field::kInputs, t.inputs.to_json(t.mode)}};
+}
+
+PendingTask task_from_json(const Json& j) {
+  PendingTask t;
+  t.task_id = str(j, field::kTaskId);
+  t.run = str(j, field::kRun);
+  t.mode = str(j, field::kMode);
+  t.model = str(j, field::kModel);
+  t.base_url = str(j, field::kBaseUrl);
+  t.job = static_cast<int>(num(j, field::kJob));
+  t.jobs = static_cast<int>(num(j, field::kJobs));
+  t.rep = num(j, field::kRep);
+  t.count = num(j, field::kCount);
+  t.created = QDateTime::fromString(str(j, "created"), Qt::ISODate);
+  if (const Json* inputs = member(j, field::kInputs, Json::value_t::object))
+    t.inputs = AttemptInputs::from_json(*inputs);
+  return t;
+}
+
+Json strings_json(const std::set<QString>& items) {
+  Json out = Json::array();
+  for (const QString& s : items) out.push_back(s.toStdString());
+  return out;
+}
+
+std::set<QString> strings_from_json(const Json& j, const char* name) {
+  std::set<QString> out;
+  if (const Json* a = member(j, name, Json::value_t::array)) {
+    for (const Json& s : *a) {
+      if (s.is_string()) out.insert(QString::fromStdString(s.get<std::string>()));
+    }
+  }
+  return out;
+}
+
+const Json& array_of(const Json& j, const char* name) {
+  static const Json empty = Json::array();
+  const Json* a = member(j, name, Json::value_t::array);
+  return a ? *a : empty;
+}
+
+class Reader {
+ public:
+  explicit Reader(const QDateTime& now) : now_(now) {}
+
+  void read(const std::optional<JournalEvent>& line) {
+    if (!line) {
+      ++summary_.skipped_lines;
+    } else if (line->type == line_type::kRun) {
+      on_run(*line);
+    } else if (line->type == line_type::kStart) {
+      on_start(*line);
+    } else if (line->type == line_type::kTask) {
+      on_task(*line);
+    } else if (line->type == line_type::kAttempt) {
+      on_attempt(*line);
+    } else if (line->type == line_type::kEnd) {
+      on_end(*line);
+    } else {
+      ++summary_.skipped_lines;  // a line of a later version: nothing to take from it
+    }
+  }
+
+  // A line cut off after the last one read: counted, but not part of what
+  // the index keeps (the next line written completes it).
+  void count_torn() { ++summary_.skipped_lines; }
+
+  JournalSummary finish() const {
+    JournalSummary out = summary_;
+    std::set<QString> listed;  // an id listed twice is one task
+    for (const QString& id : task_order_) {
+      auto t = tasks_.find(id);
+      if (t == tasks_.end() || !listed.insert(id).second) continue;  // settled
+      (fresh(t->second) ? out.recoverable : out.lost).push_back(t->second);
+    }
+    std::set<QString> recoverable;
+    for (const PendingTask& t : out.recoverable) recoverable.insert(t.task_id);
+    for (const auto& [at, e] : last_entries_) {
+      if (e.state == attempt_state::kSucceeded) continue;
+      if (std::optional<RetryItem> item = retry_item(at, e, recoverable))
+        out.retry.push_back(std::move(*item));
+    }
+    return out;
+  }
+
+  // What later reads need to carry on from here.
+  Json state() const {
+    std::set<QString> keep_runs(recent_runs_.begin(), recent_runs_.end());
+    keep_runs.insert(last_run_id_);
+    Json open = Json::array();
+    for (const auto& [at, inputs] : open_inputs_) {
+      keep_runs.insert(std::get<0>(at));
+      open.push_back({{field::kRun, std::get<0>(at).toStdString()},
+                      {field::kJob, std::get<1>(at)},
+                      {field::kRep, std::get<2>(at)},
+                      {field::kInputs, inputs}});
+    }
+    Json runs = Json::array();
+    for (const QString& id : keep_runs) {
+      if (auto r = runs_.find(id); r != runs_.end()) runs.push_back(run_json(r->second));
+    }
+    Json recent = Json::array();
+    for (const QString& id : recent_runs_) recent.push_back(id.toStdString());
+    Json tasks = Json::array();
+    std::set<QString> listed;
+    for (const QString& id : task_order_) {
+      auto t = tasks_.find(id);
+      if (t != tasks_.end() && listed.insert(id).second) tasks.push_back(task_json(t->second));
+    }
+    // A succeeded attempt is never run again, so only the others are kept.
+    Json entries = Json::array();
+    for (const auto& [at, e] : last_entries_) {
+      if (e.state == attempt_state::kSucceeded) continue;
+      Json entry = {{field::kJob, at.first},
+                    {field::kRep, at.second},
+                    {field::kTaskId, e.task_id.toStdString()},
+                    {field::kState, e.state.toStdString()}};
+      if (e.inputs) entry[field::kInputs] = *e.inputs;
+      entries.push_back(std::move(entry));
+    }
+    Json out = {{"skipped", summary_.skipped_lines},
+                {"last_run_id", last_run_id_.toStdString()},
+                {"runs", std::move(runs)},
+                {"recent_runs", std::move(recent)},
+                {"tasks", std::move(tasks)},
+                {"settled", strings_json(settled_)},
+                {"failed_tasks", strings_json(failed_tasks_)},
+                {"last_task_ids", strings_json(last_task_ids_)},
+                {"entries", std::move(entries)},
+                {"open", std::move(open)}};
+    if (summary_.last_run) out["last_run"] = run_json(*summary_.last_run);
+    return out;
+  }
+
+  // Carries on from a state() of an earlier read; false (and nothing taken)
+  // when `j` is not one.
+  bool restore(const Json& j) {
+    if (!j.is_object() || !member(j, "runs", Json::value_t::array)) return false;
+    summary_.skipped_lines = std::max<qint64>(0, num(j, "skipped"));
+    last_run_id_ = str(j, "last_run_id");
+    if (const Json* last = member(j, "last_run", Json::value_t::object))
+      summary_.last_run = run_from_json(*last);
+    for (const Json& r : array_of(j, "runs")) {
+      JournalRun run = run_from_json(r);
+      if (!run.run.isEmpty()) runs_[run.run] = std::move(run);
+    }
+    for (const Json& id : array_of(j, "recent_runs")) {
+      if (id.is_string()) remember_run(QString::fromStdString(id.get<std::string>()));
+    }
+    for (const Json& t : array_of(j, "tasks")) {
+      PendingTask task = task_from_json(t);
+      if (task.task_id.isEmpty() || tasks_.count(task.task_id)) continue;
+      task_order_.push_back(task.task_id);
+      tasks_[task.task_id] = std::move(task);
+    }
+    settled_ = strings_from_json(j, "settled");
+    failed_tasks_ = strings_from_json(j, "failed_tasks");
+    last_task_ids_ = strings_from_json(j, "last_task_ids");
+    for (const Json& e : array_of(j, "entries")) {
+      Entry entry;
+      if (const Json* inputs = member(e, field::kInputs, Json::value_t::object))
+        entry.inputs = *inputs;
+      entry.task_id = str(e, field::kTaskId);
+      entry.state = str(e, field::kState);
+      last_entries_[{static_cast<int>(num(e, field::kJob)), num(e, field::kRep)}] =
+          std::move(entry);
+    }
+    for (const Json& o : array_of(j, "open")) {
+      const Json* inputs = member(o, field::kInputs, Json::value_t::object);
+      if (inputs)
+        open_inputs_[{str(o, field::kRun), static_cast<int>(num(o, field::kJob)),
+                      num(o, field::kRep)}] = *inputs;
+    }
+    return true;
+  }
+
+ private:
+  struct Entry {
+    std::optional<Json> inputs;
+    QString task_id;
+    QString state;  // empty: began, never ended
+  };
+
+  // A task of the offline tier may wait until it expires, its result a day after.
+  bool fresh(const PendingTask& t) const {
+    return t.created.isValid() &&
+           t.created.secsTo(now_) < kTaskKeptSeconds + t.inputs.flex_expires_after;
+  }
+  bool in_last_run(const JournalEvent& e) const {
+    return !e.run.isEmpty() && e.run == last_run_id_ && e.job > 0 && e.rep > 0;
+  }
+
+  void remember_run(const QString& id) {
+    std::erase(recent_runs_, id);
+    recent_runs_.push_back(id);
+    if (recent_runs_.size() > kRecentRuns) recent_runs_.pop_front();
+  }
+
+  // After its end line a run has no attempt open.
+  void on_end(const JournalEvent& e) {
+    std::erase_if(open_inputs_, [&](const auto& open) { return std::get<0>(open.first) == e.run; });
+  }
+
+  void on_run(const JournalEvent& e) {
+    JournalRun info = e.run_info;
+    runs_[e.run] = info;
+    remember_run(e.run);
+    if (e.kind == QStringLiteral("recover")) return;  // sends nothing new: not a run to retry
+    // A retry of the last run carries its attempts on: whatever it did not get
+    // to (stopped early) is still owed, however many retries in.
+    const bool continues = e.kind == QStringLiteral("retry") && !last_run_id_.isEmpty() &&
+                           e.retry_of == last_run_id_ && summary_.last_run;
+    if (continues) {
+      info.settings = summary_.last_run->settings;
+    } else {
+      last_entries_.clear();
+      last_task_ids_.clear();
+      settled_.clear();
+      failed_tasks_.clear();
+    }
+    summary_.last_run = info;
+    last_run_id_ = e.run;
+  }
+
+  void on_start(const JournalEvent& e) {
+    if (e.inputs) open_inputs_[{e.run, e.job, e.rep}] = *e.inputs;
+    if (in_last_run(e)) last_entries_[{e.job, e.rep}].inputs = e.inputs.value_or(Json::object());
+  }
+
+  void on_task(const JournalEvent& e) {
+    if (e.task_id.isEmpty()) return;
+    const JournalRun& info = runs_[e.run];
+    PendingTask t{
+        e.task_id, e.run,     info.mode, info.model, info.base_url,
+        e.job,     info.jobs, e.rep,     info.count, QDateTime::fromString(e.time, Qt::ISODate),
+        {}};
+    if (auto open = open_inputs_.find({e.run, e.job, e.rep}); open != open_inputs_.end())
+      t.inputs = AttemptInputs::from_json(open->second);
+    if (e.flex_expires_after > 0) t.inputs.flex_expires_after = e.flex_expires_after;
+    // A task fetched again keeps the time it was created.
+    if (!tasks_.count(e.task_id)) {
+      task_order_.push_back(e.task_id);
+      tasks_[e.task_id] = t;
+    }
+    if (in_last_run(e)) {
+      last_entries_[{e.job, e.rep}].task_id = e.task_id;
+      last_task_ids_.insert(e.task_id);
+    }
+  }
+
+  void on_attempt(const JournalEvent& e) {
+    const AttemptRecord& a = e.attempt;
+    open_inputs_.erase({e.run, e.job, e.rep});
+    if (!a.task_id.isEmpty()) settle(e);
+    if (in_last_run(e)) {
+      // A succeeded attempt is never run again: nothing of it is kept, so a
+      // last run of a million attempts reads in little memory.
+      if (a.state == attempt_state::kSucceeded) {
+        last_entries_.erase({e.job, e.rep});
+        return;
+      }
+      Entry& entry = last_entries_[{e.job, e.rep}];
+      if (e.inputs) entry.inputs = e.inputs;
+      if (!a.task_id.isEmpty()) {
+        entry.task_id = a.task_id;
+        last_task_ids_.insert(a.task_id);
+      }
+      entry.state = a.state.isEmpty() ? attempt_state::kFailed : a.state;
+    }
+  }
+
+  // An attempt that fetched a task, or saw the service end it.
+  void settle(const JournalEvent& e) {
+    const AttemptRecord& a = e.attempt;
+    // The attempt's own line holds its inputs whole; a recovery's line carries
+    // them on from the attempt that created the task.
+    if (auto t = tasks_.find(a.task_id);
+        t != tasks_.end() && e.inputs && !a.inputs.prompt.isEmpty())
+      t->second.inputs = a.inputs;
+    const bool failed = is_failure_status(a.task_status);
+    if (a.state != attempt_state::kSucceeded && !failed) return;
+    if (tasks_.erase(a.task_id) > 0 && task_order_.size() > 2 * tasks_.size() + 1024)
+      std::erase_if(task_order_, [&](const QString& t) { return !tasks_.count(t); });
+    if (in_last_run(e) || last_task_ids_.count(a.task_id)) {
+      settled_.insert(a.task_id);
+      if (failed) {
+        failed_tasks_.insert(a.task_id);
+      } else {
+        failed_tasks_.erase(a.task_id);
+      }
+    }
+  }
+
+  std::optional<RetryItem> retry_item(const std::pair<int, qint64>& at, const Entry& e,
+                                      const std::set<QString>& recoverable) const {
+    RetryItem item;
+    item.job = at.first;
+    item.rep = at.second;
+    // An attempt cut off before its end line has only its job's inputs: the
+    // run's settings fill in the rest.
+    Json inputs = summary_.last_run->settings;
+    if (e.inputs && e.inputs->is_object()) {
+      for (const auto& [k, v] : e.inputs->items()) inputs[k] = v;
+    }
+    item.inputs = AttemptInputs::from_json(inputs);
+    item.inputs.seed.reset();  // a new seed for a new try
+    if (!e.task_id.isEmpty()) {
+      if (settled_.count(e.task_id)) {
+        // Fetched since, or ended by the service without a result: only the latter is tried again.
+        if (!failed_tasks_.count(e.task_id)) return std::nullopt;
+      } else {
+        if (!recoverable.count(e.task_id)) return std::nullopt;  // gone: listed as lost
+        item.task_id = e.task_id;
+      }
+    }
+    return item;
+  }
+
+  QDateTime now_;
+  JournalSummary summary_;
+  std::map<QString, JournalRun> runs_;
+  std::map<QString, PendingTask> tasks_;  // unsettled, by task id, in order of creation below
+  std::vector<QString> task_order_;
+  // Tasks of the last run's attempts that were fetched, or that the service
+  // ended without a result (those also in `failed_tasks_`).
+  std::set<QString> settled_, failed_tasks_;
+  std::set<QString> last_task_ids_;  // the tasks last_entries_ name
+  QString last_run_id_;
+  std::deque<QString> recent_runs_;  // newest last
+  std::map<std::pair<int, qint64>, Entry> last_entries_;
+  // The inputs of attempts begun and not yet ended, by run, job and
+  // repetition: a task created by one of them is fetched later with the
+  // prompt that made it.
+  std::map<std::tuple<QString, int, qint64>, Json> open_inputs_;
+};
+
+}  // namespace
+
+JournalSummary read_journal(const QString& folder, const QDateTime& now,
+                            const std::atomic_bool* cancel) {
+  Reader reader(now);
+  qint64 from = 0;
+  if (std::optional<IndexPart> part = load_journal_index(folder).reader) {
+    Reader carried(now);
+    if (carried.restore(part->state)) {
+      reader = std::move(carried);
+      from = part->offset;
+    }
+  }
+  const JournalRead read = for_each_event(
+      folder, from, [&](const std::optional<JournalEvent>& e) { reader.read(e); }, cancel);
+  if (!read.cancelled && read.end > from)
+    save_journal_index(folder, IndexPart{read.end, reader.state()}, std::nullopt);
+  if (read.torn_tail) reader.count_torn();
+  return reader.finish();
+}
+
+QString pending_tasks_message(const QString& folder, qint64* count,
+                              const std::atomic_bool* cancel) {
+  if (count) *count = 0;
+  try {
+    const JournalSummary summary =
+        read_journal(output_folder(folder), QDateTime::currentDateTime(), cancel);
+    if (count) *count = static_cast<qint64>(summary.recoverable.size());
+    if (summary.recoverable.empty()) return QString();
+    return QStringLiteral("发现 %1 个未取回的视频任务").arg(summary.recoverable.size());
+  } catch (const std::exception& e) {
+    return strip_controls(error_message(e));
+  }
+}
+
+}  // namespace lumitrel

@@ -1,0 +1,379 @@
+#include "engine/records/result_metadata.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryFile>
+#include <array>
+#include <cstdint>
+#include <exiv2/exiv2.hpp>
+#include <mutex>
+#include <vector>
+
+#include "client/ark_error.h"
+#include "client/result_file.h"
+
+namespace lumitrel {
+
+namespace {
+
+// A value longer than this is cut: a prompt is text for people, and a tag is
+// no place for a megabyte.
+constexpr qsizetype kMaxValueChars = 8000;
+// What an ffmpeg stream copy of one video may take.
+constexpr int kFfmpegMilliseconds = 120000;
+
+enum class Kind { Jpeg, Png, Webp, Mp4, Other };
+
+Kind kind_of(const QString& path) {
+  QFile f(path);
+  if (!f.open(QIODevice::ReadOnly)) return Kind::Other;
+  const QByteArray head = f.read(16);
+  if (head.startsWith("\xFF\xD8\xFF")) return Kind::Jpeg;
+  if (head.startsWith("\x89PNG\r\n\x1A\n")) return Kind::Png;
+  if (head.size() >= 12 && head.startsWith("RIFF") && head.mid(8, 4) == "WEBP") return Kind::Webp;
+  if (head.size() >= 8 && head.mid(4, 4) == "ftyp") return Kind::Mp4;
+  return Kind::Other;
+}
+
+std::string field(const QString& text) {
+  return left_chars(text, kMaxValueChars).toStdString();
+}
+
+// Exiv2's XMP side keeps global state: one write at a time, the namespace
+// registered once.
+std::mutex& exiv2_mutex() {
+  static std::mutex m;
+  return m;
+}
+
+void prepare_exiv2() {
+  static bool ready = false;
+  if (ready) return;
+  Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute);
+  Exiv2::XmpParser::initialize();
+  Exiv2::XmpProperties::registerNs(kXmpNamespace.toStdString(), kXmpPrefix.toStdString());
+  ready = true;
+}
+
+QString write_xmp(const QString& path, const ResultRecord& r) {
+  std::lock_guard lock(exiv2_mutex());
+  try {
+    prepare_exiv2();
+    auto image = Exiv2::ImageFactory::open(QFile::encodeName(path).toStdString());
+    if (image.get() == nullptr) return QStringLiteral("无法打开");
+    image->readMetadata();
+    Exiv2::XmpData& xmp = image->xmpData();
+    Exiv2::LangAltValue description;
+    description.value_["x-default"] = field(r.prompt);
+    xmp.add(Exiv2::XmpKey("Xmp.dc.description"), &description);
+    const std::string ns = "Xmp." + kXmpPrefix.toStdString() + ".";
+    auto text = [&](const char* name, const QString& value) {
+      if (value.isEmpty()) return;
+      xmp[ns + name] = field(value);
+    };
+    text("negativePrompt", r.negative_prompt);
+    if (r.seed) xmp[ns + "seed"] = std::to_string(*r.seed);
+    text("model", r.model);
+    text("mode", r.mode);
+    text("size", r.size);
+    text("source", r.source);
+    text("runId", r.run_id);
+    image->writeMetadata();
+  } catch (const Exiv2::AnyError& e) {
+    return QString::fromStdString(e.what());
+  } catch (const std::exception& e) {
+    return QString::fromStdString(e.what());
+  }
+  return {};
+}
+
+// ---- XMP without Exiv2 ----
+// Most results come from the service with no XMP of their own: the packet is
+// written here and put in as one new segment (JPEG) or chunk (PNG), the rest
+// of the file copied by the kernel. That costs a fraction of what Exiv2's
+// parse, serialise and double copy of the whole image do; a file that has
+// XMP already, or that this cannot place it in, goes to Exiv2, which merges.
+
+// Text as XML element content: escaped, without the control characters XML 1.0 forbids.
+std::string xml_text(const QString& text) {
+  std::string out;
+  const std::string utf8 = field(text);
+  out.reserve(utf8.size() + 16);
+  for (const char c : utf8) {
+    const auto u = static_cast<unsigned char>(c);
+    if (c == '&') {
+      out += "&amp;";
+    } else if (c == '<') {
+      out += "&lt;";
+    } else if (c == '>') {
+      out += "&gt;";
+    } else if (u < 0x20 && c != '\t' && c != '\n' && c != '\r') {
+      continue;
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+std::string xmp_packet(const ResultRecord& r) {
+  const std::string prefix = kXmpPrefix.toStdString();
+  std::string body;
+  auto element = [&](const char* name, const QString& value) {
+    if (value.isEmpty()) return;
+    body +=
+        "   <" + prefix + ":" + name + ">" + xml_text(value) + "</" + prefix + ":" + name + ">\n";
+  };
+  element("negativePrompt", r.negative_prompt);
+  if (r.seed) element("seed", QString::number(*r.seed));
+  element("model", r.model);
+  element("mode", r.mode);
+  element("size", r.size);
+  element("source", r.source);
+  element("runId", r.run_id);
+  return "<?xpacket begin=\"\xEF\xBB\xBF\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>\n"
+         "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\">\n"
+         " <rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">\n"
+         "  <rdf:Description rdf:about=\"\"\n"
+         "    xmlns:dc=\"http://purl.org/dc/elements/1.1/\"\n"
+         "    xmlns:" +
+         prefix + "=\"" + kXmpNamespace.toStdString() +
+         "\">\n"
+         "   <dc:description>\n"
+         "    <rdf:Alt>\n"
+         "     <rdf:li xml:lang=\"x-default\">" +
+         xml_text(r.prompt) +
+         "</rdf:li>\n"
+         "    </rdf:Alt>\n"
+         "   </dc:description>\n" +
+         body +
+         "  </rdf:Description>\n"
+         " </rdf:RDF>\n"
+         "</x:xmpmeta>\n"
+         "<?xpacket end=\"w\"?>";
+}
+
+std::uint32_t crc32_of(const std::string& bytes) {
+  static const auto table = [] {
+    std::array<std::uint32_t, 256> t{};
+    for (std::uint32_t n = 0; n < 256; ++n) {
+      std::uint32_t c = n;
+      for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+      t[n] = c;
+    }
+    return t;
+  }();
+  std::uint32_t c = 0xFFFFFFFFu;
+  for (const char ch : bytes) c = table[(c ^ static_cast<unsigned char>(ch)) & 0xFF] ^ (c >> 8);
+  return c ^ 0xFFFFFFFFu;
+}
+
+std::string be16(std::size_t v) {
+  return {static_cast<char>((v >> 8) & 0xFF), static_cast<char>(v & 0xFF)};
+}
+std::string be32(std::uint32_t v) {
+  return {static_cast<char>(v >> 24), static_cast<char>((v >> 16) & 0xFF),
+          static_cast<char>((v >> 8) & 0xFF), static_cast<char>(v & 0xFF)};
+}
+template <class Bytes>
+std::uint32_t read_be(const Bytes& b, qsizetype at, int bytes) {
+  std::uint32_t v = 0;
+  for (int i = 0; i < bytes; ++i)
+    v = (v << 8) | static_cast<unsigned char>(b[static_cast<size_t>(at + i)]);
+  return v;
+}
+
+constexpr qsizetype kHeadBytes = 256 * 1024;
+constexpr std::string_view kJpegXmpId("http://ns.adobe.com/xap/1.0/\0", 29);
+const QByteArray kPngXmpKeyword = QByteArrayLiteral("XML:com.adobe.xmp");
+
+// Where the new segment goes in a JPEG: after the APPn and comment segments
+// that open it. Nothing when any segment before the image data holds XMP
+// already, or when that part of the file is not one this reads to its end.
+std::optional<qsizetype> jpeg_place(std::string_view head) {
+  if (head.size() < 2 || head.substr(0, 2) != "\xFF\xD8") return std::nullopt;
+  const auto size = static_cast<qsizetype>(head.size());
+  qsizetype at = 2;  // past SOI
+  std::optional<qsizetype> place;
+  while (at + 4 <= size) {
+    if (static_cast<unsigned char>(head[static_cast<size_t>(at)]) != 0xFF) return std::nullopt;
+    const auto marker = static_cast<unsigned char>(head[static_cast<size_t>(at + 1)]);
+    if (marker == 0xFF) {  // fill byte
+      ++at;
+      continue;
+    }
+    const bool app = (marker >= 0xE0 && marker <= 0xEF) || marker == 0xFE;
+    if (!app && !place) place = at;
+    if (marker == 0xDA) return place;  // the image data begins
+    // Markers without a length have no place before the image data.
+    if (marker == 0xD8 || (marker >= 0xD0 && marker <= 0xD7) || marker == 0x01) return std::nullopt;
+    const qsizetype length = read_be(head, at + 2, 2);
+    if (length < 2 || at + 2 + length > size) return std::nullopt;
+    if (marker == 0xE1 && head.substr(static_cast<size_t>(at + 4), kJpegXmpId.size()) == kJpegXmpId)
+      return std::nullopt;
+    at += 2 + length;
+  }
+  return std::nullopt;
+}
+
+// After IHDR, when no chunk of the file holds XMP. Chunks are walked by their
+// headers: the image data is skipped, never read.
+std::optional<qsizetype> png_place(QFile& file) {
+  const qint64 size = file.size();
+  qint64 at = 8;
+  std::optional<qsizetype> after_header;
+  for (int chunks = 0; at + 12 <= size && chunks < 100000; ++chunks) {
+    if (!file.seek(at)) return std::nullopt;
+    const QByteArray top = file.read(8 + kPngXmpKeyword.size() + 1);
+    if (top.size() < 8) return std::nullopt;
+    const qint64 length = read_be(top, 0, 4);
+    const QByteArray type = top.mid(4, 4);
+    if (length > 0x7FFFFFFF || at + 12 + length > size) return std::nullopt;
+    if (!after_header) {
+      if (type != "IHDR") return std::nullopt;
+      after_header = static_cast<qsizetype>(at + 12 + length);
+    }
+    if (type == "iTXt" && top.mid(8) == kPngXmpKeyword + '\0') return std::nullopt;
+    if (type == "IEND") return after_header;
+    at += 12 + length;
+  }
+  return std::nullopt;
+}
+
+// The APP1 segment of a packet; nothing when only Extended XMP would hold it.
+std::optional<std::string> jpeg_segment(const std::string& packet) {
+  const std::size_t length = 2 + kJpegXmpId.size() + packet.size();
+  if (length > 0xFFFF) return std::nullopt;
+  return "\xFF\xE1" + be16(length) + std::string(kJpegXmpId) + packet;
+}
+
+// Empty when done; nothing when Exiv2 should do it; otherwise why it failed.
+std::optional<QString> insert_xmp(const QString& path, Kind kind, const ResultRecord& r) {
+  QFile in(path);
+  if (!in.open(QIODevice::ReadOnly)) return std::nullopt;
+  std::optional<qsizetype> place;
+  if (kind == Kind::Png) {
+    place = png_place(in);
+    if (!place || !in.seek(0)) return std::nullopt;
+  }
+  const QByteArray head = in.read(std::max<qint64>(kHeadBytes, place.value_or(0)));
+  const std::string packet = xmp_packet(r);
+  std::string insert;
+  if (kind == Kind::Jpeg) {
+    place = jpeg_place(std::string_view(head.constData(), static_cast<size_t>(head.size())));
+    std::optional<std::string> segment = jpeg_segment(packet);
+    if (!segment) return std::nullopt;
+    insert = std::move(*segment);
+  } else {
+    const std::string data = "iTXt" + kPngXmpKeyword.toStdString() + std::string(5, '\0') + packet;
+    insert = be32(static_cast<std::uint32_t>(data.size() - 4)) + data + be32(crc32_of(data));
+  }
+  if (!place || *place > head.size()) return std::nullopt;
+  const QString dir = QFileInfo(path).absolutePath();
+  try {
+    ResultFile out(dir);
+    out.write(head.constData(), static_cast<size_t>(*place), path);
+    out.write(insert.data(), insert.size(), path);
+    out.write(head.constData() + *place, static_cast<size_t>(head.size() - *place), path);
+    std::vector<char> block(size_t{1} << 18);
+    for (;;) {
+      const qint64 n = in.read(block.data(), static_cast<qint64>(block.size()));
+      if (n < 0) return QStringLiteral("无法读取结果");
+      if (n == 0) break;
+      out.write(block.data(), static_cast<size_t>(n), path);
+    }
+    in.close();
+    out.commit(path);  // over the result's own temporary name
+  } catch (const std::exception& e) {
+    return error_message(e);
+  }
+  return QString();
+}
+
+QString write_mp4_tags(const QString& path, const ResultRecord& r,
+                       const std::atomic<bool>* cancel) {
+  const QString ffmpeg = QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
+  if (ffmpeg.isEmpty()) return QStringLiteral("未找到 ffmpeg");
+  // Into a new private file beside the result, then over it: the result is
+  // never half rewritten, and no name planted in the folder is written through.
+  QTemporaryFile staged(
+      QFileInfo(path).dir().filePath(QStringLiteral(".lumitrel-tags-XXXXXX.mp4")));
+  if (!staged.open()) return QStringLiteral("无法创建临时文件");
+  staged.close();
+  const QString out = staged.fileName();
+  QStringList args{
+      QStringLiteral("-v"),   QStringLiteral("error"),     QStringLiteral("-nostdin"),
+      QStringLiteral("-y"),   QStringLiteral("-i"),        path,
+      QStringLiteral("-map"), QStringLiteral("0"),         QStringLiteral("-c"),
+      QStringLiteral("copy"), QStringLiteral("-movflags"), QStringLiteral("+use_metadata_tags")};
+  auto tag = [&](const QString& name, const QString& value) {
+    if (value.isEmpty()) return;
+    args << QStringLiteral("-metadata") << name + u'=' + left_chars(value, kMaxValueChars);
+  };
+  tag(QStringLiteral("description"), r.prompt);
+  tag(QStringLiteral("comment"), r.prompt);
+  tag(QStringLiteral("lumitrel_negative_prompt"), r.negative_prompt);
+  if (r.seed) tag(QStringLiteral("lumitrel_seed"), QString::number(*r.seed));
+  tag(QStringLiteral("lumitrel_model"), r.model);
+  tag(QStringLiteral("lumitrel_mode"), r.mode);
+  tag(QStringLiteral("lumitrel_size"), r.size);
+  tag(QStringLiteral("lumitrel_source"), r.source);
+  tag(QStringLiteral("lumitrel_run_id"), r.run_id);
+  args << QStringLiteral("-f") << QStringLiteral("mp4") << out;
+  QProcess p;
+  p.setProcessChannelMode(QProcess::MergedChannels);
+  p.start(ffmpeg, args);
+  if (!p.waitForStarted(10000)) return QStringLiteral("ffmpeg 无法启动");
+  int waited = 0;
+  while (!p.waitForFinished(200)) {
+    waited += 200;
+    if ((cancel && cancel->load()) || waited >= kFfmpegMilliseconds) {
+      p.kill();
+      p.waitForFinished(5000);
+      return QStringLiteral("ffmpeg 未在时限内完成");
+    }
+  }
+  const QString said = left_chars(QString::fromUtf8(p.readAll()).trimmed(), 300);
+  if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0 || QFileInfo(out).size() <= 0)
+    return said.isEmpty() ? QStringLiteral("ffmpeg 失败") : said;
+  // A result is an ordinary readable file, as the one it replaces.
+  QFile::setPermissions(out, QFile::permissions(path));
+  if (std::rename(QFile::encodeName(out).constData(), QFile::encodeName(path).constData()) != 0)
+    return QStringLiteral("无法替换文件");
+  staged.setAutoRemove(false);  // it is the result now
+  return {};
+}
+
+}  // namespace
+
+std::optional<std::pair<size_t, std::string>> jpeg_xmp_segment(std::string_view head,
+                                                               const ResultRecord& record) {
+  const std::optional<qsizetype> place = jpeg_place(head);
+  if (!place) return std::nullopt;
+  std::optional<std::string> segment = jpeg_segment(xmp_packet(record));
+  if (!segment) return std::nullopt;
+  return std::make_pair(static_cast<size_t>(*place), std::move(*segment));
+}
+
+QString write_result_metadata(const QString& path, const ResultRecord& record,
+                              const std::atomic<bool>* cancel) {
+  const Kind kind = kind_of(path);
+  switch (kind) {
+    case Kind::Jpeg:
+    case Kind::Png:
+      if (std::optional<QString> done = insert_xmp(path, kind, record)) return *done;
+      return write_xmp(path, record);
+    case Kind::Webp:
+      return write_xmp(path, record);
+    case Kind::Mp4:
+      return write_mp4_tags(path, record, cancel);
+    case Kind::Other:
+      break;
+  }
+  return QStringLiteral("文件格式不支持写入元数据");
+}
+
+}  // namespace lumitrel

@@ -1,0 +1,173 @@
+// lumitrel-results.csv: every finished attempt of the folder's journal, for
+// spreadsheets. A run appends its own rows; the file is written whole only
+// when it is missing or is not the one last written (opened and saved in a
+// spreadsheet, say).
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+#include <cerrno>
+#include <map>
+#include <utility>
+
+#include "client/ark_error.h"
+#include "client/log_text.h"
+#include "client/result_file.h"
+#include "engine/records/journal.h"
+#include "engine/records/journal_fields.h"
+#include "engine/records/journal_index.h"
+
+namespace lumitrel {
+
+namespace {
+
+constexpr qint64 kCsvColumns = 11;
+
+// Rows of the attempts read, buffered and handed to `flush` a megabyte at a time.
+class CsvRows {
+ public:
+  CsvRows(QString key, std::function<void(const std::string&)> flush)
+      : key_(std::move(key)), flush_(std::move(flush)) {}
+
+  void header() {
+    row({QStringLiteral("文件"), QStringLiteral("模式"), QStringLiteral("模型"),
+         QStringLiteral("提示词"), QStringLiteral("源图"), QStringLiteral("种子"),
+         QStringLiteral("状态"), QStringLiteral("错误"), QStringLiteral("时间"),
+         QStringLiteral("用量"), QStringLiteral("估算费用")});
+  }
+
+  void add(const std::optional<JournalEvent>& e) {
+    if (!e) return;
+    if (e->type == journal_fields::line_type::kRun) {
+      runs_[e->run] = {e->run_info.mode, e->run_info.model};
+      return;
+    }
+    if (e->type != journal_fields::line_type::kAttempt) return;
+    const AttemptRecord& a = e->attempt;
+    // Lines of older versions name no mode or model: their run's.
+    const auto run = runs_.find(a.run);
+    const QString mode = !a.mode.isEmpty() || run == runs_.end() ? a.mode : run->second.first;
+    const QString model = !a.model.isEmpty() || run == runs_.end() ? a.model : run->second.second;
+    // A group answer brought several files: one row each, its usage and cost
+    // on the first only, so that a spreadsheet's sum counts them once.
+    const QStringList files = a.files.isEmpty() ? QStringList{QString()} : a.files;
+    QString usage, cost;
+    if (a.usage.images > 0) usage = QStringLiteral("%1 张图").arg(a.usage.images);
+    if (a.usage.video_tokens > 0) {
+      if (!usage.isEmpty()) usage += QStringLiteral("，");
+      usage += QStringLiteral("%1 tokens").arg(a.usage.video_tokens);
+    }
+    if (!a.usage.empty())
+      cost = a.cost ? format_money(a.cost->amount, a.cost->currency) : QStringLiteral("无价格");
+    for (const QString& file : files) {
+      row({file, mode, model, a.inputs.prompt, a.inputs.source,
+           a.inputs.seed ? QString::number(*a.inputs.seed) : QString(), attempt_state_name(a.state),
+           a.error, a.end, std::exchange(usage, QString()), std::exchange(cost, QString())});
+    }
+  }
+
+  void finish() {
+    if (!buffer_.empty()) flush_(buffer_);
+    buffer_.clear();
+  }
+
+ private:
+  void row(const QStringList& cells) {
+    QStringList safe;
+    for (const QString& c : cells) safe << csv_cell(mask_secrets(c, key_));
+    buffer_ += safe.join(u',').toStdString();
+    buffer_ += "\r\n";
+    if (buffer_.size() > (size_t{1} << 20)) finish();
+  }
+
+  const QString key_;
+  const std::function<void(const std::string&)> flush_;
+  std::string buffer_;
+  std::map<QString, std::pair<QString, QString>> runs_;  // run id -> mode, model
+};
+
+// Writes the whole file; returns how far into the journal it reaches.
+qint64 rebuild(const QString& folder, const QString& key) {
+  const QString final_path = QDir(folder).filePath(kResultsFileName);
+  ResultFile out(folder);
+  CsvRows rows(
+      key, [&](const std::string& bytes) { out.write(bytes.data(), bytes.size(), final_path); });
+  out.write("\xEF\xBB\xBF", 3, final_path);  // Excel reads the file as UTF-8 only with it
+  rows.header();
+  const JournalRead read =
+      for_each_event(folder, 0, [&](const std::optional<JournalEvent>& e) { rows.add(e); });
+  rows.finish();
+  out.commit(final_path);
+  return read.end;
+}
+
+// Appends the rows of the journal from `from` on; returns how far it reached.
+qint64 append(const QString& folder, const QString& key, qint64 from) {
+  const QString path = QDir(folder).filePath(kResultsFileName);
+  const int fd = ::open(QFile::encodeName(path).constData(),
+                        O_WRONLY | O_APPEND | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+  auto failure = [&](int error) {
+    return ArkError(QStringLiteral("无法写入文件：%1（%2）").arg(path, io_failure_reason(error)),
+                    ErrorKind::Io);
+  };
+  if (fd < 0) throw failure(errno);
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+    throw ArkError(QStringLiteral("无法写入文件：%1（不是普通文件）").arg(path), ErrorKind::Io);
+  CsvRows rows(key, [&](const std::string& bytes) {
+    const char* p = bytes.data();
+    size_t left = bytes.size();
+    while (left > 0) {
+      const ssize_t wrote = ::write(fd, p, left);
+      if (wrote < 0 && errno == EINTR) continue;
+      if (wrote < 0) throw failure(errno);
+      p += wrote;
+      left -= static_cast<size_t>(wrote);
+    }
+  });
+  const JournalRead read =
+      for_each_event(folder, from, [&](const std::optional<JournalEvent>& e) { rows.add(e); });
+  rows.finish();
+  return read.end;
+}
+
+}  // namespace
+
+QString csv_cell(const QString& text) {
+  if (!text.contains(u',') && !text.contains(u'"') && !text.contains(u'\n') &&
+      !text.contains(u'\r'))
+    return text;
+  QString quoted = text;
+  quoted.replace(QStringLiteral("\""), QStringLiteral("\"\""));
+  return u'"' + quoted + u'"';
+}
+
+void write_results_csv(const QString& folder, const QString& key) {
+  rebuild(folder, key);
+}
+
+void update_results_csv(const QString& folder, const QString& key) {
+  const QString path = QDir(folder).filePath(kResultsFileName);
+  const JournalLock lock(folder);
+  const std::optional<IndexPart> last = load_journal_index(folder).csv;
+  const QByteArray tail = file_tail_check(path);
+  // A file of another layout (fewer columns, from an earlier version) is
+  // written anew rather than given rows of a different shape.
+  const bool same_file = last && !tail.isEmpty() &&
+                         journal_fields::str(last->state, "tail").toLatin1() == tail &&
+                         journal_fields::num(last->state, "columns") == kCsvColumns;
+  const qint64 end = same_file ? append(folder, key, last->offset) : rebuild(folder, key);
+  const QByteArray written = file_tail_check(path);
+  if (!written.isEmpty())
+    save_journal_index(
+        folder, std::nullopt,
+        IndexPart{end, Json{{"tail", written.toStdString()}, {"columns", kCsvColumns}}}, &lock);
+}
+
+}  // namespace lumitrel

@@ -1,0 +1,122 @@
+#include "engine/records/results_page.h"
+
+#include <QDir>
+#include <QUrl>
+#include <algorithm>
+
+#include "catalogue/catalogue.h"
+#include "client/ark_error.h"
+#include "client/result_file.h"
+#include "engine/records/journal.h"
+
+namespace lumitrel {
+
+namespace {
+
+// Text from the service or the user, as text: never markup.
+QString text(const QString& s) {
+  QString out = s.toHtmlEscaped();
+  // Control characters say nothing on a page.
+  for (QChar& c : out) {
+    if (c.unicode() < 0x20 && c != u'\n') c = u' ';
+  }
+  return out;
+}
+
+// A file of the folder as a relative link: only its name, every byte that
+// could leave the folder or start a scheme escaped.
+QString link(const QString& name) {
+  return QStringLiteral("./") + QString::fromLatin1(QUrl::toPercentEncoding(name));
+}
+
+bool is_video(const QString& name) {
+  return name.endsWith(QStringLiteral(".mp4"), Qt::CaseInsensitive);
+}
+
+const char* kStyle =
+    "body{font-family:sans-serif;margin:16px;background:#fafafa;color:#222}"
+    "h1{font-size:20px;margin:0 0 4px}"
+    ".meta{color:#555;margin:0 0 12px}"
+    ".grid{display:flex;flex-wrap:wrap;gap:12px}"
+    ".item{background:#fff;border:1px solid #ddd;border-radius:6px;padding:8px;width:220px}"
+    ".item img,.item video{width:220px;height:auto;display:block;margin-bottom:6px}"
+    ".item.failed{border-color:#d33;background:#fff5f5}"
+    ".failed .state,.failed .error{color:#c00}"
+    ".prompt{white-space:pre-wrap;word-break:break-word}"
+    ".small{color:#666;font-size:12px;word-break:break-all}";
+
+}  // namespace
+
+QString results_page_html(const ResultsPageRun& run, std::vector<ResultsPageItem> items) {
+  std::sort(items.begin(), items.end(), [](const ResultsPageItem& a, const ResultsPageItem& b) {
+    return std::tie(a.job, a.rep) < std::tie(b.job, b.rep);
+  });
+  QString h;
+  h.reserve(4096 + static_cast<qsizetype>(items.size()) * 600);
+  h += QStringLiteral(
+           "<!DOCTYPE html>\n<html lang=\"zh-CN\"><head><meta charset=\"utf-8\">"
+           "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"
+           "<meta http-equiv=\"Content-Security-Policy\" content=\"script-src 'none'; "
+           "object-src 'none'; base-uri 'none'; form-action 'none'\">"
+           "<title>Lumitrel 结果 %1</title><style>")
+           .arg(text(run.run_id));
+  h += QString::fromLatin1(kStyle);
+  h += QStringLiteral("</style></head><body>\n");
+  h += QStringLiteral(
+           "<h1>Lumitrel 结果</h1>\n<p class=\"meta\">运行 %1（%2）· 模式 %3 · 模型 %4"
+           "<br>开始 %5 · 结束 %6</p>\n")
+           .arg(text(run.run_id), text(run.kind), text(run.mode), text(run.model),
+                text(run.started), text(run.ended));
+  h += QStringLiteral("<p class=\"meta counts\">成功 %1，失败 %2，共 %3</p>\n")
+           .arg(run.succeeded)
+           .arg(run.failed)
+           .arg(run.planned);
+  if (run.left_out > 0) {
+    h += QStringLiteral("<p class=\"meta\">此页只列出最近的 %1 项，更早的 %2 项见 %3</p>\n")
+             .arg(items.size())
+             .arg(run.left_out)
+             .arg(QStringLiteral("<a href=\"%1\">%2</a>")
+                      .arg(link(kResultsFileName), text(kResultsFileName)));
+  }
+  h += QStringLiteral("<div class=\"grid\">\n");
+  for (const ResultsPageItem& it : items) {
+    const bool ok = it.state == attempt_state::kSucceeded;
+    h +=
+        ok ? QStringLiteral("<div class=\"item\">") : QStringLiteral("<div class=\"item failed\">");
+    for (const QString& f : it.files) {
+      h += is_video(f) ? QStringLiteral("<video src=\"%1\" controls preload=\"metadata\"></video>")
+                             .arg(link(f))
+                       : QStringLiteral(
+                             "<a href=\"%1\"><img src=\"%1\" alt=\"%2\" "
+                             "loading=\"lazy\"></a>")
+                             .arg(link(f), text(f));
+    }
+    h += QStringLiteral("<div class=\"small\">[%1/%2] <span class=\"state\">%3</span></div>")
+             .arg(it.job)
+             .arg(it.rep)
+             .arg(text(attempt_state_name(it.state)));
+    h += QStringLiteral("<div class=\"prompt\">%1</div>").arg(text(it.prompt));
+    h += QStringLiteral("<div class=\"small\">种子 %1 · %2</div>")
+             .arg(it.seed ? QString::number(*it.seed) : QStringLiteral("—"), text(it.model));
+    for (const QString& f : it.files)
+      h += QStringLiteral("<div class=\"small\">%1</div>").arg(text(f));
+    if (!it.error.isEmpty())
+      h += QStringLiteral("<div class=\"error small\">%1</div>").arg(text(it.error.left(500)));
+    h += QStringLiteral("</div>\n");
+  }
+  h += QStringLiteral("</div>\n</body></html>\n");
+  return h;
+}
+
+void write_results_page(const QString& folder, const ResultsPageRun& run,
+                        std::vector<ResultsPageItem> items) {
+  // Beside its name, then over it: a link planted under the name is
+  // replaced, never followed out of the folder.
+  const QString path = QDir(folder).filePath(kResultsPageFileName);
+  const QByteArray bytes = results_page_html(run, std::move(items)).toUtf8();
+  ResultFile file(folder);
+  file.write(bytes.constData(), static_cast<size_t>(bytes.size()), path);
+  file.commit(path);
+}
+
+}  // namespace lumitrel

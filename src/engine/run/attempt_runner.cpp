@@ -1,0 +1,419 @@
+#include "engine/run/attempt_runner.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <algorithm>
+
+#include "catalogue/catalogue.h"
+#include "client/json_util.h"
+#include "client/log_text.h"
+#include "engine/form/model_choices.h"
+#include "engine/form/run_limits.h"
+#include "engine/inputs/local_image.h"
+#include "engine/records/result_metadata.h"
+
+namespace lumitrel {
+
+qint64 random_seed() {
+  return QRandomGenerator::global()->bounded(qint64{1}, qint64{2147483648LL});
+}
+
+QString Attempt::stem(const QString& prefix, const QString& tail) const {
+  // A table row's name: "{name}_{rep}_{seed}".
+  if (!in.name.isEmpty())
+    return QStringLiteral("%1_%2_%3").arg(in.name).arg(c, 2, 10, QLatin1Char('0')).arg(tail);
+  return result_stem(prefix, idx, c, tail);
+}
+
+void Attempt::pick_seed() {
+  if (!same_seed || !in.seed) in.seed = random_seed();
+}
+
+QString Attempt::text(QString AttemptInputs::*field, const FormValue& value) {
+  // A task table's row may have set it: the form's value fills only what it left empty.
+  if (!recorded && (in.*field).isEmpty()) in.*field = value.text().trimmed();
+  return in.*field;
+}
+
+double Attempt::number(double AttemptInputs::*field, const FormValue& value) {
+  if (!recorded) in.*field = value.to_real();
+  return in.*field;
+}
+
+bool Attempt::watermark(const FormValue& value) {
+  if (!recorded) in.watermark = value.flag();
+  return in.watermark;
+}
+
+QString Attempt::extra(const FormValue& value) {
+  if (!recorded) in.extra_json = value.text();
+  return in.extra_json;
+}
+
+namespace {
+
+Json merge_edit_specific(const Json& extra, double strength) {
+  Json merged = Json::object();
+  merged["strength"] = strength;
+  merged["image_strength"] = strength;
+  if (extra.is_object()) {
+    for (const auto& [k, v] : extra.items()) merged[k] = v;
+  }
+  return merged;
+}
+
+}  // namespace
+
+ArkMediaClient::Finish AttemptRunner::metadata_writer(const Attempt& a) const {
+  if (!run_.live.write_metadata.flag()) return {};
+  ResultRecord r;
+  const QString key = run_.key;
+  auto clean = [&key](const QString& text) { return mask_secrets(text, key); };
+  r.prompt = clean(a.in.prompt);
+  r.negative_prompt = clean(a.in.negative_prompt);
+  r.model = a.model;
+  r.mode = run_.plan.mode;
+  r.size = run_.plan.mode == MODE_VIDEO
+               ? QStringList{a.in.resolution, a.in.ratio,
+                             a.in.duration.isEmpty() ? QString() : a.in.duration + u's'}
+                     .join(u' ')
+                     .simplified()
+               : a.in.size;
+  // A local file's name is enough; a data URL is no source to show.
+  r.source = a.in.source.startsWith(QStringLiteral("data:"), Qt::CaseInsensitive)
+                 ? QString()
+                 : clean(a.in.source);
+  r.run_id = run_.plan.run_id;
+  r.seed = a.in.seed;
+  ArkMediaClient::Finish finish;
+  // A JPEG takes its record as it is written: no second pass over the file.
+  finish.splice = [r](std::string_view head) -> std::optional<ArkMediaClient::Finish::Splice> {
+    auto segment = jpeg_xmp_segment(head, r);
+    if (!segment) return std::nullopt;
+    return ArkMediaClient::Finish::Splice{segment->first, std::move(segment->second)};
+  };
+  finish.whole = [this, r](const QString& temp_path) {
+    const QString why = write_result_metadata(temp_path, r, &run_.abort);
+    // Saved as the service sent it; said once a run.
+    if (!why.isEmpty() && !run_.plan.metadata_failed.exchange(true))
+      run_.log(QStringLiteral("未能写入元数据（%1），结果按原样保存").arg(cut_text(why, 200)));
+  };
+  return finish;
+}
+
+QString AttemptRunner::free_stem(const Attempt& a, const QString& stem) const {
+  // A fresh seed makes a name of its own; a fixed one (a table's, or a result
+  // made again) would take the name of the file made before, and replace it.
+  if (!a.same_seed && a.in.name.isEmpty()) return stem;
+  const QDir dir(run_.plan.outdir);
+  auto taken = [&dir](const QString& s) {
+    const QString base = dir.filePath(sanitize_stem(s));
+    for (const char* ext : {".jpg", ".png", ".webp", ".bin", ".mp4"}) {
+      if (QFileInfo::exists(base + QLatin1String(ext))) return true;
+    }
+    return false;
+  };
+  if (!taken(stem)) return stem;
+  for (int n = 2; n < 100000; ++n) {
+    const QString next = stem + QStringLiteral("-%1").arg(n);
+    if (!taken(next)) return next;
+  }
+  return stem;
+}
+
+QString AttemptRunner::prefix(const Attempt& a) const {
+  return QStringLiteral("[%1/%2] ").arg(a.idx).arg(run_.plan.n);
+}
+
+void AttemptRunner::run(Attempt& a) {
+  if (!a.task_id.isEmpty()) {
+    run_.log(prefix(a) + QStringLiteral("找回视频任务 task_id=") +
+             cut_text(a.task_id, kServerWordChars));
+    finish_video(a);
+  } else if (run_.plan.mode == MODE_EDIT) {
+    edit(a);
+  } else if (run_.plan.mode == MODE_IMAGE) {
+    image(a);
+  } else {
+    video(a);
+  }
+}
+
+void AttemptRunner::save_images(Attempt& a, const ImageResult& result, const QString& stem_prefix) {
+  if (result.items.empty()) {
+    throw ArkError(QStringLiteral("接口成功但未找到图片结果：") +
+                   left_chars(mask_secrets(json_text(result.response), run_.key), 500));
+  }
+  const QString p = prefix(a);
+  // Billed per generated image, as the answer's usage says; an answer without
+  // it is taken at its images.
+  const Json* generated = deep_get(result.response, {"usage.generated_images"});
+  a.usage.images = generated && generated->is_number_integer() && generated->get<qint64>() >= 0
+                       ? generated->get<qint64>()
+                       : static_cast<qint64>(result.items.size());
+  const QString stem = free_stem(a, a.stem(stem_prefix, QString::number(a.in.seed.value_or(0))));
+  const ArkMediaClient::Finish finish = metadata_writer(a);
+  // Every image of a group answer is billed: each is saved, even when another fails.
+  QString first_error;
+  qsizetype failures = 0;
+  for (size_t i = 0; i < result.items.size(); ++i) {
+    const ImageResult::Item& item = result.items[i];
+    const QString name = i == 0 ? stem : stem + QStringLiteral("_%1").arg(i + 1);
+    QString path;
+    try {
+      path = item.url ? cli_.download_url(*item.url, run_.plan.outdir, name, false, finish)
+                      : cli_.save_b64_image(item.b64.value_or(QString()), run_.plan.outdir, name,
+                                            finish);
+    } catch (const ArkError& e) {
+      if (run_.abort) throw;
+      ++failures;
+      if (first_error.isEmpty()) first_error = e.message();
+      run_.log(p + QStringLiteral("第 %1 张保存失败：").arg(i + 1) + e.message());
+      continue;
+    }
+    if (a.file.isEmpty()) a.file = path;
+    a.files << path;
+    run_.log(p + QStringLiteral("第%1/%2次完成：").arg(a.c).arg(run_.plan.count) + path);
+    run_.show_image(path);
+  }
+  const auto total = static_cast<qsizetype>(result.items.size());
+  if (total > 1) {
+    run_.log(p +
+             QStringLiteral("第%1/%2次共得到 %3 张图").arg(a.c).arg(run_.plan.count).arg(total));
+  }
+  if (failures > 0) {
+    throw ArkError(total > 1 ? QStringLiteral("组图 %1 张中 %2 张未能保存：%3")
+                                   .arg(total)
+                                   .arg(failures)
+                                   .arg(first_error)
+                             : first_error);
+  }
+}
+
+QString AttemptRunner::inline_local_image(const QString& path, const QString& line_head) {
+  LocalImage image;
+  QString url = local_image_data_url(path, &image);
+  run_.log(line_head + QStringLiteral("%1（%2，%3×%4）")
+                           .arg(QFileInfo(path).fileName(), file_size_text(image.bytes))
+                           .arg(image.header.width)
+                           .arg(image.header.height));
+  return url;
+}
+
+void AttemptRunner::edit(Attempt& a) {
+  const QString p = prefix(a);
+  const LiveSettings& live = run_.live;
+  QString image = a.in.source;
+  if (is_local_source(a.in.source)) {
+    // Read now, not at intake: a folder of photos never sits in memory at once.
+    image = inline_local_image(a.in.source, p + QStringLiteral("本地源图："));
+  } else {
+    // A request of its own, so the key never reaches the image host.
+    QString check;
+    try {
+      const long status = head_status(
+          a.in.source.toStdString(),
+          HttpLimits{run_.source_check_timeout, static_cast<double>(run_.source_check_timeout)},
+          &run_.abort);
+      check = p + QStringLiteral("源图 HEAD：HTTP %1").arg(status);
+    } catch (const std::exception& e) {
+      check = p + QStringLiteral("源图 HEAD 检查失败：") + error_message(e);
+    }
+    run_.log(check);
+  }
+
+  const Json extra = parse_json_loose(a.extra(live.edit_extra_json));
+  a.pick_seed();
+  ImageRequest req;
+  req.model = a.model;
+  req.prompt = a.in.prompt;
+  req.image = image;
+  req.mask_url = a.in.mask;
+  req.negative_prompt = a.text(&AttemptInputs::negative_prompt, live.edit_neg);
+  const QString size =
+      a.recorded || !a.in.size.isEmpty() ? a.in.size : live.edit_size.text().trimmed();
+  req.size = a.in.size = request_size(MODE_EDIT, a.model, size);
+  req.seed = a.in.seed;
+  req.watermark = a.watermark(live.wm);
+  req.extra_json =
+      merge_edit_specific(extra, a.number(&AttemptInputs::strength, live.edit_strength));
+  const ImageResult result = run_.gate.send(p, run_.log, [&] { return cli_.generate_image(req); });
+  save_images(a, result, QStringLiteral("edit_"));
+}
+
+void AttemptRunner::image(Attempt& a) {
+  const LiveSettings& live = run_.live;
+  const Json extra = parse_json_loose(a.extra(live.img_extra_json));
+  a.pick_seed();
+  ImageRequest req;
+  req.model = a.model;
+  req.prompt = a.in.prompt;
+  req.negative_prompt = a.text(&AttemptInputs::negative_prompt, live.img_neg);
+  const QString size = a.text(&AttemptInputs::size, live.img_size);
+  req.size = request_size(MODE_IMAGE, a.model, size);
+  req.seed = a.in.seed;
+  req.guidance_scale = a.number(&AttemptInputs::guidance_scale, live.img_gs);
+  req.watermark = a.watermark(live.wm);
+  // A table row's reference images, each read as its attempt runs.
+  for (const QString& image : a.in.images) {
+    req.images << (is_local_source(image)
+                       ? inline_local_image(image, prefix(a) + QStringLiteral("本地参考图："))
+                       : image);
+  }
+  if (!a.recorded) a.in.max_images = group_size(a.model, live);
+  req.extra_json = Json::object();
+  if (a.in.max_images > 0) {
+    req.extra_json["sequential_image_generation"] = "auto";
+    req.extra_json["sequential_image_generation_options"] = {{"max_images", a.in.max_images}};
+  }
+  // The advanced JSON overrides everything, a group's members included.
+  if (extra.is_object()) {
+    for (const auto& [k, v] : extra.items()) req.extra_json[k] = v;
+  }
+  const ImageResult result =
+      run_.gate.send(prefix(a), run_.log, [&] { return cli_.generate_image(req); });
+  save_images(a, result, QStringLiteral("img_"));
+}
+
+void AttemptRunner::video(Attempt& a) {
+  const QString p = prefix(a);
+  const LiveSettings& live = run_.live;
+  const Json extra = parse_json_loose(a.extra(live.video_extra_json));
+  run_.log(p + QStringLiteral("第%1/%2次提交视频任务...").arg(a.c).arg(run_.plan.count));
+  VideoRequest req;
+  req.model = a.model;
+  req.prompt = a.in.prompt;
+  req.image_url = is_local_source(a.in.source)
+                      ? inline_local_image(a.in.source, p + QStringLiteral("本地首帧图："))
+                      : a.in.source;
+  for (qsizetype i = 0; i < a.in.images.size(); ++i) {
+    const QString& image = a.in.images[i];
+    const QString role = a.in.roles.value(i);
+    const QString what = role == kRoleLast        ? QStringLiteral("本地尾帧图：")
+                         : role == kRoleReference ? QStringLiteral("本地参考图：")
+                                                  : QStringLiteral("本地首帧图：");
+    req.images.emplace_back(is_local_source(image) ? inline_local_image(image, p + what) : image,
+                            role);
+  }
+  req.duration = a.text(&AttemptInputs::duration, live.video_duration);
+  req.aspect_ratio = a.text(&AttemptInputs::ratio, live.video_ratio);
+  req.resolution = a.text(&AttemptInputs::resolution, live.video_res);
+  req.watermark = a.watermark(live.wm);
+  // A seed of its own, as for images, so that a video can be made again.
+  a.pick_seed();
+  req.seed = a.in.seed;
+  if (!a.recorded && !a.audio_set) a.in.audio = audio_wanted(a.model, live);
+  if (a.in.audio) req.generate_audio = true;
+  if (!a.recorded) a.in.flex_expires_after = flex_expires_after(live);
+  req.flex_expires_after = a.in.flex_expires_after;
+  req.extra_json = extra;
+  // A 429 on creation created no task: waiting and sending the same format
+  // again is safe.
+  int format = 0;
+  a.task_id =
+      run_.gate.send(p, run_.log, [&] { return cli_.create_video_task(req, &format); }).task_id;
+  // The task is billed from here on: on disk before anything else, so that it
+  // can be fetched after a crash.
+  run_.plan.journal->append(
+      task_event(run_.plan.run_id, a.idx, a.c, a.task_id, a.in.flex_expires_after), true);
+  run_.log(p + QStringLiteral("已创建 task_id=") + cut_text(a.task_id, kServerWordChars) +
+           (a.in.flex_expires_after > 0 ? QStringLiteral("（离线生成）") : QString()));
+  finish_video(a);
+}
+
+bool AttemptRunner::cancel_if_queued(Attempt& a) {
+  const QString p = prefix(a);
+  const QString id = cut_text(a.task_id, kServerWordChars);
+  // The service deletes the record of a finished task the same way: its
+  // status is asked right before, and only a queued task is cancelled.
+  try {
+    const VideoTaskState state =
+        parse_video_task_state(cli_.get_video_task(a.task_id, kCancelSeconds));
+    a.task_status = state.status;
+    if (state.status != QStringLiteral("queued")) return false;
+    cli_.cancel_video_task(a.task_id, kCancelSeconds);
+  } catch (const std::exception& e) {
+    run_.log(p + QStringLiteral("未能取消视频任务 task_id=%1：%2").arg(id, error_message(e)));
+    return false;
+  }
+  a.task_status = QStringLiteral("cancelled");
+  run_.log(p + QStringLiteral("已取消排队中的视频任务 task_id=") + id);
+  return true;
+}
+
+void AttemptRunner::finish_video(Attempt& a) {
+  // Billed and running on the service until this attempt is over.
+  struct InFlight {
+    std::atomic<qint64>* count;
+    explicit InFlight(std::atomic<qint64>* c) : count(c) {
+      if (count) ++*count;
+    }
+    ~InFlight() {
+      if (count) --*count;
+    }
+    InFlight(const InFlight&) = delete;
+    InFlight& operator=(const InFlight&) = delete;
+  } in_flight(run_.video_tasks);
+  const QString p = prefix(a);
+  const QString& task_id = a.task_id;
+  // A task of the offline tier may take hours: asked about once a minute,
+  // and waited for until the service lets it expire.
+  const bool flex = a.in.flex_expires_after > 0;
+  const qint64 poll =
+      flex ? kFlexPollSeconds : video_poll_seconds(run_.live.video_poll_sec.to_int());
+  const qint64 limit = flex ? a.in.flex_expires_after + kFlexPollSeconds
+                            : video_limit_seconds(run_.live.video_timeout_min.to_int());
+  const double start = run_.now();
+  const auto overdue = [&] { return run_.now() - start > static_cast<double>(limit); };
+  const auto timed_out = [&] {
+    return ArkError(QStringLiteral("视频任务超时（>%1s）").arg(limit));
+  };
+  std::optional<QString> last_status, media_url;
+  while (true) {
+    if (run_.stop.is_set()) {
+      if (run_.live.cancel_queued.flag() && cancel_if_queued(a)) throw ArkError(kCancelledOnStop);
+      throw ArkError(kUserStopped);
+    }
+    run_.pause.wait();
+    // A query may take no longer than the attempt has left.
+    const double left = static_cast<double>(limit) - (run_.now() - start);
+    Json response;
+    try {
+      response = run_.gate.send(p, run_.log,
+                                [&] { return cli_.get_video_task(task_id, std::max(1.0, left)); });
+    } catch (const ArkError& e) {
+      if (overdue()) throw timed_out();
+      // Asked again later, a task the service no longer knows is gone for good.
+      if (a.recorded && e.http_status() == 404) {
+        a.task_status = QStringLiteral("not_found");
+        throw ArkError(QStringLiteral("视频任务已不存在（已过期或已删除）：") + e.message());
+      }
+      throw;
+    }
+    const VideoTaskState state = parse_video_task_state(response);
+    a.task_status = state.status;
+    if (state.status != last_status) {
+      // With several tasks polling, "[i/n]" tells whose status it is.
+      run_.log(p + QStringLiteral("task %1 状态：%2")
+                       .arg(cut_text(task_id, kServerWordChars),
+                            cut_text(state.status, kServerWordChars)));
+      last_status = state.status;
+    }
+    if (state.url) media_url = state.url;
+    if (state.tokens > 0) a.usage.video_tokens = state.tokens;
+    if (TASK_SUCCESS_STATUSES.contains(state.status) && media_url) break;
+    if (TASK_FAILURE_STATUSES.contains(state.status)) {
+      throw ArkError(QStringLiteral("视频任务失败：") +
+                     left_chars(mask_secrets(json_text(response), run_.key), 800));
+    }
+    if (overdue()) throw timed_out();
+    run_.sleep(static_cast<double>(poll));
+  }
+  a.file = cli_.download_url(*media_url, run_.plan.outdir,
+                             a.stem(QStringLiteral("video_"), task_id), true, metadata_writer(a));
+  run_.log(p + QStringLiteral("视频完成：") + a.file);
+  run_.show_video(a.file);
+}
+
+}  // namespace lumitrel

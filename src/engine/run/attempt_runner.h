@@ -1,0 +1,106 @@
+// One attempt of a run, as the mode makes it: an edit, an image or a video
+// task. It reads the live settings through LiveSettings, talks to the
+// service through its lane's client and the run's rate gate, and tells the
+// user through RunContext; it knows nothing of the engine or the window.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <atomic>
+#include <functional>
+
+#include "client/ark_client.h"
+#include "engine/cost/prices.h"
+#include "engine/run/event_flag.h"
+#include "engine/run/rate_gate.h"
+#include "engine/run/run_plan.h"
+
+namespace lumitrel {
+
+// What the run gives each of its attempts.
+struct RunContext {
+  const RunPlan& plan;
+  const LiveSettings& live;
+  RateGate& gate;
+  EventFlag& stop;
+  EventFlag& pause;
+  const std::atomic<bool>& abort;
+  QString key;  // only for masking what the service echoes
+  long source_check_timeout = 15;
+  std::function<void(const QString&)> log;  // a line for the log, made safe there
+  std::function<void(const QString&)> show_image;
+  std::function<void(const QString&)> show_video;
+  std::function<double()> now;
+  std::function<void(double)> sleep;  // ends early when the run is abandoned
+  // Video tasks created (or recovered) and not yet fetched or given up.
+  std::atomic<qint64>* video_tasks = nullptr;
+};
+
+// The message of an attempt ended by a stop at one of its stop points.
+inline const QString kUserStopped = QStringLiteral("用户停止");
+// … and of a video task still queued then, cancelled on the service.
+inline const QString kCancelledOnStop = QStringLiteral("用户停止，排队中的视频任务已取消");
+// Polling of a task of the offline tier, in seconds.
+inline constexpr qint64 kFlexPollSeconds = 60;
+// What asking for a task's status and cancelling it may take at a stop, in seconds.
+inline constexpr double kCancelSeconds = 15;
+
+// One attempt: where it stands in the run, what it sends, what came of it.
+struct Attempt {
+  int idx = 0;
+  qint64 c = 0;
+  QString model;
+  bool recorded = false;  // inputs come from the journal, not the form
+  AttemptInputs in = {};
+  QString task_id = {}, task_status = {}, file = {};
+  QStringList files = {};  // every file saved; `file` is the first
+  Usage usage = {};        // what the service reported it billed
+  bool same_seed = false;  // made again with its recorded seed ("用相同设置再生成")
+
+  bool audio_set = false;  // a table row said whether to make sound
+
+  // The seed the attempt sends: its recorded one when it is made again, else a fresh one.
+  void pick_seed();
+  // The stem of its result files: "img_006_01_<tail>", or a table row's "name_01_<tail>".
+  QString stem(const QString& prefix, const QString& tail) const;
+
+  // A setting of the attempt: the form's value when it is read, or the recorded one.
+  QString text(QString AttemptInputs::*field, const FormValue& value);
+  double number(double AttemptInputs::*field, const FormValue& value);
+  bool watermark(const FormValue& value);
+  QString extra(const FormValue& value);
+};
+
+class AttemptRunner {
+ public:
+  AttemptRunner(RunContext& run, ArkMediaClient& client) : run_(run), cli_(client) {}
+  // Makes the attempt; throws ArkError (kUserStopped at a stop point) when it fails.
+  void run(Attempt& a);
+
+ private:
+  void edit(Attempt& a);
+  void image(Attempt& a);
+  void video(Attempt& a);
+  // Polls a created task to its end and downloads its video.
+  void finish_video(Attempt& a);
+  // At a stop: cancels the attempt's task when the service has not started it.
+  bool cancel_if_queued(Attempt& a);
+  // The shared end of both image attempts: every image saved, logged and shown.
+  void save_images(Attempt& a, const ImageResult& result, const QString& stem_prefix);
+  // A local image as a data URL, its name, size and pixel size logged.
+  QString inline_local_image(const QString& path, const QString& line_head);
+  QString prefix(const Attempt& a) const;
+  // `stem`, or the first "-2", "-3" … that names no file yet when the
+  // attempt's seed is fixed (a table's, or a result made again).
+  QString free_stem(const Attempt& a, const QString& stem) const;
+  // What writes the attempt's record into each of its results before it
+  // takes its final name; nothing when "写入元数据" is off.
+  ArkMediaClient::Finish metadata_writer(const Attempt& a) const;
+
+  RunContext& run_;
+  ArkMediaClient& cli_;
+};
+
+qint64 random_seed();
+
+}  // namespace lumitrel

@@ -1,0 +1,183 @@
+#include "engine/run/results_history.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <map>
+#include <set>
+
+#include "client/ark_error.h"
+#include "engine/records/journal_fields.h"
+#include "engine/records/journal_index.h"
+
+namespace lumitrel {
+
+QString result_file_path(const QString& folder, const QString& name) {
+  // The journal is a file anyone may have edited: a name that climbs out of
+  // the folder or hides a path is no result of it.
+  if (name.isEmpty() || name == QStringLiteral(".") || name == QStringLiteral("..") ||
+      name.contains(u'/') || name.contains(u'\\') || name.contains(QChar(0)))
+    return {};
+  return QDir(folder).filePath(name);
+}
+
+ResultsHistoryReader::Step ResultsHistoryReader::read_more(const std::atomic_bool* cancel) {
+  Step step;
+  const QFileInfo journal(QDir(folder_).filePath(kJournalFileName));
+  const qint64 size = journal.exists() ? journal.size() : 0;
+  // What was read before must still be there, byte for byte at its ends.
+  if (offset_ > 0 && (size < offset_ || journal_check(folder_, offset_) != check_)) {
+    offset_ = 0;
+    runs_.clear();
+    kinds_.clear();
+    last_run_.clear();
+  }
+  step.restarted = offset_ == 0;
+  std::deque<ResultEntry> kept;
+  try {
+    const JournalRead read = for_each_event(
+        folder_, offset_,
+        [&](const std::optional<JournalEvent>& e) {
+          if (!e) return;
+          if (e->type == journal_fields::line_type::kRun) {
+            JournalRun info = e->run_info;
+            info.settings = Json::object();  // not shown; a batch's may be large
+            runs_[e->run] = std::move(info);
+            kinds_[e->run] = e->kind;
+            return;
+          }
+          if (e->type != journal_fields::line_type::kAttempt || e->run.isEmpty()) return;
+          const AttemptRecord& a = e->attempt;
+          ResultEntry r;
+          r.run = e->run;
+          if (auto it = runs_.find(e->run); it != runs_.end()) r.base_url = it->second.base_url;
+          if (auto it = kinds_.find(e->run); it != kinds_.end()) r.kind = it->second;
+          r.mode = a.mode;
+          r.model = a.model;
+          r.job = a.job;
+          r.rep = a.rep;
+          r.state = a.state.isEmpty() ? attempt_state::kFailed : a.state;
+          r.error = a.error;
+          r.start = a.start;
+          r.end = a.end;
+          r.files = a.files;
+          r.inputs = a.inputs;
+          r.task_id = a.task_id;
+          last_run_ = r.run;
+          kept.push_back(std::move(r));
+          if (kept.size() > max_) {
+            kept.pop_front();
+            ++step.left_out;
+          }
+        },
+        cancel);
+    // A cancelled read is taken again from where this one began.
+    if (read.cancelled) return Step{step.restarted, {}, 0, {}};
+    offset_ = read.end;
+    check_ = journal_check(folder_, offset_);
+  } catch (const std::exception& e) {
+    step.error = error_message(e);
+    return step;
+  }
+  step.entries.assign(std::make_move_iterator(kept.begin()), std::make_move_iterator(kept.end()));
+  return step;
+}
+
+PlannedRequest selection_request(const std::vector<ResultEntry>& picked, const QString& site,
+                                 bool rerun) {
+  PlannedRequest out;
+  std::vector<const ResultEntry*> take;
+  for (const ResultEntry& e : picked) {
+    if (rerun || e.state != attempt_state::kSucceeded) take.push_back(&e);
+  }
+  if (take.empty()) {
+    out.refusal = RunStart::refused(BoxKind::Info, QStringLiteral("提示"),
+                                    rerun ? QStringLiteral("请先选择一个结果")
+                                          : QStringLiteral("所选项目中没有失败或已停止的尝试"));
+    return out;
+  }
+  const ResultEntry& first = *take.front();
+  for (const ResultEntry* e : take) {
+    if (e->mode != first.mode) {
+      out.refusal = RunStart::refused(BoxKind::Info, QStringLiteral("提示"),
+                                      QStringLiteral("所选项目来自不同的模式，请按模式分别选择"));
+      return out;
+    }
+    // Attempts go to the site configured now, never to one a journal names.
+    if (e->base_url.isEmpty() || !same_site(e->base_url, site)) {
+      out.refusal = RunStart::refused(
+          BoxKind::Info, QStringLiteral("提示"),
+          QStringLiteral("所选项目属于另一个站点（%1），请切换到该站点后再试")
+              .arg(site_host(e->base_url.isEmpty() ? QStringLiteral("未知") : e->base_url)));
+      return out;
+    }
+  }
+  if (first.mode != MODE_EDIT && first.mode != MODE_IMAGE && first.mode != MODE_VIDEO) {
+    out.refusal = RunStart::refused(BoxKind::Error, QStringLiteral("错误"),
+                                    QStringLiteral("运行记录中的模式无法识别：") + first.mode);
+    return out;
+  }
+  std::set<QString> runs;
+  for (const ResultEntry* e : take) runs.insert(e->run);
+  RunRequest request;
+  request.kind = rerun ? QStringLiteral("rerun") : QStringLiteral("retry");
+  request.mode = first.mode;
+  request.model = first.model;
+  request.base_url = norm_base_url(site);
+  // A retry of one run carries that run on; items from several make a run of their own.
+  request.retry_of = runs.size() == 1 ? first.run : QString();
+  const bool renumber = rerun || runs.size() > 1;
+  int n = 0;
+  for (const ResultEntry* e : take) {
+    RunRequest::Item item;
+    ++n;
+    // Jobs of several runs share numbers: each item its own, so no two
+    // attempts of the run are taken for one.
+    item.job = renumber ? n : e->job;
+    item.rep = renumber ? 1 : e->rep;
+    item.inputs = e->inputs;
+    item.model = e->model;
+    item.same_seed = rerun;
+    request.jobs_total = std::max(request.jobs_total, item.job);
+    request.count = std::max(request.count, item.rep);
+    request.items.push_back(std::move(item));
+  }
+  out.request = std::move(request);
+  return out;
+}
+
+std::vector<TableLine> table_lines(const std::vector<ResultEntry>& entries) {
+  std::map<int, std::vector<const ResultEntry*>> jobs;
+  for (const ResultEntry& e : entries) jobs[e.job].push_back(&e);
+  std::vector<TableLine> out;
+  for (const auto& [job, attempts] : jobs) {
+    const AttemptInputs& in = attempts.front()->inputs;
+    TableLine l;
+    l.prompt = in.prompt;
+    l.negative_prompt = in.negative_prompt;
+    l.size = in.size;
+    l.ratio = in.ratio;
+    l.resolution = in.resolution;
+    l.duration = in.duration;
+    l.name = in.name;
+    if (!in.images.isEmpty()) {
+      l.images = in.images;
+      l.roles = in.roles;
+    } else if (!in.source.isEmpty() && !in.source.startsWith(QStringLiteral("data:"))) {
+      l.images = {in.source};
+      if (attempts.front()->mode == MODE_VIDEO) l.roles = {kRoleFirst};
+    }
+    if (attempts.front()->mode == MODE_VIDEO) l.audio = in.audio;
+    std::set<qint64> reps;
+    std::set<std::optional<qint64>> seeds;
+    for (const ResultEntry* e : attempts) {
+      reps.insert(e->rep);
+      seeds.insert(e->inputs.seed);
+    }
+    l.count = static_cast<qint64>(reps.size());
+    if (seeds.size() == 1) l.seed = *seeds.begin();
+    out.push_back(std::move(l));
+  }
+  return out;
+}
+
+}  // namespace lumitrel

@@ -1,0 +1,82 @@
+// The finished attempts of an output folder, as the results gallery shows
+// them: read from the folder's journal, newest last, and kept up to date by
+// reading on from where the last read ended.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <atomic>
+#include <deque>
+#include <map>
+#include <vector>
+
+#include "engine/inputs/task_table.h"
+#include "engine/records/journal.h"
+#include "engine/run/run_plan.h"
+
+namespace lumitrel {
+
+// One finished attempt with what made it.
+struct ResultEntry {
+  QString run, kind, mode, model, base_url;  // kind and site: of the run that made it
+  int job = 0;
+  qint64 rep = 0;
+  QString state, error, start, end;
+  QStringList files;  // file names inside the folder, as the journal gives them
+  AttemptInputs inputs;
+  QString task_id;
+};
+
+// The newest attempts a gallery holds; older ones stay in the journal.
+inline constexpr size_t kResultsHistoryMax = 50000;
+
+// The journal's name for a result file made safe to open: a plain name inside
+// `folder`, or empty when the journal's text names anything else.
+QString result_file_path(const QString& folder, const QString& name);
+
+// Reads a folder's journal in steps: the first read takes every attempt, each
+// later one only the lines written since.
+class ResultsHistoryReader {
+ public:
+  explicit ResultsHistoryReader(QString folder, size_t max_entries = kResultsHistoryMax)
+      : folder_(std::move(folder)), max_(max_entries) {}
+
+  struct Step {
+    // The journal was replaced or cut since the last read: what was read
+    // before no longer holds, `entries` is the whole history again.
+    bool restarted = false;
+    std::vector<ResultEntry> entries;  // oldest first
+    qint64 left_out = 0;               // older attempts beyond the cap, this step
+    QString error;                     // the journal could not be read
+  };
+  // Throws nothing. Stops between blocks once `cancel` is set; the next step
+  // then reads that part again.
+  Step read_more(const std::atomic_bool* cancel = nullptr);
+  // The newest run that made attempts (its id), as far as read.
+  const QString& last_run() const { return last_run_; }
+  const QString& folder() const { return folder_; }
+
+ private:
+  QString folder_;
+  size_t max_;
+  qint64 offset_ = 0;
+  QByteArray check_;  // the journal's bytes before offset_, as last read
+  std::map<QString, JournalRun> runs_;
+  std::map<QString, QString> kinds_;
+  QString last_run_;
+};
+
+// "重试所选" (`rerun` false): the failed and stopped attempts among `picked`
+// again, with their recorded inputs and fresh seeds, as a retry of their run.
+// "用相同设置再生成" (`rerun` true): one attempt per picked item with its recorded
+// inputs and seed, as a new run. Attempts go to `site` only when they were made there.
+PlannedRequest selection_request(const std::vector<ResultEntry>& picked, const QString& site,
+                                 bool rerun);
+
+// "导出任务表": the jobs of one run's attempts (`entries`, of that run) as
+// table lines, in job order, each with the inputs its attempts were sent
+// with and its count; a seed only where every repetition sent the same.
+std::vector<TableLine> table_lines(const std::vector<ResultEntry>& entries);
+
+}  // namespace lumitrel

@@ -1,0 +1,390 @@
+#include "engine/run/run_engine.h"
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <chrono>
+
+#include "catalogue/catalogue.h"
+#include "client/ark_error.h"
+#include "client/log_text.h"
+#include "engine/cost/estimate.h"
+#include "engine/form/model_choices.h"
+#include "engine/form/run_limits.h"
+#include "engine/run/results_history.h"
+#include "engine/run/run_records.h"
+#include "engine/run/scheduler.h"
+
+namespace lumitrel {
+
+namespace {
+// Lowers the calling thread (on Linux, nice values are a thread's own); the
+// lanes it starts inherit it.
+void lower_priority(int by) {
+  if (by <= 0) return;
+  const auto self = static_cast<id_t>(::gettid());
+  errno = 0;
+  const int now = ::getpriority(PRIO_PROCESS, self);
+  if (errno == 0) ::setpriority(PRIO_PROCESS, self, std::min(19, now + by));
+}
+}  // namespace
+
+RunEngine::RunEngine(EngineHost& host, Form& form, Post post, EngineOptions options)
+    : host_(host), form_(form), post_(std::move(post)), options_(std::move(options)) {}
+
+RunEngine::~RunEngine() {
+  abandon();
+}
+
+double RunEngine::now() const {
+  if (options_.clock) return options_.clock();
+  using namespace std::chrono;
+  return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+void RunEngine::sleep_for(double seconds) {
+  if (options_.sleep) {
+    options_.sleep(seconds);
+    return;
+  }
+  std::unique_lock lock(sleep_m_);
+  // A stop ends it too: a task of the offline tier is polled once a minute.
+  sleep_cv_.wait_for(lock, std::chrono::duration<double>(seconds),
+                     [this] { return abort_.load() || stop_event.is_set(); });
+}
+
+void RunEngine::abandon(const QString& why) {
+  {
+    std::lock_guard lock(sleep_m_);
+    if (!why.isEmpty()) stop_reason_ = why;
+    abort_ = true;
+  }
+  sleep_cv_.notify_all();
+  stop_event.set();
+  pause_event.set();
+  if (worker_thread_.joinable()) worker_thread_.join();
+}
+
+// ---- run commands ----
+
+std::optional<RunStart> RunEngine::refusalBeforeStart() const {
+  if (worker_alive_.load()) {
+    return RunStart::refused(BoxKind::Warning, QStringLiteral("提示"),
+                             QStringLiteral("已有任务在运行，请先停止或等待完成"));
+  }
+  const QString key = host_.effectiveKey();
+  if (key_too_short(key)) {
+    return RunStart::refused(BoxKind::Error, QStringLiteral("错误"),
+                             QStringLiteral("请先输入或保存有效 Ark API Key"));
+  }
+  if (key_has_hidden_characters(key))
+    return RunStart::refused(BoxKind::Error, QStringLiteral("错误"), kKeyHiddenCharacters);
+  return std::nullopt;
+}
+
+IntakeCheck RunEngine::intakeCheck() const {
+  IntakeCheck check;
+  check.path = table_path_of(form_);
+  check.mode = form_.var_mode.text();
+  check.model = form_.var_model.text().trimmed();
+  check.videoInput = form_.var_video_input_mode.text();
+  if (!check.path.isEmpty() && check.mode == MODE_IMAGE)
+    check.group_images = group_size(check.model, LiveSettings(form_));
+  check.save = host_.settingsSaver();
+  return check;
+}
+
+namespace {
+
+// The form's own refusals of a start, after its input was read.
+void refuse_form_errors(const Form& form) {
+  // Nothing is sent that the model would refuse.
+  if (const QString refusal = choices_refusal(form); !refusal.isEmpty()) throw ArkError(refusal);
+  if (!parse_max_cost(form.var_max_cost.text()))
+    throw ArkError(QStringLiteral("费用上限应为不小于 0 的数字（留空表示不限）"));
+}
+
+}  // namespace
+
+void RunEngine::checkIntake(IntakeCheck& check) const {
+  try {
+    if (check.path.isEmpty()) {
+      // What the lists hold and do not send is said once they were read,
+      // even when nothing is left to send; a refusal of them says it itself.
+      QStringList notes;
+      check.jobs = host_.collectJobs(notes);
+      check.notes = std::move(notes);
+      if (check.jobs.empty()) throw ArkError(QStringLiteral("没有可执行任务"));
+    } else {
+      auto table = std::make_shared<TaskTable>(read_task_table(check.path, TableImages::Checked));
+      const QStringList problems =
+          check_task_table(*table, check.mode, check.model, check.group_images);
+      if (!problems.isEmpty()) {
+        // Every bad row is named, up to what a box can show.
+        constexpr qsizetype kShown = 30;
+        check.error = QStringLiteral("任务表有 %1 行不能运行：\n").arg(problems.size()) +
+                      problems.mid(0, kShown).join(u'\n');
+        if (problems.size() > kShown)
+          check.error += QStringLiteral("\n……另有 %1 行").arg(problems.size() - kShown);
+        return;
+      }
+      if (table->rows.empty()) throw ArkError(QStringLiteral("没有可执行任务"));
+      check.table = std::move(table);
+    }
+    refuse_form_errors(form_);
+    // Written only once the input was read and passed: a refused start leaves the file as it was.
+    if (check.save) check.save();
+  } catch (const std::exception& e) {
+    check.error = error_message(e);
+    check.jobs.clear();
+    check.table.reset();
+  }
+}
+
+RunStart RunEngine::start(std::optional<IntakeCheck> checked) {
+  if (std::optional<RunStart> refused = refusalBeforeStart()) return *refused;
+  RunRequest request;
+  IntakeCheck check = intakeCheck();
+  if (checked && checked->sameAs(check)) {
+    check = std::move(*checked);
+  } else {
+    checkIntake(check);
+  }
+  for (const QString& note : check.notes) post_log(note);
+  try {
+    if (!check.error.isEmpty()) throw ArkError(check.error);
+    // Changed while the input was read: still refused.
+    refuse_form_errors(form_);
+  } catch (const std::exception& e) {
+    return RunStart::refused(BoxKind::Error, QStringLiteral("参数错误"), error_message(e));
+  }
+  if (check.table) {
+    request.table = check.table;
+    for (const TableRow& row : request.table->rows)
+      request.jobs.push_back({row.prompt, row.images.value(0).toUtf8()});
+  } else {
+    request.jobs = std::move(check.jobs);
+  }
+  if (std::optional<RunStart> refused = budget_refusal(request)) return *refused;
+  return start_run(std::move(request));
+}
+
+std::optional<RunStart> RunEngine::budget_refusal(const RunRequest& request) {
+  const double cap = parse_max_cost(form_.var_max_cost.text()).value_or(0);
+  if (cap <= 0) return std::nullopt;
+  qint64 count = 1;
+  FormValue::parse_int(form_.var_count.text(), count);
+  qint64 attempts = static_cast<qint64>(request.jobs.size()) * std::max<qint64>(1, count);
+  if (request.table) {
+    attempts = 0;
+    for (const TableRow& row : request.table->rows)
+      attempts += row.count.value_or(std::max<qint64>(1, count));
+  }
+  const RunEstimate e = estimate_attempts(form_, load_prices(options_.prices_path).table, attempts);
+  if (!e.unpriced.isEmpty()) {
+    host_.appendLog(
+        QStringLiteral("价格表中没有 %1 的价格：费用上限无法按预计费用检查").arg(e.unpriced));
+  }
+  const QString over = over_budget_text(e, cap);
+  if (over.isEmpty()) return std::nullopt;
+  const QString text = QStringLiteral("本次任务预计费用%1。").arg(over);
+  const std::optional<bool> yes =
+      host_.ask(QStringLiteral("费用上限"),
+                text + QStringLiteral("\n\n仍然开始？达到上限后不再开始新的尝试。"));
+  if (yes && *yes) return std::nullopt;
+  // Said no to: nothing more to tell.
+  return RunStart::refused(BoxKind::Warning, QStringLiteral("费用上限"),
+                           yes ? QString() : text + QStringLiteral("未开始。"));
+}
+
+RunStart RunEngine::start_run(RunRequest request) {
+  const QString key = host_.effectiveKey();
+  {
+    std::lock_guard lock(sleep_m_);
+    stop_reason_.clear();
+  }
+  stop_event.clear();
+  pause_event.set();
+  set_state(RunState::Running);
+  qint64 total = static_cast<qint64>(request.items.size());
+  if (request.kind == QStringLiteral("batch")) {
+    qint64 count = 1;
+    try {
+      count = form_.var_count.to_int();
+    } catch (const ArkError&) {
+      // The settings save has already refused letters; keep the bar sane regardless.
+    }
+    total = static_cast<qint64>(request.jobs.size()) * std::max<qint64>(1, count);
+  }
+  host_.setProgress(0, std::max<qint64>(1, total));
+  if (worker_thread_.joinable()) worker_thread_.join();  // the previous run has ended
+  abort_ = false;
+  run_key_ = key;
+  // Only a run of the form's model sends a stand-in; a retry or recovery sends what it sent.
+  run_stand_ins_ = request.kind == QStringLiteral("batch")
+                       ? host_.modelStandIns(form_.var_base_url.text())
+                       : std::map<QString, QString>{};
+  worker_alive_ = true;
+  worker_thread_ = std::thread([this, key, request = std::move(request)]() mutable {
+    lower_priority(options_.lane_nice);
+    worker(key, std::move(request));
+  });
+  return RunStart::ok();
+}
+
+std::variant<JournalSummary, RunStart> RunEngine::journal_for_run() {
+  if (std::optional<RunStart> refused = refusalBeforeStart()) return *refused;
+  try {
+    return read_journal(output_folder(form_.var_outdir.text()));
+  } catch (const std::exception& e) {
+    return RunStart::refused(BoxKind::Error, QStringLiteral("错误"), error_message(e));
+  }
+}
+
+RunStart RunEngine::planned_start(PlannedRequest planned) {
+  for (const QString& line : planned.log) host_.appendLog(log_safe(line, QString()));
+  if (!planned.request) {
+    planned.refusal.text = log_safe(planned.refusal.text, QString());
+    return planned.refusal;
+  }
+  return start_run(std::move(*planned.request));
+}
+
+RunStart RunEngine::startRecovery() {
+  auto read = journal_for_run();
+  if (auto* refused = std::get_if<RunStart>(&read)) return *refused;
+  return planned_start(recovery_request(std::get<JournalSummary>(read), form_.var_base_url.text()));
+}
+
+RunStart RunEngine::startRetry() {
+  auto read = journal_for_run();
+  if (auto* refused = std::get_if<RunStart>(&read)) return *refused;
+  return planned_start(
+      retry_request(std::move(std::get<JournalSummary>(read)), form_.var_base_url.text()));
+}
+
+RunStart RunEngine::startSelected(const std::vector<ResultEntry>& picked, bool rerun) {
+  if (std::optional<RunStart> refused = refusalBeforeStart()) return *refused;
+  return planned_start(selection_request(picked, form_.var_base_url.text(), rerun));
+}
+
+void RunEngine::announcePendingTasks(const QString& folder) {
+  if (const QString line = pending_tasks_message(folder); !line.isEmpty()) host_.appendLog(line);
+}
+
+void RunEngine::pause() {
+  pause_event.clear();
+  set_state(RunState::Paused);
+  host_.appendLog(QStringLiteral("已暂停"));
+}
+
+void RunEngine::resume() {
+  pause_event.set();
+  set_state(RunState::Running);
+  host_.appendLog(QStringLiteral("已继续"));
+}
+
+void RunEngine::stop(const QString& why) {
+  {
+    // Under the sleep's lock, so that a sleep about to begin sees the stop.
+    std::lock_guard lock(sleep_m_);
+    if (!why.isEmpty()) stop_reason_ = why;
+    stop_event.set();
+  }
+  sleep_cv_.notify_all();
+  pause_event.set();
+  set_state(RunState::Stopping);
+  host_.appendLog(QStringLiteral("已请求停止"));
+}
+
+// ---- the worker ----
+
+void RunEngine::worker(QString key, RunRequest request) {
+  struct AliveGuard {
+    std::atomic<bool>& alive;
+    ~AliveGuard() { alive = false; }
+  } guard{worker_alive_};
+
+  QStringList lines;
+  std::unique_ptr<RunPlan> plan =
+      make_run_plan(request, form_, run_stand_ins_, options_.prices_path, lines);
+  for (const QString& line : lines) post_log(line);
+  if (!plan) {
+    // Nothing was attempted: the engine is ready for the next start.
+    post_state(RunState::Stopped);
+    return;
+  }
+  const qint64 lanes = open_run(*plan, request);
+  const LiveSettings live(form_);
+  Scheduler(*plan, SchedulerSetup{
+                       key,
+                       live,
+                       stop_event,
+                       pause_event,
+                       abort_,
+                       options_.client_timeout,
+                       options_.timeouts,
+                       options_.source_check_timeout,
+                       [this] { return now(); },
+                       [this](double s) { sleep_for(s); },
+                       // A test's sleep moves its clock; real time waits on the gate itself.
+                       options_.sleep ? RateGate::Nap([this](double s) { sleep_for(s); })
+                                      : RateGate::Nap(),
+                       &video_tasks_,
+                       post_,
+                       host_,
+                   })
+      .run(lanes);
+  finish_run(key, *plan);
+}
+
+qint64 RunEngine::open_run(RunPlan& plan, const RunRequest& request) {
+  qint64 concurrency = 1;
+  try {
+    concurrency = form_.var_concurrency.to_int();
+  } catch (const ArkError&) {
+    // an empty box in a form that never had one
+  }
+  const qint64 lanes = Scheduler::lanes_for(plan, concurrency);
+  plan.journal = std::make_unique<JournalWriter>(plan.outdir, run_key_);
+  const bool batch = plan.kind == QStringLiteral("batch");
+  const JournalRun run{plan.run_id, plan.mode, plan.model, plan.base_url, plan.n, plan.count, {}};
+  plan.journal->append(
+      run_event(run, plan.kind, lanes, plan.total, request.retry_of,
+                batch ? std::optional<Json>(
+                            form_settings(LiveSettings(form_), plan.mode, form_.var_model.text())
+                                .to_json(plan.mode))
+                      : std::nullopt),
+      true);
+  if (const QString failure = plan.journal->take_failure(); !failure.isEmpty()) post_log(failure);
+  return lanes;
+}
+
+void RunEngine::finish_run(const QString& key, const RunPlan& plan) {
+  // The cap ends a run early only when it left attempts unstarted.
+  const bool stopped =
+      stop_event.is_set() ||
+      (plan.budget_reached && plan.succeeded.load() + plan.failed.load() < plan.total);
+  QString reason;
+  if (stop_event.is_set()) {
+    std::lock_guard lock(sleep_m_);
+    reason = stop_reason_;
+  } else if (stopped) {
+    reason = QStringLiteral("费用上限");
+  }
+  const RunEnd end = abort_ ? RunEnd::Abandoned : stopped ? RunEnd::Stopped : RunEnd::Completed;
+  const RunSummary summary =
+      close_run(plan, key, end, reason, [this](const QString& line) { post_log(line); });
+  post_log(spent_line(summary));
+  ui([host = &host_, summary] { host->runFinished(summary); });
+  post_state(stopped ? RunState::Stopped : RunState::Finished);
+  post_log(stopped ? QStringLiteral("任务已停止") : QStringLiteral("全部完成"));
+}
+
+// ---- what the worker tells the window ----
+
+void RunEngine::post_log(const QString& line) {
+  ui([host = &host_, line = log_safe(line, run_key_)] { host->appendLog(line); });
+}
+
+}  // namespace lumitrel

@@ -1,0 +1,324 @@
+#include "engine/run/run_plan.h"
+
+#include <QUrl>
+#include <algorithm>
+#include <map>
+
+#include "catalogue/catalogue.h"
+#include "catalogue/model_rules.h"
+#include "client/ark_client.h"
+#include "client/ark_error.h"
+#include "client/local_clock.h"
+#include "client/log_text.h"
+#include "engine/cost/estimate.h"
+#include "engine/form/run_limits.h"
+
+namespace lumitrel {
+
+bool same_site(const QString& a, const QString& b) {
+  return norm_base_url(a).compare(norm_base_url(b), Qt::CaseInsensitive) == 0;
+}
+
+QString site_host(const QString& url) {
+  const QUrl u(norm_base_url(url));
+  const QString host = u.host().isEmpty() ? cut_text(url, 80) : u.host();
+  return u.port() > 0 ? host + QStringLiteral(":%1").arg(u.port()) : host;
+}
+
+PlannedRequest recovery_request(const JournalSummary& summary, const QString& site) {
+  PlannedRequest out;
+  for (const PendingTask& t : summary.lost) {
+    out.log << QStringLiteral("视频任务已超过 24 小时，结果已无法取回：task_id=%1（%2）")
+                   .arg(cut_text(t.task_id, kServerWordChars), journal_time(t.created));
+  }
+  if (summary.recoverable.empty()) {
+    out.refusal = RunStart::refused(BoxKind::Info, QStringLiteral("提示"),
+                                    QStringLiteral("没有需要找回的视频任务"));
+    return out;
+  }
+  // The journal is a file of the folder: it never decides where the key
+  // goes. Only tasks of the site configured now are asked for (a key belongs
+  // to one site anyway); the others wait until the user switches.
+  RunRequest request;
+  request.kind = QStringLiteral("recover");
+  request.mode = MODE_VIDEO;
+  request.base_url = norm_base_url(site);
+  std::map<QString, int> elsewhere;  // host -> tasks
+  for (const PendingTask& t : summary.recoverable) {
+    if (!same_site(t.base_url, site)) {
+      ++elsewhere[site_host(t.base_url)];
+      continue;
+    }
+    // Each task keeps the model and inputs of the attempt that made it.
+    request.items.push_back({t.job, t.rep, t.inputs, t.task_id, t.model});
+    request.jobs_total = std::max(request.jobs_total, t.jobs);
+    request.count = std::max(request.count, t.count);
+    if (request.model.isEmpty()) request.model = t.model;
+  }
+  for (const auto& [host, n] : elsewhere) {
+    out.log
+        << QStringLiteral("%1 个任务属于另一个站点（%2），请切换到该站点后再找回").arg(n).arg(host);
+  }
+  if (request.items.empty()) {
+    out.refusal = RunStart::refused(BoxKind::Info, QStringLiteral("提示"),
+                                    QStringLiteral("当前站点没有需要找回的视频任务"));
+    return out;
+  }
+  out.request = std::move(request);
+  return out;
+}
+
+PlannedRequest retry_request(JournalSummary summary, const QString& site) {
+  PlannedRequest out;
+  if (!summary.last_run || summary.retry.empty()) {
+    out.refusal = RunStart::refused(BoxKind::Info, QStringLiteral("提示"),
+                                    QStringLiteral("上次运行没有需要重试的失败项"));
+    return out;
+  }
+  const JournalRun& run = *summary.last_run;
+  // Attempts go to the site configured now, never to one a journal names.
+  if (!same_site(run.base_url, site)) {
+    out.refusal =
+        RunStart::refused(BoxKind::Info, QStringLiteral("提示"),
+                          QStringLiteral("上次运行属于另一个站点（%1），请切换到该站点后再重试")
+                              .arg(site_host(run.base_url)));
+    return out;
+  }
+  if (run.mode != MODE_EDIT && run.mode != MODE_IMAGE && run.mode != MODE_VIDEO) {
+    out.refusal = RunStart::refused(BoxKind::Error, QStringLiteral("错误"),
+                                    QStringLiteral("运行记录中的模式无法识别：") + run.mode);
+    return out;
+  }
+  RunRequest request;
+  request.kind = QStringLiteral("retry");
+  request.mode = run.mode;
+  request.model = run.model;
+  request.base_url = norm_base_url(site);
+  request.retry_of = run.run;
+  request.jobs_total = run.jobs;
+  request.count = run.count;
+  for (RetryItem& r : summary.retry) {
+    request.jobs_total = std::max(request.jobs_total, r.job);
+    request.count = std::max(request.count, r.rep);
+    request.items.push_back({r.job, r.rep, std::move(r.inputs), r.task_id, {}});
+  }
+  out.request = std::move(request);
+  return out;
+}
+
+std::optional<double> RunPlan::spend(const QString& used_model, const Usage& usage,
+                                     const std::optional<Price>& cost) const {
+  if (usage.empty()) return std::nullopt;
+  const std::lock_guard lock(spent_m_);
+  spent_.usage.images += usage.images;
+  spent_.usage.video_tokens += usage.video_tokens;
+  if (!cost) {
+    if (!spent_.unpriced.contains(used_model)) spent_.unpriced << used_model;
+    return std::nullopt;
+  }
+  const double so_far = spent_.cost[cost->currency] += cost->amount;
+  // A hundredth of a cent below the cap counts as reaching it: sums of
+  // prices are not exact.
+  if (max_cost <= 0 || so_far < max_cost - 1e-4 || budget_reached.load()) return std::nullopt;
+  budget_reached = true;
+  return so_far;
+}
+
+void RunPlan::keep_for_page(ResultsPageItem item) const {
+  const std::lock_guard lock(page_m_);
+  page_.push_back(std::move(item));
+  if (page_.size() > kResultsPageMaxItems) {
+    page_.pop_front();
+    ++page_left_out_;
+  }
+}
+
+std::vector<ResultsPageItem> RunPlan::page_items(qint64* left_out) const {
+  const std::lock_guard lock(page_m_);
+  if (left_out) *left_out = page_left_out_;
+  return {page_.begin(), page_.end()};
+}
+
+RunPlan::Spent RunPlan::spent() const {
+  const std::lock_guard lock(spent_m_);
+  return spent_;
+}
+
+PlannedAttempt planned_attempt(const RunPlan& plan, qint64 k) {
+  PlannedAttempt a;
+  if (!plan.items.empty()) {
+    const RunRequest::Item& item = plan.items[static_cast<size_t>(k)];
+    a.job = item.job;
+    a.rep = item.rep;
+    a.model = item.model.isEmpty() ? plan.model : item.model;
+    a.inputs = item.inputs;
+    a.task_id = item.task_id;
+    a.recorded = true;
+    a.same_seed = item.same_seed;
+    return a;
+  }
+  if (plan.table) {
+    // The row whose attempts k falls among.
+    const auto it = std::upper_bound(plan.table_starts.begin(), plan.table_starts.end(), k);
+    const auto r = static_cast<size_t>(it - plan.table_starts.begin()) - 1;
+    const TableRow& row = plan.table->rows[r];
+    a.job = static_cast<int>(r) + 1;
+    a.rep = k - plan.table_starts[r] + 1;
+    a.model = plan.model;
+    AttemptInputs& in = a.inputs;
+    in.prompt = row.prompt;
+    in.negative_prompt = row.negative_prompt;
+    in.size = row.size;
+    in.ratio = row.ratio;
+    in.resolution = row.resolution;
+    in.duration = row.duration;
+    in.name = row.name;
+    in.table = plan.table->path;
+    in.table_row = row.row;
+    in.mask = plan.mask;
+    // An edit's row image is its source, and so is a video's lone first
+    // frame; images beyond that are references or frames with roles.
+    if (plan.mode == MODE_EDIT ||
+        (plan.mode == MODE_VIDEO && row.images.size() == 1 && row.roles.value(0) == kRoleFirst)) {
+      in.source = row.images.value(0);
+    } else {
+      in.images = row.images;
+      if (plan.mode == MODE_VIDEO) in.roles = row.roles;
+    }
+    if (row.seed) {
+      in.seed = row.seed;
+      a.same_seed = true;
+    }
+    if (row.audio) {
+      in.audio = *row.audio;
+      a.audio_set = true;
+    }
+    return a;
+  }
+  a.job = static_cast<int>(k / plan.count) + 1;
+  a.rep = k % plan.count + 1;
+  a.model = plan.model;
+  const Job& job = plan.jobs[static_cast<size_t>(a.job - 1)];
+  a.inputs.prompt = job.prompt;
+  a.inputs.source = job.source_text();
+  a.inputs.mask = plan.mask;
+  return a;
+}
+
+AttemptInputs form_settings(const LiveSettings& live, const QString& mode, const QString& model) {
+  AttemptInputs in;
+  auto real = [](const FormValue& v) {
+    double d = 0;
+    FormValue::parse_real(v.text(), d);
+    return d;
+  };
+  in.watermark = live.wm.flag();
+  if (mode == MODE_EDIT) {
+    in.negative_prompt = live.edit_neg.text().trimmed();
+    in.size = QStringLiteral("adaptive");
+    in.strength = real(live.edit_strength);
+    in.extra_json = live.edit_extra_json.text();
+  } else if (mode == MODE_IMAGE) {
+    in.negative_prompt = live.img_neg.text().trimmed();
+    in.size = live.img_size.text().trimmed();
+    in.guidance_scale = real(live.img_gs);
+    in.max_images = group_size(model, live);
+    in.extra_json = live.img_extra_json.text();
+  } else {
+    in.ratio = live.video_ratio.text().trimmed();
+    in.resolution = live.video_res.text().trimmed();
+    in.duration = live.video_duration.text().trimmed();
+    in.audio = audio_wanted(model, live);
+    in.flex_expires_after = flex_expires_after(live);
+    in.extra_json = live.video_extra_json.text();
+  }
+  return in;
+}
+
+std::unique_ptr<RunPlan> make_run_plan(RunRequest& request, const Form& form,
+                                       const std::map<QString, QString>& stand_ins,
+                                       const QString& prices_path, QStringList& log) {
+  const bool batch = request.kind == QStringLiteral("batch");
+  auto owned = std::make_unique<RunPlan>();
+  RunPlan& plan = *owned;
+  QString typed_model;
+  try {
+    plan.mode = batch ? form.var_mode.text() : request.mode;
+    plan.outdir = output_folder(form.var_outdir.text());
+    make_dirs(plan.outdir);
+    if (batch) {
+      plan.base_url = norm_base_url(form.var_base_url.text());
+      typed_model = form.var_model.text().trimmed();
+      plan.model = normalize_model_for_site(plan.mode, typed_model, plan.base_url);
+      plan.count = std::max<qint64>(1, form.var_count.to_int());
+      if (plan.mode == MODE_EDIT) plan.mask = form.var_edit_mask.text().trimmed();
+    } else {
+      // The attempts go where and to what they went the first time.
+      plan.base_url = request.base_url;
+      plan.model = typed_model = request.model;
+      plan.count = std::max<qint64>(1, request.count);
+    }
+  } catch (const std::exception& e) {
+    // Nothing was attempted: say why.
+    log << QStringLiteral("任务未能开始：") + error_message(e);
+    return nullptr;
+  }
+  plan.kind = request.kind;
+  plan.run_id = new_run_id();
+  plan.started = journal_time(local_now());
+  // A recovery fetches what was billed already: no cap stops it.
+  if (plan.kind != QStringLiteral("recover"))
+    plan.max_cost = parse_max_cost(form.var_max_cost.text()).value_or(0);
+  LoadedPrices prices = load_prices(prices_path);
+  plan.prices = std::move(prices.table);
+  if (!prices.error.isEmpty()) log << prices.error;
+  plan.n = batch ? static_cast<int>(request.jobs.size()) : std::max(1, request.jobs_total);
+  plan.total =
+      batch ? static_cast<qint64>(plan.n) * plan.count : static_cast<qint64>(request.items.size());
+  plan.jobs = std::move(request.jobs);
+  plan.items = std::move(request.items);
+  if (request.table) {
+    // Each row its own count, the form's where the row names none.
+    plan.table = std::move(request.table);
+    qint64 next = 0;
+    for (const TableRow& row : plan.table->rows) {
+      plan.table_starts.push_back(next);
+      next += row.count.value_or(plan.count);
+    }
+    plan.total = next;
+  }
+
+  if (batch) {
+    // One substitution for all four: a "%3" in a model id stays as typed.
+    if (plan.table) {
+      log.append(QStringLiteral("开始任务：模式=%1，模型=%2，任务表 %3，共 %4 行，%5 次")
+                     .arg(plan.mode, format_model_display(typed_model), plan.table->path,
+                          QString::number(plan.n), QString::number(plan.total)));
+    } else {
+      log.append(QStringLiteral("开始任务：模式=%1，模型=%2，共 %3 条，每条 %4 次")
+                     .arg(plan.mode, format_model_display(typed_model), QString::number(plan.n),
+                          QString::number(plan.count)));
+    }
+    log.append(QStringLiteral("Base URL：") + plan.base_url);
+    if (plan.model != typed_model) {
+      log.append(
+          QStringLiteral("模型别名自动映射：%1 -> %2（按当前站点）").arg(typed_model, plan.model));
+    }
+    // The site lists this model only under another date: send the id it lists.
+    if (auto it = stand_ins.find(plan.model.toLower()); it != stand_ins.end())
+      plan.model = it->second;
+    if (const QString hint = precheck_model_before_run(plan.mode, plan.model); !hint.isEmpty())
+      log.append(hint);
+  } else if (plan.kind == QStringLiteral("retry") || plan.kind == QStringLiteral("rerun")) {
+    log.append((plan.kind == QStringLiteral("retry")
+                    ? QStringLiteral("开始重试失败项：模式=%1，模型=%2，共 %3 项")
+                    : QStringLiteral("开始用相同设置再生成：模式=%1，模型=%2，共 %3 项"))
+                   .arg(plan.mode, format_model_display(typed_model), QString::number(plan.total)));
+    log.append(QStringLiteral("Base URL：") + plan.base_url);
+  } else {
+    log.append(QStringLiteral("开始找回视频：共 %1 个任务").arg(plan.total));
+  }
+  return owned;
+}
+
+}  // namespace lumitrel

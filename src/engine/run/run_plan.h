@@ -1,0 +1,149 @@
+// What a run does, decided before it starts: the attempts, each with its own
+// inputs, model and site. Built by pure functions from the form's jobs, from
+// the journal's last run (a retry) or from its unfetched tasks (a recovery).
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <atomic>
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+#include "engine/cost/prices.h"
+#include "engine/form/form.h"
+#include "engine/form/job.h"
+#include "engine/form/live_settings.h"
+#include "engine/inputs/task_table.h"
+#include "engine/records/journal.h"
+#include "engine/records/results_page.h"
+#include "engine/run/engine_host.h"
+
+namespace lumitrel {
+
+// Task ids and statuses come from the server: a log line shows at most this much of them.
+inline constexpr qsizetype kServerWordChars = 200;
+
+// Whether a run command started a run, and if not, why: the window shows it
+// in a box, lumitrel-batch prints it.
+struct RunStart {
+  bool started = false;
+  BoxKind kind = BoxKind::Info;
+  QString title, text;
+  static RunStart ok() { return {true, BoxKind::Info, {}, {}}; }
+  static RunStart refused(BoxKind kind, const QString& title, const QString& text) {
+    return {false, kind, title, text};
+  }
+};
+
+// What a run is asked to do: the jobs of the form, or listed attempts (a
+// retry or a recovery) with the mode, model and site they were made with.
+struct RunRequest {
+  QString kind = QStringLiteral("batch");  // "batch", "retry", "rerun" or "recover"
+  std::vector<Job> jobs;
+  struct Item {
+    int job = 0;
+    qint64 rep = 0;
+    AttemptInputs inputs;
+    QString task_id;         // a created task: fetched, never created again
+    QString model;           // the model that made it (a recovery spans runs); empty: the run's
+    bool same_seed = false;  // sent with its recorded seed, not a fresh one
+  };
+  std::vector<Item> items;
+  // A batch from a task table: one job per row, each row's own settings.
+  std::shared_ptr<const TaskTable> table;
+  QString mode, model, base_url, retry_of;
+  int jobs_total = 0;
+  qint64 count = 0;
+};
+
+// A request, or why there is none; `log` holds what the user should read
+// either way (tasks left for another site, tasks too old to fetch).
+struct PlannedRequest {
+  std::optional<RunRequest> request;
+  RunStart refusal;
+  QStringList log;
+};
+
+// "找回视频": the unfetched tasks of `summary` that belong to `site`.
+PlannedRequest recovery_request(const JournalSummary& summary, const QString& site);
+// "重试失败项": what the last run of `summary` still owes, against `site`.
+PlannedRequest retry_request(JournalSummary summary, const QString& site);
+
+// A run as the worker carries it out.
+struct RunPlan {
+  QString mode, outdir, base_url, model, run_id, kind;
+  QString mask;  // an edit batch's mask, the same for every job
+  std::vector<Job> jobs;
+  std::vector<RunRequest::Item> items;     // listed attempts; empty: every job × repetition
+  std::shared_ptr<const TaskTable> table;  // set: job i is row i, with its own count
+  std::vector<qint64> table_starts;        // the first attempt of each row
+  int n = 0;
+  qint64 count = 1;
+  qint64 total = 0;
+  std::unique_ptr<JournalWriter> journal;
+  mutable std::atomic<qint64> succeeded{0}, failed{0};
+  PriceTable prices;
+
+  // What the run's attempts used, as the service reported it, and what that
+  // cost by the price table.
+  struct Spent {
+    Usage usage;
+    std::map<QString, double> cost;  // currency -> amount
+    QStringList unpriced;            // models whose usage has no price
+  };
+  // Adds an attempt's usage; the run's cost so far when it has just reached `max_cost`.
+  std::optional<double> spend(const QString& used_model, const Usage& usage,
+                              const std::optional<Price>& cost) const;
+  Spent spent() const;
+  // "费用上限" (0: none): once the recorded cost reaches it, no attempt starts.
+  double max_cost = 0;
+  mutable std::atomic<bool> budget_reached{false};
+  // A result could not take its metadata: said once a run.
+  mutable std::atomic<bool> metadata_failed{false};
+  QString started;  // journal time of the run's start
+
+  // The newest attempts, for the run's results page.
+  void keep_for_page(ResultsPageItem item) const;
+  std::vector<ResultsPageItem> page_items(qint64* left_out) const;
+
+ private:
+  mutable std::mutex spent_m_;
+  mutable Spent spent_;  // guarded by spent_m_
+  mutable std::mutex page_m_;
+  mutable std::deque<ResultsPageItem> page_;  // guarded by page_m_
+  mutable qint64 page_left_out_ = 0;          // likewise
+};
+
+// The plan of a request, against the form as it stands now (a batch) or as
+// the request recorded it (a retry or recovery); what the user should read
+// of it goes into `log`. Nothing when the run cannot begin (`log` says why).
+std::unique_ptr<RunPlan> make_run_plan(RunRequest& request, const Form& form,
+                                       const std::map<QString, QString>& stand_ins,
+                                       const QString& prices_path, QStringList& log);
+
+// The k-th attempt of a plan (0-based): its job, repetition, model and
+// inputs, and whether those come from the journal.
+struct PlannedAttempt {
+  int job = 0;
+  qint64 rep = 0;
+  QString model;
+  AttemptInputs inputs;
+  QString task_id;
+  bool recorded = false;
+  bool same_seed = false;
+  bool audio_set = false;  // a table row said whether to make sound
+};
+PlannedAttempt planned_attempt(const RunPlan& plan, qint64 k);
+
+// The form's settings of a mode as they stand, never failing: for the run's journal line.
+AttemptInputs form_settings(const LiveSettings& live, const QString& mode, const QString& model);
+
+// Whether two Base URLs name the same site; the host (and port) as the log names one.
+bool same_site(const QString& a, const QString& b);
+QString site_host(const QString& url);
+
+}  // namespace lumitrel

@@ -1,0 +1,79 @@
+#include "engine/run/run_records.h"
+
+#include "client/ark_error.h"
+#include "client/local_clock.h"
+#include "engine/records/results_page.h"
+
+namespace lumitrel {
+
+namespace {
+
+QString end_state(RunEnd end) {
+  static const QString states[] = {QStringLiteral("completed"), QStringLiteral("stopped"),
+                                   QStringLiteral("abandoned")};
+  return states[static_cast<int>(end)];
+}
+
+void journal_failure_to_log(const RunPlan& plan, const std::function<void(const QString&)>& log) {
+  if (!plan.journal) return;
+  if (const QString failure = plan.journal->take_failure(); !failure.isEmpty()) log(failure);
+}
+
+}  // namespace
+
+RunSummary close_run(const RunPlan& plan, const QString& key, RunEnd end, const QString& reason,
+                     const std::function<void(const QString&)>& log) {
+  plan.journal->append(
+      end_event(plan.run_id, end_state(end), plan.succeeded.load(), plan.failed.load(), reason));
+  journal_failure_to_log(plan, log);
+  if (end != RunEnd::Abandoned) {
+    try {
+      update_results_csv(plan.outdir, key);
+    } catch (const std::exception& e) {
+      log(QStringLiteral("结果表未能更新：") + error_message(e));
+    }
+    try {
+      ResultsPageRun page{plan.run_id,        plan.kind,
+                          plan.mode,          plan.model,
+                          plan.started,       journal_time(local_now()),
+                          plan.total,         plan.succeeded.load(),
+                          plan.failed.load(), 0};
+      std::vector<ResultsPageItem> items = plan.page_items(&page.left_out);
+      write_results_page(plan.outdir, page, std::move(items));
+    } catch (const std::exception& e) {
+      log(QStringLiteral("结果页未能更新：") + error_message(e));
+    }
+    // The index beside the journal moves past this run here, off the UI
+    // thread: a retry or recovery started from the window then reads next
+    // to nothing.
+    try {
+      read_journal(plan.outdir);
+    } catch (const std::exception&) {
+      // Read again, and named, when a command needs it.
+    }
+  }
+  const RunPlan::Spent spent = plan.spent();
+  return RunSummary{plan.run_id, plan.succeeded.load(), plan.failed.load(), spent.usage,
+                    spent.cost,  spent.unpriced};
+}
+
+QString spent_line(const RunSummary& s) {
+  QStringList costs;
+  for (const auto& [currency, amount] : s.cost) {
+    if (amount > 0) costs << format_money(amount, currency);
+  }
+  QStringList used;
+  if (s.usage.images > 0) used << QStringLiteral("图片 %1 张").arg(s.usage.images);
+  if (s.usage.video_tokens > 0) used << QStringLiteral("视频 %1 tokens").arg(s.usage.video_tokens);
+  QString line = QStringLiteral("本次用量：") +
+                 (used.isEmpty() ? QStringLiteral("无") : used.join(QStringLiteral("，")));
+  if (!costs.isEmpty())
+    line += QStringLiteral("；估算费用约 %1（估算）").arg(costs.join(QStringLiteral(" + ")));
+  if (!s.unpriced.isEmpty()) {
+    line += QStringLiteral("；价格表中没有 %1 的价格，其用量未计入费用")
+                .arg(s.unpriced.join(QStringLiteral("、")));
+  }
+  return line;
+}
+
+}  // namespace lumitrel

@@ -1,0 +1,26 @@
+// A run's end in its records: the journal's end line, the results table,
+// the results page and the index beside the journal, and the summary of
+// what the run used and cost.
+#pragma once
+
+#include <QString>
+#include <functional>
+
+#include "engine/records/journal.h"
+#include "engine/run/run_plan.h"
+
+namespace lumitrel {
+
+// How a run ended, as its journal's end line names it.
+enum class RunEnd { Completed, Stopped, Abandoned };
+
+// Writes the run's end line, and unless it was abandoned brings the results
+// table, the results page and the index up to date; each failure goes to
+// `log` as a line and stops nothing. Returns what the run used and cost.
+RunSummary close_run(const RunPlan& plan, const QString& key, RunEnd end, const QString& reason,
+                     const std::function<void(const QString&)>& log);
+
+// "本次用量：图片 4 张；估算费用约 0.16 USD（估算）".
+QString spent_line(const RunSummary& summary);
+
+}  // namespace lumitrel

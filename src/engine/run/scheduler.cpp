@@ -1,0 +1,245 @@
+#include "engine/run/scheduler.h"
+
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <algorithm>
+#include <cmath>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "catalogue/catalogue.h"
+#include "client/ark_error.h"
+#include "client/local_clock.h"
+#include "client/log_text.h"
+#include "engine/form/run_limits.h"
+
+namespace lumitrel {
+
+namespace {
+const QString kNotFoundCode = QStringLiteral("InvalidEndpointOrModel.NotFound");
+
+// One short Chinese line with the cause and what to do, for the service's
+// common error codes in a failure message; empty for others.
+QString failure_advice(const QString& error) {
+  auto has = [&](const char* code) { return error.contains(QLatin1String(code)); };
+  if (has("SensitiveContentDetected")) {
+    return has("Output") ? QStringLiteral("原因：生成的结果被判定为敏感内容，可换个提示词或重试")
+                         : QStringLiteral("原因：提示词或图片被判定为敏感内容，请修改后重试");
+  }
+  if (has("InvalidParameter") || has("MissingParameter")) {
+    static const QRegularExpression param(QStringLiteral("\"param\"\\s*:\\s*\"([^\"]{1,60})\""));
+    const QString name = param.match(error).captured(1);
+    return name.isEmpty() ? QStringLiteral("原因：有参数不被接受，请检查尺寸、时长等设置")
+                          : QStringLiteral("原因：参数 %1 不被接受，请检查该项设置").arg(name);
+  }
+  if (has("ModelNotOpen"))
+    return QStringLiteral("原因：该模型尚未在此账号开通，请到控制台开通后再试");
+  if (has("QuotaExceeded") || has("AccountOverdue"))
+    return QStringLiteral("原因：额度或配额不足，请检查账户余额与配额");
+  if (has("RateLimitExceeded") || has("InflightBatchsizeExceeded"))
+    return QStringLiteral("原因：请求过于频繁（限流），可降低并发数后点“重试失败项”");
+  if (has("AuthenticationError") || error.startsWith(QStringLiteral("HTTP 401")))
+    return QStringLiteral("原因：API Key 无效或已过期，请重新保存 Key");
+  if (has("ServerOverloaded") || has("InternalServiceError") ||
+      error.startsWith(QStringLiteral("HTTP 500")) || error.startsWith(QStringLiteral("HTTP 503")))
+    return QStringLiteral("原因：服务繁忙或内部错误，可稍后点“重试失败项”");
+  return QString();
+}
+
+// What to check when the service does not know the model, by mode.
+QStringList not_found_hints(const QString& mode, const QString& error) {
+  if (mode == MODE_EDIT) {
+    return {QStringLiteral(
+        "提示：当前站点与模型名可能不匹配。中国站常用 doubao-seededit-3-0-i2i-250628；国际站常用 "
+        "seededit-3-0-i2i-250628。")};
+  }
+  if (mode == MODE_IMAGE) {
+    return {QStringLiteral(
+        "提示：图片生成模型名可能写错或未开通权限。中国站常用 doubao-seedream-4-5-251128 / "
+        "doubao-seedream-4-0-250828 / doubao-seedream-3-0-t2i-250415；国际站常用 "
+        "seedream-4-5-251128 / seedream-4-0-250828 / seedream-3-0-t2i-250415。")};
+  }
+  QStringList hints;
+  if (error.contains(QStringLiteral("seedance-2-0"))) {
+    hints << QStringLiteral(
+        "提示：Seedance 2.0 "
+        "属于实验入口；当前账号/站点若失败，建议直接切回“视频生成（推荐质量）”。");
+  }
+  hints << QStringLiteral(
+      "提示：视频模型名/站点可能不匹配。中国站常用 doubao-seedance-1-5-pro / "
+      "doubao-seedance-1-0-pro / doubao-seedance-1-0-pro-fast；国际站常用 seedance-1-5-pro / "
+      "seedance-1-0-pro / seedance-1-0-pro-fast。");
+  return hints;
+}
+}  // namespace
+
+Scheduler::Scheduler(const RunPlan& plan, SchedulerSetup setup)
+    : plan_(plan), s_(std::move(setup)) {}
+
+qint64 Scheduler::lanes_for(const RunPlan& plan, qint64 concurrency) {
+  qint64 lanes = std::clamp<qint64>(concurrency, 1, kMaxConcurrency);
+  if (plan.mode == MODE_VIDEO) lanes = std::min(lanes, kMaxVideoConcurrency);
+  return std::min(lanes, std::max<qint64>(1, plan.total));
+}
+
+void Scheduler::log(const QString& line) {
+  s_.post([host = &s_.events, line = log_safe(line, s_.key)] { host->appendLog(line); });
+}
+
+void Scheduler::journal_failure_to_log() {
+  if (!plan_.journal) return;
+  if (const QString failure = plan_.journal->take_failure(); !failure.isEmpty()) log(failure);
+}
+
+// A lone lane meets the points a single loop always had: before a job a stop
+// test and a pause wait, and before each repetition again, so a stop that
+// releases the wait before a further repetition still lets that attempt run.
+bool Scheduler::one_lane_points(qint64 next) {
+  if (s_.abort || next >= plan_.total || plan_.budget_reached) return false;
+  if (!plan_.items.empty() || plan_.table || next % plan_.count == 0) {
+    if (s_.stop.is_set()) return false;
+    s_.pause.wait();
+  }
+  if (s_.stop.is_set()) return false;
+  s_.pause.wait();
+  return !s_.abort.load() && !plan_.budget_reached.load();
+}
+
+void Scheduler::run(qint64 lanes) {
+  const RunPlan& plan = plan_;
+  // A test's sleep moves its clock; real time waits on the gate itself.
+  RateGate gate(
+      lanes, s_.now, s_.gate_nap, [this] { return s_.stop.is_set() || s_.abort.load(); },
+      [this](qint64 n) { s_.post([events = &s_.events, n] { events->setRateLimitWaits(n); }); });
+  RunContext run{
+      plan,
+      s_.live,
+      gate,
+      s_.stop,
+      s_.pause,
+      s_.abort,
+      s_.key,
+      s_.source_check_timeout,
+      [this](const QString& line) { log(line); },
+      [this](const QString& path) { s_.post([e = &s_.events, path] { e->showImage(path); }); },
+      [this](const QString& path) {
+        s_.post([e = &s_.events, path] { e->showVideoPreview(path); });
+      },
+      s_.now,
+      s_.sleep,
+      s_.video_tasks};
+  std::mutex m;
+  qint64 next = 0, done = 0;
+  const double started = s_.now();
+  auto lane = [&] {
+    ArkMediaClient cli(s_.key, plan.base_url, s_.client_timeout, &s_.abort, s_.timeouts);
+    while (true) {
+      qint64 k = 0;
+      if (lanes == 1) {
+        if (!one_lane_points(next)) return;
+        k = next++;
+      } else {
+        // Several lanes start nothing once paused or stopped.
+        s_.pause.wait();
+        std::lock_guard lock(m);
+        if (!gate.take_lane([&] {
+              return s_.abort || s_.stop.is_set() || plan.budget_reached || next >= plan.total;
+            }))
+          return;
+        k = next++;
+      }
+      run_attempt(run, cli, k);
+      if (lanes > 1) gate.release_lane();
+      qint64 finished = 0;
+      {
+        std::lock_guard lock(m);
+        finished = ++done;
+      }
+      const double elapsed = s_.now() - started;
+      const qint64 left = finished < plan.total
+                              ? std::llround(elapsed / static_cast<double>(finished) *
+                                             static_cast<double>(plan.total - finished))
+                              : 0;
+      s_.post([host = &s_.events, finished, total = plan.total, left, lanes] {
+        if (lanes > 1) {
+          host->setProgressWithTimeLeft(finished, total, left);
+        } else {
+          host->setProgress(finished, total);
+        }
+      });
+    }
+  };
+  std::vector<std::thread> threads;
+  threads.reserve(static_cast<size_t>(lanes - 1));
+  for (qint64 l = 1; l < lanes; ++l) threads.emplace_back(lane);
+  lane();  // the worker is a lane itself
+  for (auto& t : threads) t.join();
+  // The estimate goes when the run ends.
+  if (lanes > 1)
+    s_.post([host = &s_.events, done, total = plan.total] { host->setProgress(done, total); });
+}
+
+void Scheduler::run_attempt(RunContext& run, ArkMediaClient& cli, qint64 k) {
+  const RunPlan& plan = run.plan;
+  PlannedAttempt planned = planned_attempt(plan, k);
+  Attempt a{planned.job,    planned.rep, planned.model, planned.recorded, std::move(planned.inputs),
+            planned.task_id};
+  a.same_seed = planned.same_seed;
+  a.audio_set = planned.audio_set;
+  const QString started = journal_time(local_now());
+  plan.journal->append(
+      start_event(plan.run_id, a.idx, a.c,
+                  start_inputs(a.in, plan.mode, a.recorded || plan.table != nullptr), a.task_id));
+
+  QString state = attempt_state::kSucceeded, error;
+  try {
+    AttemptRunner(run, cli).run(a);
+  } catch (const std::exception& e) {
+    error = error_message(e);
+    state = s_.abort                                             ? attempt_state::kAbandoned
+            : error == kUserStopped || error == kCancelledOnStop ? attempt_state::kStopped
+                                                                 : attempt_state::kFailed;
+    log_error(a.idx, a.c, error);
+  }
+  ++(state == attempt_state::kSucceeded ? plan.succeeded : plan.failed);
+  if (a.files.isEmpty() && !a.file.isEmpty()) a.files << a.file;  // a video
+  // A failed attempt may have been billed too (a result that could not be
+  // saved): its usage counts as reported.
+  const std::optional<Price> cost = cost_of(plan.prices, plan.base_url, a.model, a.usage,
+                                            a.in.audio, a.in.flex_expires_after > 0);
+  if (const std::optional<double> total = plan.spend(a.model, a.usage, cost)) {
+    log(QStringLiteral("已达费用上限 %1（已用约 %2，估算）：不再开始新的尝试，"
+                       "进行中的尝试继续完成")
+            .arg(format_money(plan.max_cost, cost->currency),
+                 format_money(*total, cost->currency)));
+  }
+  AttemptRecord record{plan.run_id, plan.mode, a.model,       a.idx,   a.c,
+                       a.in,        state,     error,         started, journal_time(local_now()),
+                       a.files,     a.task_id, a.task_status, a.usage, cost};
+  Json line = attempt_event(record);
+  mask_json_strings(line, s_.key);
+  QStringList names;
+  for (const QString& f : a.files) names << QFileInfo(f).fileName();
+  plan.keep_for_page({a.idx, a.c, state, mask_secrets(a.in.prompt, s_.key), a.model,
+                      mask_secrets(error, s_.key), a.in.seed, names});
+  s_.post([host = &s_.events, record = std::move(record)] { host->attemptFinished(record); });
+  plan.journal->append(std::move(line));
+  journal_failure_to_log();
+}
+
+void Scheduler::log_error(int i, qint64 c, const QString& raw_error) {
+  const QString& mode = plan_.mode;
+  const int n = plan_.n;
+  const qint64 count = plan_.count;
+  const QString error = log_safe(raw_error, s_.key);
+  QStringList hints = error.contains(kNotFoundCode) ? not_found_hints(mode, error) : QStringList{};
+  if (const QString advice = failure_advice(error); !advice.isEmpty()) hints.prepend(advice);
+  s_.post([host = &s_.events, i, n, c, count, error, hints] {
+    host->appendLog(QStringLiteral("[%1/%2] 第%3/%4次失败：").arg(i).arg(n).arg(c).arg(count) +
+                    error);
+    for (const QString& hint : hints) host->appendLog(hint);
+  });
+}
+
+}  // namespace lumitrel

@@ -1,0 +1,61 @@
+// The lanes of a run: 1 … N threads, each taking the plan's attempts in job ×
+// repetition order until none is left, the run is stopped or abandoned, or
+// its cost cap is reached. Each attempt's start and record lines go to the
+// plan's journal; what the user should see goes to RunEvents through the
+// Post it was given. Knows nothing of the window or of the run commands.
+#pragma once
+
+#include <QString>
+#include <atomic>
+#include <functional>
+
+#include "client/ark_client.h"
+#include "engine/run/attempt_runner.h"
+#include "engine/run/engine_host.h"
+#include "engine/run/event_flag.h"
+#include "engine/run/rate_gate.h"
+#include "engine/run/run_plan.h"
+#include "engine/run/ui_queue.h"
+
+namespace lumitrel {
+
+// What a scheduler works with besides its plan.
+struct SchedulerSetup {
+  QString key;  // sent, and masked out of whatever the service echoes
+  const LiveSettings& live;
+  EventFlag& stop;
+  EventFlag& pause;
+  const std::atomic<bool>& abort;
+  long client_timeout = 120;
+  ClientTimeouts timeouts;
+  long source_check_timeout = 15;
+  std::function<double()> now;
+  std::function<void(double)> sleep;  // ends early when the run is stopped or abandoned
+  RateGate::Nap gate_nap;             // empty: the rate gate waits in real time
+  std::atomic<qint64>* video_tasks = nullptr;
+  Post post;
+  RunEvents& events;
+};
+
+class Scheduler {
+ public:
+  Scheduler(const RunPlan& plan, SchedulerSetup setup);
+  // Carries the plan out on `lanes` lanes; returns once every lane has ended.
+  void run(qint64 lanes);
+
+  // The lanes a plan gets: the form's "并发数" within the run's bounds.
+  static qint64 lanes_for(const RunPlan& plan, qint64 concurrency);
+
+ private:
+  // The stop and pause points of a lone lane before attempt `next`; false: the run ends.
+  bool one_lane_points(qint64 next);
+  void run_attempt(RunContext& run, ArkMediaClient& cli, qint64 k);
+  void log(const QString& line);
+  void log_error(int i, qint64 c, const QString& error);
+  void journal_failure_to_log();
+
+  const RunPlan& plan_;
+  SchedulerSetup s_;
+};
+
+}  // namespace lumitrel

@@ -1,0 +1,137 @@
+#include "ui/results_model.h"
+
+namespace lumitrel {
+
+bool isFailure(const ResultEntry& e) {
+  return e.state != attempt_state::kSucceeded;
+}
+
+// The reason of a failure in a few words, for its tile.
+// ---- the model ----
+
+int ResultsModel::rowCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : static_cast<int>(tiles_.size());
+}
+
+QVariant ResultsModel::data(const QModelIndex& index, int role) const {
+  if (!index.isValid() || index.row() >= rowCount()) return {};
+  const Tile& t = tiles_[static_cast<size_t>(index.row())];
+  switch (role) {
+    case EntryRole:
+      return QVariant::fromValue(t.entry.get());
+    case PathRole:
+      return pathAt(index.row());
+    case FileIndexRole:
+      return t.file;
+    case FailedRole:
+      return isFailure(*t.entry);
+    case RunRole:
+      return t.entry->run;
+    case Qt::DisplayRole:
+      return t.entry->inputs.prompt;
+    case Qt::ToolTipRole:
+      return isFailure(*t.entry) ? t.entry->error : t.entry->inputs.prompt.left(500);
+    case Qt::AccessibleTextRole:
+      return attempt_state_name(t.entry->state) + u' ' + t.entry->inputs.prompt.left(200);
+    default:
+      return {};
+  }
+}
+
+void ResultsModel::setFolder(const QString& folder) {
+  beginResetModel();
+  folder_ = folder;
+  tiles_.clear();
+  entries_.clear();
+  endResetModel();
+}
+
+void ResultsModel::add(std::vector<ResultEntry> entries, bool restart) {
+  if (restart) {
+    beginResetModel();
+    tiles_.clear();
+    entries_.clear();
+    endResetModel();
+  }
+  std::vector<Tile> fresh;  // newest first
+  for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
+    auto entry = std::make_shared<const ResultEntry>(std::move(*it));
+    entries_.push_front(entry);
+    const int files = static_cast<int>(entry->files.size());
+    if (files == 0 || isFailure(*entry)) {
+      fresh.push_back({entry, files == 0 ? -1 : 0});
+      if (files <= 1) continue;
+    }
+    // A group's images keep their order, side by side.
+    for (int f = isFailure(*entry) ? 1 : 0; f < files; ++f) fresh.push_back({entry, f});
+  }
+  // Oldest beyond the cap leave first, so the tiles stay bounded too.
+  while (entries_.size() > kResultsHistoryMax) {
+    const auto oldest = entries_.back();
+    entries_.pop_back();
+    int from = static_cast<int>(tiles_.size());
+    while (from > 0 && tiles_[static_cast<size_t>(from - 1)].entry == oldest) --from;
+    if (from < static_cast<int>(tiles_.size())) {
+      beginRemoveRows({}, from, static_cast<int>(tiles_.size()) - 1);
+      tiles_.erase(tiles_.begin() + from, tiles_.end());
+      endRemoveRows();
+    }
+  }
+  if (fresh.empty()) return;
+  beginInsertRows({}, 0, static_cast<int>(fresh.size()) - 1);
+  tiles_.insert(tiles_.begin(), std::make_move_iterator(fresh.begin()),
+                std::make_move_iterator(fresh.end()));
+  endInsertRows();
+}
+
+std::vector<ResultEntry> ResultsModel::entriesOfRun(const QString& run) const {
+  std::vector<ResultEntry> out;
+  for (auto it = entries_.rbegin(); it != entries_.rend(); ++it) {
+    if ((*it)->run == run) out.push_back(**it);
+  }
+  return out;
+}
+
+const ResultEntry* ResultsModel::entryAt(int row) const {
+  if (row < 0 || row >= rowCount()) return nullptr;
+  return tiles_[static_cast<size_t>(row)].entry.get();
+}
+
+QString ResultsModel::pathAt(int row) const {
+  if (row < 0 || row >= rowCount()) return {};
+  const Tile& t = tiles_[static_cast<size_t>(row)];
+  if (t.file < 0 || t.file >= t.entry->files.size()) return {};
+  return result_file_path(folder_, t.entry->files[t.file]);
+}
+
+// ---- the filter ----
+
+void ResultsFilter::setState(State s) {
+  state_ = s;
+  invalidateFilter();
+}
+
+void ResultsFilter::setRun(const QString& run) {
+  run_ = run;
+  invalidateFilter();
+}
+
+void ResultsFilter::setSearch(const QString& text) {
+  search_ = text.trimmed();
+  invalidateFilter();
+}
+
+bool ResultsFilter::filterAcceptsRow(int row, const QModelIndex&) const {
+  const auto* model = static_cast<const ResultsModel*>(sourceModel());
+  const ResultEntry* e = model->entryAt(row);
+  if (!e) return false;
+  if (state_ == State::Succeeded && isFailure(*e)) return false;
+  if (state_ == State::Failed && !isFailure(*e)) return false;
+  if (!run_.isEmpty() && e->run != run_) return false;
+  if (!search_.isEmpty() && !e->inputs.prompt.contains(search_, Qt::CaseInsensitive) &&
+      !e->inputs.negative_prompt.contains(search_, Qt::CaseInsensitive))
+    return false;
+  return true;
+}
+
+}  // namespace lumitrel
