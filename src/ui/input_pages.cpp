@@ -119,6 +119,24 @@ void InputTabs::buildVideoPage(QWidget* tab) {
       promptArea(tab, form_.txt_video_prompt, QStringLiteral("txt_video_prompt"), 5);
   g->addWidget(padded(prompts, 4, 0, 2, 2), 2, 1, 1, 3);
 
+  addVideoChoiceRows(tab, g);
+  addVideoCostRow(tab, g);
+
+  g->addWidget(new QLabel(QStringLiteral("高级 JSON（高级可选）："), tab), 6, 0, Qt::AlignLeft);
+  g->addWidget(
+      padded(entry(tab, form_.var_video_extra_json, QStringLiteral("ent_video_extra_json")), 4, 0,
+             2, 2),
+      6, 1, 1, 3);
+  auto* note = new QLabel(QStringLiteral("说明：默认用常规参数就够了；只有遇到字段报错或特殊需求时"
+                                         "，再填写“高级 JSON”。Seedance 2.0 "
+                                         "作为实验入口保留，失败时建议切回推荐质量。"),
+                          tab);
+  note->setStyleSheet(QStringLiteral("color: #666;"));
+  g->addWidget(padded(note, 0, 0, 4, 0), 7, 0, 1, 4, Qt::AlignLeft);
+  g->setRowStretch(8, 1);
+}
+
+void InputTabs::addVideoChoiceRows(QWidget* tab, QGridLayout* g) {
   // The chosen model's choices fill these lists (followModel).
   g->addWidget(new QLabel(QStringLiteral("比例："), tab), 3, 0, Qt::AlignLeft);
   ratioBox_ =
@@ -152,7 +170,9 @@ void InputTabs::buildVideoPage(QWidget* tab) {
   t->addWidget(limit);
   t->addWidget(new QLabel(QStringLiteral("分"), timing));
   g->addWidget(timing, 4, 3, Qt::AlignLeft);
+}
 
+void InputTabs::addVideoCostRow(QWidget* tab, QGridLayout* g) {
   g->addWidget(new QLabel(QStringLiteral("费用选项："), tab), 5, 0, Qt::AlignLeft);
   auto* costRow = new QWidget(tab);
   auto* flex = boundCheck(QStringLiteral("离线生成（约半价，可能需数小时）"), form_.var_video_flex,
@@ -177,19 +197,6 @@ void InputTabs::buildVideoPage(QWidget* tab) {
   auto* hoursUnit = new QLabel(QStringLiteral("小时"), costRow);
   lineUp(costRow, {flex, hoursLabel, flexHours, hoursUnit, cancelQueued});
   g->addWidget(padded(costRow, 4, 0, 2, 2), 5, 1, 1, 3, Qt::AlignLeft);
-
-  g->addWidget(new QLabel(QStringLiteral("高级 JSON（高级可选）："), tab), 6, 0, Qt::AlignLeft);
-  g->addWidget(
-      padded(entry(tab, form_.var_video_extra_json, QStringLiteral("ent_video_extra_json")), 4, 0,
-             2, 2),
-      6, 1, 1, 3);
-  auto* note = new QLabel(QStringLiteral("说明：默认用常规参数就够了；只有遇到字段报错或特殊需求时"
-                                         "，再填写“高级 JSON”。Seedance 2.0 "
-                                         "作为实验入口保留，失败时建议切回推荐质量。"),
-                          tab);
-  note->setStyleSheet(QStringLiteral("color: #666;"));
-  g->addWidget(padded(note, 0, 0, 4, 0), 7, 0, 1, 4, Qt::AlignLeft);
-  g->setRowStretch(8, 1);
 }
 
 void InputTabs::followModel() {

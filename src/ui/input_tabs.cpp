@@ -296,17 +296,25 @@ FormValue& InputTabs::shownTable() {
                               : form_.var_video_table;
 }
 
-QWidget* InputTabs::tableBar(QWidget* parent) {
-  auto* bar = new QWidget(parent);
-  bar->setObjectName(QStringLiteral("bar_table"));
-  auto* row = new QHBoxLayout(bar);
-  row->setContentsMargins(8, 0, 0, 2);
-  row->setSpacing(4);
-  auto* label = new QLabel(bar);
-  label->setObjectName(QStringLiteral("lbl_table"));
-  label->setTextFormat(Qt::PlainText);
-  label->setMinimumWidth(40);
-  label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+namespace {
+
+// The page's lists that a task table takes the place of.
+QList<QWidget*> tableListFields(QWidget* page) {
+  QList<QWidget*> fields;
+  for (QWidget* w : page->findChildren<QWidget*>()) {
+    const QString name = w->objectName();
+    if (name.startsWith(QStringLiteral("txt_")) ||
+        name.startsWith(QStringLiteral("ent_prompt_txt")) ||
+        name == QStringLiteral("ent_edit_urls") || name == QStringLiteral("ent_video_image"))
+      fields << w;
+  }
+  return fields;
+}
+
+}  // namespace
+
+QPushButton* InputTabs::addTableButtons(QWidget* bar, QHBoxLayout* row, QLabel* label) {
+  row->addWidget(label, 1);
   QPushButton* choose = button(QStringLiteral("任务表…"), ButtonStyle::Small, bar, [this] {
     const QString path = dialogs_.chooseTableFile(window());
     if (!path.isEmpty()) shownTable().set_text(path);
@@ -323,26 +331,29 @@ QWidget* InputTabs::tableBar(QWidget* parent) {
                                 [this] { writeTemplate(form_.var_mode.text()); });
   example->setObjectName(QStringLiteral("btn_table_template"));
   example->setToolTip(QStringLiteral("写出本页模式的示例任务表（CSV，可用 Excel 或 WPS 编辑）"));
-  row->addWidget(label, 1);
   row->addWidget(choose);
   row->addWidget(clear);
   row->addWidget(example);
+  return clear;
+}
+
+QWidget* InputTabs::tableBar(QWidget* parent) {
+  auto* bar = new QWidget(parent);
+  bar->setObjectName(QStringLiteral("bar_table"));
+  auto* row = new QHBoxLayout(bar);
+  row->setContentsMargins(8, 0, 0, 2);
+  row->setSpacing(4);
+  auto* label = new QLabel(bar);
+  label->setObjectName(QStringLiteral("lbl_table"));
+  label->setTextFormat(Qt::PlainText);
+  label->setMinimumWidth(40);
+  label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  QPushButton* clear = addTableButtons(bar, row, label);
   // A page's own lists step aside while its table is set.
-  auto listsOf = [](QWidget* page) {
-    QList<QWidget*> fields;
-    for (QWidget* w : page->findChildren<QWidget*>()) {
-      const QString name = w->objectName();
-      if (name.startsWith(QStringLiteral("txt_")) ||
-          name.startsWith(QStringLiteral("ent_prompt_txt")) ||
-          name == QStringLiteral("ent_edit_urls") || name == QStringLiteral("ent_video_image"))
-        fields << w;
-    }
-    return fields;
-  };
   const std::vector<std::pair<FormValue*, QList<QWidget*>>> pages = {
-      {&form_.var_edit_table, listsOf(editPage_)},
-      {&form_.var_img_table, listsOf(imagePage_)},
-      {&form_.var_video_table, listsOf(videoPage_)}};
+      {&form_.var_edit_table, tableListFields(editPage_)},
+      {&form_.var_img_table, tableListFields(imagePage_)},
+      {&form_.var_video_table, tableListFields(videoPage_)}};
   auto seen = std::make_shared<std::map<QString, QString>>();  // file stamp -> what it held
   auto follow = std::make_shared<std::function<void()>>();
   *follow = [this, bar, label, clear, pages, seen, weakFollow = std::weak_ptr(follow)] {

@@ -11,6 +11,7 @@
 class QCheckBox;
 class QComboBox;
 class QGridLayout;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -46,12 +47,17 @@ class InputTabs : public QTabWidget {
   void buildEditPage(QWidget* page);
   void buildImagePage(QWidget* page);
   void buildVideoPage(QWidget* page);
+  // The video page's rows of the model's choices (ratio, resolution, duration, timing) and of cost.
+  void addVideoChoiceRows(QWidget* tab, QGridLayout* g);
+  void addVideoCostRow(QWidget* tab, QGridLayout* g);
   void pageChanged();
   void applyNegativeTemplate(bool append);
   void chooseTextFile(FormValue& value);
   void dropSources(FormValue& value, const QStringList& paths);
   // The "任务表" line beside the tabs: the shown page's table, choose, clear, template.
   QWidget* tableBar(QWidget* parent);
+  // The bar's label and buttons (choose, clear, template); returns "清除".
+  QPushButton* addTableButtons(QWidget* bar, QHBoxLayout* row, QLabel* label);
   FormValue& shownTable();
   void writeTemplate(const QString& mode);
 

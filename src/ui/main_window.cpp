@@ -68,10 +68,41 @@ MainWindow::MainWindow(Deps deps) : deps_(std::move(deps)) {
   setCentralWidget(central);
   connect(keySite_.get(), &KeySitePanel::advancedShown, this,
           [this] { QTimer::singleShot(0, this, [this] { growToFit(); }); });
+  buildPanes(frame, context);
+  preview_ = new PreviewWindow(form_.var_auto_preview, previewGeometry, this);
+  // "上一个"/"下一个" go through the results of the run on, or of the last one.
+  display_.status.subscribe(this, [this] {
+    const bool on = display_.runIsOn();
+    if (on && !runOn_) preview_->newRun();
+    // A run's end line is written: the gallery reads on.
+    if (!on && runOn_ && results_) results_->journalChanged();
+    runOn_ = on;
+  });
+  connectParts();
+  fitToScreen();
+
+  // Nothing holds the focus at start, so the key entry keeps its placeholder
+  // until the user clicks into it.
+  central->setFocusPolicy(Qt::ClickFocus);
+  central->setFocus();
+  if (display_.preview_open.flag()) preview_->openWhenShown();
+
+  keySite_->showLoadedState();
+  modeModel_->refresh();
+  inputs_->followModel();
+  if (!effectiveKey().isEmpty()) {
+    QTimer::singleShot(800, this, [this] { modeModel_->probe(QStringLiteral("启动")); });
+  }
+  QTimer::singleShot(120, this, [this] { pumpQueue(); });
+
+  followOutputFolder();
+}
+
+void MainWindow::buildPanes(QVBoxLayout* frame, const WindowContext& context) {
   // Two panes share the height, split by a line the user can move: the form
   // (settings and inputs, one scroll bar when the screen is short) and the
   // run with its log, which is never pushed off the window.
-  split_ = new QSplitter(Qt::Vertical, central);
+  split_ = new QSplitter(Qt::Vertical, frame->parentWidget());
   split_->setObjectName(QStringLiteral("split_inputs_log"));
   split_->setChildrenCollapsible(false);
   split_->setHandleWidth(8);
@@ -103,32 +134,9 @@ MainWindow::MainWindow(Deps deps) : deps_(std::move(deps)) {
   split_->setStretchFactor(0, 0);
   split_->setStretchFactor(1, 1);
   frame->addWidget(split_, 1);
-  preview_ = new PreviewWindow(form_.var_auto_preview, previewGeometry, this);
-  // "上一个"/"下一个" go through the results of the run on, or of the last one.
-  display_.status.subscribe(this, [this] {
-    const bool on = display_.runIsOn();
-    if (on && !runOn_) preview_->newRun();
-    // A run's end line is written: the gallery reads on.
-    if (!on && runOn_ && results_) results_->journalChanged();
-    runOn_ = on;
-  });
-  connectParts();
-  fitToScreen();
+}
 
-  // Nothing holds the focus at start, so the key entry keeps its placeholder
-  // until the user clicks into it.
-  central->setFocusPolicy(Qt::ClickFocus);
-  central->setFocus();
-  if (display_.preview_open.flag()) preview_->openWhenShown();
-
-  keySite_->showLoadedState();
-  modeModel_->refresh();
-  inputs_->followModel();
-  if (!effectiveKey().isEmpty()) {
-    QTimer::singleShot(800, this, [this] { modeModel_->probe(QStringLiteral("启动")); });
-  }
-  QTimer::singleShot(120, this, [this] { pumpQueue(); });
-
+void MainWindow::followOutputFolder() {
   // Video tasks a closed window or a crash left on the service are named at
   // start, and again for each output folder chosen.
   announcedOutdir_ = form_.var_outdir.text().trimmed();

@@ -31,6 +31,7 @@ class QVBoxLayout;
 namespace lumitrel {
 
 class InputTabs;
+struct WindowContext;
 class KeySitePanel;
 class ModeModelPanel;
 class PreviewWindow;
@@ -79,6 +80,10 @@ class MainWindow : public QMainWindow, public EngineHost {
 
  private:
   void showBox(BoxKind kind, const QString& title, const QString& text);
+  // The form's pane (settings and inputs) and the run's pane with its log, split.
+  void buildPanes(QVBoxLayout* frame, const WindowContext& context);
+  // Unfetched video tasks named at start and for each output folder chosen.
+  void followOutputFolder();
   void buildBasicCard(QVBoxLayout* frame);
   void addRunSettings(QGridLayout* grid, int row, QWidget* card);
   void addOutputRow(QGridLayout* grid, int row, QWidget* card);

@@ -236,7 +236,15 @@ void RunCard::addRunCard(QVBoxLayout* frame) {
   auto* v = new QVBoxLayout(card);
   v->setContentsMargins(0, 0, 0, 0);
   v->setSpacing(0);
+  QHBoxLayout* buttons = addRunButtons(card);
+  addCostCap(card, buttons);
+  v->addLayout(buttons);
+  addRunShortcuts(card);
+  v->addSpacing(6);
+  addStatusRows(card, v);
+}
 
+QHBoxLayout* RunCard::addRunButtons(QWidget* card) {
   auto* buttons = new QHBoxLayout();
   buttons->setSpacing(0);
   auto add = [&](const QString& text, ButtonStyle style, int left, int right,
@@ -285,6 +293,10 @@ void RunCard::addRunCard(QVBoxLayout* frame) {
     noteShown_ = false;
   });
   buttons->addStretch(1);
+  return buttons;
+}
+
+void RunCard::addCostCap(QWidget* card, QHBoxLayout* buttons) {
   // The cap goes with the run's commands; the estimate it is held against is below.
   auto* capLabel = new QLabel(QStringLiteral("费用上限："), card);
   auto* cap = new QLineEdit(card);
@@ -300,7 +312,9 @@ void RunCard::addRunCard(QVBoxLayout* frame) {
   bind(cap, form_.var_max_cost);
   buttons->addWidget(padded(capLabel, 8, 0, 0, 0));
   buttons->addWidget(cap);
-  v->addLayout(buttons);
+}
+
+void RunCard::addRunShortcuts(QWidget* card) {
   // Ctrl+Return starts from anywhere in the window; Esc stops a run that is on.
   for (const QKeySequence& keys :
        {QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)}) {
@@ -313,8 +327,9 @@ void RunCard::addRunCard(QVBoxLayout* frame) {
   connect(stop_key, &QShortcut::activated, this, [this] {
     if (engine_.running()) engine_.stop();
   });
-  v->addSpacing(6);
+}
 
+void RunCard::addStatusRows(QWidget* card, QVBoxLayout* v) {
   auto* status_row = new QHBoxLayout();
   status_row->setSpacing(0);
   status_row->addWidget(new QLabel(QStringLiteral("状态："), card));

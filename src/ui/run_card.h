@@ -18,6 +18,7 @@ class QTimer;
 class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
+class QHBoxLayout;
 class QVBoxLayout;
 
 namespace lumitrel {
@@ -66,6 +67,11 @@ class RunCard : public QObject {
 
  private:
   void addRunCard(QVBoxLayout* frame);
+  // The run's commands in a row; the cost cap beside them; their keys; status, progress, estimate.
+  QHBoxLayout* addRunButtons(QWidget* card);
+  void addCostCap(QWidget* card, QHBoxLayout* buttons);
+  void addRunShortcuts(QWidget* card);
+  void addStatusRows(QWidget* card, QVBoxLayout* v);
   void addLogCard(QVBoxLayout* frame);
   void tell(const RunStart& start);
   // "开始生成": a task table is read and checked on a thread of its own first,
