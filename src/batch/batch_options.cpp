@@ -275,7 +275,8 @@ QStringList apply_batch_options(const BatchOptions& o, Form& form) {
 namespace {
 
 // "  --count N              每条生成次数", a line for each option of the setting
-// table from `first` through `last`, in the table's order.
+// table from `first` through `last` (nullptr: through the table's end, where
+// a new setting's option lands), in the table's order.
 QString setting_option_lines(const char* first, const char* last) {
   QString lines;
   bool on = false;
@@ -286,7 +287,7 @@ QString setting_option_lines(const char* first, const char* last) {
     QString head = QStringLiteral("  ") + QString::fromUtf8(s.option);
     if (s.option_value) head += u' ' + QString::fromUtf8(s.option_value);
     lines += head.leftJustified(25) + QString::fromUtf8(s.help) + u'\n';
-    if (QLatin1String(s.key) == QLatin1String(last)) break;
+    if (last && QLatin1String(s.key) == QLatin1String(last)) break;
   }
   return lines;
 }
@@ -348,7 +349,7 @@ QString batch_help_text() {
              "  视频生成：lumitrel-batch --mode 视频生成 --prompt \"镜头缓慢推进\" --ratio 16:9 "
              "--duration 5 --out ./视频\n")
       .arg(setting_option_lines("outdir", "concurrency"),
-           setting_option_lines("max_cost", "cancel_queued"));
+           setting_option_lines("max_cost", nullptr));
 }
 
 }  // namespace lumitrel

@@ -4,6 +4,7 @@
 #include "batch/batch_options.h"
 #include "catalogue/catalogue.h"
 #include "client/ark_error.h"
+#include "engine/form/setting_table.h"
 #include "support/qt_print.h"
 
 using namespace lumitrel;
@@ -57,6 +58,30 @@ TEST(BatchOptionsTest, OptionsLandWhereTheWindowWouldPutThem) {
     // An address names a host.
     for (const char* site : {"http://", "https://", "http:///api/v3", "ftp://x"})
       EXPECT_THROW(form_after(f, {"--site", site}), ArkError) << site;
+  }
+}
+
+// Every setting the table gives an option is set by it, held to its bounds
+// and listed in --help with its line.
+TEST(BatchOptionsTest, TheSettingTablesOptionsAreOffered) {
+  const QString help = batch_help_text();
+  for (const Setting& s : setting_table()) {
+    if (!s.option) continue;
+    const QString option = QString::fromUtf8(s.option);
+    EXPECT_TRUE(help.contains(QStringLiteral("  ") + option + u' ')) << s.option;
+    EXPECT_TRUE(help.contains(QString::fromUtf8(s.help))) << s.option;
+    Form f;
+    if (s.kind == SettingKind::Int) {
+      form_after(f, {"--mode", MODE_IMAGE, option, QString::number(s.max)});
+      EXPECT_EQ((f.*(s.member)).to_int(), s.max) << s.option;
+      Form g;
+      EXPECT_THROW(form_after(g, {"--mode", MODE_IMAGE, option, QString::number(s.max + 1)}),
+                   ArkError)
+          << s.option;
+    } else if (s.kind == SettingKind::Flag) {
+      form_after(f, {"--mode", MODE_IMAGE, option});
+      EXPECT_TRUE((f.*(s.member)).flag()) << s.option;
+    }
   }
 }
 
