@@ -95,9 +95,10 @@ QString results_page_html(const ResultsPageRun& run, std::vector<ResultsPageItem
              .arg(it.job)
              .arg(it.rep)
              .arg(text(attempt_state_name(it.state)));
-    h += QStringLiteral("<div class=\"prompt\">%1</div>").arg(text(it.prompt));
+    h += QStringLiteral("<div class=\"prompt\">%1</div>").arg(text(it.inputs.prompt));
     h += QStringLiteral("<div class=\"small\">种子 %1 · %2</div>")
-             .arg(it.seed ? QString::number(*it.seed) : QStringLiteral("—"), text(it.model));
+             .arg(it.inputs.seed ? QString::number(*it.inputs.seed) : QStringLiteral("—"),
+                  text(it.model));
     for (const QString& f : it.files)
       h += QStringLiteral("<div class=\"small\">%1</div>").arg(text(f));
     if (!it.error.isEmpty())

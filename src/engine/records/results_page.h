@@ -9,6 +9,8 @@
 #include <optional>
 #include <vector>
 
+#include "engine/records/journal.h"
+
 namespace lumitrel {
 
 inline const QString kResultsPageFileName = QStringLiteral("lumitrel-results.html");
@@ -16,14 +18,9 @@ inline const QString kResultsPageFileName = QStringLiteral("lumitrel-results.htm
 // holds them all.
 inline constexpr size_t kResultsPageMaxItems = 2000;
 
-struct ResultsPageItem {
-  int job = 0;
-  qint64 rep = 0;
-  QString state;  // as the journal names it
-  QString prompt, model, error;
-  std::optional<qint64> seed;
-  QStringList files;  // names in the folder
-};
+// An attempt as the page shows it: its record, with the files as names in
+// the folder and the key already masked out of its texts.
+using ResultsPageItem = AttemptRecord;
 
 struct ResultsPageRun {
   QString run_id, kind, mode, model, started, ended;

@@ -18,14 +18,10 @@
 namespace lumitrel {
 
 // One finished attempt with what made it.
-struct ResultEntry {
-  QString run, kind, mode, model, base_url;  // kind and site: of the run that made it
-  int job = 0;
-  qint64 rep = 0;
-  QString state, error, start, end;
-  QStringList files;  // file names inside the folder, as the journal gives them
-  AttemptInputs inputs;
-  QString task_id;
+// An attempt's record as the journal holds it (files: names inside the
+// folder), with the kind and site of the run that made it.
+struct ResultEntry : AttemptRecord {
+  QString kind, base_url;
 };
 
 // The newest attempts a gallery holds; older ones stay in the journal.

@@ -221,8 +221,12 @@ void Scheduler::run_attempt(RunContext& run, ArkMediaClient& cli, qint64 k) {
   mask_json_strings(line, s_.key);
   QStringList names;
   for (const QString& f : a.files) names << QFileInfo(f).fileName();
-  plan.keep_for_page({a.idx, a.c, state, mask_secrets(a.in.prompt, s_.key), a.model,
-                      mask_secrets(error, s_.key), a.in.seed, names});
+  // The page's copy: names in the folder, the key out of the texts it shows.
+  ResultsPageItem shown = record;
+  shown.files = names;
+  shown.inputs.prompt = mask_secrets(a.in.prompt, s_.key);
+  shown.error = mask_secrets(error, s_.key);
+  plan.keep_for_page(std::move(shown));
   s_.post([host = &s_.events, record = std::move(record)] { host->attemptFinished(record); });
   plan.journal->append(std::move(line));
   journal_failure_to_log();
