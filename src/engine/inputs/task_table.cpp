@@ -18,6 +18,7 @@
 #include "engine/form/form.h"
 #include "engine/inputs/intake.h"
 #include "engine/inputs/local_image.h"
+#include "engine/inputs/table_image_checks.h"
 #include "engine/records/journal.h"
 
 namespace lumitrel {
@@ -55,14 +56,6 @@ QString column_id(const QString& header) {
     }
   }
   return {};
-}
-
-// The header word a message names a column by.
-QString column_title(const QString& id) {
-  for (const auto& [column, words] : column_names()) {
-    if (column == id) return words.front();
-  }
-  return id;
 }
 
 char delimiter_of(QByteArrayView text) {
@@ -179,6 +172,14 @@ QString row_prefix(int row) {
 
 }  // namespace
 
+// The header word a message names a column by.
+QString column_title(const QString& id) {
+  for (const auto& [column, words] : column_names()) {
+    if (column == id) return words.front();
+  }
+  return id;
+}
+
 QString table_path_of(const Form& form) {
   const QString mode = form.var_mode.text();
   const FormValue& table = mode == MODE_EDIT    ? form.var_edit_table
@@ -188,146 +189,6 @@ QString table_path_of(const Form& form) {
 }
 
 namespace {
-
-// A local image named by a row, not yet checked.
-LocalImageCheck local_check_of(const QString& token) {
-  LocalImageCheck c;
-  c.token = token;
-  try {
-    c.path = local_path_of(token);
-  } catch (const std::exception& e) {
-    c.refusal = error_message(e);
-  }
-  return c;
-}
-
-// A refused image may yet be a folder (of images, perhaps).
-void settle(LocalImageCheck& c, QString refusal) {
-  c.refusal = std::move(refusal);
-  if (!c.refusal.isEmpty()) c.folder = QFileInfo(c.path).isDir();
-}
-
-// Checked as a run's sources are.
-void check_local(LocalImageCheck& c) {
-  if (!c.refusal.isEmpty()) return;
-  try {
-    check_local_image(c.path);
-  } catch (const std::exception& e) {
-    settle(c, error_message(e));
-  }
-}
-
-// The threads that check a table's local images: a few, kept between
-// tables, so that a start does not pay for new threads.
-QThreadPool& image_check_pool() {
-  static QThreadPool* pool = [] {
-    auto* p = new QThreadPool;  // left to the process's end: a worker may still be parked in it
-    p->setMaxThreadCount(std::clamp(QThread::idealThreadCount(), 2, 8));
-    p->setExpiryTimeout(30000);
-    return p;
-  }();
-  return *pool;
-}
-
-// The local images of a table's rows, checked on the pool's threads while
-// the rows are read: a table of photos spends its time in the kernel opening
-// files, which one core does no faster than it can enter and leave it.
-class LocalImageChecks {
- public:
-  LocalImageChecks() { filling_.reserve(kBatch); }
-  LocalImageChecks(const LocalImageChecks&) = delete;
-  LocalImageChecks& operator=(const LocalImageChecks&) = delete;
-  ~LocalImageChecks() {
-    {
-      std::lock_guard lock(m_);
-      abandoned_ = done_ = true;
-    }
-    wait_for_workers();
-  }
-
-  void add(const TableRow& row) {
-    for (const QString& token : row.images) {
-      if (!looks_like_local_path(token)) continue;
-      filling_.push_back(local_check_of(token));
-      if (filling_.size() == kBatch) publish();
-    }
-  }
-
-  // Every check, in the order they were added.
-  std::vector<std::vector<LocalImageCheck>> finish() {
-    publish();
-    {
-      std::lock_guard lock(m_);
-      done_ = true;
-    }
-    ready_.notify_all();
-    run();  // this thread takes its share, and what no worker took
-    wait_for_workers();
-    std::vector<Batch> all;
-    all.reserve(batches_.size());
-    for (const auto& b : batches_) all.push_back(std::move(*b));
-    return all;
-  }
-
- private:
-  static constexpr size_t kBatch = 256;
-  using Batch = std::vector<LocalImageCheck>;
-
-  void publish() {
-    if (filling_.empty()) return;
-    bool first_full = false;
-    {
-      std::lock_guard lock(m_);
-      batches_.push_back(std::make_unique<Batch>(std::move(filling_)));
-      first_full = batches_.size() == 1 && batches_.front()->size() == kBatch;
-    }
-    filling_.clear();
-    filling_.reserve(kBatch);
-    ready_.notify_one();
-    // Workers join with the first full batch: a table of a few rows is checked in place.
-    if (!first_full) return;
-    QThreadPool& pool = image_check_pool();
-    for (int t = 0; t < pool.maxThreadCount(); ++t) {
-      {
-        std::lock_guard lock(m_);
-        ++workers_;
-      }
-      pool.start([this] {
-        run();
-        std::lock_guard lock(m_);
-        if (--workers_ == 0) idle_.notify_all();
-      });
-    }
-  }
-
-  // Takes batches until none is left and no more will come.
-  void run() {
-    for (;;) {
-      Batch* batch = nullptr;
-      {
-        std::unique_lock lock(m_);
-        ready_.wait(lock, [&] { return abandoned_ || next_ < batches_.size() || done_; });
-        if (abandoned_ || next_ == batches_.size()) return;
-        batch = batches_[next_++].get();
-      }
-      for (LocalImageCheck& c : *batch) check_local(c);
-    }
-  }
-
-  void wait_for_workers() {
-    ready_.notify_all();
-    std::unique_lock lock(m_);
-    idle_.wait(lock, [&] { return workers_ == 0; });
-  }
-
-  Batch filling_;
-  std::mutex m_;
-  std::condition_variable ready_, idle_;
-  std::vector<std::unique_ptr<Batch>> batches_;  // each filled once, then checked by one thread
-  size_t next_ = 0;                              // the first batch no thread has taken
-  bool done_ = false, abandoned_ = false;
-  int workers_ = 0;  // pool tasks not yet returned
-};
 
 // The row of a record (number: as a spreadsheet numbers it); nothing for an
 // empty one. A cell that is no value of its column is named in `problems`.
@@ -641,97 +502,6 @@ QStringList check_task_table(TaskTable& table, const QString& mode, const QStrin
     }
   }
   return problems;
-}
-
-namespace {
-
-QStringList columns_of(const QString& mode) {
-  if (mode == MODE_VIDEO)
-    return {tc::kPrompt,   tc::kImages, tc::kRoles, tc::kRatio, tc::kResolution,
-            tc::kDuration, tc::kSeed,   tc::kCount, tc::kAudio, tc::kName};
-  if (mode == MODE_EDIT)
-    return {tc::kPrompt, tc::kNegative, tc::kImages, tc::kSize, tc::kSeed, tc::kCount, tc::kName};
-  return {tc::kPrompt, tc::kNegative, tc::kImages, tc::kSize, tc::kSeed, tc::kCount, tc::kName};
-}
-
-QString role_word(const QString& role) {
-  if (role == kRoleFirst) return QStringLiteral("首帧");
-  if (role == kRoleLast) return QStringLiteral("尾帧");
-  if (role == kRoleReference) return QStringLiteral("参考");
-  return role;
-}
-
-QByteArray table_bytes(const QStringList& columns, const std::vector<QStringList>& rows) {
-  QStringList header;
-  for (const QString& c : columns) header << column_title(c);
-  QString out = header.join(u',') + QStringLiteral("\r\n");
-  for (const QStringList& r : rows) {
-    QStringList cells;
-    for (const QString& c : r) cells << csv_cell(c);
-    out += cells.join(u',') + QStringLiteral("\r\n");
-  }
-  return QByteArray("\xEF\xBB\xBF") + out.toUtf8();
-}
-
-}  // namespace
-
-QByteArray write_task_table(const QString& mode, const std::vector<TableLine>& lines) {
-  const QStringList columns = columns_of(mode);
-  std::vector<QStringList> rows;
-  for (const TableLine& l : lines) {
-    QStringList r;
-    for (const QString& c : columns) {
-      if (c == tc::kPrompt) r << l.prompt;
-      if (c == tc::kNegative) r << l.negative_prompt;
-      if (c == tc::kImages) r << l.images.join(u'\n');
-      if (c == tc::kRoles) {
-        QStringList words;
-        for (const QString& role : l.roles) words << role_word(role);
-        r << words.join(u'\n');
-      }
-      if (c == tc::kSize) r << l.size;
-      if (c == tc::kRatio) r << l.ratio;
-      if (c == tc::kResolution) r << l.resolution;
-      if (c == tc::kDuration) r << l.duration;
-      if (c == tc::kSeed) r << (l.seed ? QString::number(*l.seed) : QString());
-      if (c == tc::kCount) r << (l.count ? QString::number(*l.count) : QString());
-      if (c == tc::kAudio)
-        r << (l.audio ? (*l.audio ? QStringLiteral("是") : QStringLiteral("否")) : QString());
-      if (c == tc::kName) r << l.name;
-    }
-    rows.push_back(r);
-  }
-  return table_bytes(columns, rows);
-}
-
-QByteArray task_table_template(const QString& mode) {
-  std::vector<QStringList> rows;
-  if (mode == MODE_VIDEO) {
-    rows = {
-        {QStringLiteral("镜头缓缓推进，海浪拍打礁石"),
-         QStringLiteral("https://example.com/shot1_first.jpg\nhttps://example.com/shot1_last.jpg"),
-         QStringLiteral("首帧\n尾帧"), QStringLiteral("16:9"), QStringLiteral("1080p"),
-         QStringLiteral("5"), QString(), QStringLiteral("1"), QString(), QStringLiteral("shot01")},
-        {QStringLiteral("一只猫跳上窗台"), QString(), QString(), QStringLiteral("9:16"),
-         QStringLiteral("720p"), QStringLiteral("5"), QString(), QString(), QString(),
-         QStringLiteral("shot02")}};
-  } else if (mode == MODE_EDIT) {
-    rows = {{QStringLiteral("把背景换成纯白色"), QString(),
-             QStringLiteral("https://example.com/product1.jpg"), QString(), QString(),
-             QStringLiteral("1"), QStringLiteral("product1_white")},
-            {QStringLiteral("加一束柔和的侧光"), QStringLiteral("模糊"),
-             QStringLiteral("/home/me/photos/product2.png"), QString(), QString(),
-             QStringLiteral("2"), QStringLiteral("product2_light")}};
-  } else {
-    rows = {
-        {QStringLiteral("白底商品图：保温杯，三张参考图的角度合成"), QStringLiteral("模糊，水印"),
-         QStringLiteral("/home/me/photos/cup_front.jpg\n/home/me/photos/cup_side.jpg\n/home/me/"
-                        "photos/cup_top.jpg"),
-         QStringLiteral("2048x2048"), QString(), QStringLiteral("1"), QStringLiteral("cup")},
-        {QStringLiteral("海边的灯塔，清晨"), QString(), QString(), QStringLiteral("2K"),
-         QStringLiteral("42"), QStringLiteral("2"), QStringLiteral("lighthouse")}};
-  }
-  return table_bytes(columns_of(mode), rows);
 }
 
 }  // namespace lumitrel

@@ -68,6 +68,9 @@ enum class TableImages {
   Checked,    // local images checked as rows are read, for check_task_table
 };
 
+// A column's header as tables the program writes name it.
+QString column_title(const QString& id);
+
 // The task table the form's current mode runs from, or empty for its lists.
 QString table_path_of(const Form& form);
 
