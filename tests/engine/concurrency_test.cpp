@@ -7,7 +7,9 @@
 #include <QRegularExpression>
 #include <atomic>
 #include <map>
+#include <mutex>
 #include <set>
+#include <thread>
 
 #include "support/engine_fixture.h"
 
@@ -184,10 +186,15 @@ TEST_F(ConcurrencyTest, StopEndsEveryPollLoopAndStartsNothingNew) {
   form.var_mode.set_text(MODE_VIDEO);
   form.var_model.set_text("seedance-1-5-pro-251215");
   form.var_concurrency.set_text("3");
-  // Once three lanes have slept in their poll loops, the user stops.
-  std::atomic<int> polled{0};
-  on_sleep = [this, &polled](size_t) {
-    if (++polled == 6) engine->stop_event.set();
+  // Once each of the three lanes has slept in its poll loop, the user stops.
+  // Counted by lane, not by sleeps: on a loaded machine one lane can poll
+  // several times before another has created its task.
+  std::mutex m;
+  std::set<std::thread::id> lanes_polled;
+  on_sleep = [this, &m, &lanes_polled](size_t) {
+    std::lock_guard lock(m);
+    lanes_polled.insert(std::this_thread::get_id());
+    if (lanes_polled.size() == 3) engine->stop_event.set();
   };
   std::vector<Job> jobs;
   for (const char* p : {"a", "b", "c", "d", "e"}) jobs.push_back({p, {}});
