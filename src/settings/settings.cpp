@@ -161,17 +161,17 @@ void load_special(const Json& map, Form& form) {
 void load_window(const Setting& s, const Json* v, LoadedSettings& loaded) {
   const QString key = QString::fromUtf8(s.key);
   if (key == QStringLiteral("preview_geometry")) {
-    loaded.preview_geometry = text_or(v, QString::fromUtf8(s.fallback));
+    loaded.preview_geometry = text_or(v, s.fallback);
   } else if (key == QStringLiteral("preview_open")) {
-    loaded.preview_open = as_flag(v).value_or(true);
+    loaded.preview_open = as_flag(v).value_or(s.fallback == QStringLiteral("true"));
   } else if (key == QStringLiteral("show_advanced")) {
-    loaded.show_advanced = as_flag(v).value_or(false);
+    loaded.show_advanced = as_flag(v).value_or(s.fallback == QStringLiteral("true"));
   }
 }
 
 void load_row(const Setting& s, const Json* v, Form& form) {
   FormValue& value = form.*(s.member);
-  const QString fallback = QString::fromUtf8(s.fallback);
+  const QString& fallback = s.fallback;
   switch (s.kind) {
     case SettingKind::Text:
     case SettingKind::Trimmed:

@@ -7,10 +7,9 @@
 
 #include "catalogue/catalogue.h"
 #include "engine/form/form.h"
+#include "engine/form/setting_table.h"
 
 namespace lumitrel {
-
-inline const QString DEFAULT_PREVIEW_GEOMETRY = QStringLiteral("780x620+120+120");
 
 // home folder / AppData / Roaming / Corvanta / settings.json
 QString settings_path();

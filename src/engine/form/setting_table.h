@@ -12,6 +12,9 @@
 
 namespace lumitrel {
 
+// Where the preview window opens when the settings file says nothing.
+inline const QString DEFAULT_PREVIEW_GEOMETRY = QStringLiteral("780x620+120+120");
+
 enum class SettingKind {
   Text,     // as typed
   Trimmed,  // saved without the spaces around it
@@ -28,7 +31,7 @@ struct Setting {
   const char* key;
   SettingKind kind;
   FormValue Form::*member = nullptr;  // nullptr for Window
-  const char* fallback = "";          // the default, as text ("1", "0.6", "true")
+  QString fallback = {};              // the default, as text ("1", "0.6", "true")
   const char* legacy = nullptr;       // the key older files used for it
   // Int: the bounds. `clamped`: a value outside them is brought inside on
   // load and save (empty saves as the default); otherwise only the batch's

@@ -356,7 +356,7 @@ qint64 RunEngine::open_run(RunPlan& plan, const RunRequest& request) {
                                 .to_json(plan.mode))
                       : std::nullopt),
       true);
-  if (const QString failure = plan.journal->take_failure(); !failure.isEmpty()) post_log(failure);
+  log_journal_failure(plan, [this](const QString& line) { post_log(line); });
   return lanes;
 }
 

@@ -14,18 +14,18 @@ QString end_state(RunEnd end) {
   return states[static_cast<int>(end)];
 }
 
-void journal_failure_to_log(const RunPlan& plan, const std::function<void(const QString&)>& log) {
+}  // namespace
+
+void log_journal_failure(const RunPlan& plan, const std::function<void(const QString&)>& log) {
   if (!plan.journal) return;
   if (const QString failure = plan.journal->take_failure(); !failure.isEmpty()) log(failure);
 }
-
-}  // namespace
 
 RunSummary close_run(const RunPlan& plan, const QString& key, RunEnd end, const QString& reason,
                      const std::function<void(const QString&)>& log) {
   plan.journal->append(
       end_event(plan.run_id, end_state(end), plan.succeeded.load(), plan.failed.load(), reason));
-  journal_failure_to_log(plan, log);
+  log_journal_failure(plan, log);
   if (end != RunEnd::Abandoned) {
     try {
       update_results_csv(plan.outdir, key);

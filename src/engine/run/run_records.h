@@ -11,6 +11,10 @@
 
 namespace lumitrel {
 
+// The journal's first write failure, once, as a log line (a journal that
+// cannot be written never stops a run).
+void log_journal_failure(const RunPlan& plan, const std::function<void(const QString&)>& log);
+
 // How a run ended, as its journal's end line names it.
 enum class RunEnd { Completed, Stopped, Abandoned };
 

@@ -13,6 +13,7 @@
 #include "client/local_clock.h"
 #include "client/log_text.h"
 #include "engine/form/run_limits.h"
+#include "engine/run/run_records.h"
 
 namespace lumitrel {
 
@@ -85,11 +86,6 @@ qint64 Scheduler::lanes_for(const RunPlan& plan, qint64 concurrency) {
 
 void Scheduler::log(const QString& line) {
   s_.post([host = &s_.events, line = log_safe(line, s_.key)] { host->appendLog(line); });
-}
-
-void Scheduler::journal_failure_to_log() {
-  if (!plan_.journal) return;
-  if (const QString failure = plan_.journal->take_failure(); !failure.isEmpty()) log(failure);
 }
 
 // A lone lane meets the points a single loop always had: before a job a stop
@@ -229,7 +225,7 @@ void Scheduler::run_attempt(RunContext& run, ArkMediaClient& cli, qint64 k) {
   plan.keep_for_page(std::move(shown));
   s_.post([host = &s_.events, record = std::move(record)] { host->attemptFinished(record); });
   plan.journal->append(std::move(line));
-  journal_failure_to_log();
+  log_journal_failure(plan, [this](const QString& text) { log(text); });
 }
 
 void Scheduler::log_error(int i, qint64 c, const QString& raw_error) {

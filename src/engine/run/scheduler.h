@@ -52,7 +52,6 @@ class Scheduler {
   void run_attempt(RunContext& run, ArkMediaClient& cli, qint64 k);
   void log(const QString& line);
   void log_error(int i, qint64 c, const QString& error);
-  void journal_failure_to_log();
 
   const RunPlan& plan_;
   SchedulerSetup s_;
