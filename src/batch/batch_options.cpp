@@ -89,6 +89,8 @@ BatchOptions parse_batch_options(const QStringList& args) {
       flag(o.estimate);
     } else if (arg == QStringLiteral("--retry-failed")) {
       flag(o.retry_failed);
+    } else if (arg == QStringLiteral("--finish-drafts")) {
+      flag(o.finish_drafts);
     } else if (const Setting* setting = setting_option(arg)) {
       const QString key = QString::fromUtf8(setting->key);
       if (setting->option_value) {
@@ -114,8 +116,8 @@ BatchOptions parse_batch_options(const QStringList& args) {
       throw ArkError(QStringLiteral("多余的参数：%1（选项都以 -- 开头）").arg(arg));
     }
   }
-  if (o.recover && o.retry_failed)
-    throw ArkError(QStringLiteral("--recover 与 --retry-failed 不能同时使用"));
+  if (int(o.recover) + int(o.retry_failed) + int(o.finish_drafts) > 1)
+    throw ArkError(QStringLiteral("--recover、--retry-failed 与 --finish-drafts 只能选一个"));
   return o;
 }
 
@@ -139,10 +141,8 @@ QString apply_mode_and_model(const BatchOptions& o, Form& form) {
     form.var_model.set_text(model);
   } else if (o.mode) {
     // Another mode's model from the settings file would be sent to the wrong endpoint.
-    const QStringList* candidates = mode_candidates(mode);
-    if (!candidates || !candidates->contains(form.var_model.text().trimmed())) {
-      form.var_model.set_text(*table_find(DEFAULT_MODELS, mode));
-    }
+    if (!mode_models(mode).contains(form.var_model.text().trimmed()))
+      form.var_model.set_text(default_model(mode));
   }
   return mode;
 }
@@ -329,6 +329,7 @@ QString batch_help_text() {
              "%2"
              "  --recover              找回输出目录中未取回的视频任务（同窗口的“找回视频”）\n"
              "  --retry-failed         重跑输出目录上次运行中未成功的尝试（同窗口的“重试失败项”）\n"
+             "  --finish-drafts        由输出目录中 7 天内的草稿生成成片（分辨率取 --resolution）\n"
              "  --help                 显示本帮助\n"
              "  --version              显示版本\n"
              "\n"

@@ -14,6 +14,7 @@ namespace lumitrel {
 struct BatchOptions {
   bool help = false, version = false;
   bool jsonl = false, recover = false, retry_failed = false, estimate = false;
+  bool finish_drafts = false;
   QString settings_file;
   std::optional<QString> mode, model, site, urls, prompts_file, size, ratio, resolution, duration,
       extra_json, table;

@@ -16,6 +16,7 @@
 
 #include "batch/batch_options.h"
 #include "catalogue/catalogue.h"
+#include "catalogue/model_table.h"
 #include "client/ark_client.h"
 #include "client/ark_error.h"
 #include "client/http_session.h"
@@ -223,10 +224,13 @@ std::optional<QStringList> load_form(const BatchOptions& options, Form& form) {
   } else {
     settings = load_settings();
   }
+  // The model table first: the settings' model and the checks read it.
+  const QString models_line = load_user_models(models_path());
   apply_settings(settings, form);
   QStringList notes;
+  if (!models_line.isEmpty()) notes << models_line;
   try {
-    notes = apply_batch_options(options, form);
+    notes += apply_batch_options(options, form);
   } catch (const ArkError& e) {
     usage_error(e.message());
     return std::nullopt;
@@ -353,9 +357,10 @@ int main(int argc, char** argv) {
   for (const QString& note : *notes) host.appendLog(note);
   // As the window does at start: tasks a crash left on the service are named.
   if (!options.recover) engine.announcePendingTasks(form.var_outdir.text());
-  const RunStart started = options.recover        ? engine.startRecovery()
-                           : options.retry_failed ? engine.startRetry()
-                                                  : engine.start();
+  const RunStart started = options.recover         ? engine.startRecovery()
+                           : options.retry_failed  ? engine.startRetry()
+                           : options.finish_drafts ? engine.startFinishDrafts()
+                                                   : engine.start();
   if (!started.started) {
     host.appendLog(started.title + QStringLiteral("：") + started.text);
     host.end_bar();

@@ -1,5 +1,6 @@
 #include "catalogue/catalogue.h"
 #include "catalogue/json_walk.h"
+#include "catalogue/model_table.h"
 
 #include <QRegularExpression>
 #include <QSet>
@@ -10,47 +11,6 @@ const TextTable BASE_URL_PRESETS{
     {PRESET_CN, DEFAULT_BASE_URL},
     {PRESET_INTL, INTL_BASE_URL},
     {PRESET_CUSTOM, QString()},
-};
-
-const QStringList DEFAULT_EDIT_MODELS{QStringLiteral("seededit-3-0-i2i-250628")};
-// The ids the international site lists; the China site's forms come from
-// `normalize_model_for_site`.
-const QStringList DEFAULT_IMAGE_MODELS{
-    QStringLiteral("seedream-5-0-260128"),
-    QStringLiteral("seedream-4-5-251128"),
-    QStringLiteral("seedream-4-0-250828"),
-    QStringLiteral("seedream-3-0-t2i-250415"),
-};
-const QStringList DEFAULT_VIDEO_MODELS{
-    QStringLiteral("seedance-1-5-pro-251215"),      QStringLiteral("seedance-1-0-pro-fast-251015"),
-    QStringLiteral("seedance-1-0-pro-250528"),      QStringLiteral("seedance-1-0-lite-t2v-250428"),
-    QStringLiteral("seedance-1-0-lite-i2v-250428"), QStringLiteral("dreamina-seedance-2-0-260128"),
-};
-
-const std::vector<std::pair<QString, QStringList>> MODE_MODEL_CANDIDATES{
-    {MODE_EDIT, DEFAULT_EDIT_MODELS},
-    {MODE_IMAGE, DEFAULT_IMAGE_MODELS},
-    {MODE_VIDEO, DEFAULT_VIDEO_MODELS},
-};
-
-const TextTable DEFAULT_MODELS{
-    {MODE_EDIT, QStringLiteral("seededit-3-0-i2i-250628")},
-    {MODE_IMAGE, QStringLiteral("seedream-5-0-260128")},
-    {MODE_VIDEO, QStringLiteral("seedance-1-5-pro-251215")},
-};
-
-const TextTable MODEL_DISPLAY_NAMES{
-    {QStringLiteral("seededit-3-0-i2i-250628"), QStringLiteral("图片编辑（推荐）")},
-    {QStringLiteral("seedream-5-0-260128"), QStringLiteral("图片生成（推荐 / 轻量稳）")},
-    {QStringLiteral("seedream-4-5-251128"), QStringLiteral("图片生成（质量优先）")},
-    {QStringLiteral("seedream-4-0-250828"), QStringLiteral("图片生成（兼容稳妥）")},
-    {QStringLiteral("seedream-3-0-t2i-250415"), QStringLiteral("图片生成（经典备选）")},
-    {QStringLiteral("seedance-1-5-pro-251215"), QStringLiteral("视频生成（推荐质量）")},
-    {QStringLiteral("seedance-1-0-pro-fast-251015"), QStringLiteral("视频生成（快速）")},
-    {QStringLiteral("seedance-1-0-pro-250528"), QStringLiteral("视频生成（稳定备选）")},
-    {QStringLiteral("seedance-1-0-lite-t2v-250428"), QStringLiteral("视频生成（文生轻量）")},
-    {QStringLiteral("seedance-1-0-lite-i2v-250428"), QStringLiteral("视频生成（图生视频）")},
-    {QStringLiteral("dreamina-seedance-2-0-260128"), QStringLiteral("视频生成（实验 2.0）")},
 };
 
 const TextTable MODE_HINTS{
@@ -79,34 +39,6 @@ const TextTable NEGATIVE_PROMPT_TEMPLATES{
     {CUSTOM_NEG_TEMPLATE, QString()},
 };
 
-const TextTable IMAGE_MODEL_ALIASES{
-    {QStringLiteral("seedream-3-0-250415"), QStringLiteral("seedream-3-0-t2i-250415")},
-    {QStringLiteral("doubao-seedream-3-0-250415"),
-     QStringLiteral("doubao-seedream-3-0-t2i-250415")},
-    {QStringLiteral("seedream-4-5-250821"), QStringLiteral("seedream-4-5-251128")},
-    {QStringLiteral("seedream-4-0-250714"), QStringLiteral("seedream-4-0-250828")},
-    {QStringLiteral("doubao-seedream-4-5-250821"), QStringLiteral("doubao-seedream-4-5-251128")},
-    {QStringLiteral("doubao-seedream-4-0-250714"), QStringLiteral("doubao-seedream-4-0-250828")},
-    // Earlier built-in ids, as settings files still hold them.
-    {QStringLiteral("seedream-5-0-lite-250821"), QStringLiteral("seedream-5-0-260128")},
-    {QStringLiteral("doubao-seedream-5-0-lite-250821"),
-     QStringLiteral("doubao-seedream-5-0-lite-260128")},
-};
-
-const TextTable VIDEO_MODEL_ALIASES{
-    {QStringLiteral("seedance-1-5-pro-250528"), QStringLiteral("seedance-1-5-pro-251215")},
-    {QStringLiteral("doubao-seedance-1-5-pro-250528"),
-     QStringLiteral("doubao-seedance-1-5-pro-251215")},
-    {QStringLiteral("seedance-2-0-pro-250901"), QStringLiteral("dreamina-seedance-2-0-260128")},
-    {QStringLiteral("doubao-seedance-2-0-pro-250901"),
-     QStringLiteral("doubao-seedance-2-0-260128")},
-};
-
-const std::vector<SiteModelIds> SITE_MODEL_IDS{
-    {QStringLiteral("seedream-5-0-260128"), QStringLiteral("doubao-seedream-5-0-lite-260128")},
-    {QStringLiteral("dreamina-seedance-2-0-260128"), QStringLiteral("doubao-seedance-2-0-260128")},
-};
-
 const QString* table_find(const TextTable& table, const QString& key) {
   for (const auto& [k, v] : table) {
     if (k == key) return &v;
@@ -114,11 +46,19 @@ const QString* table_find(const TextTable& table, const QString& key) {
   return nullptr;
 }
 
-const QStringList* mode_candidates(const QString& mode) {
-  for (const auto& [m, list] : MODE_MODEL_CANDIDATES) {
-    if (m == mode) return &list;
+QStringList mode_models(const QString& mode) {
+  return model_table().ids(mode);
+}
+
+QString default_model(const QString& mode) {
+  return model_table().default_id(mode);
+}
+
+QString model_label(const QString& id) {
+  for (const ModelEntry& e : model_table().entries()) {
+    if (e.id == id.trimmed()) return e.label;
   }
-  return nullptr;
+  return QString();
 }
 
 QString norm_base_url(const QString& url) {
@@ -157,15 +97,40 @@ QString site_form_for_family(const QString& id, const QString& family, bool cn) 
 
 }  // namespace
 
+namespace {
+
+// The table's entry named by exactly this id (either site form or an alias,
+// in the table's case), and whether the name is the China site's.
+const ModelEntry* exact_entry(const QString& id, bool* cn_form) {
+  const QString lower = id.trimmed();
+  if (lower.isEmpty()) return nullptr;
+  for (const ModelEntry& e : model_table().entries()) {
+    if (lower == e.id) {
+      *cn_form = false;
+      return &e;
+    }
+    if (lower == e.cn_id) {
+      *cn_form = true;
+      return &e;
+    }
+    for (const QString& alias : e.aliases) {
+      if (lower == alias) {
+        *cn_form = lower.startsWith(kDoubao);
+        return &e;
+      }
+    }
+  }
+  return nullptr;
+}
+
+}  // namespace
+
 QString current_model_id(const QString& mode, const QString& model) {
   const QString id = model.trimmed();
-  const TextTable* aliases = mode == MODE_IMAGE   ? &IMAGE_MODEL_ALIASES
-                             : mode == MODE_VIDEO ? &VIDEO_MODEL_ALIASES
-                                                  : nullptr;
-  if (aliases) {
-    if (const QString* alias = table_find(*aliases, id)) return *alias;
-  }
-  return id;
+  bool cn = false;
+  const ModelEntry* e = exact_entry(id, &cn);
+  if (!e || (e->rules.mode != mode && !mode.isEmpty())) return id;
+  return cn ? e->cn_id : e->id;
 }
 
 QString normalize_model_for_site(const QString& mode, const QString& model,
@@ -173,18 +138,11 @@ QString normalize_model_for_site(const QString& mode, const QString& model,
   QString id = model.trimmed();
   if (id.isEmpty()) return id;
   const bool cn = is_cn_site(base_url);
-  if (mode == MODE_IMAGE || mode == MODE_VIDEO) id = current_model_id(mode, id);
-  // Ids whose two site forms differ by more than a prefix.
-  for (const SiteModelIds& ids : SITE_MODEL_IDS) {
-    if (id == ids.intl || id == ids.cn) return cn ? ids.cn : ids.intl;
-  }
-  if (mode == MODE_EDIT) {
-    static const QString plain = QStringLiteral("seededit-3-0-i2i-250628");
-    static const QString prefixed = kDoubao + plain;
-    if (cn && id == plain) return prefixed;
-    if (!cn && id == prefixed) return plain;
-    return id;
-  }
+  bool cn_form = false;
+  if (const ModelEntry* e = exact_entry(id, &cn_form); e && e->rules.mode == mode)
+    return cn ? e->cn_id : e->id;
+  // An id the table does not name exactly (another date, a custom endpoint):
+  // only the China site's prefix is added or taken off.
   if (mode == MODE_IMAGE) return site_form_for_family(id, QStringLiteral("seedream-"), cn);
   if (mode == MODE_VIDEO) return site_form_for_family(id, QStringLiteral("seedance-"), cn);
   return id;
@@ -203,16 +161,16 @@ QString precheck_model_before_run(const QString& mode, const QString& model) {
 QString format_model_display(const QString& model) {
   const QString id = model.trimmed();
   if (id.isEmpty()) return id;
-  if (const QString* name = table_find(MODEL_DISPLAY_NAMES, id)) return *name;
-  return id;
+  const QString label = model_label(id);
+  return label.isEmpty() ? id : label;
 }
 
 QString parse_model_display(const QString& value) {
   const QString v = value.trimmed();
   if (v.isEmpty()) return v;
-  if (table_find(MODEL_DISPLAY_NAMES, v)) return v;
-  for (const auto& [id, name] : MODEL_DISPLAY_NAMES) {
-    if (name == v) return id;
+  for (const ModelEntry& e : model_table().entries()) {
+    if (e.id == v) return v;
+    if (!e.label.isEmpty() && e.label == v) return e.id;
   }
   static const QRegularExpression tail(QStringLiteral("（([^（）]+)）$"));
   const auto m = tail.match(v);
@@ -230,7 +188,8 @@ QString model_family_prefix(const QString& model) {
 }
 
 QString without_vendor(const QString& lower) {
-  static const QStringList vendors{QStringLiteral("doubao-"), QStringLiteral("dreamina-")};
+  static const QStringList vendors{QStringLiteral("doubao-"), QStringLiteral("dreamina-"),
+                                   QStringLiteral("dola-")};
   for (const QString& vendor : vendors) {
     if (lower.startsWith(vendor)) return lower.mid(vendor.size());
   }
@@ -297,8 +256,8 @@ QStringList collect_model_ids_from_models_resp(const Json& resp) {
 
 QStringList catalogue_site_forms(const QString& base_url) {
   QStringList out;
-  for (const auto& [mode, candidates] : MODE_MODEL_CANDIDATES) {
-    for (const QString& candidate : candidates)
+  for (const QString& mode : MODES) {
+    for (const QString& candidate : mode_models(mode))
       out << normalize_model_for_site(mode, candidate, base_url).toLower();
   }
   return out;

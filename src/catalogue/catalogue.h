@@ -40,35 +40,20 @@ inline const QString PRESET_CUSTOM = QStringLiteral("自定义");
 
 extern const TextTable BASE_URL_PRESETS;
 
-extern const QStringList DEFAULT_EDIT_MODELS;
-extern const QStringList DEFAULT_IMAGE_MODELS;
-extern const QStringList DEFAULT_VIDEO_MODELS;
-// mode -> candidate models, in probe order
-extern const std::vector<std::pair<QString, QStringList>> MODE_MODEL_CANDIDATES;
-// mode -> default model
-extern const TextTable DEFAULT_MODELS;
-// logical model identifier -> display name
-extern const TextTable MODEL_DISPLAY_NAMES;
+// The models of a mode as the model table lists them (international ids, in
+// the table's order), and the one a mode starts with.
+QStringList mode_models(const QString& mode);
+QString default_model(const QString& mode);
+// The list's name of a model id, or empty when the table gives it none.
+QString model_label(const QString& id);
 // mode -> one-line hint
 extern const TextTable MODE_HINTS;
 // template label -> negative-prompt text
 extern const TextTable NEGATIVE_PROMPT_TEMPLATES;
 inline const QString DEFAULT_NEG_TEMPLATE = QStringLiteral("通用（推荐）");
 inline const QString CUSTOM_NEG_TEMPLATE = QStringLiteral("自定义（不覆盖）");
-// alias -> identifier actually sent, image generation only
-extern const TextTable IMAGE_MODEL_ALIASES;
-// the same for video generation: earlier built-in ids -> today's
-extern const TextTable VIDEO_MODEL_ALIASES;
-// A model whose two site forms differ by more than the "doubao-" prefix.
-struct SiteModelIds {
-  QString intl, cn;
-};
-extern const std::vector<SiteModelIds> SITE_MODEL_IDS;
-
 // Looks a key up in an ordered table; nullptr when absent.
 const QString* table_find(const TextTable& table, const QString& key);
-// Candidate models of a mode, or nullptr for an unknown mode.
-const QStringList* mode_candidates(const QString& mode);
 
 QString norm_base_url(const QString& url);
 QString guess_base_preset_label(const QString& url);
@@ -81,7 +66,7 @@ QString precheck_model_before_run(const QString& mode, const QString& model);
 QString format_model_display(const QString& model);
 QString parse_model_display(const QString& value);
 QString model_family_prefix(const QString& model);
-// A lower-case id without its vendor prefix ("doubao-", "dreamina-").
+// A lower-case id without its vendor prefix ("doubao-", "dreamina-", "dola-").
 QString without_vendor(const QString& lower);
 // When `candidate` (a dated id in its site form) is not among `listed` (ids
 // of a site's /models, any case) but a listed id is the same family and

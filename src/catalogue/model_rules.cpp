@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "catalogue/catalogue.h"
+#include "catalogue/model_table.h"
 
 namespace lumitrel {
 
@@ -14,96 +15,9 @@ const QStringList VIDEO_RATIOS{QStringLiteral("16:9"),    QStringLiteral("9:16")
                                QStringLiteral("3:4"),     QStringLiteral("21:9"),
                                QStringLiteral("adaptive")};
 const QStringList VIDEO_RESOLUTIONS{QStringLiteral("480p"), QStringLiteral("720p"),
-                                    QStringLiteral("1080p")};
+                                    QStringLiteral("1080p"), QStringLiteral("4k")};
 
 namespace {
-
-const QStringList kTypical2K{QStringLiteral("2048x2048"), QStringLiteral("2304x1728"),
-                             QStringLiteral("1728x2304"), QStringLiteral("2560x1440"),
-                             QStringLiteral("1440x2560"), QStringLiteral("2496x1664"),
-                             QStringLiteral("1664x2496"), QStringLiteral("3024x1296")};
-
-ModelRules seedream(const QString& name, QStringList presets, qint64 min_pixels,
-                    qint64 max_pixels) {
-  ModelRules r{name, MODE_IMAGE, {}, {}};
-  r.image.presets = std::move(presets);
-  r.image.typical = kTypical2K;
-  r.image.default_size = QStringLiteral("2K");
-  r.image.min_pixels = min_pixels;
-  r.image.max_pixels = max_pixels;
-  r.image.max_aspect = 16;
-  r.image.group = true;
-  r.image.max_references = 14;
-  return r;
-}
-
-ModelRules seedance(const QString& name, int min_s, int max_s, bool audio, bool last_frame,
-                    int references) {
-  ModelRules r{name, MODE_VIDEO, {}, {}};
-  r.video =
-      VideoRules{min_s, max_s, VIDEO_RATIOS, VIDEO_RESOLUTIONS, audio, last_frame, references};
-  return r;
-}
-
-struct Entry {
-  QStringList families;  // lower case, without vendor prefix or date
-  ModelRules rules;
-};
-
-const std::vector<Entry>& table() {
-  static const std::vector<Entry> entries = [] {
-    std::vector<Entry> t;
-    t.push_back({{QStringLiteral("seedream-5-0-lite"), QStringLiteral("seedream-5-0")},
-                 seedream(QStringLiteral("seedream-5-0-lite"),
-                          {QStringLiteral("2K"), QStringLiteral("3K")}, 3686400, 10404496)});
-    t.push_back({{QStringLiteral("seedream-4-5")},
-                 seedream(QStringLiteral("seedream-4-5"),
-                          {QStringLiteral("2K"), QStringLiteral("4K")}, 3686400, 16777216)});
-    ModelRules v4 = seedream(QStringLiteral("seedream-4-0"),
-                             {QStringLiteral("1K"), QStringLiteral("2K"), QStringLiteral("4K")},
-                             921600, 16777216);
-    v4.image.typical.append(
-        {QStringLiteral("1024x1024"), QStringLiteral("1280x960"), QStringLiteral("960x1280")});
-    t.push_back({{QStringLiteral("seedream-4-0")}, v4});
-
-    ModelRules v3{QStringLiteral("seedream-3-0-t2i"), MODE_IMAGE, {}, {}};
-    v3.image.typical = {QStringLiteral("1024x1024"), QStringLiteral("768x1024"),
-                        QStringLiteral("1024x768"), QStringLiteral("1536x1024"),
-                        QStringLiteral("1024x1536")};
-    v3.image.default_size = QStringLiteral("1024x1024");
-    v3.image.min_side = 512;
-    v3.image.max_side = 2048;
-    t.push_back({{QStringLiteral("seedream-3-0-t2i"), QStringLiteral("seedream-3-0")}, v3});
-
-    ModelRules edit{QStringLiteral("seededit-3-0-i2i"), MODE_EDIT, {}, {}};
-    edit.image.presets = {QStringLiteral("adaptive")};
-    edit.image.default_size = QStringLiteral("adaptive");
-    edit.image.custom = false;
-    edit.image.max_references = 1;
-    t.push_back({{QStringLiteral("seededit-3-0-i2i"), QStringLiteral("seededit-3-0")}, edit});
-
-    t.push_back({{QStringLiteral("seedance-1-5-pro")},
-                 seedance(QStringLiteral("seedance-1-5-pro"), 4, 12, true, true, 0)});
-    t.push_back({{QStringLiteral("seedance-1-0-pro-fast")},
-                 seedance(QStringLiteral("seedance-1-0-pro-fast"), 2, 12, false, false, 0)});
-    t.push_back({{QStringLiteral("seedance-1-0-pro")},
-                 seedance(QStringLiteral("seedance-1-0-pro"), 2, 12, false, true, 0)});
-    t.push_back({{QStringLiteral("seedance-1-0-lite-t2v")},
-                 seedance(QStringLiteral("seedance-1-0-lite-t2v"), 2, 12, false, false, 0)});
-    t.push_back({{QStringLiteral("seedance-1-0-lite-i2v")},
-                 seedance(QStringLiteral("seedance-1-0-lite-i2v"), 2, 12, false, true, 4)});
-    t.push_back({{QStringLiteral("seedance-2-0"), QStringLiteral("seedance-2-0-pro"),
-                  QStringLiteral("seedance-2-0-fast")},
-                 seedance(QStringLiteral("seedance-2-0"), 4, 15, true, true, 9)});
-    return t;
-  }();
-  return entries;
-}
-
-// The family of an id: lower case, no vendor prefix, no "-YYMMDD" date.
-QString family_of(const QString& model) {
-  return model_family_prefix(without_vendor(model.trimmed().toLower()));
-}
 
 struct PixelSize {
   qint64 w = 0, h = 0;
@@ -132,12 +46,12 @@ QString refused(const QString& what, const QString& value, const ModelRules& rul
 }  // namespace
 
 const ModelRules* model_rules(const QString& model) {
-  const QString family = family_of(model);
-  if (family.isEmpty()) return nullptr;
-  for (const Entry& e : table()) {
-    if (e.families.contains(family)) return &e.rules;
-  }
-  return nullptr;
+  const ModelEntry* entry = model_table().find(model);
+  return entry ? &entry->rules : nullptr;
+}
+
+bool is_size_preset(const ImageRules& rules, const QString& size) {
+  return is_preset(rules, size);
 }
 
 QStringList size_choices(const ModelRules& rules) {
@@ -222,6 +136,126 @@ QString resolution_refusal(const ModelRules& rules, const QString& resolution) {
 QString replaced_choice_line(const QString& what, const QString& old_value, const ModelRules& rules,
                              const QString& new_value) {
   return QStringLiteral("%1 %2 不适用于 %3，已改为 %4").arg(what, old_value, rules.name, new_value);
+}
+
+}  // namespace lumitrel
+
+namespace lumitrel {
+
+namespace {
+
+QString name_of(const ModelRules* rules, const QString& model) {
+  return rules ? rules->name : model.trimmed();
+}
+
+}  // namespace
+
+QString image_options_refusal(const ModelRules* rules, const QString& model,
+                              const ImageOptions& o) {
+  const QString name = name_of(rules, model);
+  const QString format = o.output_format.trimmed().toLower();
+  if (!format.isEmpty() && format != QStringLiteral("png") && format != QStringLiteral("jpeg"))
+    return QStringLiteral("输出格式 %1 无效（可选 png、jpeg）").arg(o.output_format.trimmed());
+  const QString mode = o.optimize_mode.trimmed().toLower();
+  if (!mode.isEmpty() && mode != QStringLiteral("standard") && mode != QStringLiteral("fast"))
+    return QStringLiteral("提示词优化 %1 无效（可选 standard、fast）")
+        .arg(o.optimize_mode.trimmed());
+  if (o.transparent && format != QStringLiteral("png"))
+    return QStringLiteral("透明背景需要输出格式 png");
+  if (!rules) return QString();
+  const ImageRules& r = rules->image;
+  if (!format.isEmpty() && !r.output_formats.contains(format))
+    return r.output_formats.isEmpty()
+               ? QStringLiteral("模型 %1 只输出 JPEG，不接受输出格式").arg(name)
+               : QStringLiteral("输出格式 %1 不适用于 %2（可选 %3）")
+                     .arg(format, name, r.output_formats.join(QStringLiteral("、")));
+  if (o.transparent && !r.transparent) return QStringLiteral("模型 %1 不支持透明背景").arg(name);
+  if (!mode.isEmpty() && !r.optimize_modes.contains(mode))
+    return r.optimize_modes.isEmpty()
+               ? QStringLiteral("模型 %1 不支持提示词优化").arg(name)
+               : QStringLiteral("提示词优化 %1 不适用于 %2（可选 %3）")
+                     .arg(mode, name, r.optimize_modes.join(QStringLiteral("、")));
+  if (o.web_search && !r.web_search) return QStringLiteral("模型 %1 不支持联网搜索").arg(name);
+  return QString();
+}
+
+QString video_media_refusal(const ModelRules* rules, const QString& model, const VideoMedia& m) {
+  const QString name = name_of(rules, model);
+  const QString type = m.task_type.trimmed().toLower();
+  static const QStringList kTypes{QStringLiteral("reference"), QStringLiteral("edit"),
+                                  QStringLiteral("extend")};
+  if (!type.isEmpty() && type != QStringLiteral("auto") && !kTypes.contains(type))
+    return QStringLiteral("参考方式 %1 无效（可选 reference、edit、extend）")
+        .arg(m.task_type.trimmed());
+  if (!m.priority.trimmed().isEmpty()) {
+    bool ok = false;
+    const int p = m.priority.trimmed().toInt(&ok);
+    if (!ok || p < 0 || p > 9)
+      return QStringLiteral("优先级 %1 无效（需 0–9 的整数）").arg(m.priority.trimmed());
+  }
+  const int clips = m.videos + m.audios;
+  if (clips > 0 && m.frames) return QStringLiteral("首帧图不能与参考视频、参考音频同用");
+  if ((type == QStringLiteral("edit") || type == QStringLiteral("extend")) && m.videos != 1)
+    return QStringLiteral("参考方式 %1 需要恰好 1 个参考视频（现有 %2 个）")
+        .arg(type)
+        .arg(m.videos);
+  if (m.draft && m.from_draft) return QStringLiteral("草稿的成片不能再做草稿");
+  if (!rules) return QString();
+  const VideoRules& v = rules->video;
+  if (m.videos > v.max_ref_videos)
+    return v.max_ref_videos == 0 ? QStringLiteral("模型 %1 不支持参考视频").arg(name)
+                                 : QStringLiteral("参考视频 %1 个，%2 最多 %3 个")
+                                       .arg(m.videos)
+                                       .arg(name)
+                                       .arg(v.max_ref_videos);
+  if (m.audios > v.max_ref_audios)
+    return v.max_ref_audios == 0 ? QStringLiteral("模型 %1 不支持参考音频").arg(name)
+                                 : QStringLiteral("参考音频 %1 个，%2 最多 %3 个")
+                                       .arg(m.audios)
+                                       .arg(name)
+                                       .arg(v.max_ref_audios);
+  if (m.reference_images > v.max_references)
+    return v.max_references == 0 ? QStringLiteral("模型 %1 不支持参考图").arg(name)
+                                 : QStringLiteral("参考图 %1 张，最多 %2 张")
+                                       .arg(m.reference_images)
+                                       .arg(v.max_references);
+  if (m.audios > 0 && m.videos + m.reference_images == 0 && !v.audio_alone)
+    return QStringLiteral("模型 %1 的参考音频需与参考图或参考视频同用").arg(name);
+  if (!type.isEmpty() && type != QStringLiteral("auto") && !v.task_types.contains(type))
+    return QStringLiteral("模型 %1 不支持参考方式 %2").arg(name, type);
+  if ((m.draft || m.from_draft) && !v.draft) return QStringLiteral("模型 %1 不支持草稿").arg(name);
+  if (!m.priority.trimmed().isEmpty() && !v.priority)
+    return QStringLiteral("模型 %1 不接受优先级").arg(name);
+  return QString();
+}
+
+QString clip_seconds_refusal(const ModelRules& rules, const std::vector<double>& video_seconds,
+                             const std::vector<double>& audio_seconds, const QString& task_type) {
+  const VideoRules& v = rules.video;
+  double total = 0;
+  auto seconds_text = [](double s) { return QString::number(s, 'f', 1); };
+  for (const std::vector<double>* list : {&video_seconds, &audio_seconds}) {
+    for (double s : *list) {
+      if (s < 0) continue;
+      if (v.ref_each_min_seconds > 0 && s < v.ref_each_min_seconds)
+        return QStringLiteral("参考片段 %1 秒，%2 要求每段至少 %3 秒")
+            .arg(seconds_text(s), rules.name, seconds_text(v.ref_each_min_seconds));
+      total += s;
+    }
+  }
+  if (v.ref_total_max_seconds > 0 && total > v.ref_total_max_seconds + 1e-6)
+    return QStringLiteral("参考视频与音频共 %1 秒，%2 最多 %3 秒")
+        .arg(seconds_text(total), rules.name, seconds_text(v.ref_total_max_seconds));
+  const QString type = task_type.trimmed().toLower();
+  if (!video_seconds.empty() && video_seconds.front() >= 0 &&
+      (type == QStringLiteral("edit") || type == QStringLiteral("extend"))) {
+    const double low = type == QStringLiteral("edit") ? 4.0 : 1.9, s = video_seconds.front();
+    if (s < low || s > 30)
+      return QStringLiteral("%1的源视频 %2 秒，需 %3–30 秒")
+          .arg(type == QStringLiteral("edit") ? QStringLiteral("编辑") : QStringLiteral("延长"),
+               seconds_text(s), seconds_text(low));
+  }
+  return QString();
 }
 
 }  // namespace lumitrel

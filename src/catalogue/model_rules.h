@@ -8,6 +8,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <vector>
 
 namespace lumitrel {
 
@@ -20,12 +21,18 @@ struct ImageRules {
   qint64 max_pixels = 0;
   int min_side = 0;  // custom WxH: each side within these (0: no rule)
   int max_side = 0;
-  int max_aspect = 0;      // custom WxH: the longer side at most this many times the shorter
-  bool group = false;      // "sequential_image_generation"
-  int max_references = 0;  // reference images in "image"
+  int max_aspect = 0;          // custom WxH: the longer side at most this many times the shorter
+  bool group = false;          // "sequential_image_generation"
+  int max_group = 0;           // the most images a group may ask for
+  int max_references = 0;      // reference images in "image"
+  QStringList output_formats;  // "jpeg", "png"; empty: JPEG only, not asked
+  bool transparent = false;    // "background": "transparent" (PNG only)
+  QStringList optimize_modes;  // "optimize_prompt_options.mode" values it takes
+  bool web_search = false;     // the "web_search" tool
 };
 
 // Every ratio and resolution the video service knows, in the order offered.
+// "4k" is offered only by the models that name it.
 extern const QStringList VIDEO_RATIOS;
 extern const QStringList VIDEO_RESOLUTIONS;
 
@@ -33,9 +40,17 @@ struct VideoRules {
   int min_duration = 0, max_duration = 0;  // whole seconds
   QStringList ratios;                      // in the order a text-to-video run offers them
   QStringList resolutions;
-  bool audio = false;       // "generate_audio"
-  bool last_frame = false;  // a "last_frame" image beside the first
-  int max_references = 0;   // "reference_image" items
+  bool audio = false;                // "generate_audio"
+  bool last_frame = false;           // a "last_frame" image beside the first
+  int max_references = 0;            // "reference_image" items
+  int max_ref_videos = 0;            // "reference_video" items
+  int max_ref_audios = 0;            // "reference_audio" items
+  double ref_each_min_seconds = 0;   // each reference clip at least this long (0: no rule)
+  double ref_total_max_seconds = 0;  // reference videos and audio together (0: no rule)
+  bool audio_alone = false;          // reference audio without an image or video beside it
+  bool draft = false;                // "draft": a cheap 480p draft, finished later
+  bool priority = false;             // "priority" 0–9
+  QStringList task_types;            // "omni_reference_task_type" values beyond "auto"
 };
 
 struct ModelRules {
@@ -46,11 +61,14 @@ struct ModelRules {
 };
 
 // The rules of a model id in any site form ("doubao-…", "dreamina-…", any
-// date), or nullptr for an id the table does not know.
+// date), or nullptr for an id the model table does not know.
 const ModelRules* model_rules(const QString& model);
 
 // The most images one group request may ask for.
 inline constexpr int kMaxGroupImages = 15;
+
+// "尺寸 1K" → "1K": preset words match in any case.
+bool is_size_preset(const ImageRules& rules, const QString& size);
 
 // Sizes the size box offers for a model: its presets, then typical sizes.
 QStringList size_choices(const ModelRules& rules);
@@ -71,5 +89,40 @@ QString resolution_refusal(const ModelRules& rules, const QString& resolution);
 // model refuses and the value that takes its place.
 QString replaced_choice_line(const QString& what, const QString& old_value, const ModelRules& rules,
                              const QString& new_value);
+
+}  // namespace lumitrel
+
+namespace lumitrel {
+
+// Roles of reference clips in a video request.
+inline const QString kRoleReferenceVideo = QStringLiteral("reference_video");
+inline const QString kRoleReferenceAudio = QStringLiteral("reference_audio");
+
+// The newer options of an image request.
+struct ImageOptions {
+  QString output_format;  // "", "png" or "jpeg"
+  bool transparent = false;
+  QString optimize_mode;  // "", "standard" or "fast"
+  bool web_search = false;
+};
+// Why `model` (rules may be null: a model the table does not know, whose
+// values are only held to their words) cannot take `o`, or empty.
+QString image_options_refusal(const ModelRules* rules, const QString& model, const ImageOptions& o);
+
+// What a video request sends besides its text and choices.
+struct VideoMedia {
+  bool frames = false;  // a first (or last) frame image
+  int reference_images = 0;
+  int videos = 0, audios = 0;  // reference clips
+  QString task_type;           // "", "reference", "edit", "extend"
+  bool draft = false;
+  bool from_draft = false;
+  QString priority;  // as typed; empty: none
+};
+QString video_media_refusal(const ModelRules* rules, const QString& model, const VideoMedia& m);
+// The seconds of a request's reference clips (measured; < 0: not known)
+// held against the model's limits and the task type's source length.
+QString clip_seconds_refusal(const ModelRules& rules, const std::vector<double>& video_seconds,
+                             const std::vector<double>& audio_seconds, const QString& task_type);
 
 }  // namespace lumitrel

@@ -396,6 +396,15 @@ Json content_items(const VideoRequest& req) {
     if (!role.isEmpty()) item["role"] = role.toStdString();
     content.push_back(std::move(item));
   }
+  for (const auto& [url, role] : req.media) {
+    const char* type = role == QStringLiteral("reference_audio") ? "audio_url" : "video_url";
+    content.push_back({{"type", type},
+                       {type, {{"url", escape_url(url.toStdString())}}},
+                       {"role", role.toStdString()}});
+  }
+  if (!req.draft_task.isEmpty())
+    content.push_back(
+        {{"type", "draft_task"}, {"draft_task", {{"id", req.draft_task.toStdString()}}}});
   return content;
 }
 
@@ -432,6 +441,10 @@ std::vector<Json> video_bodies(const VideoRequest& req) {
     a["service_tier"] = "flex";
     a["execution_expires_after"] = req.flex_expires_after;
   }
+  if (!req.task_type.isEmpty()) a["omni_reference_task_type"] = req.task_type.toStdString();
+  if (req.draft) a["draft"] = true;
+  if (req.priority) a["priority"] = *req.priority;
+  if (req.return_last_frame) a["return_last_frame"] = true;
 
   Json b = Json::object();
   b["model"] = model;
@@ -450,7 +463,8 @@ std::vector<Json> video_bodies(const VideoRequest& req) {
   std::vector<Json> bodies{std::move(a), std::move(b), std::move(c)};
   // Frames and references with roles have no place in the older formats: a
   // video made without them would be billed for the wrong thing.
-  if (!req.images.empty()) bodies.resize(1);
+  if (!req.images.empty() || !req.media.empty() || !req.draft_task.isEmpty() || req.draft)
+    bodies.resize(1);
   if (req.extra_json.is_object()) {
     for (Json& body : bodies) {
       for (const auto& [k, v] : req.extra_json.items()) body[k] = v;
@@ -561,8 +575,17 @@ VideoTaskState parse_video_task_state(const Json& response) {
       deep_get(response, {"usage.completion_tokens", "data.usage.completion_tokens"});
   if (tokens && tokens->is_number() && tokens->get<double>() > 0 && tokens->get<double>() < 1e15)
     state.tokens = static_cast<qint64>(tokens->get<double>());
+  if (const Json* revised = deep_get(response, {"revised_prompt", "content.revised_prompt"});
+      revised && revised->is_string())
+    state.revised_prompt = QString::fromStdString(revised->get<std::string>());
+  if (const Json* last = deep_get(response, {"content.last_frame_url"}); last && last->is_string())
+    state.last_frame_url = QString::fromStdString(last->get<std::string>());
   if (TASK_SUCCESS_STATUSES.contains(state.status)) {
-    state.url = find_first_media_url(response);
+    // The clip, not its last frame, when the answer holds both.
+    const Json* video = deep_get(response, {"content.video_url"});
+    state.url = video && video->is_string()
+                    ? std::optional<QString>(QString::fromStdString(video->get<std::string>()))
+                    : find_first_media_url(response);
   } else if (!TASK_FAILURE_STATUSES.contains(state.status)) {
     if (auto url = find_first_media_url(response)) {
       state.status = QStringLiteral("succeeded");

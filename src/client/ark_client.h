@@ -99,6 +99,14 @@ struct VideoRequest {
   // Seconds the service may keep a task of the offline tier before it
   // expires; 0: the online tier.
   qint64 flex_expires_after = 0;
+  // Reference clips with their roles ("reference_video", "reference_audio"),
+  // after the images.
+  std::vector<std::pair<QString, QString>> media;
+  QString task_type;   // "omni_reference_task_type"; left out when empty
+  bool draft = false;  // a 480p draft, to be finished from its task id
+  QString draft_task;  // set: the final of this draft
+  std::optional<int> priority;
+  bool return_last_frame = false;
   Json extra_json = Json::object();
 };
 
@@ -111,6 +119,8 @@ struct VideoTaskState {
   QString status;
   std::optional<QString> url;
   qint64 tokens = 0;  // the video's billed tokens, once the service reports them
+  std::optional<QString> last_frame_url;  // asked for with "return_last_frame"
+  QString revised_prompt;                 // the prompt as the service rewrote it
 };
 
 extern const QStringList TASK_SUCCESS_STATUSES;

@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "catalogue/model_rules.h"
+#include "catalogue/model_table.h"
 #include "client/ark_error.h"
 #include "client/json_util.h"
 #include "engine/form/form.h"
@@ -24,6 +25,10 @@ QString settings_path() {
 
 QString prices_path() {
   return QFileInfo(settings_path()).dir().filePath(QStringLiteral("prices.txt"));
+}
+
+QString models_path() {
+  return QFileInfo(settings_path()).dir().filePath(kUserModelsFileName);
 }
 
 void ensure_dirs(const QString& path) {
@@ -142,9 +147,7 @@ void load_special(const Json& map, Form& form) {
 
   const QString mode = text_or(member(map, "mode"), MODE_EDIT);
   form.var_mode.set_text(mode);
-  const QString* mode_default = table_find(DEFAULT_MODELS, mode);
-  const QString model_default =
-      mode_default ? *mode_default : *table_find(DEFAULT_MODELS, MODE_EDIT);
+  const QString model_default = default_model(MODES.contains(mode) ? mode : MODE_EDIT);
   // An earlier built-in id (the sites list it no more) loads as today's.
   form.var_model.set_text(
       current_model_id(mode, parse_model_display(text_or(member(map, "model"), model_default))));

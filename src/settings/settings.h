@@ -15,6 +15,8 @@ namespace lumitrel {
 QString settings_path();
 // The price table beside the settings: "prices.txt".
 QString prices_path();
+// The user's model table beside the settings (models.json).
+QString models_path();
 
 // Creates the folder that holds `path`; throws ArkError when it cannot.
 void ensure_dirs(const QString& path);

@@ -16,6 +16,7 @@
 #include <utility>
 
 #include "catalogue/catalogue.h"
+#include "catalogue/model_table.h"
 #include "engine/form/run_limits.h"
 #include "engine/records/journal.h"
 #include "settings/settings.h"
@@ -48,6 +49,8 @@ MainWindow::MainWindow(Deps deps) : deps_(std::move(deps)) {
   engineOptions.lane_nice = 19;
   if (engineOptions.prices_path.isEmpty()) engineOptions.prices_path = prices_path();
   engine_ = std::make_unique<RunEngine>(*this, form_, queue_.poster(), engineOptions);
+  // The model table first: the settings' model and the lists read it.
+  const QString modelsLine = load_user_models(models_path());
   const Json settings = load_settings();
   const WindowContext context{this, form_, display_, *this, *deps_.dialogs};
   keySite_ = std::make_unique<KeySitePanel>(context, *deps_.store, deps_.connectivityTimeout,
@@ -69,6 +72,7 @@ MainWindow::MainWindow(Deps deps) : deps_(std::move(deps)) {
   connect(keySite_.get(), &KeySitePanel::advancedShown, this,
           [this] { QTimer::singleShot(0, this, [this] { growToFit(); }); });
   buildPanes(frame, context);
+  if (!modelsLine.isEmpty()) appendLog(modelsLine);
   preview_ = new PreviewWindow(form_.var_auto_preview, previewGeometry, this);
   // "上一个"/"下一个" go through the results of the run on, or of the last one.
   display_.status.subscribe(this, [this] {

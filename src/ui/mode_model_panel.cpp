@@ -58,8 +58,10 @@ class ModelItemDelegate : public QStyledItemDelegate {
 };
 
 bool is_common_known_model(const QString& id) {
-  return DEFAULT_EDIT_MODELS.contains(id) || DEFAULT_IMAGE_MODELS.contains(id) ||
-         DEFAULT_VIDEO_MODELS.contains(id);
+  for (const QString& mode : MODES) {
+    if (mode_models(mode).contains(id)) return true;
+  }
+  return false;
 }
 
 QString probe_cache_key(const QString& base, const QString& key) {
@@ -67,8 +69,7 @@ QString probe_cache_key(const QString& base, const QString& key) {
 }
 
 QStringList candidate_models(const QString& mode) {
-  const QStringList* candidates = mode_candidates(mode);
-  return candidates ? *candidates : QStringList();
+  return mode_models(mode);
 }
 
 }  // namespace
@@ -254,9 +255,9 @@ void ModeModelPanel::runProbe(QString key, QString base, QString cacheKey) {
     ProbeResult result;
     result.total = ids.size();
     result.standIns = catalogue_stand_ins(ids, base);
-    for (const auto& [mode, candidates] : MODE_MODEL_CANDIDATES) {
+    for (const QString& mode : MODES) {
       QStringList& ok = result.availableByMode[mode];
-      for (const QString& candidate : candidates) {
+      for (const QString& candidate : mode_models(mode)) {
         const QString site_form = normalize_model_for_site(mode, candidate, base).toLower();
         const QString family = model_family_prefix(site_form);
         if (listed.count(site_form) || result.standIns.count(site_form) ||
@@ -311,8 +312,8 @@ void ModeModelPanel::applyProbeResult(const QString& base, const ProbeResult& re
     }
     QStringList shown;
     for (const QString& id : ok.mid(0, 3)) {
-      const QString* name = table_find(MODEL_DISPLAY_NAMES, id);
-      shown << (name ? *name : id);
+      const QString name = model_label(id);
+      shown << (name.isEmpty() ? id : name);
     }
     host_.appendLog(QStringLiteral("- %1：已匹配 %2/%3 个常用模型；优先可用：%4%5")
                         .arg(mode)

@@ -270,12 +270,21 @@ QHBoxLayout* RunCard::addRunButtons(QWidget* card) {
   QPushButton* retry = add(QStringLiteral("重试失败项"), ButtonStyle::Small, 2, 2,
                            [this] { tell(engine_.startRetry()); });
   retry->setObjectName(QStringLiteral("btn_retry_failed"));
+  // Offered in the video mode only: drafts are videos.
+  QPushButton* drafts = add(QStringLiteral("草稿成片"), ButtonStyle::Small, 2, 2,
+                            [this] { tell(engine_.startFinishDrafts()); });
+  drafts->setObjectName(QStringLiteral("btn_finish_drafts"));
+  drafts->setToolTip(QStringLiteral("由输出目录中 7 天内的草稿生成成片（分辨率取当前设置）"));
+  drafts->setVisible(form_.var_mode.text() == MODE_VIDEO);
+  form_.var_mode.subscribe(
+      drafts, [this, drafts] { drafts->setVisible(form_.var_mode.text() == MODE_VIDEO); });
   // Each command is offered only when it can do something: no second start
   // during a run or while the input of one is read, no stop with nothing running.
   followState_ = [=, this] {
     const RunState s = display_.runState();
     const bool running = run_is_on(s);
-    for (QPushButton* b : {start, recover, retry}) b->setEnabled(!running && !checkingIntake_);
+    for (QPushButton* b : {start, recover, retry, drafts})
+      b->setEnabled(!running && !checkingIntake_);
     pause->setEnabled(s == RunState::Running);
     resume->setEnabled(s == RunState::Paused);
     stop->setEnabled(running && s != RunState::Stopping);

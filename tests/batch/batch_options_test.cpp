@@ -25,7 +25,7 @@ TEST(BatchOptionsTest, OptionsLandWhereTheWindowWouldPutThem) {
     form_after(f, {"--mode=视频生成", "--prompt", "一", "--prompt", "二", "--site", "intl",
                    "--no-watermark", "--extra-json", R"({"seed":1})"});
     EXPECT_EQ(f.var_mode.text(), MODE_VIDEO);
-    EXPECT_EQ(f.var_model.text(), *table_find(DEFAULT_MODELS, MODE_VIDEO))
+    EXPECT_EQ(f.var_model.text(), default_model(MODE_VIDEO))
         << "not the image model of the settings";
     EXPECT_EQ(f.var_video_input_mode.text(), VIDEO_INPUT_TEXT);
     EXPECT_EQ(f.var_prompt_txt.text(), "") << "typed prompts, not a TXT the settings still name";

@@ -505,7 +505,8 @@ TEST_F(BatchTest, TheSandboxChecksWhatEachModelTakes) {
     return r ? std::make_pair(r->status, Json::parse(r->body, nullptr, false))
              : std::make_pair(0, Json());
   };
-  for (const QString& model : lumitrel::DEFAULT_IMAGE_MODELS + lumitrel::DEFAULT_EDIT_MODELS) {
+  for (const QString& model :
+       lumitrel::mode_models(lumitrel::MODE_IMAGE) + lumitrel::mode_models(lumitrel::MODE_EDIT)) {
     const lumitrel::ModelRules& rules = *lumitrel::model_rules(model);
     for (const QString& size : lumitrel::size_choices(rules)) {
       const auto [status, answer] = post("/images/generations", {{"model", model.toStdString()},
@@ -530,7 +531,7 @@ TEST_F(BatchTest, TheSandboxChecksWhatEachModelTakes) {
   }
 
   const Json text = Json::array({{{"type", "text"}, {"text", "镜头推进"}}});
-  for (const QString& model : lumitrel::DEFAULT_VIDEO_MODELS) {
+  for (const QString& model : lumitrel::mode_models(lumitrel::MODE_VIDEO)) {
     const lumitrel::ModelRules& rules = *lumitrel::model_rules(model);
     for (const QString& d : lumitrel::duration_choices(rules)) {
       EXPECT_EQ(post("/contents/generations/tasks",

@@ -25,27 +25,24 @@ TEST(Catalogue, TablesAsWritten) {
   EXPECT_EQ(BASE_URL_PRESETS[2].first, "自定义");
   EXPECT_TRUE(BASE_URL_PRESETS[2].second.isEmpty());
 
-  EXPECT_EQ(DEFAULT_IMAGE_MODELS.size(), 4);
-  EXPECT_EQ(DEFAULT_VIDEO_MODELS.size(), 6);
-  EXPECT_EQ(DEFAULT_VIDEO_MODELS.last(), "dreamina-seedance-2-0-260128");
-  ASSERT_EQ(MODE_MODEL_CANDIDATES.size(), 3u);
-  for (size_t i = 0; i < 3; ++i) {
-    EXPECT_EQ(MODE_MODEL_CANDIDATES[i].first, MODES[static_cast<int>(i)]);
-    // The default of each mode is its first candidate.
-    EXPECT_EQ(DEFAULT_MODELS[i].second, MODE_MODEL_CANDIDATES[i].second.first());
-  }
+  EXPECT_EQ(mode_models(MODE_IMAGE).size(), 7);
+  EXPECT_EQ(mode_models(MODE_VIDEO).size(), 10);
+  EXPECT_EQ(mode_models(MODE_EDIT), QStringList{"seededit-3-0-i2i-250628"});
+  // Each mode starts with its first model.
+  for (const QString& mode : MODES) EXPECT_EQ(default_model(mode), mode_models(mode).first());
 
-  ASSERT_EQ(MODEL_DISPLAY_NAMES.size(), 11u);
   QStringList names;
-  for (const auto& [id, name] : MODEL_DISPLAY_NAMES) {
-    EXPECT_TRUE(name.endsWith(u'）')) << name;
-    EXPECT_TRUE(name.contains(u'（')) << name;
-    EXPECT_FALSE(names.contains(name)) << name;
-    EXPECT_EQ(table_find(MODEL_DISPLAY_NAMES, name), nullptr) << "display name equals an id";
-    names << name;
+  for (const QString& mode : MODES) {
+    for (const QString& id : mode_models(mode)) {
+      const QString name = model_label(id);
+      EXPECT_TRUE(name.endsWith(u'）')) << name;
+      EXPECT_TRUE(name.contains(u'（')) << name;
+      EXPECT_FALSE(names.contains(name)) << name;
+      EXPECT_FALSE(model_label(name).size()) << "display name equals an id";
+      names << name;
+    }
   }
-  EXPECT_EQ(*table_find(MODEL_DISPLAY_NAMES, "dreamina-seedance-2-0-260128"),
-            "视频生成（实验 2.0）");
+  EXPECT_EQ(model_label("dreamina-seedance-2-0-260128"), "视频生成（实验 2.0）");
 
   ASSERT_EQ(NEGATIVE_PROMPT_TEMPLATES.size(), 5u);
   EXPECT_EQ(NEGATIVE_PROMPT_TEMPLATES[0].first, "通用（推荐）");
@@ -57,7 +54,6 @@ TEST(Catalogue, TablesAsWritten) {
     EXPECT_FALSE(text.contains(",  ")) << label;
     EXPECT_FALSE(text.contains(QRegularExpression(",\\S"))) << label;
   }
-  EXPECT_EQ(IMAGE_MODEL_ALIASES.size(), 8u);
   EXPECT_EQ(*table_find(MODE_HINTS, "图片编辑"),
             "图片编辑只有 1 个常用模型，默认已替你固定为推荐项。");
 }
@@ -167,7 +163,9 @@ TEST(Catalogue, PrecheckDisplayAndFamily) {
   };
   for (const auto& c : parse) EXPECT_EQ(parse_model_display(c.input), c.expected) << c.input;
   // Every display name leads back to its identifier.
-  for (const auto& [id, name] : MODEL_DISPLAY_NAMES) EXPECT_EQ(parse_model_display(name), id);
+  for (const QString& mode : MODES) {
+    for (const QString& id : mode_models(mode)) EXPECT_EQ(parse_model_display(model_label(id)), id);
+  }
 
   const std::vector<Case> family = {
       {"", ""},

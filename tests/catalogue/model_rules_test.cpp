@@ -29,8 +29,8 @@ TEST(ModelRules, EveryIdFormFindsItsFamilyAndUnknownIdsAreUnchecked) {
   for (const QString id : {"ep-20250101-abc", "seedream-9-9-270101", "", "doubao-"})
     EXPECT_EQ(model_rules(id), nullptr) << id;
   // Every built-in id has rules of its own mode.
-  for (const auto& [mode, ids] : MODE_MODEL_CANDIDATES) {
-    for (const QString& id : ids) {
+  for (const QString& mode : MODES) {
+    for (const QString& id : mode_models(mode)) {
       const ModelRules* rules = model_rules(id);
       ASSERT_NE(rules, nullptr) << id;
       EXPECT_EQ(rules->mode, mode) << id;
@@ -80,7 +80,7 @@ TEST(ModelRules, SizesEachModelTakesAndWhyOthersAreRefused) {
     EXPECT_EQ(size_refusal(*rules, r.size), r.refusal) << r.model << " " << r.size;
   }
   // Every size a model's box offers, and its default, is one it takes.
-  for (const QString& id : DEFAULT_IMAGE_MODELS + DEFAULT_EDIT_MODELS) {
+  for (const QString& id : mode_models(MODE_IMAGE) + mode_models(MODE_EDIT)) {
     const ModelRules& rules = *model_rules(id);
     EXPECT_TRUE(size_refusal(rules, rules.image.default_size).isEmpty()) << id;
     EXPECT_TRUE(size_choices(rules).contains(rules.image.default_size)) << id;

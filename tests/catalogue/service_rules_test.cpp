@@ -20,8 +20,9 @@ const QStringList kSizes{"1K",        "2K",        "3K",        "4K",        "ad
 // Every id a site lists, in both site forms, and the model each names.
 QStringList listed_ids() {
   QStringList ids;
-  for (const auto& [mode, models] : MODE_MODEL_CANDIDATES) {
-    for (const QString& m : models) ids << m << normalize_model_for_site(mode, m, DEFAULT_BASE_URL);
+  for (const QString& mode : MODES) {
+    for (const QString& m : mode_models(mode))
+      ids << m << normalize_model_for_site(mode, m, DEFAULT_BASE_URL);
   }
   return ids;
 }
@@ -31,8 +32,8 @@ QStringList listed_ids() {
 TEST(ServiceRules, TheSitesListWhatTheProgramOffers) {
   QStringList sandbox;
   for (const std::string& id : sandbox::listed_model_ids()) sandbox << QString::fromStdString(id);
-  for (const auto& [mode, models] : MODE_MODEL_CANDIDATES) {
-    for (const QString& m : models) EXPECT_TRUE(sandbox.contains(m)) << m.toStdString();
+  for (const QString& mode : MODES) {
+    for (const QString& m : mode_models(mode)) EXPECT_TRUE(sandbox.contains(m)) << m.toStdString();
   }
 }
 
@@ -74,7 +75,7 @@ TEST(ServiceRules, VideoChoicesAgree) {
     for (const QString& ratio : ratio_choices(*ours, true))
       EXPECT_TRUE(sandbox::ratio_accepted(ratio.toStdString())) << ratio.toStdString();
     for (const QString& res : ours->video.resolutions)
-      EXPECT_TRUE(sandbox::resolution_accepted(res.toStdString())) << res.toStdString();
+      EXPECT_TRUE(sandbox::resolution_accepted(*theirs, res.toStdString())) << res.toStdString();
     EXPECT_FALSE(sandbox::ratio_accepted("2:1"));
     EXPECT_FALSE(sandbox::resolution_accepted("4k"));
   }

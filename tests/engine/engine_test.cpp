@@ -693,8 +693,8 @@ TEST(ModelChoices, StoredChoicesTheModelRefusesAreReplaced) {
   }
 }
 
-// The common codes get one Chinese line with the cause and what to do, right
-// after the service's own words; others get none.
+// Every documented code gets one Chinese line with the cause and what to do,
+// right after the service's own words; a code of no known meaning is named.
 TEST_F(EngineTest, CommonFailuresAreExplainedInChinese) {
   const std::vector<std::pair<std::string, QString>> rows = {
       {R"({"error":{"code":"InputTextSensitiveContentDetected"}})",
@@ -705,11 +705,29 @@ TEST_F(EngineTest, CommonFailuresAreExplainedInChinese) {
        "原因：参数 size 不被接受，请检查该项设置"},
       {R"({"error":{"code":"ModelNotOpen"}})",
        "原因：该模型尚未在此账号开通，请到控制台开通后再试"},
-      {R"({"error":{"code":"QuotaExceeded"}})", "原因：额度或配额不足，请检查账户余额与配额"},
+      {R"({"error":{"code":"QuotaExceeded"}})",
+       "原因：额度或配额不足（也可能是排队中的任务过多），请检查账户余额与配额"},
+      {R"({"error":{"code":"QuotaExceeded","message":"You have exceeded your 5-hour quota."}})",
+       "原因：已用完该模型的周期额度（5 "
+       "小时、每周或每月上限，或免费额度），请等额度恢复或到控制台调整"},
       {R"({"error":{"code":"AuthenticationError"}})", "原因：API Key 无效或已过期，请重新保存 Key"},
       {R"({"error":{"code":"InternalServiceError"}})",
        "原因：服务繁忙或内部错误，可稍后点“重试失败项”"},
-      {R"({"error":{"code":"SomethingNew"}})", ""},
+      {R"({"error":{"code":"InvalidParameter.TaskTypeMismatch"}})",
+       "原因：参考方式与所给素材不符（编辑、延长需恰好 1 个参考视频），请检查“参考方式”与参考视频"},
+      {R"({"error":{"code":"InvalidParameter.UnsupportedParameter","param":"priority"}})",
+       "原因：该模型不支持参数 priority，请关闭该选项或换一个模型"},
+      {R"({"error":{"code":"InputImageSensitiveContentDetected.PrivacyInformation"}})",
+       "原因：输入图片含真实人物（隐私信息），服务不接受；真人面孔需先在素材库授权后以 asset:// "
+       "引用，或换一张图"},
+      {R"({"error":{"code":"AccountOverdueError"}})", "原因：账户已欠费，请充值后再试"},
+      {R"({"error":{"code":"OperationDenied.ServiceNotOpen"}})",
+       "原因：此账号尚未开通该服务，请到控制台开通后再试"},
+      {R"({"error":{"code":"InvalidImageURL.EmptyURL"}})",
+       "原因：图片链接为空，请检查图片 URL 列表或任务表"},
+      {R"({"error":{"code":"SomethingNew"}})",
+       "原因：服务返回错误代码 SomethingNew（暂无说明），详见上面的原文"},
+      {R"({"error":{"message":"no code at all"}})", ""},
   };
   for (const auto& [body, advice] : rows) {
     SCOPED_TRACE(body);

@@ -188,7 +188,7 @@ TEST(TaskTable, EveryBadRowIsListedBeforeAnythingIsSent) {
        "第 2 行：多张图片需要在“角色”列写明首帧、尾帧或参考"},
       {"an unknown role and a duration the model refuses", vid, "seedance-1-5-pro-251215",
        "a,https://a.example/1.jpg,中间帧,,,3,,",
-       "第 2 行：未知的角色“中间帧”（可用：首帧、尾帧、参考）；时长 3 不适用于 "
+       "第 2 行：未知的角色“中间帧”（可用：首帧、尾帧、参考、参考视频、参考音频）；时长 3 不适用于 "
        "seedance-1-5-pro（需 4–12 秒）"},
       {"sound on a model without", vid, "seedance-1-0-pro-250528", "a,,,,,,是,",
        "第 2 行：模型 seedance-1-0-pro 不支持生成音频"},

@@ -32,7 +32,7 @@ QString price_text(const std::optional<Price>& p) {
 
 // A missing file is written with the built-in prices and reads back as them;
 // an edited one is read as written, the nearest model and the site's own
-// line first.
+// line first, and a model it leaves out keeps the model table's price.
 TEST(Prices, TheFileIsWrittenOnceAndReadAsEdited) {
   TempDir dir;
   const QString path = dir.file("conf/prices.txt");
@@ -60,7 +60,11 @@ TEST(Prices, TheFileIsWrittenOnceAndReadAsEdited) {
   EXPECT_EQ(price_text(t.find(kCn, "doubao-seedream-4-5-251128", price_unit::kImage)), "0.25 CNY");
   EXPECT_EQ(price_text(t.find(kCn, "doubao-seedream-4-0-250828", price_unit::kImage)), "0.5 CNY")
       << "the line for every site, when the site has none of its own";
-  EXPECT_EQ(price_text(t.find(kIntl, "seedance-1-5-pro-251215", price_unit::kVideo)), "none");
+  EXPECT_EQ(price_text(t.find(kIntl, "seedance-1-5-pro-251215", price_unit::kVideo)), "1.2 USD");
+  EXPECT_EQ(price_text(t.find(kCn, "doubao-seedance-1-5-pro-251215", price_unit::kVideo)), "none")
+      << "the table's figures are the international site's";
+  EXPECT_EQ(price_text(t.find(kIntl, "seedream-5-5-261028", price_unit::image_at("1.5k"))),
+            "0.02 USD");
 }
 
 // A line that cannot be read is named by its number; the built-in prices

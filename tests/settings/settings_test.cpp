@@ -83,6 +83,14 @@ void fill_known_state(Form& f) {
   f.var_cancel_queued.set_flag(true);
   f.var_write_metadata.set_flag(false);
   f.var_img_table.set_text(" /表/商品.csv ");
+  f.var_img_output_format.set_text("png");
+  f.var_img_transparent.set_flag(true);
+  f.var_img_optimize.set_text("standard");
+  f.var_img_web_search.set_flag(false);
+  f.var_video_ref_videos.set_text(" https://v.example/a.mp4 ");
+  f.var_video_task_type.set_text("edit");
+  f.var_video_draft.set_flag(true);
+  f.var_video_priority.set_text("3");
 }
 
 const WindowState kWindow{false, true, "800x600+10+20"};
@@ -240,7 +248,7 @@ TEST_F(SettingsTest, LegacyKeysFillTheEditTabAndAreDropped) {
   EXPECT_EQ(f.txt_edit_prompt.text(), "旧提示");
   save_settings(settings_map(f, WindowState{}));
   const Json saved = Json::parse(file_bytes().toStdString());
-  ASSERT_EQ(saved.size(), 47u);
+  ASSERT_EQ(saved.size(), 56u);
   for (const char* old_key :
        {"url_input", "mask_url", "neg", "strength", "prompt_default", "unknown"}) {
     EXPECT_FALSE(saved.contains(old_key)) << old_key;
@@ -343,7 +351,7 @@ TEST_F(SettingsTest, MissingFoldersAreCreated) {
   apply_settings(Json::object(), f);
   save_settings(settings_map(f, WindowState{true, false, DEFAULT_PREVIEW_GEOMETRY}));
   const Json saved = Json::parse(file_bytes().toStdString());
-  EXPECT_EQ(saved.size(), 47u);
+  EXPECT_EQ(saved.size(), 56u);
   EXPECT_EQ(saved["img_size"], "2K") << "the default model takes no smaller size";
   EXPECT_EQ(saved["img_group"], false);
   EXPECT_EQ(saved["video_audio"], false);

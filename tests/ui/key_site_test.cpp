@@ -183,7 +183,7 @@ TEST_F(KeySiteTest, ConnectivityTest) {
   EXPECT_EQ(log_lines().size(), 7) << "an unreadable body adds nothing";
   // Only a probe narrows the model lists; the connectivity test records nothing.
   choose("cb_mode", "视频生成");
-  EXPECT_EQ(child<QComboBox>("cb_model")->count(), 6);
+  EXPECT_EQ(child<QComboBox>("cb_model")->count(), 10);
 
   int closed_port;
   {

@@ -51,8 +51,10 @@ TEST_F(ModeProbeTest, ModeTabAndModelBoxFollowEachOther) {
   make_app();
   EXPECT_EQ(page(), "tab_img");
   EXPECT_EQ(text_of("cb_model"), "图片生成（质量优先）");
-  EXPECT_EQ(model_items(), (QStringList{"图片生成（推荐 / 轻量稳）", "图片生成（质量优先）",
-                                        "图片生成（兼容稳妥）", "图片生成（经典备选）"}));
+  EXPECT_EQ(model_items(),
+            (QStringList{"图片生成（推荐 / 轻量稳）", "图片生成（5.5 新版）", "图片生成（5.0 pro）",
+                         "图片生成（5.0 flash）", "图片生成（质量优先）", "图片生成（兼容稳妥）",
+                         "图片生成（经典备选）"}));
 
   choose("cb_mode", "视频生成");
   EXPECT_EQ(text_of("cb_model"), "视频生成（推荐质量）");
@@ -72,7 +74,7 @@ TEST_F(ModeProbeTest, ModeTabAndModelBoxFollowEachOther) {
   click_tab("tab_video");
   ASSERT_TRUE(wait_for([&] { return text_of("cb_mode") == "视频生成"; }, 2000));
   EXPECT_TRUE(child<QComboBox>("cb_model")->isEnabled());
-  EXPECT_EQ(child<QComboBox>("cb_model")->count(), 6);
+  EXPECT_EQ(child<QComboBox>("cb_model")->count(), 10);
   EXPECT_TRUE(
       text_of("lbl_site_summary").endsWith("视频先用“推荐质量”；想试新能力再去高级区碰实验方案。"));
 }
@@ -112,9 +114,9 @@ TEST_F(ModeProbeTest, ProbeOnTheChinaSite) {
   const int at = static_cast<int>(lines.indexOf("可用模型检查完成：共识别到 4 个模型标识"));
   ASSERT_GE(at, 0) << lines.join("\n").toStdString();
   EXPECT_EQ(lines[at + 1], "- 图片编辑：已匹配 1/1 个常用模型；优先可用：图片编辑（推荐）");
-  EXPECT_EQ(lines[at + 2], "- 图片生成：已匹配 1/4 个常用模型；优先可用：图片生成（兼容稳妥）");
+  EXPECT_EQ(lines[at + 2], "- 图片生成：已匹配 1/7 个常用模型；优先可用：图片生成（兼容稳妥）");
   EXPECT_EQ(lines[at + 3],
-            "- 视频生成：已匹配 2/6 个常用模型；优先可用：视频生成（推荐质量），视频生成（快速）");
+            "- 视频生成：已匹配 2/10 个常用模型；优先可用：视频生成（推荐质量），视频生成（快速）");
   EXPECT_EQ(model_items(), QStringList{"图片生成（兼容稳妥）"});
   EXPECT_EQ(text_of("cb_model"), "图片生成（兼容稳妥）")
       << "a known model the site lacks is replaced";
@@ -136,7 +138,7 @@ TEST_F(ModeProbeTest, ProbeOnTheChinaSite) {
   type("ent_base_url", QString::fromStdString(srv->base_url()));
   choose("cb_mode", "图片生成");
   ASSERT_TRUE(wait_for([&] { return !log_lines().filter("共识别到 0 个模型标识").isEmpty(); }));
-  EXPECT_EQ(child<QComboBox>("cb_model")->count(), 4);
+  EXPECT_EQ(child<QComboBox>("cb_model")->count(), 7);
   type("ent_base_url", QString::fromStdString(cn_base()));
   const size_t requests = srv->requests().size();
   click("刷新可用方案");
@@ -195,10 +197,10 @@ TEST_F(ModeProbeTest, SummaryEllipsis) {
                 "/api/v3/models");
   probe_and_wait();
   EXPECT_TRUE(
-      log_lines().contains("- 图片生成：已匹配 4/4 个常用模型；优先可用：图片生成（推荐 / "
+      log_lines().contains("- 图片生成：已匹配 4/7 个常用模型；优先可用：图片生成（推荐 / "
                            "轻量稳），图片生成（质量优先），图片生成（兼容稳妥）…"));
   EXPECT_TRUE(log_lines().contains(
-      "- 视频生成：已匹配 3/6 "
+      "- 视频生成：已匹配 3/10 "
       "个常用模型；优先可用：视频生成（推荐质量），视频生成（快速），视频生成（稳定备选）"));
 }
 
@@ -229,7 +231,7 @@ TEST_F(ModeProbeTest, SkipLinesFailuresAndRetry) {
   EXPECT_EQ(
       log_lines().last(),
       R"(可用模型检查失败：HTTP 404：{"error":{"code":"InvalidEndpointOrModel.NotFound"}}（部分站点可能未开放 /models，可直接尝试生成）)");
-  EXPECT_EQ(child<QComboBox>("cb_model")->count(), 4) << "a failed probe narrows nothing";
+  EXPECT_EQ(child<QComboBox>("cb_model")->count(), 7) << "a failed probe narrows nothing";
 
   // Nothing was cached: the next trigger asks again, and a slow answer blocks a second probe.
   srv->on("GET", "/api/v3/models",

@@ -50,6 +50,10 @@ struct Task {
   long long duration = 5;
   bool flex = false;
   bool cancelled = false;
+  bool draft = false;       // a 480p draft a final may be made from
+  bool last_frame = false;  // "return_last_frame"
+  std::string revised_prompt;
+  double input_seconds = 0;  // reference video the service reads, billed beside the output
 };
 
 // Billed tokens as the service counts them: width × height × frames / 1024.
@@ -59,7 +63,16 @@ long long video_tokens(const Task& t) {
   if (std::sscanf(t.ratio.c_str(), "%d:%d", &w, &h) != 2 || w <= 0 || h <= 0) w = 16, h = 9;
   const long long width = w >= h ? (static_cast<long long>(p) * w / h + 1) / 2 * 2 : p;
   const long long height = w >= h ? p : (static_cast<long long>(p) * h / w + 1) / 2 * 2;
-  return width * height * 24 * t.duration / 1024;
+  return width * height * 24 * (t.duration + static_cast<long long>(t.input_seconds)) / 1024;
+}
+
+QByteArray make_clip(int seconds, bool audio_only);
+
+// The seconds of a clip the sandbox serves ("…/files/ref-6s.mp4"), or -1 for any other link.
+double served_clip_seconds(const std::string& url) {
+  static const QRegularExpression clip(QStringLiteral("/files/ref-(\\d{1,2})s\\.(mp4|m4a)$"));
+  const auto m = clip.match(QString::fromStdString(url));
+  return m.hasMatch() ? m.captured(1).toDouble() : -1;
 }
 
 bool flag(const Json& body, const char* key) {
@@ -240,6 +253,36 @@ class Sandbox {
             "BadRequest");
       return true;
     }
+    // The codes the service added since, each on a word of its own.
+    struct Trigger {
+      const char* word;
+      int status;
+      const char* code;
+      const char* message;
+      const char* type;
+    };
+    static const Trigger later[] = {
+        {"#taskmismatch", 400, "InvalidParameter.TaskTypeMismatch",
+         "The task type does not match the content of the request.", "BadRequest"},
+        {"#privacy", 400, "InputImageSensitiveContentDetected.PrivacyInformation",
+         "The request failed because the input image may contain a real person.", "BadRequest"},
+        {"#burst", 429, "RequestBurstTooFast",
+         "The request rate rose too fast. Please slow down your requests.", "TooManyRequests"},
+        {"#inflight", 429, "InflightBatchsizeExceeded",
+         "Too many requests are in flight for your account.", "TooManyRequests"},
+        {"#overdue", 403, "AccountOverdueError", "Your account has an overdue payment.",
+         "Forbidden"},
+        {"#notopen", 403, "OperationDenied.ServiceNotOpen",
+         "The service is not activated for your account.", "Forbidden"},
+        {"#quota5h", 429, "QuotaExceeded",
+         "You have exceeded your 5-hour usage quota for this model.", "TooManyRequests"},
+    };
+    for (const Trigger& t : later) {
+      if (prompt.find(t.word) != std::string::npos) {
+        error(res, t.status, t.code, t.message, t.type);
+        return true;
+      }
+    }
     if (prompt.find("#ratelimit") != std::string::npos) {
       error(res, 429, "ModelAccountIpmRateLimitExceeded",
             "The request has exceeded the images per minute (IPM) rate limit of the model.",
@@ -250,8 +293,7 @@ class Sandbox {
   }
 
   // Durations, ratios, resolutions and audio the model refuses, answered as the service does.
-  static bool refused_by_video_rules(const std::string& model, const Json& body,
-                                     httplib::Response& res) {
+  bool refused_by_video_rules(const std::string& model, const Json& body, httplib::Response& res) {
     const sandbox::ServiceModel* rules = sandbox::service_model(model);
     if (!rules || !rules->video) return false;
     auto text = [&](const char* key) -> std::optional<std::string> {
@@ -272,9 +314,85 @@ class Sandbox {
     if (auto d = text("duration"); d && refuse("duration", !sandbox::duration_accepted(*rules, *d)))
       return true;
     if (auto r = text("ratio"); r && refuse("ratio", !sandbox::ratio_accepted(*r))) return true;
-    if (auto r = text("resolution"); r && refuse("resolution", !sandbox::resolution_accepted(*r)))
+    if (auto r = text("resolution");
+        r && refuse("resolution", !sandbox::resolution_accepted(*rules, *r)))
       return true;
     if (flag(body, "generate_audio") && !rules->audio) return refuse("generate_audio", true);
+    auto unsupported = [&](const char* key) {
+      error(res, 400, "InvalidParameter.UnsupportedParameter",
+            std::string("The parameter `") + key + "` is not supported by " + model + ".",
+            "BadRequest", key);
+      return true;
+    };
+    if (body.contains("priority")) {
+      if (!rules->priority) return unsupported("priority");
+      const Json& p = body["priority"];
+      if (!p.is_number_integer() || p.get<long long>() < 0 || p.get<long long>() > 9)
+        return refuse("priority", true);
+    }
+    if (body.contains("draft") && flag(body, "draft") && !rules->drafts)
+      return unsupported("draft");
+    // Reference clips, sources to edit or extend, and a draft to finish.
+    int videos = 0, audios = 0, drafts = 0;
+    double clip_seconds = 0, source_seconds = -1;
+    for (const auto& item : body["content"]) {
+      if (!item.is_object()) continue;
+      const std::string type = item.value("type", "");
+      if (type == "video_url" || type == "audio_url") {
+        const std::string role = item.value("role", "");
+        if ((type == "video_url" && role != "reference_video") ||
+            (type == "audio_url" && role != "reference_audio"))
+          return refuse("content.role", true);
+        const Json& media = item[type];
+        if (!media.is_object() || !media.contains("url") || !media["url"].is_string())
+          return refuse("content", true);
+        ++(type == "video_url" ? videos : audios);
+        const double s = served_clip_seconds(media["url"].get<std::string>());
+        if (s >= 0) {
+          if (s < rules->clip_min_seconds) return refuse("content.video_url", true);
+          clip_seconds += s;
+          if (type == "video_url" && source_seconds < 0) source_seconds = s;
+        }
+      } else if (type == "draft_task") {
+        ++drafts;
+        const Json& d = item["draft_task"];
+        const std::string id = d.is_object() && d.contains("id") && d["id"].is_string()
+                                   ? d["id"].get<std::string>()
+                                   : std::string();
+        std::lock_guard lock(m_);
+        auto it = tasks_.find(id);
+        if (it == tasks_.end() || !it->second.draft || status_of(it->second) != "done" ||
+            it->second.fail || it->second.model != model) {
+          error(res, 400, "InvalidParameter",
+                "The draft task " + id + " does not exist, is not a finished draft of " + model +
+                    ", or has expired.",
+                "BadRequest", "content.draft_task");
+          return true;
+        }
+      }
+    }
+    if (drafts > 0 && !rules->drafts) return unsupported("content.draft_task");
+    if (videos > rules->reference_videos || audios > rules->reference_audios)
+      return refuse("content", true);
+    if (rules->clips_max_seconds > 0 && clip_seconds > rules->clips_max_seconds)
+      return refuse("content", true);
+    const std::string task_type = body.value("omni_reference_task_type", "");
+    if (!task_type.empty()) {
+      if (!rules->omni) return unsupported("omni_reference_task_type");
+      if (task_type != "auto" && task_type != "reference" && task_type != "edit" &&
+          task_type != "extend")
+        return refuse("omni_reference_task_type", true);
+      if ((task_type == "edit" || task_type == "extend") && videos != 1) {
+        error(res, 400, "InvalidParameter.TaskTypeMismatch",
+              "The task type " + task_type + " needs exactly one reference video.", "BadRequest",
+              "omni_reference_task_type");
+        return true;
+      }
+      const double low = task_type == "edit" ? 4 : 1.9;
+      if ((task_type == "edit" || task_type == "extend") && source_seconds >= 0 &&
+          (source_seconds < low || source_seconds > 30))
+        return refuse("content.video_url", true);
+    }
     // Images and their roles, as the service takes them.
     int images = 0, firsts = 0, lasts = 0, refs = 0, unnamed = 0;
     for (const auto& item : body["content"]) {
@@ -298,6 +416,9 @@ class Sandbox {
       return refuse("content.role", true);
     if (lasts > 0 && !rules->last_frame) return refuse("content.role", true);
     if (refs > rules->video_references) return refuse("content.role", true);
+    // A first frame and reference media are two ways of making a video, not one.
+    if ((videos + audios > 0) && (firsts + unnamed + lasts > 0)) return refuse("content", true);
+    if (audios > 0 && videos + refs == 0 && !rules->lone_audio) return refuse("content", true);
     return false;
   }
 
@@ -325,6 +446,48 @@ class Sandbox {
     return false;
   }
 
+  // Output format, transparency, prompt optimisation and web search, as each model takes them.
+  static bool refused_by_image_options(const std::string& model, const sandbox::ServiceModel* rules,
+                                       const Json& body, httplib::Response& res) {
+    auto refuse = [&](const char* code, const char* key, const std::string& why) {
+      error(res, 400, code, "The parameter `" + std::string(key) + "` " + why, "BadRequest", key);
+      return true;
+    };
+    const bool known = rules && !rules->video;
+    if (body.contains("output_format")) {
+      const Json& f = body["output_format"];
+      if (!f.is_string() || (f != "png" && f != "jpeg"))
+        return refuse("InvalidParameter", "output_format", "must be png or jpeg.");
+      if (known && !rules->png)
+        return refuse("InvalidParameter.UnsupportedParameter", "output_format",
+                      "is not supported by " + model + ".");
+    }
+    if (body.contains("background")) {
+      const Json& b = body["background"];
+      if (!b.is_string() || (b != "auto" && b != "opaque" && b != "transparent"))
+        return refuse("InvalidParameter", "background", "must be auto, opaque or transparent.");
+      if (known && !rules->transparent)
+        return refuse("InvalidParameter.UnsupportedParameter", "background",
+                      "is not supported by " + model + ".");
+      if (b == "transparent" && body.value("output_format", "jpeg") != "png")
+        return refuse("InvalidParameter", "background", "transparent needs output_format png.");
+    }
+    if (body.contains("optimize_prompt_options")) {
+      const Json& o = body["optimize_prompt_options"];
+      const std::string mode = o.is_object() ? o.value("mode", "standard") : "";
+      if (known && std::find(rules->optimize_modes.begin(), rules->optimize_modes.end(), mode) ==
+                       rules->optimize_modes.end())
+        return refuse("InvalidParameter", "optimize_prompt_options.mode",
+                      "value " + mode + " is not supported by " + model + ".");
+    }
+    if (body.contains("tools")) {
+      if (!body["tools"].is_array() || (known && !rules->web_search))
+        return refuse("InvalidParameter.UnsupportedParameter", "tools",
+                      "is not supported by " + model + ".");
+    }
+    return false;
+  }
+
   QSize source_size(const std::string& url) {
     // An inline image: its own bytes give the size.
     if (url.rfind("data:image/", 0) == 0) {
@@ -348,6 +511,7 @@ class Sandbox {
   static QSize preset_size(const std::string& size) {
     const QString word = QString::fromStdString(size).trimmed().toUpper();
     static const std::map<QString, int> sides{{QStringLiteral("1K"), 1024},
+                                              {QStringLiteral("1.5K"), 1536},
                                               {QStringLiteral("2K"), 2048},
                                               {QStringLiteral("3K"), 3072},
                                               {QStringLiteral("4K"), 4096}};
@@ -363,8 +527,11 @@ class Sandbox {
                  std::clamp(m.captured(2).toInt(), 16, 4096));
   }
 
-  static QByteArray draw(QSize size, const QString& prompt, long long seed, const QString& model) {
-    QImage img(size, QImage::Format_RGB32);
+  // `format`: "JPEG", "PNG", or "PNGA" (a PNG whose corners are see-through).
+  static QByteArray draw(QSize size, const QString& prompt, long long seed, const QString& model,
+                         const char* format = "JPEG") {
+    const bool alpha = std::string(format) == "PNGA";
+    QImage img(size, alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
     QRandomGenerator rng(static_cast<quint32>(seed));
     const QColor a = QColor::fromHsv(rng.bounded(360), 120, 230);
     const QColor b = QColor::fromHsv(rng.bounded(360), 160, 120);
@@ -385,12 +552,17 @@ class Sandbox {
                    .arg(prompt.isEmpty() ? QStringLiteral("(无提示词)") : prompt)
                    .arg(seed)
                    .arg(model));
+    if (alpha) {
+      p.setCompositionMode(QPainter::CompositionMode_Clear);
+      p.fillRect(QRect(0, 0, size.width() / 8, size.height() / 8), Qt::transparent);
+    }
     p.end();
-    QByteArray jpeg;
-    QBuffer buffer(&jpeg);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    img.save(&buffer, "JPEG", 88);
-    return jpeg;
+    const bool jpeg = std::string(format) == "JPEG";
+    img.save(&buffer, jpeg ? "JPEG" : "PNG", jpeg ? 88 : -1);
+    return bytes;
   }
 
   std::string store(const std::string& name, QByteArray bytes) {
@@ -499,6 +671,15 @@ class Sandbox {
         }
       }
       if (refused_by_references(model, body, images > 1 ? images : 0, res)) return;
+      if (refused_by_image_options(model, rules, body, res)) return;
+      const bool png = body.value("output_format", "jpeg") == "png";
+      const bool transparent = body.value("background", "") == "transparent";
+      const bool optimized = body.contains("optimize_prompt_options");
+      long long searches = 0;
+      if (body.contains("tools") && body["tools"].is_array()) {
+        for (const Json& tool : body["tools"])
+          if (tool.is_object() && tool.value("type", "") == "web_search") searches = 1;
+      }
       QSize size = preset_size(size_text);
       if (!size.isValid()) size = parse_size(size_text);
       if (!size.isValid() && size_text == "adaptive" && body.contains("image") &&
@@ -516,14 +697,19 @@ class Sandbox {
       for (int i = 1; i <= images; ++i) {
         QString text = QString::fromStdString(prompt);
         if (images > 1) text += QStringLiteral("（%1/%2）").arg(i).arg(images);
-        const QByteArray jpeg = draw(size, text, seed + i - 1, QString::fromStdString(model));
+        const QByteArray jpeg = draw(size, text, seed + i - 1, QString::fromStdString(model),
+                                     png ? (transparent ? "PNGA" : "PNG") : "JPEG");
+        Json item;
         if (body.value("response_format", "url") == "b64_json") {
-          data.push_back({{"b64_json", jpeg.toBase64().toStdString()}, {"size", size_out}});
+          item = {{"b64_json", jpeg.toBase64().toStdString()}, {"size", size_out}};
         } else {
-          data.push_back(
-              {{"url", store("img-" + request_id() + "-" + std::to_string(i) + ".jpeg", jpeg)},
-               {"size", size_out}});
+          item = {{"url",
+                   store("img-" + request_id() + "-" + std::to_string(i) + (png ? ".png" : ".jpeg"),
+                         jpeg)},
+                  {"size", size_out}};
         }
+        if (optimized) item["revised_prompt"] = prompt + "（细节已补全）";
+        data.push_back(item);
       }
       const long long tokens = static_cast<long long>(size.width()) * size.height() / 256 * images;
       const Json out = {
@@ -532,7 +718,9 @@ class Sandbox {
           {"data", data},
           {"usage",
            {{"generated_images", images}, {"output_tokens", tokens}, {"total_tokens", tokens}}}};
-      res.set_content(out.dump(), "application/json");
+      Json answer = out;
+      if (searches > 0) answer["usage"]["tool_usage"] = {{"web_search", searches}};
+      res.set_content(answer.dump(), "application/json");
     });
 
     api_.Post("/api/v3/contents/generations/tasks", [this](const httplib::Request& req,
@@ -575,6 +763,14 @@ class Sandbox {
       if (body.contains("seed") && body["seed"].is_number_integer())
         t.seed = body["seed"].get<long long>();
       t.audio = flag(body, "generate_audio");
+      t.draft = flag(body, "draft");
+      t.last_frame = flag(body, "return_last_frame");
+      if (prompt.find("#revise") != std::string::npos) t.revised_prompt = prompt + "（细节已补全）";
+      for (const auto& item : body["content"]) {
+        if (item.is_object() && item.value("type", "") == "video_url" &&
+            item["video_url"].is_object() && item["video_url"].value("url", "").size() > 0)
+          t.input_seconds += std::max(0.0, served_clip_seconds(item["video_url"]["url"]));
+      }
       if (body.contains("resolution") && body["resolution"].is_string())
         t.resolution = body["resolution"].get<std::string>();
       if (body.contains("ratio") && body["ratio"].is_string() && body["ratio"] != "adaptive")
@@ -582,6 +778,7 @@ class Sandbox {
       if (body.contains("duration") && body["duration"].is_number_integer() &&
           body["duration"].get<long long>() > 0)
         t.duration = body["duration"].get<long long>();
+      if (t.draft) t.resolution = "480p";
       if (limits_.max_running <= 0) t.started = t.created;
       {
         std::lock_guard lock(m_);
@@ -625,6 +822,13 @@ class Sandbox {
       } else {
         out["status"] = "succeeded";
         out["content"] = {{"video_url", store(t.id + ".mp4", mp4_)}};
+        if (t.last_frame) {
+          out["content"]["last_frame_url"] =
+              store(t.id + "-last.jpeg", draw(QSize(640, 360), QStringLiteral("last frame"), t.seed,
+                                              QString::fromStdString(t.model)));
+        }
+        if (!t.revised_prompt.empty()) out["revised_prompt"] = t.revised_prompt;
+        if (t.draft) out["draft"] = true;
         out["seed"] = t.seed;
         out["generate_audio"] = t.audio;
         out["resolution"] = t.resolution;
@@ -661,6 +865,19 @@ class Sandbox {
     files_.Get(R"(/files/([^/]+))", [this](const httplib::Request& req, httplib::Response& res) {
       const std::string name = req.matches[1];
       QByteArray bytes;
+      // Reference clips of a given length, made once: "ref-6s.mp4", "ref-6s.m4a".
+      if (const double seconds = served_clip_seconds("/files/" + name); seconds > 0) {
+        bool made = false;
+        {
+          std::lock_guard lock(m_);
+          made = files_store_.count(name) > 0;
+        }
+        if (!made) {
+          QByteArray clip = make_clip(static_cast<int>(seconds), name.ends_with(".m4a"));
+          std::lock_guard lock(m_);
+          files_store_[name] = std::move(clip);
+        }
+      }
       {
         std::lock_guard lock(m_);
         auto it = files_store_.find(name);
@@ -671,7 +888,10 @@ class Sandbox {
         }
         bytes = it->second;
       }
-      const char* type = name.ends_with(".mp4") ? "video/mp4" : "image/jpeg";
+      const char* type = name.ends_with(".mp4")   ? "video/mp4"
+                         : name.ends_with(".m4a") ? "audio/mp4"
+                         : name.ends_with(".png") ? "image/png"
+                                                  : "image/jpeg";
       res.set_content(bytes.toStdString(), type);
     });
     // A sample source image for trying the edit mode.
@@ -693,6 +913,31 @@ class Sandbox {
   std::set<std::string> flaky_seen_;
   std::map<std::string, QByteArray> files_store_;
 };
+
+// A clip of `seconds` made with ffmpeg: video (MP4) or sound alone (M4A).
+QByteArray make_clip(int seconds, bool audio_only) {
+  const QString ffmpeg = QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
+  if (ffmpeg.isEmpty()) return {};
+  QTemporaryDir dir;
+  const QString out = dir.filePath(audio_only ? QStringLiteral("c.m4a") : QStringLiteral("c.mp4"));
+  QStringList args{QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y")};
+  const QString length = QString::number(seconds);
+  if (audio_only) {
+    args << QStringLiteral("-f") << QStringLiteral("lavfi") << QStringLiteral("-i")
+         << QStringLiteral("sine=frequency=440:duration=") + length << QStringLiteral("-c:a")
+         << QStringLiteral("aac");
+  } else {
+    args << QStringLiteral("-f") << QStringLiteral("lavfi") << QStringLiteral("-i")
+         << QStringLiteral("testsrc=size=160x90:rate=12:duration=") + length
+         << QStringLiteral("-pix_fmt") << QStringLiteral("yuv420p");
+  }
+  args << out;
+  QProcess p;
+  p.start(ffmpeg, args);
+  if (!p.waitForFinished(60000) || p.exitCode() != 0) return {};
+  QFile f(out);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
 
 // A short MP4 made with ffmpeg when it is installed, else the bundled one.
 QByteArray make_video() {

@@ -74,8 +74,56 @@ const std::vector<Row>& rows() {
                  seedance("seedance-1-0-lite-t2v", 2, 12, false, false, false, 0)});
     t.push_back({{"seedance-1-0-lite-i2v"},
                  seedance("seedance-1-0-lite-i2v", 2, 12, false, false, true, 4)});
-    t.push_back({{"seedance-2-0", "seedance-2-0-pro", "seedance-2-0-fast"},
-                 seedance("seedance-2-0", 4, 15, true, true, true, 9)});
+    // The winter's models: sizes of their own, no group, up to 10 references.
+    for (const char* family : {"seedream-5-5", "seedream-5-0-pro", "seedream-5-0-flash"}) {
+      ServiceModel m = seedream(family, {"1k", "1.5k", "2k"}, 921600, 4624220);
+      m.group = false;
+      m.image_references = 10;
+      m.png = true;
+      m.transparent = std::string(family) == "seedream-5-5";
+      m.optimize_modes = {"standard"};
+      if (std::string(family) == "seedream-5-0-pro") m.optimize_modes.push_back("fast");
+      t.push_back({{family}, m});
+    }
+    ServiceModel& lite = t.front().model;
+    lite.png = true;
+    lite.web_search = true;
+    lite.optimize_modes = {"standard"};
+    t[1].model.optimize_modes = {"standard"};          // 4.5
+    t[2].model.optimize_modes = {"standard", "fast"};  // 4.0
+    t[5].model.drafts = true;                          // 1.5 pro
+    auto seedance2 = [](const char* family, int max_s, int images, int videos, int audios,
+                        double clips) {
+      ServiceModel m = seedance(family, 4, max_s, true, true, true, images);
+      m.reference_videos = videos;
+      m.reference_audios = audios;
+      m.clip_min_seconds = 1.8;
+      m.clips_max_seconds = clips;
+      m.omni = true;
+      return m;
+    };
+    ServiceModel v20 = seedance2("seedance-2-0", 15, 9, 3, 3, 15);
+    v20.priority = true;
+    v20.four_k = true;
+    t.push_back({{"seedance-2-0", "seedance-2-0-pro"}, v20});
+    ServiceModel fast = seedance2("seedance-2-0-fast", 15, 9, 3, 3, 15);
+    fast.priority = true;
+    fast.low_res_only = true;
+    t.push_back({{"seedance-2-0-fast"}, fast});
+    ServiceModel mini = seedance2("seedance-2-0-mini", 15, 9, 3, 3, 15);
+    mini.omni = false;
+    mini.low_res_only = true;
+    t.push_back({{"seedance-2-0-mini"}, mini});
+    ServiceModel v25 = seedance2("seedance-2-5", 30, 30, 10, 10, 30);
+    v25.lone_audio = true;
+    v25.drafts = true;
+    v25.four_k = true;
+    v25.auto_duration = false;
+    t.push_back({{"seedance-2-5"}, v25});
+    ServiceModel flash = seedance2("seedance-2-5-flash", 30, 10, 5, 5, 30);
+    flash.lone_audio = true;
+    flash.auto_duration = false;
+    t.push_back({{"seedance-2-5-flash"}, flash});
     return t;
   }();
   return table;
@@ -84,7 +132,7 @@ const std::vector<Row>& rows() {
 // "doubao-seedance-1-5-pro-251215" -> "seedance-1-5-pro".
 std::string family_of(const std::string& id) {
   std::string f = lower(id);
-  for (const char* vendor : {"doubao-", "dreamina-"}) {
+  for (const char* vendor : {"doubao-", "dreamina-", "dola-"}) {
     if (f.rfind(vendor, 0) == 0) f = f.substr(std::char_traits<char>::length(vendor));
   }
   static const std::regex dated("^(.*)-\\d{6}$");
@@ -104,12 +152,24 @@ std::optional<std::pair<long long, long long>> wxh(const std::string& size) {
 
 const std::vector<std::string>& listed_model_ids() {
   static const std::vector<std::string> ids{
-      "seededit-3-0-i2i-250628",      "seedream-5-0-260128",
-      "seedream-4-5-251128",          "seedream-4-0-250828",
-      "seedream-3-0-t2i-250415",      "seedance-1-5-pro-251215",
-      "seedance-1-0-pro-fast-251015", "seedance-1-0-pro-250528",
-      "seedance-1-0-lite-t2v-250428", "seedance-1-0-lite-i2v-250428",
+      "seededit-3-0-i2i-250628",
+      "seedream-5-0-260128",
+      "seedream-4-5-251128",
+      "seedream-4-0-250828",
+      "seedream-3-0-t2i-250415",
+      "seedance-1-5-pro-251215",
+      "seedance-1-0-pro-fast-251015",
+      "seedance-1-0-pro-250528",
+      "seedance-1-0-lite-t2v-250428",
+      "seedance-1-0-lite-i2v-250428",
       "dreamina-seedance-2-0-260128",
+      "seedream-5-5-261028",
+      "seedream-5-0-pro-260628",
+      "seedream-5-0-flash-260915",
+      "dreamina-seedance-2-0-fast-260128",
+      "dreamina-seedance-2-0-mini-260615",
+      "dreamina-seedance-2-5-260628",
+      "dreamina-seedance-2-5-flash-261115",
   };
   return ids;
 }
@@ -158,6 +218,12 @@ bool ratio_accepted(const std::string& ratio) {
 bool resolution_accepted(const std::string& resolution) {
   const std::string r = lower(resolution);
   return r == "480p" || r == "720p" || r == "1080p";
+}
+
+bool resolution_accepted(const ServiceModel& m, const std::string& resolution) {
+  const std::string r = lower(resolution);
+  if (m.low_res_only) return r == "480p" || r == "720p";
+  return resolution_accepted(r) || (m.four_k && r == "4k");
 }
 
 }  // namespace sandbox

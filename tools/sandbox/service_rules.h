@@ -20,12 +20,24 @@ struct ServiceModel {
   int max_aspect = 0;                        // 0: no aspect rule
   bool group = false;
   int image_references = 0;  // the most images in "image"
+  bool png = false;          // "output_format": "png" (4.x answer JPEG only and refuse it)
+  bool transparent = false;  // "background": "transparent"
+  std::vector<std::string> optimize_modes;  // "optimize_prompt_options.mode"
+  bool web_search = false;
   // Videos.
   int min_seconds = 0, max_seconds = 0;
   bool auto_duration = false;  // takes -1: the model chooses
   bool audio = false;
   bool last_frame = false;
   int video_references = 0;  // "reference_image" items
+  int reference_videos = 0, reference_audios = 0;
+  double clip_min_seconds = 0, clips_max_seconds = 0;  // each reference clip; all together
+  bool lone_audio = false;  // reference audio with no image or video beside it
+  bool drafts = false;
+  bool priority = false;
+  bool omni = false;  // "omni_reference_task_type"
+  bool four_k = false;
+  bool low_res_only = false;  // 480p and 720p
 };
 
 // The ids the stand-in lists on /models (and no others are served).
@@ -43,5 +55,6 @@ bool size_accepted(const ServiceModel& m, const std::string& size);
 bool duration_accepted(const ServiceModel& m, const std::string& duration);
 bool ratio_accepted(const std::string& ratio);
 bool resolution_accepted(const std::string& resolution);
+bool resolution_accepted(const ServiceModel& m, const std::string& resolution);
 
 }  // namespace sandbox

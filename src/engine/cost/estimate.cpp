@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "catalogue/catalogue.h"
+#include "catalogue/model_rules.h"
 #include "client/ark_error.h"
 #include "engine/form/live_settings.h"
 #include "engine/form/model_choices.h"
@@ -36,13 +37,19 @@ qint64 video_tokens_for(const QString& resolution, const QString& ratio, const Q
 
 RunEstimate estimate_run(const Form& form, const PriceTable& prices) {
   qint64 attempts = 0;
+  EstimateExtras extras;
   try {
     qint64 count = 1;
     FormValue::parse_int(form.var_count.text(), count);
     count = std::max<qint64>(1, count);
     if (const QString table = table_path_of(form); !table.isEmpty()) {
-      // A task table: its rows, each with its own count.
-      for (const TableRow& row : read_task_table(table).rows) attempts += row.count.value_or(count);
+      // A task table: its rows, each with its own count and references.
+      for (const TableRow& row : read_task_table(table).rows) {
+        const qint64 n = row.count.value_or(count);
+        attempts += n;
+        if (form.var_mode.text() == MODE_IMAGE)
+          extras.reference_images += n * static_cast<qint64>(row.images.size());
+      }
     } else {
       attempts = static_cast<qint64>(collect_jobs(form).size()) * count;
     }
@@ -51,10 +58,11 @@ RunEstimate estimate_run(const Form& form, const PriceTable& prices) {
     e.error = error_message(ex);
     return e;
   }
-  return estimate_attempts(form, prices, attempts);
+  return estimate_attempts(form, prices, attempts, extras);
 }
 
-RunEstimate estimate_attempts(const Form& form, const PriceTable& prices, qint64 attempts) {
+RunEstimate estimate_attempts(const Form& form, const PriceTable& prices, qint64 attempts,
+                              const EstimateExtras& extras) {
   RunEstimate e;
   e.attempts = attempts;
   const QString mode = form.var_mode.text();
@@ -65,16 +73,29 @@ RunEstimate estimate_attempts(const Form& form, const PriceTable& prices, qint64
   if (mode == MODE_VIDEO) {
     audio = audio_wanted(model, live);
     flex = flex_expires_after(live) > 0;
+    // A reference video is billed with the output: its seconds count as the video's.
+    double input = 0;
+    if (!media_links(form.var_video_ref_videos.text()).isEmpty()) {
+      const ModelRules* rules = model_rules(model);
+      input = extras.input_video_seconds.value_or(rules ? rules->video.ref_total_max_seconds : 0);
+    }
+    bool ok = false;
+    qint64 seconds = form.var_video_duration.text().trimmed().toLongLong(&ok);
+    if (!ok || seconds <= 0) seconds = 5;
     e.video_tokens =
-        e.attempts * video_tokens_for(form.var_video_res.text(), form.var_video_ratio.text(),
-                                      form.var_video_duration.text());
+        e.attempts *
+        video_tokens_for(form.var_video_res.text(), form.var_video_ratio.text(),
+                         QString::number(seconds + static_cast<qint64>(std::ceil(input))));
   } else if (mode == MODE_IMAGE) {
     e.images = e.attempts * std::max(1, group_size(model, live));
   } else {
     e.images = e.attempts;
   }
-  const std::optional<Price> cost =
-      cost_of(prices, base_url, model, Usage{e.images, e.video_tokens}, audio, flex);
+  Usage usage{e.images, e.video_tokens};
+  usage.reference_images = extras.reference_images;
+  const QString size =
+      mode == MODE_IMAGE ? request_size(MODE_IMAGE, model, form.var_img_size.text()) : QString();
+  const std::optional<Price> cost = cost_of(prices, base_url, model, usage, audio, flex, size);
   if (cost && cost->amount > 0) {
     e.cost[cost->currency] = cost->amount;
   } else if (!cost) {

@@ -28,8 +28,16 @@ qint64 video_tokens_for(const QString& resolution, const QString& ratio, const Q
 
 // Reads the form's inputs (TXT files and folders too): call it off the UI thread.
 RunEstimate estimate_run(const Form& form, const PriceTable& prices);
+// What the attempts send besides the form's choices, where the price depends on it.
+struct EstimateExtras {
+  qint64 reference_images = 0;  // over all attempts (a table's rows name theirs)
+  // Seconds of reference video each video attempt sends, as measured; none:
+  // not measured, taken at the model's most.
+  std::optional<double> input_video_seconds;
+};
 // The same for `attempts` attempts with the form's mode, model and choices.
-RunEstimate estimate_attempts(const Form& form, const PriceTable& prices, qint64 attempts);
+RunEstimate estimate_attempts(const Form& form, const PriceTable& prices, qint64 attempts,
+                              const EstimateExtras& extras = {});
 
 // "费用上限" as typed: 0 for none (empty), nothing when it is not a number ≥ 0.
 std::optional<double> parse_max_cost(const QString& typed);

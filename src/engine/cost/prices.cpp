@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "catalogue/catalogue.h"
+#include "catalogue/model_table.h"
 #include "client/log_text.h"
 
 namespace lumitrel {
@@ -20,17 +21,21 @@ const QString kFileHead = QStringLiteral(
     "# 每行：站点 模型 单位 单价 币种\n"
     "#   站点：cn（中国站）、intl（国际站）或 *（任一站点）\n"
     "#   模型：模型名的开头，不含 doubao- 和日期，如 seedream-4-5\n"
-    "#   单位：image（每张图）；video、video_audio（有声）、video_flex（离线）、\n"
-    "#         video_audio_flex：每百万视频 tokens\n");
+    "#   单位：image（每张图）；image@1K 等（该尺寸每张图）；reference_image（每张参考图）；\n"
+    "#         video、video_audio（有声）、video_flex（离线）、video_audio_flex：每百万视频 "
+    "tokens\n"
+    "# 此处未列出的模型按模型表（models.json）中的价格估算。\n");
 
 QString site_of(const QString& base_url) {
   return is_cn_site(base_url) ? QStringLiteral("cn") : QStringLiteral("intl");
 }
 
-const QStringList& units() {
-  static const QStringList all{price_unit::kImage, price_unit::kVideo, price_unit::kVideoAudio,
-                               price_unit::kVideoFlex, price_unit::kVideoAudioFlex};
-  return all;
+bool known_unit(const QString& unit) {
+  static const QStringList all{price_unit::kImage,          price_unit::kVideo,
+                               price_unit::kVideoAudio,     price_unit::kVideoFlex,
+                               price_unit::kVideoAudioFlex, price_unit::kReferenceImage};
+  static const QRegularExpression sized(QStringLiteral("^image@[0-9.]{1,4}K$"));
+  return all.contains(unit) || sized.match(unit).hasMatch();
 }
 
 }  // namespace
@@ -52,20 +57,24 @@ std::optional<Price> PriceTable::find(const QString& base_url, const QString& mo
 }
 
 PriceTable default_prices() {
-  const QString usd = QStringLiteral("USD");
-  auto e = [&](const char* model, const QString& unit, double amount) {
-    return PriceTable::Entry{QStringLiteral("intl"), QString::fromLatin1(model), unit,
-                             Price{amount, usd}};
-  };
-  return PriceTable({
-      e("seedream-4-0", price_unit::kImage, 0.03),
-      e("seedream-4-5", price_unit::kImage, 0.04),
-      e("seedream-5-0", price_unit::kImage, 0.035),
-      e("seedance-1-5-pro", price_unit::kVideo, 1.2),
-      e("seedance-1-5-pro", price_unit::kVideoAudio, 2.4),
-      e("seedance-1-5-pro", price_unit::kVideoFlex, 0.6),
-      e("seedance-1-5-pro", price_unit::kVideoAudioFlex, 1.2),
-  });
+  std::vector<PriceTable::Entry> entries;
+  for (const ModelEntry& m : model_table().entries()) {
+    const ModelPrices& p = m.prices;
+    // The figures are the international site's list prices.
+    auto add = [&](const QString& unit, double amount) {
+      if (amount >= 0)
+        entries.push_back(
+            {QStringLiteral("intl"), m.families.first(), unit, Price{amount, p.currency}});
+    };
+    add(price_unit::kImage, p.image);
+    for (const auto& [size, amount] : p.image_by_size) add(price_unit::image_at(size), amount);
+    add(price_unit::kReferenceImage, p.reference_image);
+    add(price_unit::kVideo, p.video);
+    add(price_unit::kVideoAudio, p.video_audio);
+    add(price_unit::kVideoFlex, p.video_flex);
+    add(price_unit::kVideoAudioFlex, p.video_audio_flex);
+  }
+  return PriceTable(std::move(entries));
 }
 
 QString format_prices(const PriceTable& table) {
@@ -110,11 +119,13 @@ LoadedPrices load_prices(const QString& path) {
     const QStringList f = text.split(QRegularExpression(QStringLiteral("\\s+")));
     bool number = false;
     const double amount = f.size() == 5 ? f[3].toDouble(&number) : 0;
-    const QString site = f.value(0).toLower(), unit = f.value(2).toLower();
+    const QString site = f.value(0).toLower();
+    QString unit = f.value(2).toLower();
+    if (unit.startsWith(QStringLiteral("image@"))) unit = price_unit::image_at(unit.mid(6));
     const bool site_ok = site == QStringLiteral("cn") || site == QStringLiteral("intl") ||
                          site == QStringLiteral("*");
     if (f.size() != 5 || !number || !std::isfinite(amount) || amount < 0 || !site_ok ||
-        !units().contains(unit) || f[4].size() > 8) {
+        !known_unit(unit) || f[4].size() > 8) {
       out.error =
           QStringLiteral(
               "价格表第 %1 行无法读取：%2（应为“站点 模型 单位 单价 币种”，如 intl seedream-4-5 "
@@ -126,18 +137,32 @@ LoadedPrices load_prices(const QString& path) {
     entries.push_back(
         {site, without_vendor(model_family_prefix(f[1])), unit, Price{amount, f[4].toUpper()}});
   }
+  // Models the file does not price: the model table's figures.
+  const PriceTable defaults = default_prices();
+  for (const PriceTable::Entry& d : defaults.entries()) {
+    const bool named = std::any_of(
+        entries.begin(), entries.end(),
+        [&d](const PriceTable::Entry& e) { return e.model == d.model && e.unit == d.unit; });
+    if (!named) entries.push_back(d);
+  }
   out.table = PriceTable(std::move(entries));
   return out;
 }
 
 std::optional<Price> cost_of(const PriceTable& table, const QString& base_url, const QString& model,
-                             const Usage& usage, bool audio, bool flex) {
+                             const Usage& usage, bool audio, bool flex, const QString& size) {
   if (usage.empty()) return Price{0, QString()};
   std::optional<Price> total;
   if (usage.images > 0) {
-    const std::optional<Price> each = table.find(base_url, model, price_unit::kImage);
+    std::optional<Price> each;
+    if (!size.trimmed().isEmpty()) each = table.find(base_url, model, price_unit::image_at(size));
+    if (!each) each = table.find(base_url, model, price_unit::kImage);
     if (!each) return std::nullopt;
     total = Price{each->amount * static_cast<double>(usage.images), each->currency};
+    // Reference images are charged only by the models that price them.
+    if (const std::optional<Price> ref = table.find(base_url, model, price_unit::kReferenceImage);
+        ref && usage.reference_images > 0 && ref->currency == each->currency)
+      total->amount += ref->amount * static_cast<double>(usage.reference_images);
   }
   if (usage.video_tokens > 0) {
     const QString unit = audio ? (flex ? price_unit::kVideoAudioFlex : price_unit::kVideoAudio)

@@ -20,6 +20,11 @@ inline const QString kVideo = QStringLiteral("video");  // a million video token
 inline const QString kVideoAudio = QStringLiteral("video_audio");
 inline const QString kVideoFlex = QStringLiteral("video_flex");
 inline const QString kVideoAudioFlex = QStringLiteral("video_audio_flex");
+inline const QString kReferenceImage = QStringLiteral("reference_image");  // one sent
+// "image@2K": one image of that size preset, where the price depends on it.
+inline QString image_at(const QString& size) {
+  return kImage + u'@' + size.trimmed().toUpper();
+}
 }  // namespace price_unit
 
 class PriceTable {
@@ -45,7 +50,8 @@ class PriceTable {
   std::vector<Entry> entries_;
 };
 
-// The figures the service's public price lists gave when this was written.
+// The figures of the model table (the service's public price lists when
+// they were written, or a user's models.json).
 PriceTable default_prices();
 // The table as the file holds it.
 QString format_prices(const PriceTable& table);
@@ -57,11 +63,15 @@ struct LoadedPrices {
 
 // The table of the file at `path`. A missing file is written with the
 // defaults, so there is one to edit; an unreadable one names its line. An
-// empty path: the defaults, no file.
+// empty path: the defaults, no file. A model and unit the file does not
+// price take the model table's figure (a model added since the file was
+// written).
 LoadedPrices load_prices(const QString& path);
 
 // What `usage` of `model` costs; nullopt when the table has no price for it.
+// `size`: the image size sent, for a price by size preset.
 std::optional<Price> cost_of(const PriceTable& table, const QString& base_url, const QString& model,
-                             const Usage& usage, bool audio, bool flex);
+                             const Usage& usage, bool audio, bool flex,
+                             const QString& size = QString());
 
 }  // namespace lumitrel

@@ -61,6 +61,18 @@ struct Form {
   FormValue var_img_table{K::Text, QStringLiteral("任务表")};
   FormValue var_video_table{K::Text, QStringLiteral("任务表")};
 
+  // What the newer image models take: empty / off is not sent.
+  FormValue var_img_output_format{K::Text, QStringLiteral("输出格式")};
+  FormValue var_img_transparent{K::Flag, QStringLiteral("透明背景")};
+  FormValue var_img_optimize{K::Text, QStringLiteral("提示词优化")};
+  FormValue var_img_web_search{K::Flag, QStringLiteral("联网搜索")};
+  // Reference clips (links, one a line), what they are for, drafts, priority.
+  FormValue var_video_ref_videos{K::Text, QStringLiteral("参考视频 URL")};
+  FormValue var_video_ref_audios{K::Text, QStringLiteral("参考音频 URL")};
+  FormValue var_video_task_type{K::Text, QStringLiteral("参考方式")};
+  FormValue var_video_draft{K::Flag, QStringLiteral("先出草稿（480p）")};
+  FormValue var_video_priority{K::Text, QStringLiteral("优先级")};
+
   // The three prompt areas, read like form values.
   FormValue txt_edit_prompt{K::Text, QStringLiteral("提示词")};
   FormValue txt_img_prompt{K::Text, QStringLiteral("提示词")};

@@ -29,7 +29,16 @@ LiveSettings::LiveSettings(const Form& f)
       video_flex(f.var_video_flex),
       video_flex_hours(f.var_video_flex_hours),
       cancel_queued(f.var_cancel_queued),
-      write_metadata(f.var_write_metadata) {}
+      write_metadata(f.var_write_metadata),
+      img_output_format(f.var_img_output_format),
+      img_transparent(f.var_img_transparent),
+      img_optimize(f.var_img_optimize),
+      img_web_search(f.var_img_web_search),
+      video_ref_videos(f.var_video_ref_videos),
+      video_ref_audios(f.var_video_ref_audios),
+      video_task_type(f.var_video_task_type),
+      video_draft(f.var_video_draft),
+      video_priority(f.var_video_priority) {}
 
 qint64 flex_expires_after(const LiveSettings& live) {
   if (!live.video_flex.flag()) return 0;

@@ -18,6 +18,9 @@ struct LiveSettings {
   const FormValue &video_ratio, &video_res, &video_duration, &video_audio, &video_poll_sec,
       &video_timeout_min, &video_extra_json;
   const FormValue &video_flex, &video_flex_hours, &cancel_queued, &write_metadata;
+  const FormValue &img_output_format, &img_transparent, &img_optimize, &img_web_search;
+  const FormValue &video_ref_videos, &video_ref_audios, &video_task_type, &video_draft,
+      &video_priority;
 };
 
 // The offline tier's expiry in seconds when the form asks for that tier, else 0.

@@ -3,6 +3,8 @@
 #include "catalogue/catalogue.h"
 #include "catalogue/model_rules.h"
 
+#include <QRegularExpression>
+
 namespace lumitrel {
 
 namespace {
@@ -56,10 +58,53 @@ QStringList fit_choices_to_model(Form& form) {
   return lines;
 }
 
+QStringList media_links(const QString& typed) {
+  static const QRegularExpression apart(QStringLiteral("[\\s,，]+"));
+  return typed.split(apart, Qt::SkipEmptyParts);
+}
+
+ImageOptions image_options_of(const Form& form) {
+  return ImageOptions{
+      form.var_img_output_format.text().trimmed().toLower(), form.var_img_transparent.flag(),
+      form.var_img_optimize.text().trimmed().toLower(), form.var_img_web_search.flag()};
+}
+
+VideoMedia video_media_of(const Form& form, bool frames) {
+  VideoMedia m;
+  m.frames = frames;
+  m.videos = static_cast<int>(media_links(form.var_video_ref_videos.text()).size());
+  m.audios = static_cast<int>(media_links(form.var_video_ref_audios.text()).size());
+  m.task_type = form.var_video_task_type.text().trimmed().toLower();
+  m.draft = form.var_video_draft.flag();
+  m.priority = form.var_video_priority.text().trimmed();
+  return m;
+}
+
 QString choices_refusal(const Form& form) {
-  const ModelRules* rules = rules_for(form);
-  if (!rules) return QString();
   const QString mode = form.var_mode.text();
+  const QString model = form.var_model.text();
+  // The newer options are held to their words even for a model the table does not know.
+  const ModelRules* known = rules_for(form);
+  if (mode == MODE_IMAGE) {
+    if (const QString why = image_options_refusal(known, model, image_options_of(form));
+        !why.isEmpty())
+      return why;
+  } else if (mode == MODE_VIDEO) {
+    for (const QString& link : media_links(form.var_video_ref_videos.text()) +
+                                   media_links(form.var_video_ref_audios.text())) {
+      if (!link.startsWith(QStringLiteral("http://"), Qt::CaseInsensitive) &&
+          !link.startsWith(QStringLiteral("https://"), Qt::CaseInsensitive))
+        return QStringLiteral("参考视频、参考音频需为 http(s) 链接：") + link.left(80);
+    }
+    // A table's rows say their own frames; the form's list sends one for image-to-video.
+    const bool frames = form.var_video_input_mode.text() == VIDEO_INPUT_IMAGE &&
+                        form.var_video_table.text().trimmed().isEmpty();
+    if (const QString why = video_media_refusal(known, model, video_media_of(form, frames));
+        !why.isEmpty())
+      return why;
+  }
+  const ModelRules* rules = known;
+  if (!rules) return QString();
   if (mode == MODE_IMAGE) {
     const QString size = form.var_img_size.text().trimmed();
     return size.isEmpty() ? QString() : size_refusal(*rules, size);

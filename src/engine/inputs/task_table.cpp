@@ -44,6 +44,11 @@ const std::vector<std::pair<QString, QStringList>>& column_names() {
       {tc::kCount, {QStringLiteral("数量"), QStringLiteral("count")}},
       {tc::kAudio, {QStringLiteral("音频"), QStringLiteral("audio")}},
       {tc::kName, {QStringLiteral("文件名"), QStringLiteral("name")}},
+      {tc::kOutputFormat, {QStringLiteral("输出格式"), QStringLiteral("output_format")}},
+      {tc::kTaskType, {QStringLiteral("参考方式"), QStringLiteral("task_type")}},
+      {tc::kDraft, {QStringLiteral("草稿"), QStringLiteral("draft")}},
+      {tc::kDraftTask, {QStringLiteral("草稿任务"), QStringLiteral("draft_task")}},
+      {tc::kPriority, {QStringLiteral("优先级"), QStringLiteral("priority")}},
   };
   return names;
 }
@@ -152,6 +157,8 @@ std::optional<QString> role_of(const QString& word) {
   if (w == QStringLiteral("参考") || w == QStringLiteral("参考图") || w == kRoleReference ||
       w == QStringLiteral("reference"))
     return kRoleReference;
+  if (w == QStringLiteral("参考视频") || w == kRoleReferenceVideo) return kRoleReferenceVideo;
+  if (w == QStringLiteral("参考音频") || w == kRoleReferenceAudio) return kRoleReferenceAudio;
   return std::nullopt;
 }
 
@@ -247,6 +254,24 @@ std::optional<TableRow> table_row(const QStringList& line, int number,
                         cut_text(value, 40);
     } else if (id == tc::kName) {
       row.name = value;
+    } else if (id == tc::kOutputFormat) {
+      row.output_format = value.toLower();
+    } else if (id == tc::kTaskType) {
+      // The Chinese words as the window shows them.
+      const QString w = value.toLower();
+      row.task_type = w == QStringLiteral("编辑")   ? QStringLiteral("edit")
+                      : w == QStringLiteral("延长") ? QStringLiteral("extend")
+                      : w == QStringLiteral("参考") ? QStringLiteral("reference")
+                                                    : w;
+    } else if (id == tc::kDraft) {
+      row.draft = yes_no(value);
+      if (!row.draft)
+        problems << row_prefix(number) + QStringLiteral("草稿应为“是”或“否”：") +
+                        cut_text(value, 40);
+    } else if (id == tc::kDraftTask) {
+      row.draft_task = value;
+    } else if (id == tc::kPriority) {
+      integer(row.priority, 0, 9);
     }
   }
   return row;
@@ -352,7 +377,8 @@ QStringList check_task_table(TaskTable& table, const QString& mode, const QStrin
   for (TableRow& row : table.rows) {
     const qsizetype before = problems.size();
     auto bad = [&](const QString& why) { problems << row_prefix(row.row) + why; };
-    if (row.prompt.isEmpty() && mode != MODE_EDIT) bad(QStringLiteral("缺少提示词"));
+    if (row.prompt.isEmpty() && mode != MODE_EDIT && row.draft_task.isEmpty())
+      bad(QStringLiteral("缺少提示词"));
     // Images: links as they are, local files checked, folders as their images.
     QStringList images, roles_for;
     images.reserve(row.images.size());
@@ -367,8 +393,14 @@ QStringList check_task_table(TaskTable& table, const QString& mode, const QStrin
       const QString& token = row.images[i];
       const QString role = roles_given && i < row.roles.size() ? row.roles[i] : QString();
       QStringList files;
+      const std::optional<QString> named = mode == MODE_VIDEO ? role_of(role) : std::nullopt;
+      const bool clip = named && (*named == kRoleReferenceVideo || *named == kRoleReferenceAudio);
       try {
-        if (looks_like_local_path(token)) {
+        if (clip && !token.startsWith(QStringLiteral("http://"), Qt::CaseInsensitive) &&
+            !token.startsWith(QStringLiteral("https://"), Qt::CaseInsensitive)) {
+          throw ArkError(QStringLiteral("参考视频、参考音频需为 http(s) 链接：") +
+                         cut_text(token, 80));
+        } else if (!clip && looks_like_local_path(token)) {
           const LocalImageCheck p = checked(token);
           // A file first: a table of photos names files, and a folder is the rarer case.
           if (p.refusal.isEmpty()) {
@@ -422,7 +454,8 @@ QStringList check_task_table(TaskTable& table, const QString& mode, const QStrin
         }
         const std::optional<QString> role = role_of(word);
         if (!role) {
-          bad(QStringLiteral("未知的角色“%1”（可用：首帧、尾帧、参考）").arg(cut_text(word, 20)));
+          bad(QStringLiteral("未知的角色“%1”（可用：首帧、尾帧、参考、参考视频、参考音频）")
+                  .arg(cut_text(word, 20)));
           roles << QString();
         } else {
           roles << *role;
@@ -441,12 +474,6 @@ QStringList check_task_table(TaskTable& table, const QString& mode, const QStrin
       if (rules) {
         if (lasts > 0 && !rules->video.last_frame)
           bad(QStringLiteral("模型 %1 不支持尾帧").arg(family));
-        if (refs > 0 && rules->video.max_references == 0)
-          bad(QStringLiteral("模型 %1 不支持参考图").arg(family));
-        else if (refs > rules->video.max_references)
-          bad(QStringLiteral("参考图 %1 张，最多 %2 张")
-                  .arg(refs)
-                  .arg(rules->video.max_references));
         if (!row.duration.isEmpty()) {
           if (const QString why = duration_refusal(*rules, row.duration); !why.isEmpty()) bad(why);
         }
@@ -460,7 +487,23 @@ QStringList check_task_table(TaskTable& table, const QString& mode, const QStrin
         if (row.audio && *row.audio && !rules->video.audio)
           bad(QStringLiteral("模型 %1 不支持生成音频").arg(family));
       }
+      VideoMedia media;
+      media.frames = firsts + lasts > 0;
+      media.reference_images = static_cast<int>(refs);
+      media.videos = static_cast<int>(roles.count(kRoleReferenceVideo));
+      media.audios = static_cast<int>(roles.count(kRoleReferenceAudio));
+      media.task_type = row.task_type;
+      media.draft = row.draft.value_or(false);
+      media.from_draft = !row.draft_task.isEmpty();
+      if (row.priority) media.priority = QString::number(*row.priority);
+      if (const QString why = video_media_refusal(rules, model, media); !why.isEmpty()) bad(why);
       row.roles = roles;
+    }
+    if (mode == MODE_IMAGE && !row.output_format.isEmpty()) {
+      if (const QString why = image_options_refusal(
+              rules, model, ImageOptions{row.output_format, false, {}, false});
+          !why.isEmpty())
+        bad(why);
     }
     if (mode != MODE_VIDEO) {
       for (const QString& column :

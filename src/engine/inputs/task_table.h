@@ -26,6 +26,11 @@ inline const QString kSeed = QStringLiteral("seed");
 inline const QString kCount = QStringLiteral("count");
 inline const QString kAudio = QStringLiteral("audio");
 inline const QString kName = QStringLiteral("name");
+inline const QString kOutputFormat = QStringLiteral("output_format");
+inline const QString kTaskType = QStringLiteral("task_type");
+inline const QString kDraft = QStringLiteral("draft");
+inline const QString kDraftTask = QStringLiteral("draft_task");
+inline const QString kPriority = QStringLiteral("priority");
 }  // namespace table_column
 
 // Video image roles as the service names them.
@@ -43,6 +48,11 @@ struct TableRow {
   QStringList roles;   // video: one per image after the check
   std::optional<qint64> seed, count;
   std::optional<bool> audio;
+  QString output_format;      // image: "png" / "jpeg"
+  QString task_type;          // video: what its reference clips are for
+  std::optional<bool> draft;  // video: a 480p draft
+  QString draft_task;         // video: the draft this row's final is made from
+  std::optional<qint64> priority;
 };
 
 // A local image a table names, checked as a run's sources are.

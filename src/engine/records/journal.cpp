@@ -160,6 +160,14 @@ Json AttemptInputs::to_json(const QString& mode) const {
     j[field::kTable] = table.toStdString();
     j[field::kTableRow] = table_row;
   }
+  if (!output_format.isEmpty()) j[field::kOutputFormat] = output_format.toStdString();
+  if (transparent) j[field::kBackground] = "transparent";
+  if (!optimize_mode.isEmpty()) j[field::kOptimizePrompt] = optimize_mode.toStdString();
+  if (web_search) j[field::kWebSearch] = true;
+  if (!task_type.isEmpty()) j[field::kTaskType] = task_type.toStdString();
+  if (draft) j[field::kDraft] = true;
+  if (!draft_task.isEmpty()) j[field::kDraftTask] = draft_task.toStdString();
+  if (priority >= 0) j[field::kPriority] = priority;
   return j;
 }
 
@@ -199,6 +207,19 @@ AttemptInputs AttemptInputs::from_json(const Json& v) {
   in.name = str(v, field::kName);
   in.table = str(v, field::kTable);
   in.table_row = static_cast<int>(std::clamp<qint64>(num(v, field::kTableRow), 0, 1 << 30));
+  auto flag = [&v](const char* key) {
+    const Json* b = member(v, key, Json::value_t::boolean);
+    return b && b->get<bool>();
+  };
+  in.output_format = str(v, field::kOutputFormat);
+  in.transparent = str(v, field::kBackground) == QStringLiteral("transparent");
+  in.optimize_mode = str(v, field::kOptimizePrompt);
+  in.web_search = flag(field::kWebSearch);
+  in.task_type = str(v, field::kTaskType);
+  in.draft = flag(field::kDraft);
+  in.draft_task = str(v, field::kDraftTask);
+  if (v.is_object() && v.contains(field::kPriority) && v[field::kPriority].is_number_integer())
+    in.priority = static_cast<int>(std::clamp<qint64>(v[field::kPriority].get<qint64>(), -1, 9));
   return in;
 }
 
@@ -340,10 +361,13 @@ Json attempt_event(const AttemptRecord& a) {
     line[field::kTaskId] = a.task_id.toStdString();
     line[field::kTaskStatus] = a.task_status.toStdString();
   }
+  if (!a.revised_prompt.isEmpty()) line[field::kRevisedPrompt] = a.revised_prompt.toStdString();
   if (!a.usage.empty()) {
     Json usage = Json::object();
     if (a.usage.images > 0) usage[field::kImages] = a.usage.images;
     if (a.usage.video_tokens > 0) usage[field::kVideoTokens] = a.usage.video_tokens;
+    if (a.usage.reference_images > 0) usage[field::kReferenceImages] = a.usage.reference_images;
+    if (a.usage.web_searches > 0) usage[field::kWebSearch] = a.usage.web_searches;
     line[field::kUsage] = usage;
     if (a.cost) {
       line[field::kCost] = a.cost->amount;
@@ -442,7 +466,10 @@ std::optional<JournalEvent> parse_event(std::string_view text) {
     if (auto u = j.find(field::kUsage); u != j.end() && u->is_object()) {
       a.usage.images = std::max<qint64>(0, num(*u, field::kImages));
       a.usage.video_tokens = std::max<qint64>(0, num(*u, field::kVideoTokens));
+      a.usage.reference_images = std::max<qint64>(0, num(*u, field::kReferenceImages));
+      a.usage.web_searches = std::max<qint64>(0, num(*u, field::kWebSearch));
     }
+    a.revised_prompt = str(j, field::kRevisedPrompt);
     if (auto c = j.find(field::kCost);
         c != j.end() && c->is_number() && std::isfinite(c->get<double>()))
       a.cost = Price{c->get<double>(), str(j, field::kCurrency)};

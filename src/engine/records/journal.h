@@ -54,6 +54,16 @@ struct AttemptInputs {
   QStringList images, roles;
   QString name, table;
   int table_row = 0;
+  // Images of the newer models ("" / false: not asked for).
+  QString output_format;     // "png" or "jpeg"
+  bool transparent = false;  // "background": "transparent"
+  QString optimize_mode;     // "optimize_prompt_options.mode"
+  bool web_search = false;   // the "web_search" tool
+  // Videos: what the references are for, drafts and their finals, priority.
+  QString task_type;   // "omni_reference_task_type": "reference", "edit", "extend"
+  bool draft = false;  // a 480p draft, finished later from its task id
+  QString draft_task;  // set: the final made from this draft's task
+  int priority = -1;   // 0–9; -1: not sent
 
   Json to_json(const QString& mode) const;
   static AttemptInputs from_json(const Json& value);
@@ -155,6 +165,7 @@ struct AttemptRecord {
   QString task_id, task_status;
   Usage usage;                // as the service reported it
   std::optional<Price> cost;  // estimated from the price table; none: no price known
+  QString revised_prompt;     // the prompt as the service rewrote it, when it says
 };
 Json run_event(const JournalRun& run, const QString& kind, qint64 lanes, qint64 attempts,
                const QString& retry_of, const std::optional<Json>& settings);

@@ -68,6 +68,16 @@ inline constexpr const char* kUnpriced = "unpriced";
 inline constexpr const char* kReason = "reason";
 inline constexpr const char* kConcurrency = "concurrency";
 inline constexpr const char* kAttempts = "attempts";
+inline constexpr const char* kOutputFormat = "output_format";
+inline constexpr const char* kBackground = "background";
+inline constexpr const char* kOptimizePrompt = "optimize_prompt";
+inline constexpr const char* kWebSearch = "web_search";
+inline constexpr const char* kTaskType = "task_type";
+inline constexpr const char* kDraft = "draft";
+inline constexpr const char* kDraftTask = "draft_task";
+inline constexpr const char* kPriority = "priority";
+inline constexpr const char* kRevisedPrompt = "revised_prompt";
+inline constexpr const char* kReferenceImages = "reference_images";
 }  // namespace field
 
 // The kinds of line ("type").

@@ -81,6 +81,7 @@ QString write_xmp(const QString& path, const ResultRecord& r) {
     text("size", r.size);
     text("source", r.source);
     text("runId", r.run_id);
+    text("revisedPrompt", r.revised_prompt);
     image->writeMetadata();
   } catch (const Exiv2::AnyError& e) {
     return QString::fromStdString(e.what());
@@ -134,6 +135,7 @@ std::string xmp_packet(const ResultRecord& r) {
   element("size", r.size);
   element("source", r.source);
   element("runId", r.run_id);
+  element("revisedPrompt", r.revised_prompt);
   return "<?xpacket begin=\"\xEF\xBB\xBF\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>\n"
          "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\">\n"
          " <rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">\n"
@@ -322,6 +324,7 @@ QString write_mp4_tags(const QString& path, const ResultRecord& r,
   tag(QStringLiteral("lumitrel_size"), r.size);
   tag(QStringLiteral("lumitrel_source"), r.source);
   tag(QStringLiteral("lumitrel_run_id"), r.run_id);
+  tag(QStringLiteral("lumitrel_revised_prompt"), r.revised_prompt);
   args << QStringLiteral("-f") << QStringLiteral("mp4") << out;
   QProcess p;
   p.setProcessChannelMode(QProcess::MergedChannels);

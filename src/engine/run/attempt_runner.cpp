@@ -11,6 +11,7 @@
 #include "engine/form/model_choices.h"
 #include "engine/form/run_limits.h"
 #include "engine/inputs/local_image.h"
+#include "engine/inputs/task_table.h"
 #include "engine/records/result_metadata.h"
 
 namespace lumitrel {
@@ -86,6 +87,7 @@ ArkMediaClient::Finish AttemptRunner::metadata_writer(const Attempt& a) const {
                  : clean(a.in.source);
   r.run_id = run_.plan.run_id;
   r.seed = a.in.seed;
+  r.revised_prompt = clean(a.revised_prompt);
   ArkMediaClient::Finish finish;
   // A JPEG takes its record as it is written: no second pass over the file.
   finish.splice = [r](std::string_view head) -> std::optional<ArkMediaClient::Finish::Splice> {
@@ -146,6 +148,16 @@ void AttemptRunner::save_images(Attempt& a, const ImageResult& result, const QSt
                    left_chars(mask_secrets(json_text(result.response), run_.key), 500));
   }
   const QString p = prefix(a);
+  // The first image's rewrite stands for the answer's.
+  const Json* data = deep_get(result.response, {"data"});
+  const Json* revised = data && data->is_array() && !data->empty()
+                            ? deep_get((*data)[0], {"revised_prompt"})
+                            : deep_get(result.response, {"revised_prompt"});
+  if (revised && revised->is_string())
+    a.revised_prompt = strip_controls(QString::fromStdString(revised->get<std::string>()));
+  if (const Json* searches = deep_get(result.response, {"usage.tool_usage.web_search"});
+      searches && searches->is_number_integer() && searches->get<qint64>() > 0)
+    a.usage.web_searches = searches->get<qint64>();
   // Billed per generated image, as the answer's usage says; an answer without
   // it is taken at its images.
   const Json* generated = deep_get(result.response, {"usage.generated_images"});
@@ -251,7 +263,8 @@ void AttemptRunner::image(Attempt& a) {
   req.prompt = a.in.prompt;
   req.negative_prompt = a.text(&AttemptInputs::negative_prompt, live.img_neg);
   const QString size = a.text(&AttemptInputs::size, live.img_size);
-  req.size = request_size(MODE_IMAGE, a.model, size);
+  // Recorded as sent: an empty size is the model's default.
+  req.size = a.in.size = request_size(MODE_IMAGE, a.model, size);
   req.seed = a.in.seed;
   req.guidance_scale = a.number(&AttemptInputs::guidance_scale, live.img_gs);
   req.watermark = a.watermark(live.wm);
@@ -261,12 +274,27 @@ void AttemptRunner::image(Attempt& a) {
                        ? inline_local_image(image, prefix(a) + QStringLiteral("本地参考图："))
                        : image);
   }
-  if (!a.recorded) a.in.max_images = group_size(a.model, live);
+  if (!a.recorded) {
+    a.in.max_images = group_size(a.model, live);
+    // A table row's format stands; the form fills what it left open.
+    if (a.in.output_format.isEmpty())
+      a.in.output_format = live.img_output_format.text().trimmed().toLower();
+    a.in.transparent = live.img_transparent.flag();
+    a.in.optimize_mode = live.img_optimize.text().trimmed().toLower();
+    a.in.web_search = live.img_web_search.flag();
+  }
   req.extra_json = Json::object();
   if (a.in.max_images > 0) {
     req.extra_json["sequential_image_generation"] = "auto";
     req.extra_json["sequential_image_generation_options"] = {{"max_images", a.in.max_images}};
   }
+  if (!a.in.output_format.isEmpty())
+    req.extra_json["output_format"] = a.in.output_format.toStdString();
+  if (a.in.transparent) req.extra_json["background"] = "transparent";
+  if (!a.in.optimize_mode.isEmpty())
+    req.extra_json["optimize_prompt_options"] = {{"mode", a.in.optimize_mode.toStdString()}};
+  if (a.in.web_search) req.extra_json["tools"] = Json::array({{{"type", "web_search"}}});
+  a.usage.reference_images = req.images.size();
   // The advanced JSON overrides everything, a group's members included.
   if (extra.is_object()) {
     for (const auto& [k, v] : extra.items()) req.extra_json[k] = v;
@@ -287,9 +315,29 @@ void AttemptRunner::video(Attempt& a) {
   req.image_url = is_local_source(a.in.source)
                       ? inline_local_image(a.in.source, p + QStringLiteral("本地首帧图："))
                       : a.in.source;
+  if (!a.recorded) {
+    // The form's reference clips join a row's own (a table row may name its
+    // clips in its images with their roles).
+    for (const QString& link : media_links(live.video_ref_videos.text())) {
+      a.in.images << link;
+      a.in.roles << kRoleReferenceVideo;
+    }
+    for (const QString& link : media_links(live.video_ref_audios.text())) {
+      a.in.images << link;
+      a.in.roles << kRoleReferenceAudio;
+    }
+    if (a.in.task_type.isEmpty()) a.in.task_type = live.video_task_type.text().trimmed().toLower();
+    if (a.in.draft_task.isEmpty()) a.in.draft = a.in.draft || live.video_draft.flag();
+    if (a.in.priority < 0 && !live.video_priority.text().trimmed().isEmpty())
+      a.in.priority = std::clamp(live.video_priority.text().trimmed().toInt(), 0, 9);
+  }
   for (qsizetype i = 0; i < a.in.images.size(); ++i) {
     const QString& image = a.in.images[i];
     const QString role = a.in.roles.value(i);
+    if (role == kRoleReferenceVideo || role == kRoleReferenceAudio) {
+      req.media.emplace_back(image, role);
+      continue;
+    }
     const QString what = role == kRoleLast        ? QStringLiteral("本地尾帧图：")
                          : role == kRoleReference ? QStringLiteral("本地参考图：")
                                                   : QStringLiteral("本地首帧图：");
@@ -307,6 +355,10 @@ void AttemptRunner::video(Attempt& a) {
   if (a.in.audio) req.generate_audio = true;
   if (!a.recorded) a.in.flex_expires_after = flex_expires_after(live);
   req.flex_expires_after = a.in.flex_expires_after;
+  if (a.in.task_type != QStringLiteral("auto")) req.task_type = a.in.task_type;
+  req.draft = a.in.draft;
+  req.draft_task = a.in.draft_task;
+  if (a.in.priority >= 0) req.priority = a.in.priority;
   req.extra_json = extra;
   // A 429 on creation created no task: waiting and sending the same format
   // again is safe.
@@ -402,6 +454,7 @@ void AttemptRunner::finish_video(Attempt& a) {
     }
     if (state.url) media_url = state.url;
     if (state.tokens > 0) a.usage.video_tokens = state.tokens;
+    if (!state.revised_prompt.isEmpty()) a.revised_prompt = strip_controls(state.revised_prompt);
     if (TASK_SUCCESS_STATUSES.contains(state.status) && media_url) break;
     if (TASK_FAILURE_STATUSES.contains(state.status)) {
       throw ArkError(QStringLiteral("视频任务失败：") +
@@ -410,9 +463,15 @@ void AttemptRunner::finish_video(Attempt& a) {
     if (overdue()) throw timed_out();
     run_.sleep(static_cast<double>(poll));
   }
-  a.file = cli_.download_url(*media_url, run_.plan.outdir,
-                             a.stem(QStringLiteral("video_"), task_id), true, metadata_writer(a));
-  run_.log(p + QStringLiteral("视频完成：") + a.file);
+  // A draft says so in its name: its final comes later, from its task id.
+  a.file = cli_.download_url(
+      *media_url, run_.plan.outdir,
+      a.stem(a.in.draft ? QStringLiteral("draft_") : QStringLiteral("video_"), task_id), true,
+      metadata_writer(a));
+  run_.log(p +
+           (a.in.draft ? QStringLiteral("草稿完成（成片可在 7 天内由草稿生成）：")
+                       : QStringLiteral("视频完成：")) +
+           a.file);
   run_.show_video(a.file);
 }
 

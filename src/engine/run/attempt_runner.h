@@ -53,9 +53,10 @@ struct Attempt {
   bool recorded = false;  // inputs come from the journal, not the form
   AttemptInputs in = {};
   QString task_id = {}, task_status = {}, file = {};
-  QStringList files = {};  // every file saved; `file` is the first
-  Usage usage = {};        // what the service reported it billed
-  bool same_seed = false;  // made again with its recorded seed ("用相同设置再生成")
+  QStringList files = {};       // every file saved; `file` is the first
+  Usage usage = {};             // what the service reported it billed
+  QString revised_prompt = {};  // the prompt as the service rewrote it
+  bool same_seed = false;       // made again with its recorded seed ("用相同设置再生成")
 
   bool audio_set = false;  // a table row said whether to make sound
 

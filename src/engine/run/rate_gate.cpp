@@ -1,4 +1,5 @@
 #include "engine/run/rate_gate.h"
+#include "engine/run/error_advice.h"
 
 #include <QRandomGenerator>
 #include <QStringList>
@@ -19,6 +20,7 @@ const QStringList kRateLimitCodes{QStringLiteral("ModelAccountIpmRateLimitExceed
                                   QStringLiteral("AccountRateLimitExceeded"),
                                   QStringLiteral("ServerOverloaded"),
                                   QStringLiteral("InflightBatchsizeExceeded"),
+                                  QStringLiteral("RequestBurstTooFast"),
                                   QStringLiteral("QuotaExceeded")};
 
 // A real wait looks at a stop this often.
@@ -27,7 +29,8 @@ constexpr double kSliceS = 0.1;
 }  // namespace
 
 QString rate_limit_code(const ArkError& e) {
-  if (e.http_status() != 429) return QString();
+  // A cap of hours, a week or a month is not lifted by waiting seconds.
+  if (e.http_status() != 429 || is_period_quota(e.message())) return QString();
   for (const QString& code : kRateLimitCodes) {
     if (e.message().contains(code)) return code;
   }

@@ -82,6 +82,71 @@ ResultsHistoryReader::Step ResultsHistoryReader::read_more(const std::atomic_boo
   return step;
 }
 
+PlannedRequest finish_drafts_request(const std::vector<ResultEntry>& entries, const QString& site,
+                                     const QString& resolution, const QDateTime& now) {
+  PlannedRequest out;
+  std::set<QString> finished;  // drafts whose final succeeded or is in flight
+  for (const ResultEntry& e : entries) {
+    if (!e.inputs.draft_task.isEmpty() &&
+        (e.state == attempt_state::kSucceeded || !e.task_id.isEmpty()))
+      finished.insert(e.inputs.draft_task);
+  }
+  std::vector<const ResultEntry*> drafts;
+  qint64 old = 0, elsewhere = 0;
+  for (const ResultEntry& e : entries) {
+    if (e.mode != MODE_VIDEO || !e.inputs.draft || e.state != attempt_state::kSucceeded ||
+        e.task_id.isEmpty() || finished.count(e.task_id))
+      continue;
+    const QDateTime ended = QDateTime::fromString(e.end, Qt::ISODate);
+    if (!ended.isValid() || ended.secsTo(now) > kDraftKeptSeconds) {
+      ++old;
+      continue;
+    }
+    if (e.base_url.isEmpty() || !same_site(e.base_url, site)) {
+      ++elsewhere;
+      continue;
+    }
+    finished.insert(e.task_id);  // a draft listed twice is finished once
+    drafts.push_back(&e);
+  }
+  if (old > 0) out.log << QStringLiteral("%1 个草稿已超过 7 天，服务不再由它生成成片").arg(old);
+  if (elsewhere > 0)
+    out.log << QStringLiteral("%1 个草稿属于另一个站点，请切换到该站点后再做成片").arg(elsewhere);
+  if (drafts.empty()) {
+    out.refusal = RunStart::refused(BoxKind::Info, QStringLiteral("提示"),
+                                    QStringLiteral("输出目录中没有待做成片的草稿（7 天内）"));
+    return out;
+  }
+  RunRequest request;
+  request.kind = QStringLiteral("rerun");
+  request.mode = MODE_VIDEO;
+  request.model = drafts.front()->model;
+  request.base_url = norm_base_url(site);
+  int n = 0;
+  for (const ResultEntry* e : drafts) {
+    RunRequest::Item item;
+    item.job = ++n;
+    item.rep = 1;
+    item.model = e->model;
+    // The final is the draft's video made properly: its text, seed and
+    // choices come from the draft, only the resolution is chosen now.
+    item.inputs = e->inputs;
+    item.inputs.draft = false;
+    item.inputs.draft_task = e->task_id;
+    item.inputs.resolution = resolution;
+    item.inputs.images.clear();
+    item.inputs.roles.clear();
+    item.inputs.source.clear();
+    item.same_seed = true;
+    request.items.push_back(std::move(item));
+  }
+  request.jobs_total = n;
+  request.count = 1;
+  out.log << QStringLiteral("由 %1 个草稿生成成片").arg(n);
+  out.request = std::move(request);
+  return out;
+}
+
 PlannedRequest selection_request(const std::vector<ResultEntry>& picked, const QString& site,
                                  bool rerun) {
   PlannedRequest out;

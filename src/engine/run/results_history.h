@@ -70,6 +70,16 @@ class ResultsHistoryReader {
 PlannedRequest selection_request(const std::vector<ResultEntry>& picked, const QString& site,
                                  bool rerun);
 
+// The service makes a draft's final from its task id for this long.
+inline constexpr qint64 kDraftKeptSeconds = 7 * 24 * 3600;
+
+// "草稿成片" / --finish-drafts: a final for each draft among `entries` (the
+// folder's attempts, oldest first) that succeeded within the last 7 days at
+// `now` and has no final yet, made from its task id at `resolution` (empty:
+// the model's own choice). Only drafts made on `site`.
+PlannedRequest finish_drafts_request(const std::vector<ResultEntry>& entries, const QString& site,
+                                     const QString& resolution, const QDateTime& now);
+
 // "导出任务表": the jobs of one run's attempts (`entries`, of that run) as
 // table lines, in job order, each with the inputs its attempts were sent
 // with and its count; a seed only where every repetition sent the same.

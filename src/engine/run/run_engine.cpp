@@ -1,4 +1,5 @@
 #include "engine/run/run_engine.h"
+#include "engine/run/clip_check.h"
 
 #include <sys/resource.h>
 #include <unistd.h>
@@ -263,6 +264,17 @@ RunStart RunEngine::startRetry() {
       retry_request(std::move(std::get<JournalSummary>(read)), form_.var_base_url.text()));
 }
 
+RunStart RunEngine::startFinishDrafts() {
+  if (std::optional<RunStart> refused = refusalBeforeStart()) return *refused;
+  ResultsHistoryReader reader(output_folder(form_.var_outdir.text()));
+  ResultsHistoryReader::Step read = reader.read_more();
+  if (!read.error.isEmpty())
+    return RunStart::refused(BoxKind::Error, QStringLiteral("错误"), read.error);
+  return planned_start(finish_drafts_request(read.entries, form_.var_base_url.text(),
+                                             form_.var_video_res.text().trimmed(),
+                                             QDateTime::currentDateTime()));
+}
+
 RunStart RunEngine::startSelected(const std::vector<ResultEntry>& picked, bool rerun) {
   if (std::optional<RunStart> refused = refusalBeforeStart()) return *refused;
   return planned_start(selection_request(picked, form_.var_base_url.text(), rerun));
@@ -309,6 +321,16 @@ void RunEngine::worker(QString key, RunRequest request) {
   std::unique_ptr<RunPlan> plan =
       make_run_plan(request, form_, run_stand_ins_, options_.prices_path, lines);
   for (const QString& line : lines) post_log(line);
+  if (plan) {
+    // Reference clips are measured here, off the window's thread, before
+    // anything is sent.
+    const ClipCheck clips = check_reference_clips(*plan, LiveSettings(form_), &abort_,
+                                                  [this](const QString& line) { post_log(line); });
+    if (!clips.refusal.isEmpty() || stop_event.is_set()) {
+      if (!clips.refusal.isEmpty()) post_log(QStringLiteral("无法开始：") + clips.refusal);
+      plan.reset();
+    }
+  }
   if (!plan) {
     // Nothing was attempted: the engine is ready for the next start.
     post_state(RunState::Stopped);

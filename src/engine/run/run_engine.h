@@ -96,6 +96,8 @@ class RunEngine {
   // "重试失败项": run again the attempts of the folder's last run that did not
   // succeed, with their recorded inputs.
   RunStart startRetry();
+  // "草稿成片": the finals of the output folder's drafts of the last 7 days.
+  RunStart startFinishDrafts();
   // The gallery's "重试所选" and "用相同设置再生成" (`rerun`): attempts picked
   // from the output folder's results, with their recorded inputs.
   RunStart startSelected(const std::vector<ResultEntry>& picked, bool rerun);

@@ -193,6 +193,11 @@ PlannedAttempt planned_attempt(const RunPlan& plan, qint64 k) {
       in.audio = *row.audio;
       a.audio_set = true;
     }
+    in.output_format = row.output_format;
+    in.task_type = row.task_type;
+    in.draft = row.draft.value_or(false);
+    in.draft_task = row.draft_task;
+    in.priority = row.priority ? static_cast<int>(*row.priority) : -1;
     return a;
   }
   a.job = static_cast<int>(k / plan.count) + 1;

@@ -13,40 +13,13 @@
 #include "client/local_clock.h"
 #include "client/log_text.h"
 #include "engine/form/run_limits.h"
+#include "engine/run/error_advice.h"
 #include "engine/run/run_records.h"
 
 namespace lumitrel {
 
 namespace {
 const QString kNotFoundCode = QStringLiteral("InvalidEndpointOrModel.NotFound");
-
-// One short Chinese line with the cause and what to do, for the service's
-// common error codes in a failure message; empty for others.
-QString failure_advice(const QString& error) {
-  auto has = [&](const char* code) { return error.contains(QLatin1String(code)); };
-  if (has("SensitiveContentDetected")) {
-    return has("Output") ? QStringLiteral("原因：生成的结果被判定为敏感内容，可换个提示词或重试")
-                         : QStringLiteral("原因：提示词或图片被判定为敏感内容，请修改后重试");
-  }
-  if (has("InvalidParameter") || has("MissingParameter")) {
-    static const QRegularExpression param(QStringLiteral("\"param\"\\s*:\\s*\"([^\"]{1,60})\""));
-    const QString name = param.match(error).captured(1);
-    return name.isEmpty() ? QStringLiteral("原因：有参数不被接受，请检查尺寸、时长等设置")
-                          : QStringLiteral("原因：参数 %1 不被接受，请检查该项设置").arg(name);
-  }
-  if (has("ModelNotOpen"))
-    return QStringLiteral("原因：该模型尚未在此账号开通，请到控制台开通后再试");
-  if (has("QuotaExceeded") || has("AccountOverdue"))
-    return QStringLiteral("原因：额度或配额不足，请检查账户余额与配额");
-  if (has("RateLimitExceeded") || has("InflightBatchsizeExceeded"))
-    return QStringLiteral("原因：请求过于频繁（限流），可降低并发数后点“重试失败项”");
-  if (has("AuthenticationError") || error.startsWith(QStringLiteral("HTTP 401")))
-    return QStringLiteral("原因：API Key 无效或已过期，请重新保存 Key");
-  if (has("ServerOverloaded") || has("InternalServiceError") ||
-      error.startsWith(QStringLiteral("HTTP 500")) || error.startsWith(QStringLiteral("HTTP 503")))
-    return QStringLiteral("原因：服务繁忙或内部错误，可稍后点“重试失败项”");
-  return QString();
-}
 
 // What to check when the service does not know the model, by mode.
 QStringList not_found_hints(const QString& mode, const QString& error) {
@@ -202,17 +175,23 @@ void Scheduler::run_attempt(RunContext& run, ArkMediaClient& cli, qint64 k) {
   if (a.files.isEmpty() && !a.file.isEmpty()) a.files << a.file;  // a video
   // A failed attempt may have been billed too (a result that could not be
   // saved): its usage counts as reported.
-  const std::optional<Price> cost = cost_of(plan.prices, plan.base_url, a.model, a.usage,
-                                            a.in.audio, a.in.flex_expires_after > 0);
+  const std::optional<Price> cost =
+      cost_of(plan.prices, plan.base_url, a.model, a.usage, a.in.audio, a.in.flex_expires_after > 0,
+              plan.mode == MODE_VIDEO ? QString() : a.in.size);
   if (const std::optional<double> total = plan.spend(a.model, a.usage, cost)) {
     log(QStringLiteral("已达费用上限 %1（已用约 %2，估算）：不再开始新的尝试，"
                        "进行中的尝试继续完成")
             .arg(format_money(plan.max_cost, cost->currency),
                  format_money(*total, cost->currency)));
   }
-  AttemptRecord record{plan.run_id, plan.mode, a.model,       a.idx,   a.c,
-                       a.in,        state,     error,         started, journal_time(local_now()),
-                       a.files,     a.task_id, a.task_status, a.usage, cost};
+  AttemptRecord record{plan.run_id,   plan.mode,
+                       a.model,       a.idx,
+                       a.c,           a.in,
+                       state,         error,
+                       started,       journal_time(local_now()),
+                       a.files,       a.task_id,
+                       a.task_status, a.usage,
+                       cost,          a.revised_prompt};
   Json line = attempt_event(record);
   mask_json_strings(line, s_.key);
   QStringList names;
