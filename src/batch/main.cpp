@@ -118,6 +118,14 @@ class BatchHost : public EngineHost {
     }
     draw_bar();
   }
+  void runRefused(const QString&) override {
+    const std::lock_guard lock(m_);
+    refused_ = true;
+  }
+  bool refused() {
+    const std::lock_guard lock(m_);
+    return refused_;
+  }
   // The last JSON line: what the run used and what it cost.
   void runFinished(const RunSummary& summary) override {
     const std::lock_guard lock(m_);
@@ -199,6 +207,7 @@ class BatchHost : public EngineHost {
   bool jsonl_, terminal_;
   bool bar_shown_ = false;
   qint64 done_ = 0, total_ = 0, succeeded_ = 0, failed_ = 0;
+  bool refused_ = false;
   QElapsedTimer clock_;
 };
 
@@ -378,6 +387,7 @@ int main(int argc, char** argv) {
                     .arg(host.total()));
   if (g_terminated_by != 0) return 128 + g_terminated_by;
   if (g_interrupts.load() > 0) return kExitInterrupted;
+  if (host.refused()) return kExitUsage;  // refused input, nothing sent
   if (host.failed() > 0 || host.succeeded() < host.total()) return kExitFailures;
   return kExitOk;
 }

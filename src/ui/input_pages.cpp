@@ -77,11 +77,38 @@ void InputTabs::buildImagePage(QWidget* tab) {
   g->addWidget(new QLabel(QStringLiteral("负面提示（可选）："), tab), 3, 0, Qt::AlignLeft);
   g->addWidget(padded(entry(tab, form_.var_img_neg, QStringLiteral("ent_img_neg")), 4, 0, 2, 2), 3,
                1, 1, 3);
-  g->addWidget(new QLabel(QStringLiteral("高级 JSON（高级可选）："), tab), 4, 0, Qt::AlignLeft);
+  addImageOutputRow(tab, g, 4);
+  g->addWidget(new QLabel(QStringLiteral("高级 JSON（高级可选）："), tab), 5, 0, Qt::AlignLeft);
   g->addWidget(padded(entry(tab, form_.var_img_extra_json, QStringLiteral("ent_img_extra_json")), 4,
                       0, 2, 2),
-               4, 1, 1, 3);
-  g->setRowStretch(5, 1);
+               5, 1, 1, 3);
+  g->setRowStretch(6, 1);
+}
+
+void InputTabs::addImageOutputRow(QWidget* tab, QGridLayout* g, int row) {
+  // What the newer models take; the model's rules enable each (followModel).
+  g->addWidget(new QLabel(QStringLiteral("输出："), tab), row, 0, Qt::AlignLeft);
+  auto* outRow = new QWidget(tab);
+  formatBox_ =
+      boundWordCombo({{QStringLiteral("默认格式"), QString()},
+                      {QStringLiteral("JPEG"), QStringLiteral("jpeg")},
+                      {QStringLiteral("PNG"), QStringLiteral("png")}},
+                     form_.var_img_output_format, QStringLiteral("cb_img_output_format"), outRow);
+  formatBox_->setToolTip(QStringLiteral("结果的图片格式（Seedream 5.0 lite 及更新的模型）"));
+  transparentCheck_ = boundCheck(QStringLiteral("透明背景"), form_.var_img_transparent,
+                                 QStringLiteral("chk_img_transparent"), outRow);
+  transparentCheck_->setToolTip(QStringLiteral("Seedream 5.5：透明背景，需选 PNG"));
+  optimizeBox_ = boundWordCombo({{QStringLiteral("不优化提示词"), QString()},
+                                 {QStringLiteral("优化提示词（标准）"), QStringLiteral("standard")},
+                                 {QStringLiteral("优化提示词（快速）"), QStringLiteral("fast")}},
+                                form_.var_img_optimize, QStringLiteral("cb_img_optimize"), outRow);
+  optimizeBox_->setToolTip(
+      QStringLiteral("由服务改写提示词；改写后的提示词记入日志、CSV 与元数据"));
+  webSearchCheck_ = boundCheck(QStringLiteral("联网搜索"), form_.var_img_web_search,
+                               QStringLiteral("chk_img_web_search"), outRow);
+  webSearchCheck_->setToolTip(QStringLiteral("Seedream 5.0 lite：允许模型联网搜索，次数计入用量"));
+  lineUp(outRow, {formatBox_, transparentCheck_, optimizeBox_, webSearchCheck_});
+  g->addWidget(padded(outRow, 4, 0, 2, 2), row, 1, 1, 3, Qt::AlignLeft);
 }
 
 void InputTabs::buildVideoPage(QWidget* tab) {
@@ -121,19 +148,60 @@ void InputTabs::buildVideoPage(QWidget* tab) {
 
   addVideoChoiceRows(tab, g);
   addVideoCostRow(tab, g);
+  addVideoReferenceRows(tab, g);
 
-  g->addWidget(new QLabel(QStringLiteral("高级 JSON（高级可选）："), tab), 6, 0, Qt::AlignLeft);
+  g->addWidget(new QLabel(QStringLiteral("高级 JSON（高级可选）："), tab), 8, 0, Qt::AlignLeft);
   g->addWidget(
       padded(entry(tab, form_.var_video_extra_json, QStringLiteral("ent_video_extra_json")), 4, 0,
              2, 2),
-      6, 1, 1, 3);
+      8, 1, 1, 3);
   auto* note = new QLabel(QStringLiteral("说明：默认用常规参数就够了；只有遇到字段报错或特殊需求时"
                                          "，再填写“高级 JSON”。Seedance 2.0 "
                                          "作为实验入口保留，失败时建议切回推荐质量。"),
                           tab);
   note->setStyleSheet(QStringLiteral("color: #666;"));
-  g->addWidget(padded(note, 0, 0, 4, 0), 7, 0, 1, 4, Qt::AlignLeft);
-  g->setRowStretch(8, 1);
+  g->addWidget(padded(note, 0, 0, 4, 0), 9, 0, 1, 4, Qt::AlignLeft);
+  g->setRowStretch(10, 1);
+}
+
+void InputTabs::addVideoReferenceRows(QWidget* tab, QGridLayout* g) {
+  g->addWidget(new QLabel(QStringLiteral("参考视频 / 音频："), tab), 6, 0, Qt::AlignLeft);
+  auto* refRow = new QWidget(tab);
+  refVideos_ = entry(refRow, form_.var_video_ref_videos, QStringLiteral("ent_video_ref_videos"));
+  refVideos_->setPlaceholderText(QStringLiteral("参考视频链接，多个用空格或逗号隔开"));
+  refAudios_ = entry(refRow, form_.var_video_ref_audios, QStringLiteral("ent_video_ref_audios"));
+  refAudios_->setPlaceholderText(QStringLiteral("参考音频链接"));
+  auto* r = new QHBoxLayout(refRow);
+  r->setContentsMargins(0, 0, 0, 0);
+  r->setSpacing(6);
+  r->addWidget(refVideos_, 3);
+  r->addWidget(refAudios_, 2);
+  g->addWidget(padded(refRow, 4, 0, 2, 2), 6, 1, 1, 3);
+
+  g->addWidget(new QLabel(QStringLiteral("参考方式："), tab), 7, 0, Qt::AlignLeft);
+  auto* typeRow = new QWidget(tab);
+  taskTypeBox_ =
+      boundWordCombo({{QStringLiteral("自动"), QString()},
+                      {QStringLiteral("参考"), QStringLiteral("reference")},
+                      {QStringLiteral("编辑源视频"), QStringLiteral("edit")},
+                      {QStringLiteral("延长源视频"), QStringLiteral("extend")}},
+                     form_.var_video_task_type, QStringLiteral("cb_video_task_type"), typeRow);
+  taskTypeBox_->setToolTip(QStringLiteral(
+      "编辑：按提示词改第 1 个参考视频，保持时长与比例；延长：接着它生成，只返回新增片段"));
+  draftCheck_ = boundCheck(QStringLiteral("先出草稿（480p）"), form_.var_video_draft,
+                           QStringLiteral("chk_video_draft"), typeRow);
+  draftCheck_->setToolTip(
+      QStringLiteral("先做便宜的 480p 草稿；满意后点“草稿成片”，7 天内由草稿生成成片"));
+  auto* priorityLabel = new QLabel(QStringLiteral("优先级"), typeRow);
+  priorityBox_ =
+      boundWordCombo({{QStringLiteral("默认"), QString()},
+                      {QStringLiteral("0"), QStringLiteral("0")},
+                      {QStringLiteral("3"), QStringLiteral("3")},
+                      {QStringLiteral("5"), QStringLiteral("5")},
+                      {QStringLiteral("9（最高）"), QStringLiteral("9")}},
+                     form_.var_video_priority, QStringLiteral("cb_video_priority"), typeRow);
+  lineUp(typeRow, {taskTypeBox_, draftCheck_, priorityLabel, priorityBox_});
+  g->addWidget(padded(typeRow, 4, 0, 2, 2), 7, 1, 1, 3, Qt::AlignLeft);
 }
 
 void InputTabs::addVideoChoiceRows(QWidget* tab, QGridLayout* g) {
@@ -213,6 +281,11 @@ void InputTabs::followModel() {
     groupCheck_->setEnabled(group);
     maxImagesLabel_->setEnabled(group && form_.var_img_group.flag());
     maxImagesBox_->setEnabled(group && form_.var_img_group.flag());
+    // A model the table does not know may take anything: nothing is greyed.
+    formatBox_->setEnabled(!rules || (image && !image->image.output_formats.isEmpty()));
+    transparentCheck_->setEnabled(!rules || (image && image->image.transparent));
+    optimizeBox_->setEnabled(!rules || (image && !image->image.optimize_modes.isEmpty()));
+    webSearchCheck_->setEnabled(!rules || (image && image->image.web_search));
   }
   if (mode == MODE_VIDEO) {
     const bool fromImage = form_.var_video_input_mode.text() == VIDEO_INPUT_IMAGE;
@@ -220,6 +293,12 @@ void InputTabs::followModel() {
     setComboItems(durationBox_, video ? duration_choices(*video) : kClassicDurations);
     setComboItems(resolutionBox_, video ? video->video.resolutions : VIDEO_RESOLUTIONS);
     audioCheck_->setEnabled(!rules || (video && video->video.audio));
+    const bool clips = !rules || (video && video->video.max_ref_videos > 0);
+    refVideos_->setEnabled(clips);
+    refAudios_->setEnabled(!rules || (video && video->video.max_ref_audios > 0));
+    taskTypeBox_->setEnabled(!rules || (video && !video->video.task_types.isEmpty()));
+    draftCheck_->setEnabled(!rules || (video && video->video.draft));
+    priorityBox_->setEnabled(!rules || (video && video->video.priority));
   }
   // A stored choice this model refuses gives way to its default, said once in the log.
   for (const QString& line : fit_choices_to_model(form_)) host_.appendLog(line);

@@ -50,6 +50,9 @@ class InputTabs : public QTabWidget {
   // The video page's rows of the model's choices (ratio, resolution, duration, timing) and of cost.
   void addVideoChoiceRows(QWidget* tab, QGridLayout* g);
   void addVideoCostRow(QWidget* tab, QGridLayout* g);
+  // Reference clips, what they are for, drafts and priority; the image page's output options.
+  void addVideoReferenceRows(QWidget* tab, QGridLayout* g);
+  void addImageOutputRow(QWidget* tab, QGridLayout* g, int row);
   void pageChanged();
   void applyNegativeTemplate(bool append);
   void chooseTextFile(FormValue& value);
@@ -77,6 +80,15 @@ class InputTabs : public QTabWidget {
   QLineEdit* firstFrameEntry_ = nullptr;
   QPushButton* firstFramePick_ = nullptr;
   QComboBox* sizeBox_ = nullptr;
+  QComboBox* formatBox_ = nullptr;
+  QCheckBox* transparentCheck_ = nullptr;
+  QComboBox* optimizeBox_ = nullptr;
+  QCheckBox* webSearchCheck_ = nullptr;
+  QLineEdit* refVideos_ = nullptr;
+  QLineEdit* refAudios_ = nullptr;
+  QComboBox* taskTypeBox_ = nullptr;
+  QCheckBox* draftCheck_ = nullptr;
+  QComboBox* priorityBox_ = nullptr;
   QCheckBox* groupCheck_ = nullptr;
   QLabel* maxImagesLabel_ = nullptr;
   NumberBox* maxImagesBox_ = nullptr;

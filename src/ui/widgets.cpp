@@ -152,6 +152,28 @@ QComboBox* boundCombo(const QStringList& items, int width_chars, FormValue& valu
   return box;
 }
 
+QComboBox* boundWordCombo(const std::vector<std::pair<QString, QString>>& words, FormValue& value,
+                          const QString& name, QWidget* parent) {
+  QStringList labels;
+  for (const auto& [label, word] : words) labels << label;
+  QComboBox* box = choiceCombo(labels, name, parent);
+  auto show = [box, words, &value] {
+    const QString v = value.text().trimmed().toLower();
+    for (const auto& [label, word] : words) {
+      if (word == v) return showComboValue(box, label);
+    }
+    showComboValue(box, value.text());
+  };
+  show();
+  QObject::connect(box, &QComboBox::activated, box, [words, &value, show](int index) {
+    if (index >= 0 && index < static_cast<int>(words.size()))
+      value.set_text(words[static_cast<size_t>(index)].second);
+    show();
+  });
+  value.subscribe(box, show);
+  return box;
+}
+
 QComboBox* choiceCombo(const QStringList& items, const QString& name, QWidget* parent) {
   qsizetype longest = 0;
   for (const QString& item : items) longest = std::max(longest, item.size());

@@ -55,6 +55,11 @@ QComboBox* boundCombo(const QStringList& items, int width_chars, FormValue& valu
 QComboBox* boundEditableCombo(const QStringList& items, int width_chars, FormValue& value,
                               const QString& name, QWidget* parent);
 
+// A read-only combo box of words people read, each standing for the value
+// the form keeps ("默认" for "", "PNG" for "png"); a value of no word shows as it is.
+QComboBox* boundWordCombo(const std::vector<std::pair<QString, QString>>& words, FormValue& value,
+                          const QString& name, QWidget* parent);
+
 // A read-only list of choices of its own (not bound to a form value) that
 // opens on a click anywhere on it, as the bound ones do.
 QComboBox* choiceCombo(const QStringList& items, const QString& name, QWidget* parent);

@@ -735,3 +735,155 @@ TEST_F(BatchTest, ATaskTableThroughTheSandbox) {
     EXPECT_EQ(r->status, 400) << body.dump();
   }
 }
+
+// This winter's images through the sandbox: a transparent PNG from 5.5 kept
+// as .png with its record (the service's rewritten prompt in it), and an
+// option the model does not take refused before anything is sent.
+TEST_F(BatchTest, APngWithItsRecordAndOptionsEachModelTakes) {
+  Result r =
+      run({"--mode", "图片生成", "--model", "seedream-5-5-261028", "--prompt", "一枚徽章", "--size",
+           "1K", "--output-format", "png", "--transparent", "--optimize-prompt", "standard"});
+  EXPECT_EQ(r.code, 0) << r.out.toStdString();
+  const QStringList pngs = outputs("img_001_01_*.png");
+  ASSERT_EQ(pngs.size(), 1) << outputs("*").join(" ").toStdString();
+  const QImage image(work.file("out/" + pngs[0]));
+  ASSERT_FALSE(image.isNull());
+  EXPECT_TRUE(image.hasAlphaChannel());
+  EXPECT_EQ(qAlpha(image.pixel(1, 1)), 0) << "the sandbox leaves a corner see-through";
+  const QByteArray bytes = TempDir::read(work.file("out/" + pngs[0]));
+  EXPECT_TRUE(bytes.contains("一枚徽章（细节已补全）")) << "the rewrite is in the file's record";
+  const QByteArray journal = TempDir::read(work.file("out/lumitrel-journal.jsonl"));
+  EXPECT_TRUE(journal.contains(R"("revised_prompt":"一枚徽章（细节已补全）")"));
+  EXPECT_TRUE(journal.contains(R"("output_format":"png","background":"transparent")"));
+
+  // Refused by the model's rules, before anything is sent.
+  for (const QStringList& args :
+       {QStringList{"--model", "seedream-4-5-251128", "--output-format", "png"},
+        QStringList{"--model", "seedream-5-0-260128", "--output-format", "png", "--transparent"},
+        QStringList{"--model", "seedream-5-5-261028", "--size", "4K"}}) {
+    Result refused = run(QStringList{"--mode", "图片生成", "--prompt", "x"} + args);
+    EXPECT_EQ(refused.code, 2) << args.join(" ").toStdString() << refused.out.toStdString();
+  }
+  EXPECT_EQ(outputs("img_*").size(), 1) << "nothing more was made";
+
+  // Web search on 5.0 lite: the count lands in the attempt's usage.
+  Result search = run({"--mode", "图片生成", "--model", "seedream-5-0-260128", "--prompt",
+                       "今天的天气", "--web-search"});
+  EXPECT_EQ(search.code, 0) << search.out.toStdString();
+  EXPECT_TRUE(TempDir::read(work.file("out/lumitrel-journal.jsonl")).contains(R"("web_search":1)"));
+}
+
+// Reference clips and audio go out with their roles; too many, or too long
+// together as measured, are refused before a task is made; edit and extend
+// follow the task type; a draft becomes its final from its task id.
+TEST_F(BatchTest, ReferenceClipsEditAndDraftsThroughTheSandbox) {
+  if (QStandardPaths::findExecutable("ffprobe").isEmpty()) GTEST_SKIP() << "no ffprobe";
+  const QString model = "dreamina-seedance-2-0-260128";
+  const QString clip6 = files + "ref-6s.mp4", clip10 = files + "ref-10s.mp4",
+                clip3 = files + "ref-3s.mp4", beat = files + "ref-4s.m4a";
+  Result ok = run({"--mode", "视频生成", "--model", model, "--prompt", "跟着节拍跳舞",
+                   "--ref-videos", clip6, "--ref-audios", beat, "--priority", "9"});
+  EXPECT_EQ(ok.code, 0) << ok.out.toStdString();
+  EXPECT_TRUE(ok.out.contains("参考片段 " + clip6 + "：6.0 秒")) << ok.out.toStdString();
+  EXPECT_EQ(outputs("video_001_01_cgt-*.mp4").size(), 1);
+  QByteArray journal = TempDir::read(work.file("out/lumitrel-journal.jsonl"));
+  EXPECT_TRUE(journal.contains(R"("roles":["reference_video","reference_audio"])"))
+      << journal.toStdString();
+  EXPECT_TRUE(journal.contains(R"("priority":9)"));
+
+  struct Refused {
+    QStringList args;
+    QString says;
+  };
+  const std::vector<Refused> refused = {
+      {{"--ref-videos", clip3 + "," + clip3 + "," + clip3 + "," + clip3},
+       "参考视频 4 个，seedance-2-0 最多 3 个"},
+      {{"--ref-videos", clip10 + " " + clip6},
+       "参考视频与音频共 16.0 秒，seedance-2-0 最多 15.0 秒"},
+      {{"--ref-videos", clip3, "--task-type", "edit"}, "编辑的源视频 3.0 秒，需 4.0–30 秒"},
+      {{"--ref-audios", beat}, "模型 seedance-2-0 的参考音频需与参考图或参考视频同用"},
+      {{"--draft"}, "模型 seedance-2-0 不支持草稿"},
+  };
+  for (const Refused& c : refused) {
+    Result r = run(QStringList{"--mode", "视频生成", "--model", model, "--prompt", "x"} + c.args);
+    EXPECT_EQ(r.code, 2) << c.args.join(" ").toStdString() << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains(c.says)) << r.out.toStdString();
+    EXPECT_FALSE(r.out.contains("已创建 task_id")) << "nothing was sent";
+  }
+
+  Result extend = run({"--mode", "视频生成", "--model", model, "--prompt", "继续向前走",
+                       "--ref-videos", clip3, "--task-type", "extend"});
+  EXPECT_EQ(extend.code, 0) << extend.out.toStdString();
+
+  // A draft, then its final from the draft's task id.
+  Result draft = run({"--mode", "视频生成", "--model", "seedance-1-5-pro-251215", "--prompt",
+                      "海浪", "--draft", "--resolution", "720p"});
+  EXPECT_EQ(draft.code, 0) << draft.out.toStdString();
+  const QStringList drafts = outputs("draft_001_01_cgt-*.mp4");
+  ASSERT_EQ(drafts.size(), 1) << outputs("*").join(" ").toStdString();
+  const QString draft_id = drafts[0].section('_', 3).chopped(4);
+  Result final_run = run({"--mode", "视频生成", "--finish-drafts", "--resolution", "1080p"});
+  EXPECT_EQ(final_run.code, 0) << final_run.out.toStdString();
+  EXPECT_TRUE(final_run.out.contains("由 1 个草稿生成成片")) << final_run.out.toStdString();
+  journal = TempDir::read(work.file("out/lumitrel-journal.jsonl"));
+  EXPECT_TRUE(journal.contains(QString(R"("draft_task":"%1")").arg(draft_id).toUtf8()))
+      << draft_id.toStdString();
+  Result again = run({"--mode", "视频生成", "--finish-drafts"});
+  EXPECT_EQ(again.code, 0) << "nothing left to finish is no failure";
+  EXPECT_TRUE(again.out.contains("输出目录中没有待做成片的草稿（7 天内）"))
+      << again.out.toStdString();
+}
+
+// What goes on the wire, as a stand-in records it: clips as video_url and
+// audio_url items with their roles after the text, the task type and priority.
+TEST_F(BatchTest, ReferenceClipsOnTheWire) {
+  ArkStandIn srv;
+  srv.on("GET", "/api/v3/models",
+         ArkStandIn::json(200, R"({"data":[{"id":"dreamina-seedance-2-5-260628"}]})"));
+  srv.on("POST", "/api/v3/contents/generations/tasks", ArkStandIn::json(200, R"({"id":"cgt-1"})"));
+  srv.on("GET", "/api/v3/contents/generations/tasks/cgt-1",
+         ArkStandIn::json(200, R"({"id":"cgt-1","status":"succeeded","content":{"video_url":")" +
+                                   srv.url("/v.mp4") + R"("},"revised_prompt":"更好的提示词"})"));
+  srv.on("GET", "/v.mp4", ArkStandIn::bytes(200, std::string(64, 'v'), "video/mp4"));
+  // Links the stand-in does not serve as media: not measured, left to the service.
+  Result r = run({"--site", QString::fromStdString(srv.base_url()), "--out", work.file("out"),
+                  "--mode", "视频生成", "--model", "dreamina-seedance-2-5-260628", "--prompt",
+                  "镜头", "--ref-videos", "https://media.example/a.mp4", "--ref-audios",
+                  "https://media.example/b.m4a", "--task-type", "edit", "--duration", "20"},
+                 true, false);
+  EXPECT_EQ(r.code, 0) << r.out.toStdString();
+  const auto sent = srv.requests_to("/api/v3/contents/generations/tasks");
+  ASSERT_EQ(sent.size(), 1u);
+  const Json body = Json::parse(sent[0].body);
+  EXPECT_EQ(body["content"], Json::parse(R"([
+    {"type":"text","text":"镜头"},
+    {"type":"video_url","video_url":{"url":"https://media.example/a.mp4"},"role":"reference_video"},
+    {"type":"audio_url","audio_url":{"url":"https://media.example/b.m4a"},"role":"reference_audio"}])"));
+  EXPECT_EQ(body["omni_reference_task_type"], "edit");
+  EXPECT_EQ(body["duration"], 20);
+  EXPECT_FALSE(body.contains("priority")) << "none asked for";
+  EXPECT_TRUE(TempDir::read(work.file("out/lumitrel-results.csv")).contains("更好的提示词"))
+      << "the rewritten prompt is in the results table";
+}
+
+// The estimate of a 5.5 table: each image at its size's price plus each
+// reference image's charge.
+TEST_F(BatchTest, AnEstimateCountsReferenceImageCharges) {
+  const QString table = work.file("refs.csv");
+  TempDir::write(table, ("提示词,图片\n"
+                         "两张参考,\"" +
+                         files + "sample.jpeg;" + files +
+                         "sample.jpeg\"\n"
+                         "一张参考," +
+                         files + "sample.jpeg\n")
+                            .toUtf8());
+  Result r = run({"--mode", "图片生成", "--model", "seedream-5-5-261028", "--table", table,
+                  "--size", "2K", "--estimate"});
+  EXPECT_EQ(r.code, 0) << r.out.toStdString();
+  // 2 images × 0.035 + 3 references × 0.008 = 0.094 (0.07 without the references).
+  EXPECT_TRUE(r.out.contains("预计 2 张图，约 0.09 USD（估算）")) << r.out.toStdString();
+  r = run({"--mode", "图片生成", "--model", "seedream-5-5-261028", "--table", table, "--size", "1K",
+           "--estimate"});
+  // At 1K: 2 × 0.02 + 3 × 0.008 = 0.064.
+  EXPECT_TRUE(r.out.contains("预计 2 张图，约 0.06 USD（估算）")) << r.out.toStdString();
+}

@@ -23,7 +23,7 @@ namespace lumitrel {
 
 namespace {
 
-constexpr qint64 kCsvColumns = 11;
+constexpr qint64 kCsvColumns = 12;
 
 // Rows of the attempts read, buffered and handed to `flush` a megabyte at a time.
 class CsvRows {
@@ -35,7 +35,7 @@ class CsvRows {
     row({QStringLiteral("文件"), QStringLiteral("模式"), QStringLiteral("模型"),
          QStringLiteral("提示词"), QStringLiteral("源图"), QStringLiteral("种子"),
          QStringLiteral("状态"), QStringLiteral("错误"), QStringLiteral("时间"),
-         QStringLiteral("用量"), QStringLiteral("估算费用")});
+         QStringLiteral("用量"), QStringLiteral("估算费用"), QStringLiteral("优化后提示词")});
   }
 
   void add(const std::optional<JournalEvent>& e) {
@@ -59,12 +59,21 @@ class CsvRows {
       if (!usage.isEmpty()) usage += QStringLiteral("，");
       usage += QStringLiteral("%1 tokens").arg(a.usage.video_tokens);
     }
+    if (a.usage.reference_images > 0)
+      usage += QStringLiteral("%1%2 张参考图")
+                   .arg(usage.isEmpty() ? QString() : QStringLiteral("，"))
+                   .arg(a.usage.reference_images);
+    if (a.usage.web_searches > 0)
+      usage += QStringLiteral("%1联网搜索 %2 次")
+                   .arg(usage.isEmpty() ? QString() : QStringLiteral("，"))
+                   .arg(a.usage.web_searches);
     if (!a.usage.empty())
       cost = a.cost ? format_money(a.cost->amount, a.cost->currency) : QStringLiteral("无价格");
     for (const QString& file : files) {
       row({file, mode, model, a.inputs.prompt, a.inputs.source,
            a.inputs.seed ? QString::number(*a.inputs.seed) : QString(), attempt_state_name(a.state),
-           a.error, a.end, std::exchange(usage, QString()), std::exchange(cost, QString())});
+           a.error, a.end, std::exchange(usage, QString()), std::exchange(cost, QString()),
+           a.revised_prompt});
     }
   }
 

@@ -65,6 +65,9 @@ class RunEvents {
   virtual void attemptFinished(const AttemptRecord& /*record*/) {}
   // A run's end: its counts, usage and estimated cost (the run's log says the same).
   virtual void runFinished(const RunSummary& /*summary*/) {}
+  // A run that began but was refused before anything was sent (a reference
+  // clip the model would refuse, measured off the window's thread).
+  virtual void runRefused(const QString& /*why*/) {}
   virtual void showImage(const QString& path) = 0;
   virtual void showVideoPreview(const QString& path) = 0;
 };

@@ -327,7 +327,10 @@ void RunEngine::worker(QString key, RunRequest request) {
     const ClipCheck clips = check_reference_clips(*plan, LiveSettings(form_), &abort_,
                                                   [this](const QString& line) { post_log(line); });
     if (!clips.refusal.isEmpty() || stop_event.is_set()) {
-      if (!clips.refusal.isEmpty()) post_log(QStringLiteral("无法开始：") + clips.refusal);
+      if (!clips.refusal.isEmpty()) {
+        post_log(QStringLiteral("无法开始：") + clips.refusal);
+        ui([host = &host_, why = clips.refusal] { host->runRefused(why); });
+      }
       plan.reset();
     }
   }
