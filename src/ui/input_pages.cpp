@@ -87,7 +87,8 @@ void InputTabs::buildImagePage(QWidget* tab) {
 
 void InputTabs::addImageOutputRow(QWidget* tab, QGridLayout* g, int row) {
   // What the newer models take; the model's rules enable each (followModel).
-  g->addWidget(new QLabel(QStringLiteral("输出："), tab), row, 0, Qt::AlignLeft);
+  auto* label = new QLabel(QStringLiteral("输出："), tab);
+  g->addWidget(label, row, 0, Qt::AlignLeft);
   auto* outRow = new QWidget(tab);
   formatBox_ =
       boundWordCombo({{QStringLiteral("默认格式"), QString()},
@@ -108,7 +109,9 @@ void InputTabs::addImageOutputRow(QWidget* tab, QGridLayout* g, int row) {
                                QStringLiteral("chk_img_web_search"), outRow);
   webSearchCheck_->setToolTip(QStringLiteral("Seedream 5.0 lite：允许模型联网搜索，次数计入用量"));
   lineUp(outRow, {formatBox_, transparentCheck_, optimizeBox_, webSearchCheck_});
-  g->addWidget(padded(outRow, 4, 0, 2, 2), row, 1, 1, 3, Qt::AlignLeft);
+  QWidget* padded_row = padded(outRow, 4, 0, 2, 2);
+  g->addWidget(padded_row, row, 1, 1, 3, Qt::AlignLeft);
+  showWithAdvanced({label, padded_row});
 }
 
 void InputTabs::buildVideoPage(QWidget* tab) {
@@ -150,58 +153,75 @@ void InputTabs::buildVideoPage(QWidget* tab) {
   addVideoCostRow(tab, g);
   addVideoReferenceRows(tab, g);
 
-  g->addWidget(new QLabel(QStringLiteral("高级 JSON（高级可选）："), tab), 8, 0, Qt::AlignLeft);
+  g->addWidget(new QLabel(QStringLiteral("高级 JSON（高级可选）："), tab), 7, 0, Qt::AlignLeft);
   g->addWidget(
       padded(entry(tab, form_.var_video_extra_json, QStringLiteral("ent_video_extra_json")), 4, 0,
              2, 2),
-      8, 1, 1, 3);
+      7, 1, 1, 3);
   auto* note = new QLabel(QStringLiteral("说明：默认用常规参数就够了；只有遇到字段报错或特殊需求时"
                                          "，再填写“高级 JSON”。Seedance 2.0 "
                                          "作为实验入口保留，失败时建议切回推荐质量。"),
                           tab);
   note->setStyleSheet(QStringLiteral("color: #666;"));
-  g->addWidget(padded(note, 0, 0, 4, 0), 9, 0, 1, 4, Qt::AlignLeft);
-  g->setRowStretch(10, 1);
+  QWidget* notePadded = padded(note, 0, 0, 4, 0);
+  g->addWidget(notePadded, 8, 0, 1, 4, Qt::AlignLeft);
+  g->setRowStretch(9, 1);
+  // The advanced row takes the note's place: the log keeps its height.
+  auto followNote = [this, notePadded] { notePadded->setVisible(!display_.show_advanced.flag()); };
+  display_.show_advanced.subscribe(notePadded, followNote);
+  followNote();
 }
 
 void InputTabs::addVideoReferenceRows(QWidget* tab, QGridLayout* g) {
-  g->addWidget(new QLabel(QStringLiteral("参考视频 / 音频："), tab), 6, 0, Qt::AlignLeft);
+  // One row, so that the log keeps the height the video page leaves it.
+  auto* refLabel = new QLabel(QStringLiteral("参考视频 / 音频："), tab);
+  g->addWidget(refLabel, 6, 0, Qt::AlignLeft);
   auto* refRow = new QWidget(tab);
   refVideos_ = entry(refRow, form_.var_video_ref_videos, QStringLiteral("ent_video_ref_videos"));
-  refVideos_->setPlaceholderText(QStringLiteral("参考视频链接，多个用空格或逗号隔开"));
+  refVideos_->setPlaceholderText(QStringLiteral("参考视频链接，多个用空格隔开"));
   refAudios_ = entry(refRow, form_.var_video_ref_audios, QStringLiteral("ent_video_ref_audios"));
   refAudios_->setPlaceholderText(QStringLiteral("参考音频链接"));
-  auto* r = new QHBoxLayout(refRow);
-  r->setContentsMargins(0, 0, 0, 0);
-  r->setSpacing(6);
-  r->addWidget(refVideos_, 3);
-  r->addWidget(refAudios_, 2);
-  g->addWidget(padded(refRow, 4, 0, 2, 2), 6, 1, 1, 3);
-
-  g->addWidget(new QLabel(QStringLiteral("参考方式："), tab), 7, 0, Qt::AlignLeft);
-  auto* typeRow = new QWidget(tab);
   taskTypeBox_ =
       boundWordCombo({{QStringLiteral("自动"), QString()},
                       {QStringLiteral("参考"), QStringLiteral("reference")},
                       {QStringLiteral("编辑源视频"), QStringLiteral("edit")},
                       {QStringLiteral("延长源视频"), QStringLiteral("extend")}},
-                     form_.var_video_task_type, QStringLiteral("cb_video_task_type"), typeRow);
-  taskTypeBox_->setToolTip(QStringLiteral(
-      "编辑：按提示词改第 1 个参考视频，保持时长与比例；延长：接着它生成，只返回新增片段"));
-  draftCheck_ = boundCheck(QStringLiteral("先出草稿（480p）"), form_.var_video_draft,
-                           QStringLiteral("chk_video_draft"), typeRow);
+                     form_.var_video_task_type, QStringLiteral("cb_video_task_type"), refRow);
+  taskTypeBox_->setToolTip(
+      QStringLiteral("参考方式。编辑：按提示词改第 1 "
+                     "个参考视频，保持时长与比例；延长：接着它生成，只返回新增片段"));
+  draftCheck_ = boundCheck(QStringLiteral("草稿"), form_.var_video_draft,
+                           QStringLiteral("chk_video_draft"), refRow);
   draftCheck_->setToolTip(
       QStringLiteral("先做便宜的 480p 草稿；满意后点“草稿成片”，7 天内由草稿生成成片"));
-  auto* priorityLabel = new QLabel(QStringLiteral("优先级"), typeRow);
   priorityBox_ =
-      boundWordCombo({{QStringLiteral("默认"), QString()},
-                      {QStringLiteral("0"), QStringLiteral("0")},
-                      {QStringLiteral("3"), QStringLiteral("3")},
-                      {QStringLiteral("5"), QStringLiteral("5")},
-                      {QStringLiteral("9（最高）"), QStringLiteral("9")}},
-                     form_.var_video_priority, QStringLiteral("cb_video_priority"), typeRow);
-  lineUp(typeRow, {taskTypeBox_, draftCheck_, priorityLabel, priorityBox_});
-  g->addWidget(padded(typeRow, 4, 0, 2, 2), 7, 1, 1, 3, Qt::AlignLeft);
+      boundWordCombo({{QStringLiteral("优先级默认"), QString()},
+                      {QStringLiteral("优先级 0"), QStringLiteral("0")},
+                      {QStringLiteral("优先级 3"), QStringLiteral("3")},
+                      {QStringLiteral("优先级 5"), QStringLiteral("5")},
+                      {QStringLiteral("优先级 9"), QStringLiteral("9")}},
+                     form_.var_video_priority, QStringLiteral("cb_video_priority"), refRow);
+  auto* r = new QHBoxLayout(refRow);
+  r->setContentsMargins(0, 0, 0, 0);
+  r->setSpacing(6);
+  r->addWidget(refVideos_, 3);
+  r->addWidget(refAudios_, 2);
+  r->addWidget(taskTypeBox_);
+  r->addWidget(draftCheck_);
+  r->addWidget(priorityBox_);
+  QWidget* refPadded = padded(refRow, 4, 0, 2, 2);
+  g->addWidget(refPadded, 6, 1, 1, 3);
+  showWithAdvanced({refLabel, refPadded});
+}
+
+void InputTabs::showWithAdvanced(const QList<QWidget*>& widgets) {
+  // The newer options are the advanced ones: shown with "高级设置", so that
+  // the usual inputs keep their room.
+  auto follow = [this, widgets] {
+    for (QWidget* w : widgets) w->setVisible(display_.show_advanced.flag());
+  };
+  display_.show_advanced.subscribe(widgets.front(), follow);
+  follow();
 }
 
 void InputTabs::addVideoChoiceRows(QWidget* tab, QGridLayout* g) {

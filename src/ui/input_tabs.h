@@ -50,9 +50,11 @@ class InputTabs : public QTabWidget {
   // The video page's rows of the model's choices (ratio, resolution, duration, timing) and of cost.
   void addVideoChoiceRows(QWidget* tab, QGridLayout* g);
   void addVideoCostRow(QWidget* tab, QGridLayout* g);
-  // Reference clips, what they are for, drafts and priority; the image page's output options.
+  // Reference clips, what they are for, drafts and priority (one row); the image page's output
+  // options.
   void addVideoReferenceRows(QWidget* tab, QGridLayout* g);
   void addImageOutputRow(QWidget* tab, QGridLayout* g, int row);
+  void showWithAdvanced(const QList<QWidget*>& widgets);
   void pageChanged();
   void applyNegativeTemplate(bool append);
   void chooseTextFile(FormValue& value);

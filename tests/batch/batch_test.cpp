@@ -887,3 +887,23 @@ TEST_F(BatchTest, AnEstimateCountsReferenceImageCharges) {
   // At 1K: 2 × 0.02 + 3 × 0.008 = 0.064.
   EXPECT_TRUE(r.out.contains("预计 2 张图，约 0.06 USD（估算）")) << r.out.toStdString();
 }
+
+// The service's newer codes, as the sandbox answers them on trigger words,
+// each with its Chinese line; a 5-hour cap is not waited out as a rate limit.
+TEST_F(BatchTest, TheNewerErrorCodesAreExplained) {
+  struct Case {
+    QString prompt, says;
+  };
+  const std::vector<Case> cases = {
+      {"#privacy 一张合影", "原因：输入图片含真实人物（隐私信息）"},
+      {"#overdue 杯子", "原因：账户已欠费，请充值后再试"},
+      {"#notopen 杯子", "原因：此账号尚未开通该服务，请到控制台开通后再试"},
+      {"#quota5h 杯子", "原因：已用完该模型的周期额度（5 小时、每周或每月上限，或免费额度）"},
+  };
+  for (const Case& c : cases) {
+    Result r = run({"--mode", "图片生成", "--prompt", c.prompt});
+    EXPECT_EQ(r.code, 1) << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains(c.says)) << r.out.toStdString();
+    EXPECT_FALSE(r.out.contains("遇到限流")) << "nothing is waited for";
+  }
+}

@@ -80,3 +80,37 @@ TEST(ServiceRules, VideoChoicesAgree) {
     EXPECT_FALSE(sandbox::resolution_accepted("4k"));
   }
 }
+
+// This winter's rules: what each side says a model takes of the newer options.
+TEST(ServiceRules, TheNewerOptionsAgree) {
+  for (const QString& id : listed_ids()) {
+    const ModelRules* ours = model_rules(id);
+    const sandbox::ServiceModel* theirs = sandbox::service_model(id.toStdString());
+    ASSERT_NE(ours, nullptr) << id.toStdString();
+    ASSERT_NE(theirs, nullptr) << id.toStdString();
+    const std::string name = id.toStdString();
+    if (!theirs->video) {
+      EXPECT_EQ(ours->image.output_formats.contains("png"), theirs->png) << name;
+      EXPECT_EQ(ours->image.transparent, theirs->transparent) << name;
+      EXPECT_EQ(ours->image.web_search, theirs->web_search) << name;
+      QStringList modes;
+      for (const std::string& m : theirs->optimize_modes) modes << QString::fromStdString(m);
+      EXPECT_EQ(ours->image.optimize_modes, modes) << name;
+      continue;
+    }
+    const VideoRules& v = ours->video;
+    EXPECT_EQ(v.max_ref_videos, theirs->reference_videos) << name;
+    EXPECT_EQ(v.max_ref_audios, theirs->reference_audios) << name;
+    EXPECT_DOUBLE_EQ(v.ref_each_min_seconds, theirs->clip_min_seconds) << name;
+    EXPECT_DOUBLE_EQ(v.ref_total_max_seconds, theirs->clips_max_seconds) << name;
+    EXPECT_EQ(v.audio_alone, theirs->lone_audio) << name;
+    EXPECT_EQ(v.draft, theirs->drafts) << name;
+    EXPECT_EQ(v.priority, theirs->priority) << name;
+    EXPECT_EQ(!v.task_types.isEmpty(), theirs->omni) << name;
+    for (const QString& res : VIDEO_RESOLUTIONS) {
+      EXPECT_EQ(v.resolutions.contains(res),
+                sandbox::resolution_accepted(*theirs, res.toStdString()))
+          << name << " " << res.toStdString();
+    }
+  }
+}

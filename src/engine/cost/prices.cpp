@@ -60,11 +60,13 @@ PriceTable default_prices() {
   std::vector<PriceTable::Entry> entries;
   for (const ModelEntry& m : model_table().entries()) {
     const ModelPrices& p = m.prices;
-    // The figures are the international site's list prices.
+    // The figures are the international site's list prices, by the start of
+    // the id as sent (the family of the id, not of its China-site name).
     auto add = [&](const QString& unit, double amount) {
       if (amount >= 0)
-        entries.push_back(
-            {QStringLiteral("intl"), m.families.first(), unit, Price{amount, p.currency}});
+        entries.push_back({QStringLiteral("intl"),
+                           model_family_prefix(without_vendor(m.id.toLower())), unit,
+                           Price{amount, p.currency}});
     };
     add(price_unit::kImage, p.image);
     for (const auto& [size, amount] : p.image_by_size) add(price_unit::image_at(size), amount);
