@@ -1,9 +1,12 @@
+#include <QCheckBox>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
 
+#include "catalogue/model_table.h"
 #include "support/app_fixture.h"
 
 using namespace lumitrel;
@@ -280,4 +283,44 @@ TEST_F(ModeProbeTest, AResultAfterTheWindowClosedIsDropped) {
   a.close();
   app.reset();
   EXPECT_LT(t.elapsed(), 1000);
+}
+
+// A models.json beside the settings adds a model to the window's list and
+// its rules to the checks, without a rebuild; the newer options follow the
+// chosen model, greyed where it does not take them.
+TEST_F(ModeProbeTest, AUserModelTableFillsTheListsAndTheOptionsFollowTheModel) {
+  struct BuiltInAfter {
+    ~BuiltInAfter() { install_model_table(ModelTable::built_in()); }
+  } restore;
+  write_settings({{"mode", "图片生成"}, {"show_advanced", true}});
+  TempDir::write(QFileInfo(settings_path()).dir().filePath("models.json"), R"({"models": [
+    {"id": "acme-pic-1-0-270101", "mode": "image", "label": "图片生成（Acme）",
+     "sizes": {"presets": ["XL"]}, "output_formats": ["png"]}]})");
+  make_app();
+  EXPECT_TRUE(log_lines().contains("已读入模型表 " +
+                                   QFileInfo(settings_path()).dir().filePath("models.json") +
+                                   "（新增 1 个模型）"))
+      << log_lines().join("\n").toStdString();
+  EXPECT_TRUE(model_items().contains("图片生成（Acme）"));
+  choose("cb_model", "图片生成（Acme）");
+  EXPECT_EQ(child<QComboBox>("cb_img_size")->itemText(0), "XL");
+  EXPECT_TRUE(child<QComboBox>("cb_img_output_format")->isEnabled());
+  EXPECT_FALSE(child<QCheckBox>("chk_img_transparent")->isEnabled());
+
+  choose("cb_model", "图片生成（5.5 新版）");
+  EXPECT_TRUE(child<QCheckBox>("chk_img_transparent")->isEnabled());
+  EXPECT_FALSE(child<QCheckBox>("chk_img_web_search")->isEnabled());
+  choose("cb_img_output_format", "PNG");
+  QTest::mouseClick(child<QCheckBox>("chk_img_transparent"), Qt::LeftButton);
+  EXPECT_TRUE(child<QCheckBox>("chk_img_transparent")->isChecked());
+  choose("cb_model", "图片生成（质量优先）");
+  EXPECT_FALSE(child<QComboBox>("cb_img_output_format")->isEnabled());
+  // Refused before anything is sent: 4.5 answers JPEG only.
+  type("ent_key", kTestKey);
+  press_start();
+  QTest::qWait(300);
+  EXPECT_TRUE(srv->requests_to("/api/v3/images/generations").empty());
+  ASSERT_FALSE(dialogs->boxes.empty());
+  EXPECT_TRUE(dialogs->boxes.back().text.contains("模型 seedream-4-5 只输出 JPEG"))
+      << dialogs->boxes.back().text.toStdString();
 }
