@@ -289,6 +289,7 @@ TEST(Estimate, VideoTokensBySizeAndLength) {
       {"480p", "1:1", "-1", 27000},      // the model chooses the length: taken as 5 s
       {"720p", "adaptive", "", 108000},  // follows the first frame: taken as 16:9
       {"1080p", "21:9", "4", 255150},    // 2520 × 1080 × 24 × 4 / 1024
+      {"4k", "16:9", "5", 972000},       // 3840 × 2160 × 24 × 5 / 1024
   };
   for (const Row& r : rows) {
     EXPECT_EQ(video_tokens_for(r.res, r.ratio, r.duration), r.want)

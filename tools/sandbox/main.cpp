@@ -58,7 +58,10 @@ struct Task {
 
 // Billed tokens as the service counts them: width × height × frames / 1024.
 long long video_tokens(const Task& t) {
-  const int p = t.resolution == "480p" ? 480 : t.resolution == "1080p" ? 1080 : 720;
+  const int p = t.resolution == "480p"    ? 480
+                : t.resolution == "1080p" ? 1080
+                : t.resolution == "4k"    ? 2160
+                                          : 720;
   int w = 16, h = 9;
   if (std::sscanf(t.ratio.c_str(), "%d:%d", &w, &h) != 2 || w <= 0 || h <= 0) w = 16, h = 9;
   const long long width = w >= h ? (static_cast<long long>(p) * w / h + 1) / 2 * 2 : p;

@@ -17,6 +17,7 @@ qint64 video_tokens_for(const QString& resolution, const QString& ratio, const Q
   const QString res = resolution.trimmed().toLower();
   const qint64 p = res == QStringLiteral("480p")    ? 480
                    : res == QStringLiteral("1080p") ? 1080
+                   : res == QStringLiteral("4k")    ? 2160
                                                     : 720;
   qint64 w = 16, h = 9;
   const QStringList parts = ratio.trimmed().split(u':');
