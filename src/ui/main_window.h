@@ -71,6 +71,7 @@ class MainWindow : public QMainWindow, public EngineHost {
   void setProgress(qint64 done, qint64 total) override;
   void setProgressWithTimeLeft(qint64 done, qint64 total, qint64 secondsLeft) override;
   void attemptFinished(const AttemptRecord& record) override;
+  void runRefused(const QString& why) override;
   void setRateLimitWaits(qint64 attempts) override;
   void showImage(const QString& path) override;
   void showVideoPreview(const QString& path) override;

@@ -85,6 +85,11 @@ void MainWindow::setRateLimitWaits(qint64 attempts) {
   runCard_->showRateLimitWaits(attempts);
 }
 
+void MainWindow::runRefused(const QString& why) {
+  // As a refusal at the start says it: the run never sent anything.
+  deps_.dialogs->message(this, BoxKind::Error, QStringLiteral("参数错误"), why);
+}
+
 void MainWindow::attemptFinished(const AttemptRecord& record) {
   // Counted at once (the run's end summary reads the counts); shown once per drain.
   runCard_->countAttempt(record.state == attempt_state::kSucceeded, !draining_);

@@ -886,6 +886,17 @@ TEST_F(BatchTest, AnEstimateCountsReferenceImageCharges) {
            "--estimate"});
   // At 1K: 2 × 0.02 + 3 × 0.008 = 0.064.
   EXPECT_TRUE(r.out.contains("预计 2 张图，约 0.06 USD（估算）")) << r.out.toStdString();
+
+  // Each row at its own size: 0.035 + 2 × 0.008 + 0.02 + 0.008 = 0.079.
+  TempDir::write(table, ("提示词,图片,尺寸\n"
+                         "两张参考,\"" +
+                         files + "sample.jpeg;" + files +
+                         "sample.jpeg\",2K\n"
+                         "一张参考," +
+                         files + "sample.jpeg,1K\n")
+                            .toUtf8());
+  r = run({"--mode", "图片生成", "--model", "seedream-5-5-261028", "--table", table, "--estimate"});
+  EXPECT_TRUE(r.out.contains("预计 2 张图，约 0.08 USD（估算）")) << r.out.toStdString();
 }
 
 // The service's newer codes, as the sandbox answers them on trigger words,

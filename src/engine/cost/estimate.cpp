@@ -44,12 +44,32 @@ RunEstimate estimate_run(const Form& form, const PriceTable& prices) {
     FormValue::parse_int(form.var_count.text(), count);
     count = std::max<qint64>(1, count);
     if (const QString table = table_path_of(form); !table.isEmpty()) {
-      // A task table: its rows, each with its own count and references.
+      // A task table: its rows, each with its own count, references and
+      // size (an image's price may depend on its size).
+      std::map<QString, std::pair<qint64, qint64>> by_size;  // size -> attempts, references
       for (const TableRow& row : read_task_table(table).rows) {
         const qint64 n = row.count.value_or(count);
-        attempts += n;
+        auto& [rows_attempts, references] = by_size[row.size.trimmed()];
+        rows_attempts += n;
         if (form.var_mode.text() == MODE_IMAGE)
-          extras.reference_images += n * static_cast<qint64>(row.images.size());
+          references += n * static_cast<qint64>(row.images.size());
+      }
+      if (by_size.size() > 1 || (by_size.size() == 1 && !by_size.begin()->first.isEmpty())) {
+        RunEstimate total;
+        for (const auto& [size, counts] : by_size) {
+          const RunEstimate part = estimate_attempts(form, prices, counts.first,
+                                                     EstimateExtras{counts.second, {}, size});
+          total.attempts += part.attempts;
+          total.images += part.images;
+          total.video_tokens += part.video_tokens;
+          for (const auto& [currency, amount] : part.cost) total.cost[currency] += amount;
+          if (total.unpriced.isEmpty()) total.unpriced = part.unpriced;
+        }
+        return total;
+      }
+      for (const auto& [size, counts] : by_size) {
+        attempts += counts.first;
+        extras.reference_images += counts.second;
       }
     } else {
       attempts = static_cast<qint64>(collect_jobs(form).size()) * count;
@@ -95,7 +115,10 @@ RunEstimate estimate_attempts(const Form& form, const PriceTable& prices, qint64
   Usage usage{e.images, e.video_tokens};
   usage.reference_images = extras.reference_images;
   const QString size =
-      mode == MODE_IMAGE ? request_size(MODE_IMAGE, model, form.var_img_size.text()) : QString();
+      mode == MODE_IMAGE
+          ? request_size(MODE_IMAGE, model,
+                         extras.size.isEmpty() ? form.var_img_size.text() : extras.size)
+          : QString();
   const std::optional<Price> cost = cost_of(prices, base_url, model, usage, audio, flex, size);
   if (cost && cost->amount > 0) {
     e.cost[cost->currency] = cost->amount;

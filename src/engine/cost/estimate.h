@@ -34,6 +34,7 @@ struct EstimateExtras {
   // Seconds of reference video each video attempt sends, as measured; none:
   // not measured, taken at the model's most.
   std::optional<double> input_video_seconds;
+  QString size;  // an image size of their own (a table row's); empty: the form's
 };
 // The same for `attempts` attempts with the form's mode, model and choices.
 RunEstimate estimate_attempts(const Form& form, const PriceTable& prices, qint64 attempts,
