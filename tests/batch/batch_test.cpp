@@ -815,6 +815,18 @@ TEST_F(BatchTest, ReferenceClipsEditAndDraftsThroughTheSandbox) {
                        "--ref-videos", clip3, "--task-type", "extend"});
   EXPECT_EQ(extend.code, 0) << extend.out.toStdString();
 
+  // A table row names its own clips by their roles; the command line's go
+  // with its own prompts only (6 s + 10 s together would be refused).
+  const QString table = work.file("clips.csv");
+  TempDir::write(table, ("提示词,图片,角色,文件名\n"
+                         "随节拍摇摆,\"" +
+                         clip6 + ";" + beat + "\",参考视频;参考音频,sway\n")
+                            .toUtf8());
+  Result rows =
+      run({"--mode", "视频生成", "--model", model, "--table", table, "--ref-videos", clip10});
+  EXPECT_EQ(rows.code, 0) << rows.out.toStdString();
+  EXPECT_EQ(outputs("sway_01_cgt-*.mp4").size(), 1) << outputs("*").join(" ").toStdString();
+
   // A draft, then its final from the draft's task id.
   Result draft = run({"--mode", "视频生成", "--model", "seedance-1-5-pro-251215", "--prompt",
                       "海浪", "--draft", "--resolution", "720p"});

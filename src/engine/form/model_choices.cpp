@@ -96,12 +96,11 @@ QString choices_refusal(const Form& form) {
           !link.startsWith(QStringLiteral("https://"), Qt::CaseInsensitive))
         return QStringLiteral("参考视频、参考音频需为 http(s) 链接：") + link.left(80);
     }
-    // A table's rows say their own frames; the form's list sends one for image-to-video.
-    const bool frames = form.var_video_input_mode.text() == VIDEO_INPUT_IMAGE &&
-                        form.var_video_table.text().trimmed().isEmpty();
-    if (const QString why = video_media_refusal(known, model, video_media_of(form, frames));
-        !why.isEmpty())
-      return why;
+    // A table's rows name their own frames and clips, checked with the table.
+    const bool table = !form.var_video_table.text().trimmed().isEmpty();
+    VideoMedia media = video_media_of(form, form.var_video_input_mode.text() == VIDEO_INPUT_IMAGE);
+    if (table) media.frames = false, media.videos = 0, media.audios = 0;
+    if (const QString why = video_media_refusal(known, model, media); !why.isEmpty()) return why;
   }
   const ModelRules* rules = known;
   if (!rules) return QString();

@@ -315,9 +315,9 @@ void AttemptRunner::video(Attempt& a) {
   req.image_url = is_local_source(a.in.source)
                       ? inline_local_image(a.in.source, p + QStringLiteral("本地首帧图："))
                       : a.in.source;
-  if (!a.recorded) {
-    // The form's reference clips join a row's own (a table row may name its
-    // clips in its images with their roles).
+  // The form's reference clips go with the form's jobs; a table row names
+  // its own in its images, with their roles, as it names its frames.
+  if (!a.recorded && a.in.table_row == 0) {
     for (const QString& link : media_links(live.video_ref_videos.text())) {
       a.in.images << link;
       a.in.roles << kRoleReferenceVideo;
@@ -326,6 +326,8 @@ void AttemptRunner::video(Attempt& a) {
       a.in.images << link;
       a.in.roles << kRoleReferenceAudio;
     }
+  }
+  if (!a.recorded) {
     if (a.in.task_type.isEmpty()) a.in.task_type = live.video_task_type.text().trimmed().toLower();
     if (a.in.draft_task.isEmpty()) a.in.draft = a.in.draft || live.video_draft.flag();
     if (a.in.priority < 0 && !live.video_priority.text().trimmed().isEmpty())

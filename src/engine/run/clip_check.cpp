@@ -25,9 +25,11 @@ ClipSet clips_of(const PlannedAttempt& a, const LiveSettings& live, const QStrin
     if (role == kRoleReferenceAudio) s.audios << a.inputs.images[i];
   }
   if (!a.recorded) {
-    // What the attempt adds from the form as it begins.
-    s.videos += media_links(live.video_ref_videos.text());
-    s.audios += media_links(live.video_ref_audios.text());
+    // What the attempt adds from the form as it begins (a table row names its own clips).
+    if (a.inputs.table_row == 0) {
+      s.videos += media_links(live.video_ref_videos.text());
+      s.audios += media_links(live.video_ref_audios.text());
+    }
     if (s.task_type.isEmpty()) s.task_type = live.video_task_type.text().trimmed().toLower();
   }
   return s;
