@@ -349,6 +349,13 @@ QString where(int line) {
   return line > 0 ? QStringLiteral("第 %1 行：").arg(line) : QString();
 }
 
+// "第 4 行：x-1 的 “field”why": a field's fault at the line it is written on.
+QString field_error_text(const QByteArray& text, const FieldError& e) {
+  return where(line_of_field(text, e.id, e.field)) +
+         (e.id.isEmpty() ? QString() : e.id + QStringLiteral(" 的 ")) +
+         (e.field.isEmpty() ? QString() : QStringLiteral("“%1”").arg(e.field)) + e.why;
+}
+
 std::optional<Json> parse_json(const QByteArray& text, QString* error) {
   try {
     Json doc = Json::parse(text.constData(), text.constData() + text.size(), nullptr, true, false);
@@ -399,9 +406,7 @@ ModelTable ModelTable::parse(const QByteArray& text, QString* error) {
       out.entries_.push_back(read_entry(value));
       out.raw_.push_back(value.dump());
     } catch (const FieldError& e) {
-      *error = where(line_of_field(text, e.id, e.field)) +
-               (e.id.isEmpty() ? QString() : e.id + QStringLiteral(" 的 ")) +
-               (e.field.isEmpty() ? QString() : QStringLiteral("“%1”").arg(e.field)) + e.why;
+      *error = field_error_text(text, e);
       return ModelTable();
     }
   }
@@ -415,9 +420,7 @@ ModelTable ModelTable::with_user_file(const QByteArray& text, QString* error) co
   for (const Json& value : (*doc)["models"]) {
     const QString id = value.is_object() ? id_of(value) : QString();
     auto refuse = [&](const FieldError& e) {
-      *error = where(line_of_field(text, e.id, e.field)) +
-               (e.id.isEmpty() ? QString() : e.id + QStringLiteral(" 的 ")) +
-               (e.field.isEmpty() ? QString() : QStringLiteral("“%1”").arg(e.field)) + e.why;
+      *error = field_error_text(text, e);
       return *this;
     };
     if (id.isEmpty())
