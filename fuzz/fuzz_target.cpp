@@ -15,6 +15,7 @@
 #include "client/log_text.h"
 #include "engine/inputs/intake.h"
 #include "engine/inputs/local_image.h"
+#include "engine/inputs/prompt_template.h"
 #include "engine/records/journal.h"
 #include "settings/settings.h"
 
@@ -158,6 +159,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!header || !url.startsWith(QStringLiteral("data:image/") + header->format +
                                    QStringLiteral(";base64,")))
       __builtin_trap();
+  } catch (const ArkError&) {
+  }
+#elif LUMITREL_FUZZ_TARGET == 13  // a prompt template: its first line, variables on the others
+  const qsizetype cut = text.indexOf(u'\n');
+  const QString tpl = cut < 0 ? text : text.left(cut);
+  try {
+    const auto vars =
+        parse_vars(cut < 0 ? QStringList{} : text.mid(cut + 1).split(u'\n'), QString());
+    for (const FillMode mode : {FillMode::Cross, FillMode::InStep}) {
+      try {
+        const std::vector<FilledPrompt> filled = fill_template(tpl, vars, mode, 5000);
+        // As many as it says it makes, each naming every slot once.
+        if (static_cast<qint64>(filled.size()) != fill_count(tpl, vars, mode)) __builtin_trap();
+        const size_t slots = template_slots(tpl).size();
+        for (const FilledPrompt& f : filled) {
+          if (static_cast<size_t>(f.values.size()) != slots) __builtin_trap();
+        }
+      } catch (const ArkError& e) {
+        if (e.message().isEmpty()) __builtin_trap();
+      }
+    }
   } catch (const ArkError&) {
   }
 #else

@@ -91,6 +91,14 @@ BatchOptions parse_batch_options(const QStringList& args) {
       flag(o.retry_failed);
     } else if (arg == QStringLiteral("--finish-drafts")) {
       flag(o.finish_drafts);
+    } else if (arg == QStringLiteral("--stop-after-drafts")) {
+      flag(o.stop_after_drafts);
+    } else if (arg == QStringLiteral("--in-step")) {
+      flag(o.in_step);
+    } else if (arg == QStringLiteral("--var")) {
+      o.vars << take_value();
+    } else if (arg == QStringLiteral("--axis")) {
+      o.axes << take_value();
     } else if (const Setting* setting = setting_option(arg)) {
       const QString key = QString::fromUtf8(setting->key);
       if (setting->option_value) {
@@ -204,6 +212,13 @@ void apply_inputs(const BatchOptions& o, const QString& mode, Form& form) {
   } else if (!o.prompts.isEmpty()) {
     // The prompts typed here, not a TXT the settings file still names.
     form.var_prompt_txt.set_text(QString());
+  }
+  // Variables and axes given here stand for the whole comparison; none
+  // given, the settings file's stand.
+  if (!o.vars.isEmpty() || !o.axes.isEmpty() || o.in_step) {
+    form.var_prompt_vars.set_text(o.vars.join(u'\n'));
+    form.var_grid_axes.set_text(o.axes.join(u'\n'));
+    form.var_vars_in_step.set_flag(o.in_step);
   }
   if (!o.prompts.isEmpty()) {
     FormValue& area = mode == MODE_EDIT    ? form.txt_edit_prompt
@@ -330,6 +345,14 @@ QString batch_help_text() {
              "  --recover              找回输出目录中未取回的视频任务（同窗口的“找回视频”）\n"
              "  --retry-failed         重跑输出目录上次运行中未成功的尝试（同窗口的“重试失败项”）\n"
              "  --finish-drafts        由输出目录中 7 天内的草稿生成成片（分辨率取 --resolution）\n"
+             "  --stop-after-drafts    "
+             "故事表：只做每个镜头的草稿，选定后（“选用”列）再运行同一表做成片\n"
+             "  --var NAME=A,B,…       提示词模板 {NAME} 的取值（或 "
+             "NAME=@列表.txt，每行一个），可重复\n"
+             "  --in-step              各变量逐行对应（第 1 个配第 1 个），不做交叉组合\n"
+             "  --axis KEY=A,B,…       "
+             "对比轴：model、size、seed、duration、ratio、resolution、guidance"
+             "或变量名，可重复\n"
              "  --help                 显示本帮助\n"
              "  --version              显示版本\n"
              "\n"

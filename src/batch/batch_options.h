@@ -15,6 +15,9 @@ struct BatchOptions {
   bool help = false, version = false;
   bool jsonl = false, recover = false, retry_failed = false, estimate = false;
   bool finish_drafts = false;
+  bool stop_after_drafts = false;  // a table of stories: its drafts, no final yet
+  QStringList vars, axes;          // --var and --axis, each a line
+  bool in_step = false;            // --in-step
   QString settings_file;
   std::optional<QString> mode, model, site, urls, prompts_file, size, ratio, resolution, duration,
       extra_json, table;

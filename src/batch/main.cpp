@@ -361,6 +361,7 @@ int main(int argc, char** argv) {
   BatchHost host(key, form, log, options.jsonl);
   EngineOptions engine_options;
   engine_options.prices_path = prices_path();
+  engine_options.stop_after_drafts = options.stop_after_drafts;
   RunEngine engine(
       host, form, [&host](UiTask task) { host.run(task); }, engine_options);
   for (const QString& note : *notes) host.appendLog(note);

@@ -1,11 +1,14 @@
 #include "ui/dialogs.h"
 
+#include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QSystemTrayIcon>
 #include <QUrl>
+#include <QWidget>
 
 namespace lumitrel {
 
@@ -53,6 +56,20 @@ bool QtDialogs::openFolder(const QString& path) {
 
 bool QtDialogs::openFile(const QString& path) {
   return QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()));
+}
+
+void QtDialogs::notify(QWidget* parent, const QString& title, const QString& text) {
+  // The desktop's notification area where there is one, and the task bar's
+  // attention mark either way.
+  if (QSystemTrayIcon::isSystemTrayAvailable() && QSystemTrayIcon::supportsMessages()) {
+    static QSystemTrayIcon* tray = [] {
+      auto* icon = new QSystemTrayIcon(QApplication::windowIcon(), qApp);
+      icon->show();
+      return icon;
+    }();
+    tray->showMessage(title, text);
+  }
+  if (parent) QApplication::alert(parent->window());
 }
 
 }  // namespace lumitrel

@@ -28,6 +28,8 @@ class Dialogs {
   virtual bool openFolder(const QString& path) = 0;
   // Opens a file in the program the desktop has for it; false when that failed.
   virtual bool openFile(const QString& path) = 0;
+  // A word on the desktop that needs no answer (the run waits for the user).
+  virtual void notify(QWidget* /*parent*/, const QString& /*title*/, const QString& /*text*/) {}
 };
 
 class QtDialogs : public Dialogs {
@@ -40,6 +42,7 @@ class QtDialogs : public Dialogs {
   QString chooseSaveFile(QWidget* parent, const QString& suggested) override;
   bool openFolder(const QString& path) override;
   bool openFile(const QString& path) override;
+  void notify(QWidget* parent, const QString& title, const QString& text) override;
 };
 
 }  // namespace lumitrel

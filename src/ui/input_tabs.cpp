@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTime>
+#include <QDir>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -331,9 +332,17 @@ QPushButton* InputTabs::addTableButtons(QWidget* bar, QHBoxLayout* row, QLabel* 
                                 [this] { writeTemplate(form_.var_mode.text()); });
   example->setObjectName(QStringLiteral("btn_table_template"));
   example->setToolTip(QStringLiteral("写出本页模式的示例任务表（CSV，可用 Excel 或 WPS 编辑）"));
+  QPushButton* grid = button(QStringLiteral("变量/对比"), ButtonStyle::Small, bar,
+                             [this] { display_.show_grid.set_flag(!display_.show_grid.flag()); });
+  grid->setObjectName(QStringLiteral("btn_grid"));
+  grid->setToolTip(
+      QStringLiteral("提示词模板的变量（{颜色} "
+                     "由“颜色=红,蓝”填入）与对比轴（模型、尺寸、种子……）：一次生成所有组合，"
+                     "结果排成对比表"));
   row->addWidget(choose);
   row->addWidget(clear);
   row->addWidget(example);
+  row->addWidget(grid);
   return clear;
 }
 
@@ -419,6 +428,14 @@ void InputTabs::writeTemplate(const QString& mode) {
     return;
   }
   host_.appendLog(QStringLiteral("已写出任务表模板：") + path);
+  if (mode != MODE_VIDEO) return;
+  // Beside it, a table of stories: chained shots, takes and a keyframe.
+  const QString stories = QFileInfo(path).dir().filePath(QStringLiteral("故事表模板.csv"));
+  QSaveFile story(stories);
+  const QByteArray storyBytes = story_table_template();
+  if (story.open(QIODevice::WriteOnly) && story.write(storyBytes) == storyBytes.size() &&
+      story.commit())
+    host_.appendLog(QStringLiteral("已写出故事表模板：") + stories);
 }
 
 void InputTabs::chooseTextFile(FormValue& value) {

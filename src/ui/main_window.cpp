@@ -1,4 +1,5 @@
 #include "ui/main_window.h"
+#include "ui/grid_bar.h"
 
 #include <QCloseEvent>
 #include <QDir>
@@ -47,6 +48,8 @@ MainWindow::MainWindow(Deps deps) : deps_(std::move(deps)) {
   // every core busy, the window drawing them goes first.
   EngineOptions engineOptions = deps_.engine;
   engineOptions.lane_nice = 19;
+  // A story's takes are chosen by the user in the gallery.
+  engineOptions.wait_for_picks = true;
   if (engineOptions.prices_path.isEmpty()) engineOptions.prices_path = prices_path();
   engine_ = std::make_unique<RunEngine>(*this, form_, queue_.poster(), engineOptions);
   // The model table first: the settings' model and the lists read it.
@@ -127,6 +130,23 @@ void MainWindow::buildPanes(QVBoxLayout* frame, const WindowContext& context) {
   inputsLayout->setContentsMargins(0, 0, 0, 0);
   inputs_ = new InputTabs(context, inputsCard);
   inputsLayout->addWidget(inputs_);
+  // Templates and comparisons go with every tab's prompts; shown by "变量/对比"
+  // beside the task table, or while they are in use, so that the usual inputs
+  // keep their room.
+  auto* gridBar = new GridBar(form_, inputsCard);
+  inputsLayout->addWidget(gridBar);
+  auto followGrid = [this, gridBar] { gridBar->setVisible(display_.show_grid.flag()); };
+  // Values in use (the settings file's) show it; emptied, it stays until closed.
+  auto inUse = [this] {
+    if (!form_.var_prompt_vars.text().trimmed().isEmpty() ||
+        !form_.var_grid_axes.text().trimmed().isEmpty())
+      display_.show_grid.set_flag(true);
+  };
+  display_.show_grid.subscribe(gridBar, followGrid);
+  form_.var_prompt_vars.subscribe(gridBar, inUse);
+  form_.var_grid_axes.subscribe(gridBar, inUse);
+  inUse();
+  followGrid();
   formScroll_->setWidget(top);
   auto* bottom = new QWidget(split_);
   auto* bottomLayout = new QVBoxLayout(bottom);
@@ -402,6 +422,14 @@ void MainWindow::showResults() {
                             const RunStart s = engine_->startSelected(picked, rerun);
                             if (!s.started && !s.text.isEmpty()) showBox(s.kind, s.title, s.text);
                             return s.started;
+                          },
+                          [this](const ResultEntry& take) {
+                            QString why;
+                            const bool picked =
+                                engine_->pickTake(take.inputs.story.story, take.inputs.story.shot,
+                                                  static_cast<int>(take.rep), &why);
+                            if (!picked) showBox(BoxKind::Info, QStringLiteral("选用此条"), why);
+                            return picked;
                           }};
     results_ = new ResultsWindow(std::move(d), this);
   }

@@ -72,6 +72,7 @@ class MainWindow : public QMainWindow, public EngineHost {
   void setProgressWithTimeLeft(qint64 done, qint64 total, qint64 secondsLeft) override;
   void attemptFinished(const AttemptRecord& record) override;
   void runRefused(const QString& why) override;
+  void storyAwaitsPick(const QString& story, int shot, const QStringList& files) override;
   void setRateLimitWaits(qint64 attempts) override;
   void showImage(const QString& path) override;
   void showVideoPreview(const QString& path) override;

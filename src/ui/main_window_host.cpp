@@ -90,6 +90,18 @@ void MainWindow::runRefused(const QString& why) {
   deps_.dialogs->message(this, BoxKind::Error, QStringLiteral("参数错误"), why);
 }
 
+void MainWindow::storyAwaitsPick(const QString& story, int shot, const QStringList& files) {
+  // The run waits for the user: the takes side by side, and a word on the
+  // desktop for whoever looks elsewhere.
+  showResults();
+  results_->awaitPick(story, shot);
+  const QString text = QStringLiteral("故事“%1”镜头 %2 的 %3 条已完成，请选用一条")
+                           .arg(cut_text(story, 60))
+                           .arg(shot)
+                           .arg(files.size());
+  deps_.dialogs->notify(this, QStringLiteral("等待选用"), text);
+}
+
 void MainWindow::attemptFinished(const AttemptRecord& record) {
   // Counted at once (the run's end summary reads the counts); shown once per drain.
   runCard_->countAttempt(record.state == attempt_state::kSucceeded, !draining_);

@@ -1,12 +1,18 @@
 #include "ui/results_model.h"
 
+#include <tuple>
+
 namespace lumitrel {
 
 bool isFailure(const ResultEntry& e) {
   return e.state != attempt_state::kSucceeded;
 }
 
-// The reason of a failure in a few words, for its tile.
+QString storyPlaceText(const ResultEntry& e) {
+  if (e.inputs.story.story.isEmpty()) return {};
+  return QStringLiteral("镜头 %1 · 第 %2 条").arg(e.inputs.story.shot).arg(e.rep);
+}
+
 // ---- the model ----
 
 int ResultsModel::rowCount(const QModelIndex& parent) const {
@@ -28,6 +34,13 @@ QVariant ResultsModel::data(const QModelIndex& index, int role) const {
     case RunRole:
       return t.entry->run;
     case Qt::DisplayRole:
+      // A cell says where it stands; a shot which take it is.
+      if (t.entry->inputs.grid.cell > 0)
+        return t.entry->inputs.grid.labels.join(QStringLiteral(" · ")) + QStringLiteral(" · ") +
+               t.entry->inputs.prompt;
+      // A shot says which take it is: the story view shows takes side by side.
+      if (const QString place = storyPlaceText(*t.entry); !place.isEmpty())
+        return place + QStringLiteral(" · ") + t.entry->inputs.prompt;
       return t.entry->inputs.prompt;
     case Qt::ToolTipRole:
       return isFailure(*t.entry) ? t.entry->error : t.entry->inputs.prompt.left(500);
@@ -121,10 +134,44 @@ void ResultsFilter::setSearch(const QString& text) {
   invalidateFilter();
 }
 
+void ResultsFilter::setStories(bool on) {
+  stories_ = on;
+  invalidate();
+  // Off: the model's own order, newest first.
+  sort(on || !grid_.isEmpty() ? 0 : -1);
+}
+
+void ResultsFilter::setGrid(const QString& run) {
+  grid_ = run;
+  invalidate();
+  sort(run.isEmpty() && !stories_ ? -1 : 0);
+}
+
+bool ResultsFilter::lessThan(const QModelIndex& left, const QModelIndex& right) const {
+  const auto* model = static_cast<const ResultsModel*>(sourceModel());
+  const ResultEntry* a = model->entryAt(left.row());
+  const ResultEntry* b = model->entryAt(right.row());
+  if (!a || !b) return left.row() < right.row();
+  if (!grid_.isEmpty()) {
+    const auto cell = [](const ResultEntry* e) {
+      return std::make_tuple(e->inputs.grid.cell, e->rep);
+    };
+    if (cell(a) != cell(b)) return cell(a) < cell(b);
+    return left.row() > right.row();
+  }
+  const auto key = [](const ResultEntry* e) {
+    return std::make_tuple(e->inputs.story.story, e->inputs.story.shot, e->rep);
+  };
+  if (key(a) != key(b)) return key(a) < key(b);
+  return left.row() > right.row();  // a take made again: the newer after the older
+}
+
 bool ResultsFilter::filterAcceptsRow(int row, const QModelIndex&) const {
   const auto* model = static_cast<const ResultsModel*>(sourceModel());
   const ResultEntry* e = model->entryAt(row);
   if (!e) return false;
+  if (stories_ && e->inputs.story.story.isEmpty()) return false;
+  if (!grid_.isEmpty() && (e->run != grid_ || e->inputs.grid.cell <= 0)) return false;
   if (state_ == State::Succeeded && isFailure(*e)) return false;
   if (state_ == State::Failed && !isFailure(*e)) return false;
   if (!run_.isEmpty() && e->run != run_) return false;

@@ -15,6 +15,8 @@ namespace lumitrel {
 
 // Whether an attempt's tile shows a failure (anything but a success).
 bool isFailure(const ResultEntry& e);
+// "镜头 2 · 第 1 条": a story's shot and take, for its tile; empty for other results.
+QString storyPlaceText(const ResultEntry& e);
 
 // One tile: an attempt, and which of its files (-1: it has none).
 class ResultsModel : public QAbstractListModel {
@@ -57,12 +59,22 @@ class ResultsFilter : public QSortFilterProxyModel {
   void setState(State s);
   // Empty: every run.
   void setRun(const QString& run);
+  // The story view: only the shots of stories, in story, shot and take order,
+  // so that the takes of a shot stand side by side.
+  void setStories(bool on);
+  bool stories() const { return stories_; }
+  // The comparison view: the cells of one comparison run, in cell order.
+  void setGrid(const QString& run);
+  const QString& grid() const { return grid_; }
   void setSearch(const QString& text);
 
  protected:
   bool filterAcceptsRow(int row, const QModelIndex& parent) const override;
+  bool lessThan(const QModelIndex& left, const QModelIndex& right) const override;
 
  private:
+  bool stories_ = false;
+  QString grid_;
   State state_ = State::All;
   QString run_, search_;
 };

@@ -21,6 +21,7 @@
 #include <QShowEvent>
 #include <QSplitter>
 #include <QStyledItemDelegate>
+#include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <set>
@@ -101,6 +102,14 @@ ResultsWindow::ResultsWindow(Deps deps, QWidget* parent)
   view_->setContextMenuPolicy(Qt::CustomContextMenu);
   view_->setMinimumWidth(kTileW * 2 + 24);
   split->addWidget(view_);
+  grid_ = new QTableWidget(split);
+  grid_->setObjectName(QStringLiteral("tbl_grid"));
+  grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  grid_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  grid_->setIconSize(QSize(96, 96));
+  grid_->setWordWrap(true);
+  grid_->hide();
+  split->addWidget(grid_);
   split->addWidget(buildDetail());
   split->setStretchFactor(0, 3);
   split->setStretchFactor(1, 2);
@@ -115,6 +124,24 @@ ResultsWindow::ResultsWindow(Deps deps, QWidget* parent)
   connect(thumbs_, &ThumbnailLoader::ready, repaintSoon_, [this] {
     if (!repaintSoon_->isActive()) repaintSoon_->start();
     showSource();
+    if (grid_->isVisible()) gridIcons();
+  });
+  // A cell picked in the comparison is the result picked: the detail and
+  // the buttons (a row or column made again) follow it.
+  connect(grid_, &QTableWidget::itemSelectionChanged, this, [this] {
+    if (gridSelecting_) return;
+    QItemSelection picked;
+    for (QTableWidgetItem* item : grid_->selectedItems()) {
+      for (const QVariant& row : item->data(Qt::UserRole).toList()) {
+        const QModelIndex index = filter_->index(row.toInt(), 0);
+        picked.select(index, index);
+      }
+    }
+    view_->selectionModel()->select(picked, QItemSelectionModel::ClearAndSelect);
+    if (!picked.isEmpty())
+      view_->selectionModel()->setCurrentIndex(picked.indexes().front(),
+                                               QItemSelectionModel::NoUpdate);
+    showSelected();
   });
   connect(thumbs_, &ThumbnailLoader::detailReady, this,
           [this](quint64 ticket, const QImage& image) {
@@ -180,7 +207,8 @@ QWidget* ResultsWindow::buildFilters() {
   row->setContentsMargins(0, 0, 0, 4);
   state_ = choiceCombo({QStringLiteral("全部"), QStringLiteral("成功"), QStringLiteral("失败")},
                        QStringLiteral("cmb_results_state"), bar);
-  scope_ = choiceCombo({QStringLiteral("全部运行"), QStringLiteral("本次运行")},
+  scope_ = choiceCombo({QStringLiteral("全部运行"), QStringLiteral("本次运行"),
+                        QStringLiteral("故事"), QStringLiteral("对比")},
                        QStringLiteral("cmb_results_scope"), bar);
   search_ = new QLineEdit(bar);
   search_->setObjectName(QStringLiteral("ent_results_search"));
@@ -250,7 +278,7 @@ QWidget* ResultsWindow::buildDetail() {
       {"state", "状态："},  {"prompt", "提示词："}, {"negative", "负面提示词："},
       {"seed", "种子："},   {"model", "模型："},    {"size", "尺寸："},
       {"source", "源图："}, {"time", "时间："},     {"file", "文件："},
-      {"error", "错误："},  {"run", "运行："}};
+      {"error", "错误："},  {"run", "运行："},      {"story", "故事："}};
   for (const auto& [name, title] : names) {
     auto* value = new QLabel(pane);
     value->setObjectName(QStringLiteral("lbl_result_") + QString::fromLatin1(name));
@@ -284,12 +312,15 @@ QWidget* ResultsWindow::buildDetail() {
   rerun_ =
       make(QStringLiteral("用相同设置再生成"), "btn_result_rerun", [this] { startSelected(true); });
   retry_ = make(QStringLiteral("重试所选"), "btn_result_retry", [this] { startSelected(false); });
+  pick_ = make(QStringLiteral("选用此条"), "btn_result_pick", [this] { pickSelected(); });
+  pick_->setToolTip(QStringLiteral("故事从这一条继续：下一镜以它的尾帧开头，合成时用它"));
   buttons->addWidget(zoom_, 0, 0);
   buttons->addWidget(open_, 0, 1);
   buttons->addWidget(show_, 0, 2);
   buttons->addWidget(copyPrompt_, 1, 0);
   buttons->addWidget(copySeed_, 1, 1);
   buttons->addWidget(rerun_, 1, 2);
+  buttons->addWidget(pick_, 2, 1);
   buttons->addWidget(retry_, 2, 2);
   column->addLayout(buttons);
   return pane;
@@ -363,6 +394,9 @@ void ResultsWindow::received(ResultsHistoryReader::Step step) {
   model_->add(std::move(step.entries), step.restarted);
   // "本次运行" follows the newest run as runs start.
   if (scope_->currentIndex() == 1) filter_->setRun(lastRun_);
+  if (filter_->stories()) filter_->setStories(true);  // new takes in their places
+  if (scope_->currentIndex() == 3) applyFilters();    // the newest comparison, as it grows
+  selectAwaited();
   updateCount();
   if (!view_->currentIndex().isValid() && filter_->rowCount() > 0) showSelected();
 }
@@ -374,8 +408,121 @@ void ResultsWindow::applyFilters() {
                              : ResultsFilter::State::All);
   filter_->setRun(scope_->currentIndex() == 1 ? lastRun_ : QString());
   filter_->setSearch(search_->text());
+  if (filter_->stories() != (scope_->currentIndex() == 2))
+    filter_->setStories(scope_->currentIndex() == 2);
+  const QString gridRun = scope_->currentIndex() == 3 ? newestGridRun() : QString();
+  if (filter_->grid() != gridRun) filter_->setGrid(gridRun);
+  view_->setVisible(scope_->currentIndex() != 3);
+  grid_->setVisible(scope_->currentIndex() == 3);
+  if (grid_->isVisible()) fillGrid();
   updateCount();
   showSelected();
+}
+
+QString ResultsWindow::newestGridRun() const {
+  for (int r = 0; r < model_->rowCount(); ++r) {
+    const ResultEntry* e = model_->entryAt(r);  // newest first
+    if (e && e->inputs.grid.cell > 0) return e->run;
+  }
+  return {};
+}
+
+void ResultsWindow::fillGrid() {
+  // Rows: the first axis (with any beyond the second); columns: the second.
+  QStringList rows, columns;
+  std::map<std::pair<QString, QString>, QVariantList> at;  // row, column -> the filter's rows
+  std::map<std::pair<QString, QString>, const ResultEntry*> shown;
+  for (int r = 0; r < filter_->rowCount(); ++r) {
+    const ResultEntry* e = model_->entryAt(filter_->mapToSource(filter_->index(r, 0)).row());
+    if (!e) continue;
+    const QStringList& labels = e->inputs.grid.labels;
+    QStringList rowParts{labels.value(0)};
+    for (qsizetype i = 2; i < labels.size(); ++i) rowParts << labels[i];
+    const QString row = rowParts.join(QStringLiteral(" · "));
+    const QString column = labels.value(1);
+    if (!rows.contains(row)) rows << row;
+    if (!columns.contains(column)) columns << column;
+    at[{row, column}] << r;
+    shown.try_emplace({row, column}, e);
+  }
+  gridSelecting_ = true;
+  grid_->clear();
+  grid_->setRowCount(static_cast<int>(rows.size()));
+  grid_->setColumnCount(static_cast<int>(columns.size()));
+  grid_->setVerticalHeaderLabels(rows);
+  grid_->setHorizontalHeaderLabels(columns);
+  for (int r = 0; r < rows.size(); ++r) {
+    for (int c = 0; c < columns.size(); ++c) {
+      const auto key = std::make_pair(rows[r], columns[c]);
+      const auto e = shown.find(key);
+      if (e == shown.end()) continue;
+      auto* item = new QTableWidgetItem(isFailure(*e->second) ? attempt_state_name(e->second->state)
+                                                              : QString());
+      item->setData(Qt::UserRole, at[key]);
+      item->setToolTip(e->second->inputs.prompt +
+                       (e->second->error.isEmpty() ? QString() : u'\n' + e->second->error));
+      item->setData(Qt::AccessibleTextRole,
+                    e->second->inputs.grid.labels.join(QStringLiteral("，")));
+      grid_->setItem(r, c, item);
+    }
+  }
+  gridIcons();
+  grid_->resizeColumnsToContents();
+  grid_->resizeRowsToContents();
+  gridSelecting_ = false;
+}
+
+void ResultsWindow::gridIcons() {
+  // Thumbnails arrive one by one: each cell takes its own when it is there.
+  const QSize box(96, 96);
+  for (int r = 0; r < grid_->rowCount(); ++r) {
+    for (int c = 0; c < grid_->columnCount(); ++c) {
+      QTableWidgetItem* item = grid_->item(r, c);
+      if (!item || !item->icon().isNull()) continue;
+      const QVariantList rows = item->data(Qt::UserRole).toList();
+      if (rows.isEmpty()) continue;
+      const QString path =
+          model_->pathAt(filter_->mapToSource(filter_->index(rows.front().toInt(), 0)).row());
+      if (path.isEmpty()) continue;
+      const QPixmap thumb = thumbs_->get(path, box);
+      if (!thumb.isNull()) item->setIcon(QIcon(thumb));
+    }
+  }
+}
+
+void ResultsWindow::awaitPick(const QString& story, int shot) {
+  awaited_.insert({story, shot});
+  toSelect_ = std::make_pair(story, shot);
+  scope_->setCurrentIndex(2);
+  state_->setCurrentIndex(0);
+  applyFilters();
+  journalChanged();
+  selectAwaited();
+}
+
+void ResultsWindow::selectAwaited() {
+  if (!toSelect_) return;
+  for (int r = 0; r < filter_->rowCount(); ++r) {
+    const QModelIndex index = filter_->index(r, 0);
+    const ResultEntry* e = model_->entryAt(filter_->mapToSource(index).row());
+    if (e && e->inputs.story.story == toSelect_->first &&
+        e->inputs.story.shot == toSelect_->second && !isFailure(*e)) {
+      toSelect_.reset();
+      view_->setCurrentIndex(index);
+      view_->scrollTo(index);
+      showSelected();
+      return;
+    }
+  }
+}
+
+void ResultsWindow::pickSelected() {
+  const ResultEntry* e = model_->entryAt(currentSourceRow());
+  if (!e || !deps_.pick) return;
+  if (deps_.pick(*e)) {
+    awaited_.erase({e->inputs.story.story, e->inputs.story.shot});
+    showSelected();
+  }
 }
 
 void ResultsWindow::updateCount() {
@@ -424,6 +571,7 @@ void ResultsWindow::showSelected() {
   auto set = [this](const char* name, const QString& text) {
     fields_[QString::fromLatin1(name)]->setText(text);
   };
+  pick_->setEnabled(false);
   if (!e) {
     for (auto& [name, label] : fields_) label->clear();
     image_->showText(model_->rowCount() == 0 ? QStringLiteral("此输出目录还没有结果")
@@ -444,6 +592,11 @@ void ResultsWindow::showSelected() {
   set("file", e->files.join(u'\n'));
   set("error", e->error);
   set("run", e->run);
+  const QString place = storyPlaceText(*e);
+  set("story", place.isEmpty() ? QString() : e->inputs.story.story + QStringLiteral(" · ") + place);
+  const bool awaited =
+      !isFailure(*e) && awaited_.count({e->inputs.story.story, e->inputs.story.shot});
+  pick_->setEnabled(awaited);
   // An edit shows its source beside the result, when it is a file here.
   const QFileInfo src(e->inputs.source);
   const bool localSource = !dataUrl && !e->inputs.source.isEmpty() && src.isAbsolute() &&
@@ -516,8 +669,9 @@ void ResultsWindow::copySeed() {
 void ResultsWindow::startSelected(bool rerun) {
   std::vector<ResultEntry> picked = selectedEntries();
   if (picked.empty()) return;
-  // "用相同设置再生成" makes the one in the detail pane again.
-  if (rerun) {
+  // "用相同设置再生成" makes the one in the detail pane again; in the
+  // comparison view, every cell picked (a row or a column of the grid).
+  if (rerun && !grid_->isVisible()) {
     const ResultEntry* e = model_->entryAt(currentSourceRow());
     if (!e) return;
     picked = {*e};

@@ -13,6 +13,8 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
+#include <set>
 #include <vector>
 
 #include "engine/run/results_history.h"
@@ -26,6 +28,7 @@ class QLineEdit;
 class QListView;
 class QPushButton;
 class QScrollArea;
+class QTableWidget;
 class QTimer;
 
 namespace lumitrel {
@@ -42,6 +45,8 @@ class ResultsWindow : public QWidget {
     std::function<QString()> folder;  // the output folder the form names now
     // Starts "重试所选" or "用相同设置再生成" (`rerun`); false when it did not start.
     std::function<bool(const std::vector<ResultEntry>&, bool rerun)> start;
+    // "选用此条": the running story goes on from this take; false when it did not.
+    std::function<bool(const ResultEntry&)> pick = {};
   };
   ResultsWindow(Deps deps, QWidget* parent);
   ~ResultsWindow() override;
@@ -51,6 +56,9 @@ class ResultsWindow : public QWidget {
   void journalChanged();
   // The form may name another folder: the gallery follows it.
   void folderChanged();
+  // A shot of a running story waits for one of its takes: the story view
+  // shows them side by side, the first selected, and "选用此条" picks one.
+  void awaitPick(const QString& story, int shot);
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -76,12 +84,21 @@ class ResultsWindow : public QWidget {
   void contextMenu(const QPoint& at);
   // "导出任务表": the run of the selected result (or the newest) as a task table.
   void exportTable();
+  void pickSelected();
+  // The comparison view: the newest comparison run as a table of its axes.
+  void fillGrid();
+  void gridIcons();
+  QString newestGridRun() const;
+  // The story view's first tile of an awaited shot, once it is in the model.
+  void selectAwaited();
 
   Deps deps_;
   ResultsModel* model_;
   ResultsFilter* filter_;
   ThumbnailLoader* thumbs_;
   QListView* view_ = nullptr;
+  QTableWidget* grid_ = nullptr;  // the comparison view, in the list's place
+  bool gridSelecting_ = false;
   QComboBox *state_ = nullptr, *scope_ = nullptr;
   QLineEdit* search_ = nullptr;
   QLabel* count_ = nullptr;
@@ -91,7 +108,9 @@ class ResultsWindow : public QWidget {
   QPushButton* zoom_ = nullptr;
   std::map<QString, QLabel*> fields_;
   QPushButton *open_ = nullptr, *show_ = nullptr, *copyPrompt_ = nullptr, *copySeed_ = nullptr,
-              *rerun_ = nullptr, *retry_ = nullptr;
+              *rerun_ = nullptr, *retry_ = nullptr, *pick_ = nullptr;
+  std::set<std::pair<QString, int>> awaited_;  // story, shot: waiting for a pick
+  std::optional<std::pair<QString, int>> toSelect_;
   QTimer* readSoon_ = nullptr;
   QTimer* repaintSoon_ = nullptr;
   quint64 detailTicket_ = 0;

@@ -73,7 +73,10 @@ RunCard::RunCard(Form& form, WindowDisplay& display, RunEngine& engine, QVBoxLay
                            &form_.var_max_cost,
                            &form_.var_edit_table,
                            &form_.var_img_table,
-                           &form_.var_video_table}) {
+                           &form_.var_video_table,
+                           &form_.var_prompt_vars,
+                           &form_.var_vars_in_step,
+                           &form_.var_grid_axes}) {
     input->subscribe(this, [this] { estimateSoon(); });
   }
   estimateSoon();

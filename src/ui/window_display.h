@@ -21,6 +21,7 @@ class WindowDisplay {
   FormValue key_saved{K::Text, QStringLiteral("Key 状态")};
   FormValue preview_open{K::Flag, QStringLiteral("预览窗口")};
   FormValue show_advanced{K::Flag, QStringLiteral("高级设置")};
+  FormValue show_grid{K::Flag, QStringLiteral("变量与对比")};
 
   // The run's state; `status` shows it, and whoever follows `status` reads it here.
   RunState runState() const { return runState_; }

@@ -384,3 +384,141 @@ TEST_F(TableRunTest, VideoRowsSendTheirFramesWithRoles) {
   EXPECT_EQ(sent[1]["ratio"], "16:9") << "the form's value where the row has none";
   EXPECT_TRUE(out.results().contains("shot_01_cgt-7.mp4")) << out.results().join(" ").toStdString();
 }
+
+// A table of stories: each fault named with its row, the shots numbered in
+// their stories' order, and the template (as the window writes it) runs.
+TEST(TaskTable, StoriesAreCheckedShotByShot) {
+  TempDir dir;
+  const QString model = QStringLiteral("seedance-1-5-pro-251215");
+  struct Case {
+    QString rows;     // after the header 故事,镜头,提示词,图片,角色,条数,选用
+    QString problem;  // empty: it runs
+  };
+  const std::vector<Case> cases = {
+      {"甲,1,开场,,,3,2\n甲,2,收尾,上一镜尾帧,,,\n", ""},
+      {"甲,,开场,,,,\n甲,,收尾,上一镜尾帧,,,\n", ""},  // numbered in row order
+      {"甲,1,开场,上一镜尾帧,,,\n", "第 2 行：故事“甲”的第一个镜头没有上一镜尾帧可用"},
+      {"甲,1,开场,,,,\n甲,1,又一个,,,,\n", "第 3 行：故事“甲”的镜头 1 重复"},
+      {"甲,1,开场,,,2,3\n", "第 2 行：选用第 3 条，但此镜头只有 2 条"},
+      {",2,开场,,,,\n", "第 2 行：镜头、条数、选用、上一镜尾帧与关键帧需要“故事”列写明故事名"},
+      {"甲,1,开场,关键帧：,,,\n", "第 2 行：关键帧缺少提示词（写作“关键帧：<提示词>”）"},
+      {"甲,1,开场,,,,\n甲,2,收尾,上一镜尾帧;https://e.com/a.jpg,首帧,,\n",
+       "第 3 行：此镜头以上一镜尾帧开头，图片只可再写尾帧"},
+      {"甲,1,开场,,,,\n甲,2,收尾,上一镜尾帧;https://e.com/z.jpg,尾帧,,\n", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rows.toStdString());
+    const QString path = write_table(dir, "故事,镜头,提示词,图片,角色,条数,选用\n" + c.rows);
+    QStringList problems;
+    try {
+      TaskTable table = read_task_table(path);
+      problems = check_task_table(table, MODE_VIDEO, model);
+      if (problems.isEmpty() && c.rows.startsWith("甲,,")) {
+        EXPECT_EQ(table.rows[0].shot, 1);
+        EXPECT_EQ(table.rows[1].shot, 2);
+      }
+    } catch (const std::exception& e) {
+      problems << error_message(e);
+    }
+    EXPECT_EQ(problems.join(u'\n'), c.problem);
+  }
+  // Stories belong to videos.
+  TaskTable image = read_task_table(write_table(dir, "故事,提示词\n甲,一只猫\n"));
+  EXPECT_EQ(check_task_table(image, MODE_IMAGE, QStringLiteral("seedream-4-0-250828")),
+            QStringList({"第 2 行：故事只用于视频生成"}));
+
+  TempDir::write(dir.file("template.csv"), story_table_template());
+  TaskTable example = read_task_table(dir.file("template.csv"));
+  EXPECT_TRUE(check_task_table(example, MODE_VIDEO, model).isEmpty());
+  ASSERT_EQ(example.rows.size(), 4u);
+  EXPECT_EQ(example.rows[1].opening, kOpeningPrevious);
+  EXPECT_EQ(example.rows[3].opening, kOpeningKeyframe);
+  EXPECT_EQ(example.rows[0].count, 3);
+}
+
+// Two stories of two chained shots on three lanes: each second shot opens on
+// exactly its own story's first shot's last frame, whatever order the lanes
+// finish in.
+TEST_F(TableRunTest, StoriesOnSeveralLanesEachChainTheirOwnShots) {
+  form.var_mode.set_text(MODE_VIDEO);
+  form.var_model.set_text("seedance-1-0-pro-250528");
+  form.var_concurrency.set_text("3");
+  srv.on("POST", kTasksPath, [](const httplib::Request& req, httplib::Response& res) {
+    const Json body = Json::parse(req.body);
+    const std::string prompt = body["content"][0].value("text", "");
+    res.set_content(R"({"id":"cgt-)" + prompt + R"("})", "application/json");
+  });
+  for (const char* shot : {"A1", "A2", "B1", "B2"}) {
+    const std::string id = std::string("cgt-") + shot;
+    srv.on("GET", std::string(kTasksPath) + "/" + id,
+           ArkStandIn::json(200, R"({"id":")" + id +
+                                     R"(","status":"succeeded","content":{"video_url":")" +
+                                     srv.url("/" + id + ".mp4") + R"(","last_frame_url":")" +
+                                     srv.url("/" + id + ".png") + R"("}})"));
+    srv.on("GET", "/" + id + ".mp4", ArkStandIn::bytes(200, kMp4, "video/mp4"));
+    srv.on("GET", "/" + id + ".png", ArkStandIn::bytes(200, tagged_png(shot), "image/png"));
+  }
+  use_table(QStringLiteral(
+      "故事,镜头,提示词,图片\n甲,1,A1,\n乙,1,B1,\n甲,2,A2,上一镜尾帧\n乙,2,B2,上一镜尾帧\n"));
+  run_table();
+  ASSERT_TRUE(host.boxes.empty()) << host.boxes.front().text.toStdString();
+  std::map<std::string, std::string> opened;  // shot -> the PNG its first frame holds
+  const auto sent = bodies(kTasksPath);
+  ASSERT_EQ(sent.size(), 4u) << host.log.join("\n").toStdString();
+  for (const Json& body : sent) {
+    const std::string prompt = body["content"][0].value("text", "");
+    EXPECT_TRUE(body.value("return_last_frame", false)) << prompt;
+    if (body["content"].size() < 2) continue;
+    const std::string url = body["content"][1]["image_url"].value("url", "");
+    const std::string prefix = "data:image/png;base64,";
+    ASSERT_EQ(url.rfind(prefix, 0), 0u) << prompt;
+    opened[prompt] =
+        QByteArray::fromBase64(QByteArray::fromStdString(url.substr(prefix.size()))).toStdString();
+  }
+  EXPECT_EQ(opened.size(), 2u);
+  EXPECT_EQ(opened["A2"], tagged_png("A1"));
+  EXPECT_EQ(opened["B2"], tagged_png("B1"));
+  // The second shots went out only after their first shots were fetched.
+  const auto requests = srv.requests();
+  auto index_of = [&](const std::string& method, const std::string& path,
+                      const std::string& needle) {
+    for (size_t i = 0; i < requests.size(); ++i) {
+      if (requests[i].method == method && requests[i].path == path &&
+          requests[i].body.find(needle) != std::string::npos)
+        return static_cast<int>(i);
+    }
+    return -1;
+  };
+  EXPECT_LT(index_of("GET", "/cgt-A1.png", ""), index_of("POST", kTasksPath, "\"A2\""));
+  EXPECT_LT(index_of("GET", "/cgt-B1.png", ""), index_of("POST", kTasksPath, "\"B2\""));
+}
+
+// A column of no known name fills the prompts that name it; one no prompt
+// names is still refused, and a row without the value is named.
+TEST_F(TableRunTest, ColumnsFillThePromptsThatNameThem) {
+  serve_images();
+  use_table(QStringLiteral("提示词,颜色,背景\n{颜色}杯子，{背景}背景,红,白\n{颜色}茶壶,蓝,\n"));
+  run_table();
+  ASSERT_TRUE(host.boxes.empty()) << host.boxes.front().text.toStdString();
+  const auto sent = bodies(kImagesPath);
+  ASSERT_EQ(sent.size(), 2u);
+  EXPECT_EQ(sent[0]["prompt"], "红杯子，白背景");
+  EXPECT_EQ(sent[1]["prompt"], "蓝茶壶");
+  const QString journal = QString::fromUtf8(TempDir::read(out.file("lumitrel-journal.jsonl")));
+  EXPECT_TRUE(journal.contains("\"prompt_template\":\"{颜色}杯子，{背景}背景\""));
+  EXPECT_TRUE(journal.contains("\"template_values\":[\"颜色=红\",\"背景=白\"]"));
+
+  TempDir dir;
+  auto problems = [&](const QString& text) {
+    try {
+      TaskTable t = read_task_table(write_table(dir, text));
+      return check_task_table(t, MODE_IMAGE, QStringLiteral("seedream-4-0-250828")).join(u'\n');
+    } catch (const std::exception& e) {
+      return error_message(e);
+    }
+  };
+  EXPECT_TRUE(
+      problems("提示词,颜色,风格\n{颜色}杯子,红,复古\n").startsWith("任务表有未知的列：风格"));
+  EXPECT_EQ(problems("提示词,颜色\n{颜色}杯子,红\n{颜色}茶壶,\n"),
+            "第 3 行：提示词模板的变量“颜色”没有值");
+}

@@ -91,6 +91,9 @@ void fill_known_state(Form& f) {
   f.var_video_task_type.set_text("edit");
   f.var_video_draft.set_flag(true);
   f.var_video_priority.set_text("3");
+  f.var_prompt_vars.set_text(" 颜色=红,蓝；背景=@背景.txt ");
+  f.var_vars_in_step.set_flag(true);
+  f.var_grid_axes.set_text("model=seedream-4-5-251128,seedream-5-0-260128\nsize=2K");
 }
 
 const WindowState kWindow{false, true, "800x600+10+20"};
@@ -248,7 +251,7 @@ TEST_F(SettingsTest, LegacyKeysFillTheEditTabAndAreDropped) {
   EXPECT_EQ(f.txt_edit_prompt.text(), "旧提示");
   save_settings(settings_map(f, WindowState{}));
   const Json saved = Json::parse(file_bytes().toStdString());
-  ASSERT_EQ(saved.size(), 56u);
+  ASSERT_EQ(saved.size(), 59u);
   for (const char* old_key :
        {"url_input", "mask_url", "neg", "strength", "prompt_default", "unknown"}) {
     EXPECT_FALSE(saved.contains(old_key)) << old_key;
@@ -351,7 +354,7 @@ TEST_F(SettingsTest, MissingFoldersAreCreated) {
   apply_settings(Json::object(), f);
   save_settings(settings_map(f, WindowState{true, false, DEFAULT_PREVIEW_GEOMETRY}));
   const Json saved = Json::parse(file_bytes().toStdString());
-  EXPECT_EQ(saved.size(), 56u);
+  EXPECT_EQ(saved.size(), 59u);
   EXPECT_EQ(saved["img_size"], "2K") << "the default model takes no smaller size";
   EXPECT_EQ(saved["img_group"], false);
   EXPECT_EQ(saved["video_audio"], false);

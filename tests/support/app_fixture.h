@@ -74,6 +74,10 @@ class RecordingDialogs : public Dialogs {
     opened_folders << path;
     return open_folder_ok;
   }
+  QStringList notes;  // desktop notifications, "title: text"
+  void notify(QWidget*, const QString& title, const QString& text) override {
+    notes << title + QStringLiteral("：") + text;
+  }
   QStringList opened_files;
   bool openFile(const QString& path) override {
     opened_files << path;

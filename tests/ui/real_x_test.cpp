@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFontMetrics>
+#include <QHeaderView>
 #include <QLabel>
 #include <QListView>
 #include <QPlainTextEdit>
@@ -15,6 +16,8 @@
 #include <QStyle>
 #include <QStyleOptionComboBox>
 #include <QTabWidget>
+#include <QTableWidget>
+#include <set>
 
 #include "support/app_fixture.h"
 
@@ -28,7 +31,7 @@ class RealX : public AppFixture {
   void SetUp() override {
     AppFixture::SetUp();
     ASSERT_EQ(QGuiApplication::platformName(), "xcb");
-    write_settings({{"mode", "图片生成"}});
+    write_settings(settings());
     store->entries[{APP_VENDOR, APP_KEY_NAME}] = kTestKey;
     make_app();
     app->move(0, 0);
@@ -36,6 +39,7 @@ class RealX : public AppFixture {
     app->activateWindow();
     settle();
   }
+  virtual Json settings() { return {{"mode", "图片生成"}}; }
   // Lets the window take what the server sent.
   static void settle(int ms = 150) { QTest::qWait(ms); }
   static void xdotool(const QStringList& args) {
@@ -306,3 +310,175 @@ TEST_F(RealX, TheGalleryAnswersRealClicks) {
   ASSERT_FALSE(dialogs->opened_files.isEmpty());
   EXPECT_TRUE(QFileInfo(dialogs->opened_files[0]).isFile());
 }
+
+namespace {
+
+// A story of two shots, the first in three takes with none chosen in its
+// table: the run waits, the gallery shows the takes side by side, and the
+// second shot opens on the last frame of the take clicked.
+class RealXStory : public RealX {
+ protected:
+  Json settings() override {
+    const QString table = work.file("story.csv");
+    TempDir::write(table,
+                   "故事,镜头,提示词,图片,条数\n"
+                   "选片,1,选片 开场,,3\n"
+                   "选片,2,选片 收尾,上一镜尾帧,\n");
+    std::vector<ArkStandIn::Handler> created;
+    for (int n = 1; n <= 5; ++n) {
+      const std::string id = "cgt-" + std::to_string(n);
+      created.push_back(ArkStandIn::json(200, R"({"id":")" + id + R"("})"));
+      srv->on("GET", "/api/v3/contents/generations/tasks/" + id,
+              ArkStandIn::json(200, R"({"id":")" + id + R"(","status":"succeeded","content":)" +
+                                        R"({"video_url":")" + srv->url("/" + id + ".mp4") +
+                                        R"(","last_frame_url":")" + srv->url("/" + id + ".png") +
+                                        R"("}})"));
+      srv->on("GET", "/" + id + ".mp4", ArkStandIn::bytes(200, kMp4, "video/mp4"));
+      srv->on("GET", "/" + id + ".png", ArkStandIn::bytes(200, tagged_png(id), "image/png"));
+    }
+    srv->on_sequence("POST", "/api/v3/contents/generations/tasks", created);
+    return {{"mode", "视频生成"}, {"video_table", table.toStdString()}, {"video_poll_sec", 2}};
+  }
+};
+
+TEST_F(RealXStory, ATakeIsPickedInTheGalleryAndTheStoryGoesOnFromIt) {
+  QPushButton* start = button_named(QStringLiteral("开始生成"));
+  ASSERT_TRUE(on_screen(start));
+  real_click(start, QPoint(start->width() / 2, start->height() / 2));
+  ASSERT_TRUE(wait_for([&] { return log_text().contains("等待选用"); }, 30000))
+      << log_text().toStdString();
+  auto* gallery = app->findChild<QWidget*>(QStringLiteral("win_results"));
+  ASSERT_TRUE(gallery && QTest::qWaitForWindowExposed(gallery)) << "the gallery opens on the takes";
+  ASSERT_FALSE(dialogs->notes.isEmpty());
+  EXPECT_TRUE(dialogs->notes.front().contains("镜头 1 的 3 条已完成"))
+      << dialogs->notes.front().toStdString();
+  auto* view = gallery->findChild<QListView*>(QStringLiteral("lst_results"));
+  ASSERT_TRUE(wait_for([&] { return view->model()->rowCount() == 3; }, 5000));
+  settle(300);
+  // Side by side, in take order.
+  QStringList tiles;
+  for (int r = 0; r < 3; ++r)
+    tiles << view->model()->index(r, 0).data().toString().section(QStringLiteral(" · "), 0, 1);
+  EXPECT_EQ(tiles, QStringList({"镜头 1 · 第 1 条", "镜头 1 · 第 2 条", "镜头 1 · 第 3 条"}));
+  const QRect take1 = view->visualRect(view->model()->index(0, 0));
+  const QRect take2 = view->visualRect(view->model()->index(1, 0));
+  EXPECT_EQ(take1.top(), take2.top());
+  EXPECT_LT(take1.right(), take2.left());
+  real_click(view->viewport(), take2.center());
+  auto* place = gallery->findChild<QLabel*>(QStringLiteral("lbl_result_story"));
+  ASSERT_TRUE(wait_for([&] { return place->text().endsWith("第 2 条"); }, 3000))
+      << place->text().toStdString();
+  EXPECT_TRUE(srv->requests_to("/api/v3/contents/generations/tasks").size() == 3)
+      << "the story waits for the pick";
+  auto* pick = gallery->findChild<QPushButton*>(QStringLiteral("btn_result_pick"));
+  ASSERT_TRUE(pick->isEnabled());
+  real_click(pick, QPoint(pick->width() / 2, pick->height() / 2));
+  ASSERT_TRUE(wait_for([&] { return log_text().contains("全部完成"); }, 30000))
+      << log_text().toStdString();
+  // The takes were drafts (the model makes them): the chosen one's final, then shot 2.
+  const auto creations = srv->requests_to("/api/v3/contents/generations/tasks");
+  ASSERT_EQ(creations.size(), 5u);
+  const Json final = Json::parse(creations[3].body);
+  EXPECT_EQ(final["content"].back().value("type", ""), "draft_task");
+  EXPECT_EQ(final["content"].back()["draft_task"].value("id", ""), "cgt-2");
+  const Json last = Json::parse(creations[4].body);
+  std::string first_frame;
+  for (const Json& item : last["content"]) {
+    if (item.value("type", "") == "image_url") first_frame = item["image_url"].value("url", "");
+  }
+  const std::string prefix = "data:image/png;base64,";
+  ASSERT_EQ(first_frame.rfind(prefix, 0), 0u) << first_frame.substr(0, 40);
+  EXPECT_EQ(QByteArray::fromBase64(QByteArray::fromStdString(first_frame.substr(prefix.size()))),
+            QByteArray::fromStdString(tagged_png("cgt-2")))
+      << "shot 2 opens on the last frame of the take picked";
+  EXPECT_TRUE(log_text().contains("故事“选片”镜头 1 选用第 2 条"));
+}
+
+}  // namespace
+
+namespace {
+
+// A template with two slots by real clicks: what it makes and costs shown
+// before the run, the run, and the gallery's comparison view as that grid.
+TEST_F(RealX, ATemplateWithTwoSlotsRunsAsAGridInTheGallery) {
+  serve_images();
+  QPushButton* open_bar = child<QPushButton>(QStringLiteral("btn_grid"));
+  ASSERT_TRUE(on_screen(open_bar));
+  real_click(open_bar, QPoint(open_bar->width() / 2, open_bar->height() / 2));
+  auto* vars = child<QLineEdit>(QStringLiteral("ent_vars"));
+  ASSERT_TRUE(wait_for([&] { return vars->isVisible(); }, 3000));
+  if (!on_screen(vars)) scroll_to(vars);
+  real_click(vars, QPoint(20, vars->height() / 2));
+  type(vars, "color=red,blue;bg=wood,marble");
+  auto* prompt = child<QPlainTextEdit>(QStringLiteral("txt_img_prompt"));
+  if (!on_screen(prompt)) scroll_to(prompt);
+  real_click(prompt, QPoint(20, 10));
+  type(prompt, "a {color} cup on {bg}");
+  auto* count = child<QLabel>(QStringLiteral("lbl_vars_count"));
+  EXPECT_TRUE(
+      wait_for([&] { return count->text() == "bg 2 个 · color 2 个 → 每条提示词 4 种"; }, 3000))
+      << count->text().toStdString();
+  auto* estimate = child<QLabel>(QStringLiteral("lbl_estimate"));
+  EXPECT_TRUE(
+      wait_for([&] { return estimate->text().startsWith("对比 4 格，预计 4 张图，约 "); }, 5000))
+      << estimate->text().toStdString();
+
+  QPushButton* start = button_named(QStringLiteral("开始生成"));
+  real_click(start, QPoint(start->width() / 2, start->height() / 2));
+  ASSERT_TRUE(wait_for([&] { return log_text().contains("全部完成"); }, 30000))
+      << log_text().toStdString();
+  std::multiset<std::string> sent;
+  for (const auto& r : srv->requests_to("/api/v3/images/generations"))
+    sent.insert(Json::parse(r.body).value("prompt", ""));
+  EXPECT_EQ(sent, (std::multiset<std::string>{"a red cup on wood", "a red cup on marble",
+                                              "a blue cup on wood", "a blue cup on marble"}));
+
+  QPushButton* results = child<QPushButton>(QStringLiteral("btn_results"));
+  scroll_to(results);
+  real_click(results, QPoint(results->width() / 2, results->height() / 2));
+  auto* gallery = app->findChild<QWidget*>(QStringLiteral("win_results"));
+  ASSERT_TRUE(gallery && QTest::qWaitForWindowExposed(gallery));
+  settle(300);
+  auto* scope = gallery->findChild<QComboBox*>(QStringLiteral("cmb_results_scope"));
+  real_click(scope, QPoint(scope->width() / 3, scope->height() / 2), 0.3);
+  settle(300);
+  ASSERT_TRUE(scope->view()->isVisible());
+  // The last of the list, by the keys a hand would use on an open list.
+  keys(QStringLiteral("End"));
+  keys(QStringLiteral("Return"));
+  auto* grid = gallery->findChild<QTableWidget*>(QStringLiteral("tbl_grid"));
+  ASSERT_TRUE(wait_for([&] { return grid->isVisible() && grid->rowCount() == 2; }, 5000))
+      << scope->currentText().toStdString() << " " << grid->isVisible() << " " << grid->rowCount()
+      << "x" << grid->columnCount();
+  ASSERT_EQ(grid->columnCount(), 2);
+  EXPECT_EQ(grid->verticalHeaderItem(0)->text(), "color=red");
+  EXPECT_EQ(grid->verticalHeaderItem(1)->text(), "color=blue");
+  EXPECT_EQ(grid->horizontalHeaderItem(0)->text(), "bg=wood");
+  EXPECT_EQ(grid->horizontalHeaderItem(1)->text(), "bg=marble");
+  settle(300);
+  real_click(grid->viewport(), grid->visualItemRect(grid->item(1, 1)).center());
+  auto* shown = gallery->findChild<QLabel*>(QStringLiteral("lbl_result_prompt"));
+  EXPECT_TRUE(wait_for([&] { return shown->text() == "a blue cup on marble"; }, 3000))
+      << shown->text().toStdString();
+
+  // One row made again: its header, then "用相同设置再生成".
+  QHeaderView* rowsHeader = grid->verticalHeader();
+  real_click(rowsHeader->viewport(),
+             QPoint(rowsHeader->width() / 2,
+                    rowsHeader->sectionViewportPosition(0) + rowsHeader->sectionSize(0) / 2));
+  ASSERT_TRUE(wait_for([&] { return grid->selectedItems().size() == 2; }, 3000));
+  auto* rerun = gallery->findChild<QPushButton*>(QStringLiteral("btn_result_rerun"));
+  ASSERT_TRUE(rerun && rerun->isEnabled());
+  real_click(rerun, QPoint(rerun->width() / 2, rerun->height() / 2));
+  ASSERT_TRUE(
+      wait_for([&] { return srv->requests_to("/api/v3/images/generations").size() == 6; }, 20000))
+      << (dialogs->boxes.empty() ? std::string() : dialogs->boxes.back().text.toStdString())
+      << log_text().right(600).toStdString();
+  std::multiset<std::string> again;
+  const auto all = srv->requests_to("/api/v3/images/generations");
+  for (size_t i = 4; i < all.size(); ++i)
+    again.insert(Json::parse(all[i].body).value("prompt", ""));
+  EXPECT_EQ(again, (std::multiset<std::string>{"a red cup on wood", "a red cup on marble"}));
+}
+
+}  // namespace

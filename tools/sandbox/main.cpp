@@ -9,6 +9,7 @@
 #include <QBuffer>
 #include <QColor>
 #include <QCommandLineParser>
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -26,6 +27,7 @@
 #include <chrono>
 #include <cstdio>
 #include <deque>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <nlohmann/json.hpp>
@@ -69,7 +71,7 @@ long long video_tokens(const Task& t) {
   return width * height * 24 * (t.duration + static_cast<long long>(t.input_seconds)) / 1024;
 }
 
-QByteArray make_clip(int seconds, bool audio_only);
+QByteArray make_clip(int seconds, bool audio_only, QByteArray* last_frame = nullptr, int hue = 0);
 
 // The seconds of a clip the sandbox serves ("…/files/ref-6s.mp4"), or -1 for any other link.
 double served_clip_seconds(const std::string& url) {
@@ -107,9 +109,10 @@ void error(httplib::Response& res, int status, const std::string& code, const st
 
 // The service's limits, as the sandbox imitates them (0: no limit).
 struct Limits {
-  double latency_s = 0;  // service time of an image request
-  int max_running = 0;   // running tasks; more wait as "queued"
-  int ipm = 0;           // image requests in a sliding minute
+  std::string request_log;  // every task created is written here as a JSON line; empty: none
+  double latency_s = 0;     // service time of an image request
+  int max_running = 0;      // running tasks; more wait as "queued"
+  int ipm = 0;              // image requests in a sliding minute
 };
 
 class Sandbox {
@@ -246,6 +249,33 @@ class Sandbox {
     if (prompt.find("#flaky") == std::string::npos) return false;
     std::lock_guard lock(m_);
     return flaky_seen_.insert(prompt).second;
+  }
+
+  // A created task's request, for whoever tries a program against the
+  // sandbox: inline images are logged as the SHA-256 of their bytes.
+  void log_request(Json body, const std::string& id) {
+    if (limits_.request_log.empty()) return;
+    std::function<void(Json&)> shorten = [&](Json& v) {
+      if (v.is_object() || v.is_array()) {
+        for (auto& item : v) shorten(item);
+      } else if (v.is_string()) {
+        const std::string& text = v.get_ref<const std::string&>();
+        const auto comma = text.find(";base64,");
+        if (text.rfind("data:", 0) == 0 && comma != std::string::npos) {
+          const QByteArray bytes =
+              QByteArray::fromBase64(QByteArray::fromStdString(text.substr(comma + 8)));
+          v = "sha256:" +
+              QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex().toStdString();
+        }
+      }
+    };
+    shorten(body);
+    const std::string line = Json{{"id", id}, {"request", body}}.dump() + "\n";
+    std::lock_guard lock(log_m_);
+    if (FILE* f = std::fopen(limits_.request_log.c_str(), "ab")) {
+      std::fwrite(line.data(), 1, line.size(), f);
+      std::fclose(f);
+    }
   }
 
   // Trigger words: "#sensitive" and "#ratelimit" refuse at once, "#slow" answers slowly.
@@ -788,6 +818,7 @@ class Sandbox {
         tasks_[t.id] = t;
         start_queued_tasks();
       }
+      log_request(body, t.id);
       res.set_content(Json{{"id", t.id}}.dump(), "application/json");
     });
 
@@ -824,11 +855,13 @@ class Sandbox {
              "The request failed because the output video may contain sensitive information."}};
       } else {
         out["status"] = "succeeded";
-        out["content"] = {{"video_url", store(t.id + ".mp4", mp4_)}};
         if (t.last_frame) {
-          out["content"]["last_frame_url"] =
-              store(t.id + "-last.jpeg", draw(QSize(640, 360), QStringLiteral("last frame"), t.seed,
-                                              QString::fromStdString(t.model)));
+          // A chained shot: a clip of the length asked for, and its real final picture.
+          const Clip& clip = clip_of(t.duration, t.seed);
+          out["content"] = {{"video_url", store(t.id + ".mp4", clip.mp4)},
+                            {"last_frame_url", store(t.id + "-last.jpeg", clip.last_frame)}};
+        } else {
+          out["content"] = {{"video_url", store(t.id + ".mp4", mp4_)}};
         }
         if (!t.revised_prompt.empty()) out["revised_prompt"] = t.revised_prompt;
         if (t.draft) out["draft"] = true;
@@ -904,6 +937,29 @@ class Sandbox {
 
   double task_seconds_;
   QByteArray mp4_;
+  std::mutex log_m_;
+  // Clips asked for with their last frame, by length and tint, made once each.
+  struct Clip {
+    QByteArray mp4, last_frame;
+  };
+  std::mutex clips_m_;
+  std::map<std::pair<long long, int>, Clip> clips_;
+  // Each seed its own tint, so that the takes of a shot differ to the byte.
+  const Clip& clip_of(long long seconds, long long seed) {
+    std::lock_guard lock(clips_m_);
+    const auto at = std::make_pair(seconds, static_cast<int>(((seed % 360) + 360) % 360));
+    auto it = clips_.find(at);
+    if (it == clips_.end()) {
+      Clip c;
+      c.mp4 = make_clip(static_cast<int>(std::clamp<long long>(seconds, 1, 60)), false,
+                        &c.last_frame, at.second);
+      if (c.mp4.isEmpty()) c.mp4 = mp4_;
+      if (c.last_frame.isEmpty())
+        c.last_frame = draw(QSize(640, 360), QStringLiteral("last frame"), seed, QString());
+      it = clips_.emplace(at, std::move(c)).first;
+    }
+    return it->second;
+  }
   std::vector<std::string> known_models_;
   httplib::Server api_, files_;
   int api_port_ = 0, files_port_ = 0;
@@ -918,7 +974,7 @@ class Sandbox {
 };
 
 // A clip of `seconds` made with ffmpeg: video (MP4) or sound alone (M4A).
-QByteArray make_clip(int seconds, bool audio_only) {
+QByteArray make_clip(int seconds, bool audio_only, QByteArray* last_frame, int hue) {
   const QString ffmpeg = QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
   if (ffmpeg.isEmpty()) return {};
   QTemporaryDir dir;
@@ -931,15 +987,31 @@ QByteArray make_clip(int seconds, bool audio_only) {
          << QStringLiteral("aac");
   } else {
     args << QStringLiteral("-f") << QStringLiteral("lavfi") << QStringLiteral("-i")
-         << QStringLiteral("testsrc=size=160x90:rate=12:duration=") + length
+         << (last_frame ? QStringLiteral("testsrc2=size=640x360:rate=24:duration=")
+                        : QStringLiteral("testsrc=size=160x90:rate=12:duration=")) +
+                length
          << QStringLiteral("-pix_fmt") << QStringLiteral("yuv420p");
+    if (last_frame) args << QStringLiteral("-vf") << QStringLiteral("hue=h=%1").arg(hue);
   }
   args << out;
   QProcess p;
   p.start(ffmpeg, args);
   if (!p.waitForFinished(60000) || p.exitCode() != 0) return {};
   QFile f(out);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+  const QByteArray clip = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+  if (last_frame && !audio_only) {
+    // The clip's final picture, read back from the clip itself.
+    const QString jpeg = dir.filePath(QStringLiteral("last.jpeg"));
+    QProcess q;
+    q.start(ffmpeg, {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"),
+                     QStringLiteral("-sseof"), QStringLiteral("-0.5"), QStringLiteral("-i"), out,
+                     QStringLiteral("-update"), QStringLiteral("1"), QStringLiteral("-q:v"),
+                     QStringLiteral("3"), jpeg});
+    QFile j(jpeg);
+    if (q.waitForFinished(60000) && q.exitCode() == 0 && j.open(QIODevice::ReadOnly))
+      *last_frame = j.readAll();
+  }
+  return clip;
 }
 
 // A short MP4 made with ffmpeg when it is installed, else the bundled one.
@@ -994,7 +1066,12 @@ int main(int argc, char** argv) {
       QStringLiteral("ipm"),
       QStringLiteral("Image requests per sliding minute; more get 429 (0: no limit)."),
       QStringLiteral("n"), QStringLiteral("0"));
-  parser.addOptions({port, files_port, task_seconds, latency, max_running, ipm});
+  QCommandLineOption request_log(
+      QStringLiteral("log-requests"),
+      QStringLiteral("Append every video task's request to FILE as a JSON line (inline images as "
+                     "their SHA-256)."),
+      QStringLiteral("file"));
+  parser.addOptions({port, files_port, task_seconds, latency, max_running, ipm, request_log});
   parser.process(app);
 
   // Ctrl+C and SIGTERM are taken by a thread of their own, so the servers stop cleanly.
@@ -1008,6 +1085,7 @@ int main(int argc, char** argv) {
   limits.latency_s = std::max(0.0, parser.value(latency).toDouble());
   limits.max_running = std::max(0, parser.value(max_running).toInt());
   limits.ipm = std::max(0, parser.value(ipm).toInt());
+  limits.request_log = parser.value(request_log).toStdString();
   Sandbox sandbox(std::max(0.0, parser.value(task_seconds).toDouble()), make_video(), limits);
   if (!sandbox.start(parser.value(port).toInt(), parser.value(files_port).toInt())) {
     std::fprintf(stderr, "无法监听端口（已被占用？），可用 --port 0 --files-port 0 任选空闲端口\n");

@@ -2,14 +2,17 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 
 #include "catalogue/catalogue.h"
 #include "catalogue/model_rules.h"
 #include "client/ark_error.h"
 #include "engine/form/live_settings.h"
 #include "engine/form/model_choices.h"
+#include "engine/inputs/grid.h"
 #include "engine/inputs/intake.h"
 #include "engine/inputs/task_table.h"
+#include "engine/records/journal.h"
 
 namespace lumitrel {
 
@@ -36,6 +39,88 @@ qint64 video_tokens_for(const QString& resolution, const QString& ratio, const Q
   return width * height * 24 * seconds / 1024;
 }
 
+namespace {
+
+// A table of stories: every take of every shot at its own length and size,
+// and the keyframes made first by the image model.
+RunEstimate estimate_stories(const Form& form, const PriceTable& prices, const TaskTable& table,
+                             qint64 count) {
+  qint64 attempts = 0, tokens = 0, keyframes = 0;
+  auto either = [](const QString& row, const FormValue& form_value) {
+    return row.trimmed().isEmpty() ? form_value.text() : row;
+  };
+  const QString video_model = normalize_model_for_site(MODE_VIDEO, form.var_model.text().trimmed(),
+                                                       norm_base_url(form.var_base_url.text()));
+  const ModelRules* video_rules = model_rules(video_model);
+  const bool drafts = video_rules && video_rules->video.draft;
+  for (const TableRow& row : table.rows) {
+    const qint64 n = row.takes.value_or(row.count.value_or(count));
+    const QString ratio = either(row.ratio, form.var_video_ratio);
+    const QString duration = either(row.duration, form.var_video_duration);
+    const qint64 one =
+        video_tokens_for(either(row.resolution, form.var_video_res), ratio, duration);
+    // Takes to choose from are 480p drafts, and the one chosen gets its final.
+    if (drafts && !row.story.isEmpty() && n > 1 && row.draft.value_or(true)) {
+      attempts += n + 1;
+      tokens += n * video_tokens_for(QStringLiteral("480p"), ratio, duration) + one;
+    } else {
+      attempts += n;
+      tokens += n * one;
+    }
+    if (row.opening == kOpeningKeyframe) ++keyframes;
+  }
+  EstimateExtras extras;
+  extras.video_tokens = tokens;
+  RunEstimate e = estimate_attempts(form, prices, attempts, extras);
+  if (keyframes > 0) {
+    const QString base_url = norm_base_url(form.var_base_url.text());
+    const QString model = normalize_model_for_site(MODE_IMAGE, default_model(MODE_IMAGE), base_url);
+    const ModelRules* rules = model_rules(model);
+    const std::optional<Price> cost = cost_of(prices, base_url, model, Usage{keyframes, 0}, false,
+                                              false, rules ? rules->image.default_size : QString());
+    e.images += keyframes;
+    if (cost) e.cost[cost->currency] += cost->amount;
+  }
+  return e;
+}
+
+}  // namespace
+
+RunEstimate estimate_cells(const Form& form, const PriceTable& prices,
+                           const std::vector<AttemptInputs>& attempts) {
+  RunEstimate e;
+  const QString mode = form.var_mode.text();
+  const QString base_url = norm_base_url(form.var_base_url.text());
+  const QString form_model =
+      normalize_model_for_site(mode, form.var_model.text().trimmed(), base_url);
+  QStringList unpriced;
+  std::set<int> cells;
+  for (const AttemptInputs& in : attempts) {
+    cells.insert(in.grid.cell);
+    const QString model = in.grid.model.isEmpty() ? form_model : in.grid.model;
+    Usage usage;
+    if (mode == MODE_VIDEO) {
+      usage.video_tokens = video_tokens_for(in.resolution, in.ratio, in.duration);
+    } else {
+      usage.images = std::max(1, in.max_images);
+    }
+    ++e.attempts;
+    e.images += usage.images;
+    e.video_tokens += usage.video_tokens;
+    const std::optional<Price> cost =
+        cost_of(prices, base_url, model, usage, in.audio, in.flex_expires_after > 0,
+                mode == MODE_IMAGE ? in.size : QString());
+    if (cost) {
+      e.cost[cost->currency] += cost->amount;
+    } else if (!unpriced.contains(model)) {
+      unpriced << model;
+    }
+  }
+  e.unpriced = unpriced.join(QStringLiteral("、"));
+  e.cells = static_cast<qint64>(cells.size());
+  return e;
+}
+
 RunEstimate estimate_run(const Form& form, const PriceTable& prices) {
   qint64 attempts = 0;
   EstimateExtras extras;
@@ -47,7 +132,22 @@ RunEstimate estimate_run(const Form& form, const PriceTable& prices) {
       // A task table: its rows, each with its own count, references and
       // size (an image's price may depend on its size).
       std::map<QString, std::pair<qint64, qint64>> by_size;  // size -> attempts, references
-      for (const TableRow& row : read_task_table(table).rows) {
+      TaskTable parsed = read_task_table(table);
+      if (form.var_mode.text() == MODE_VIDEO && parsed.stories())
+        return estimate_stories(form, prices, parsed, count);
+      if (!form.var_grid_axes.text().trimmed().isEmpty()) {
+        // Axes over a table: each row across them, priced cell by cell.
+        const QString model = has_model_axis(form) ? QString() : form.var_model.text().trimmed();
+        if (const QStringList bad = check_task_table(parsed, form.var_mode.text(), model);
+            !bad.isEmpty())
+          throw ArkError(bad.join(u'\n'));
+        QStringList problems;
+        if (std::optional<GridRun> grid = table_grid_run(form, parsed, problems)) {
+          if (!problems.isEmpty()) throw ArkError(problems.join(u'\n'));
+          return estimate_cells(form, prices, grid_attempts(*grid, count));
+        }
+      }
+      for (const TableRow& row : parsed.rows) {
         const qint64 n = row.count.value_or(count);
         auto& [rows_attempts, references] = by_size[row.size.trimmed()];
         rows_attempts += n;
@@ -58,7 +158,7 @@ RunEstimate estimate_run(const Form& form, const PriceTable& prices) {
         RunEstimate total;
         for (const auto& [size, counts] : by_size) {
           const RunEstimate part = estimate_attempts(form, prices, counts.first,
-                                                     EstimateExtras{counts.second, {}, size});
+                                                     EstimateExtras{counts.second, {}, size, {}});
           total.attempts += part.attempts;
           total.images += part.images;
           total.video_tokens += part.video_tokens;
@@ -72,7 +172,14 @@ RunEstimate estimate_run(const Form& form, const PriceTable& prices) {
         extras.reference_images += counts.second;
       }
     } else {
-      attempts = static_cast<qint64>(collect_jobs(form).size()) * count;
+      const std::vector<Job> jobs = collect_jobs(form);
+      QStringList problems;
+      if (std::optional<GridRun> grid = grid_run(form, jobs, problems)) {
+        // A comparison: every cell at its own model, and nothing priced that would be refused.
+        if (!problems.isEmpty()) throw ArkError(problems.join(u'\n'));
+        return estimate_cells(form, prices, grid_attempts(*grid, count));
+      }
+      attempts = static_cast<qint64>(jobs.size()) * count;
     }
   } catch (const std::exception& ex) {
     RunEstimate e;
@@ -103,10 +210,10 @@ RunEstimate estimate_attempts(const Form& form, const PriceTable& prices, qint64
     bool ok = false;
     qint64 seconds = form.var_video_duration.text().trimmed().toLongLong(&ok);
     if (!ok || seconds <= 0) seconds = 5;
-    e.video_tokens =
+    e.video_tokens = extras.video_tokens.value_or(
         e.attempts *
         video_tokens_for(form.var_video_res.text(), form.var_video_ratio.text(),
-                         QString::number(seconds + static_cast<qint64>(std::ceil(input))));
+                         QString::number(seconds + static_cast<qint64>(std::ceil(input)))));
   } else if (mode == MODE_IMAGE) {
     e.images = e.attempts * std::max(1, group_size(model, live));
   } else {
@@ -131,9 +238,10 @@ RunEstimate estimate_attempts(const Form& form, const PriceTable& prices, qint64
 QString estimate_text(const RunEstimate& e) {
   if (!e.error.isEmpty()) return e.error;
   QString text =
-      e.video_tokens > 0
-          ? QStringLiteral("预计 %1 个视频，约 %2 tokens").arg(e.attempts).arg(e.video_tokens)
-          : QStringLiteral("预计 %1 张图").arg(e.images);
+      (e.cells > 0 ? QStringLiteral("对比 %1 格，").arg(e.cells) : QString()) +
+      (e.video_tokens > 0
+           ? QStringLiteral("预计 %1 个视频，约 %2 tokens").arg(e.attempts).arg(e.video_tokens)
+           : QStringLiteral("预计 %1 张图").arg(e.images));
   QStringList costs;
   for (const auto& [currency, amount] : e.cost) costs << format_money(amount, currency);
   if (!costs.isEmpty()) {

@@ -7,14 +7,17 @@
 #include <QStringList>
 #include <map>
 #include <optional>
+#include <vector>
 
 #include "engine/cost/prices.h"
 #include "engine/form/form.h"
+#include "engine/records/journal.h"
 
 namespace lumitrel {
 
 struct RunEstimate {
   qint64 attempts = 0;
+  qint64 cells = 0;                // a comparison's cells; 0: no comparison
   qint64 images = 0;               // at most; a group answer counts its maximum
   qint64 video_tokens = 0;         // as the service counts them for the chosen size and length
   std::map<QString, double> cost;  // currency -> amount
@@ -28,6 +31,10 @@ qint64 video_tokens_for(const QString& resolution, const QString& ratio, const Q
 
 // Reads the form's inputs (TXT files and folders too): call it off the UI thread.
 RunEstimate estimate_run(const Form& form, const PriceTable& prices);
+// Listed attempts, each at its own model (`grid.model`, else the form's) and
+// choices: the cells of a comparison.
+RunEstimate estimate_cells(const Form& form, const PriceTable& prices,
+                           const std::vector<AttemptInputs>& attempts);
 // What the attempts send besides the form's choices, where the price depends on it.
 struct EstimateExtras {
   qint64 reference_images = 0;  // over all attempts (a table's rows name theirs)
@@ -35,6 +42,7 @@ struct EstimateExtras {
   // not measured, taken at the model's most.
   std::optional<double> input_video_seconds;
   QString size;  // an image size of their own (a table row's); empty: the form's
+  std::optional<qint64> video_tokens;  // over all attempts, when rows differ in length or size
 };
 // The same for `attempts` attempts with the form's mode, model and choices.
 RunEstimate estimate_attempts(const Form& form, const PriceTable& prices, qint64 attempts,

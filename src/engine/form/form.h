@@ -72,6 +72,11 @@ struct Form {
   FormValue var_video_task_type{K::Text, QStringLiteral("参考方式")};
   FormValue var_video_draft{K::Flag, QStringLiteral("先出草稿（480p）")};
   FormValue var_video_priority{K::Text, QStringLiteral("优先级")};
+  // Prompt templates and comparisons: variables ("颜色=红,蓝" a line), filled
+  // in step or as a cross product, and the axes ("model=a,b" a line).
+  FormValue var_prompt_vars{K::Text, QStringLiteral("变量")};
+  FormValue var_vars_in_step{K::Flag, QStringLiteral("逐行对应")};
+  FormValue var_grid_axes{K::Text, QStringLiteral("对比")};
 
   // The three prompt areas, read like form values.
   FormValue txt_edit_prompt{K::Text, QStringLiteral("提示词")};

@@ -260,6 +260,14 @@ const std::vector<Setting> kTable{
      .option = "--priority",
      .option_value = "0-9",
      .help = "视频任务优先级（Seedance 2.0、2.0 fast）"},
+    // Added after "video_priority": prompt templates and comparisons (lumitrel-batch
+    // takes them as --var, --in-step and --axis, each --var and --axis a line).
+    {.key = "prompt_vars", .kind = K::Trimmed, .member = &Form::var_prompt_vars},
+    {.key = "vars_in_step",
+     .kind = K::Flag,
+     .member = &Form::var_vars_in_step,
+     .fallback = QStringLiteral("false")},
+    {.key = "grid_axes", .kind = K::Trimmed, .member = &Form::var_grid_axes},
 };
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "engine/form/form.h"
 #include "engine/inputs/intake.h"
 #include "engine/inputs/local_image.h"
+#include "engine/inputs/prompt_template.h"
 #include "engine/inputs/table_image_checks.h"
 #include "engine/records/journal.h"
 
@@ -49,6 +50,10 @@ const std::vector<std::pair<QString, QStringList>>& column_names() {
       {tc::kDraft, {QStringLiteral("草稿"), QStringLiteral("draft")}},
       {tc::kDraftTask, {QStringLiteral("草稿任务"), QStringLiteral("draft_task")}},
       {tc::kPriority, {QStringLiteral("优先级"), QStringLiteral("priority")}},
+      {tc::kStory, {QStringLiteral("故事"), QStringLiteral("story")}},
+      {tc::kShot, {QStringLiteral("镜头"), QStringLiteral("shot")}},
+      {tc::kTakes, {QStringLiteral("条数"), QStringLiteral("takes")}},
+      {tc::kPick, {QStringLiteral("选用"), QStringLiteral("pick")}},
   };
   return names;
 }
@@ -173,8 +178,55 @@ std::optional<bool> yes_no(const QString& word) {
   return std::nullopt;
 }
 
+// The id of a column that fills prompts' slots: its header after this.
+const QString kVarColumnPrefix = QStringLiteral("var:");
+
 QString row_prefix(int row) {
   return QStringLiteral("第 %1 行：").arg(row);
+}
+
+// What a row's story columns say that cannot run.
+QString story_row_refusal(TableRow& row, const QString& mode) {
+  const bool story_cells = row.shot || row.takes || row.pick || !row.opening.isEmpty();
+  if (row.story.isEmpty()) {
+    return story_cells
+               ? QStringLiteral("镜头、条数、选用、上一镜尾帧与关键帧需要“故事”列写明故事名")
+               : QString();
+  }
+  if (mode != MODE_VIDEO) return QStringLiteral("故事只用于视频生成");
+  if (row.takes && row.count && *row.takes != *row.count)
+    return QStringLiteral("条数 %1 与数量 %2 不同，只写一个").arg(*row.takes).arg(*row.count);
+  if (row.takes) row.count = row.takes;
+  if (row.pick && *row.pick > row.count.value_or(1))
+    return QStringLiteral("选用第 %1 条，但此镜头只有 %2 条")
+        .arg(*row.pick)
+        .arg(row.count.value_or(1));
+  if (sanitize_stem(row.story).isEmpty())
+    return QStringLiteral("故事名无效：") + cut_text(row.story, 40);
+  return {};
+}
+
+// The shots of each story in their places: a shot without a number follows
+// the story's previous row; two shots in one place, or a first shot that
+// opens on a previous one, are refused.
+void number_shots(TaskTable& table, QStringList& problems) {
+  QHash<QString, std::set<qint64>> places;
+  QHash<QString, qint64> last;
+  for (TableRow& row : table.rows) {
+    if (row.story.isEmpty()) continue;
+    if (!row.shot) row.shot = last.value(row.story, 0) + 1;
+    last[row.story] = *row.shot;
+    if (!places[row.story].insert(*row.shot).second)
+      problems << row_prefix(row.row) + QStringLiteral("故事“%1”的镜头 %2 重复")
+                                            .arg(cut_text(row.story, 40))
+                                            .arg(*row.shot);
+  }
+  for (const TableRow& row : table.rows) {
+    if (row.story.isEmpty() || row.opening != kOpeningPrevious) continue;
+    if (*row.shot == *places[row.story].begin())
+      problems << row_prefix(row.row) + QStringLiteral("故事“%1”的第一个镜头没有上一镜尾帧可用")
+                                            .arg(cut_text(row.story, 40));
+  }
 }
 
 }  // namespace
@@ -215,6 +267,10 @@ std::optional<TableRow> table_row(const QStringList& line, int number,
       problems << row_prefix(number) + QStringLiteral("第 %1 列没有列名").arg(c + 1);
       continue;
     }
+    if (id.startsWith(kVarColumnPrefix)) {
+      row.vars.emplace_back(id.mid(kVarColumnPrefix.size()), value);
+      continue;
+    }
     auto integer = [&](std::optional<qint64>& out, qint64 lo, qint64 hi) {
       bool ok = false;
       const qint64 v = value.toLongLong(&ok);
@@ -232,7 +288,32 @@ std::optional<TableRow> table_row(const QStringList& line, int number,
     } else if (id == tc::kNegative) {
       row.negative_prompt = value;
     } else if (id == tc::kImages) {
-      row.images = split_list(line[c]);
+      // A shot's opening words stand for images made while the story runs.
+      for (const QString& token : split_list(line[c])) {
+        QString keyframe;
+        for (const QString& prefix : kKeyframePrefixes) {
+          if (token.startsWith(prefix, Qt::CaseInsensitive))
+            keyframe = token.mid(prefix.size()).trimmed();
+        }
+        const bool previous = kPreviousLastFrameWords.contains(token, Qt::CaseInsensitive);
+        if (!previous && keyframe.isEmpty() &&
+            !std::any_of(kKeyframePrefixes.begin(), kKeyframePrefixes.end(), [&](const QString& p) {
+              return token.startsWith(p, Qt::CaseInsensitive);
+            })) {
+          row.images << token;
+        } else if (!row.opening.isEmpty()) {
+          problems << row_prefix(number) +
+                          QStringLiteral("一个镜头只能有一个开头（上一镜尾帧或关键帧）");
+        } else if (previous) {
+          row.opening = kOpeningPrevious;
+        } else if (keyframe.isEmpty()) {
+          problems << row_prefix(number) +
+                          QStringLiteral("关键帧缺少提示词（写作“关键帧：<提示词>”）");
+        } else {
+          row.opening = kOpeningKeyframe;
+          row.keyframe = keyframe;
+        }
+      }
     } else if (id == tc::kRoles) {
       row.roles = split_list(line[c]);
     } else if (id == tc::kSize) {
@@ -272,6 +353,14 @@ std::optional<TableRow> table_row(const QStringList& line, int number,
       row.draft_task = value;
     } else if (id == tc::kPriority) {
       integer(row.priority, 0, 9);
+    } else if (id == tc::kStory) {
+      row.story = value;
+    } else if (id == tc::kShot) {
+      integer(row.shot, 1, 9999);
+    } else if (id == tc::kTakes) {
+      integer(row.takes, 1, 20);
+    } else if (id == tc::kPick) {
+      integer(row.pick, 1, 20);
     }
   }
   return row;
@@ -282,7 +371,6 @@ std::vector<QString> header_ids(const QStringList& line, TaskTable& table) {
   // Which column each header cell is; -1 for an empty header cell (a
   // spreadsheet's trailing separators), whose cells must stay empty.
   std::vector<QString> ids;
-  QStringList unknown;
   std::set<QString> seen;
   for (const QString& header : line) {
     const QString h = header.trimmed();
@@ -290,23 +378,39 @@ std::vector<QString> header_ids(const QStringList& line, TaskTable& table) {
       ids.emplace_back();
       continue;
     }
-    const QString id = column_id(h);
+    QString id = column_id(h);
     if (id.isEmpty()) {
-      unknown << h;
+      // A column of no known name may fill a prompt's {名字}: known once rows are read.
+      id = kVarColumnPrefix + h;
+      if (!seen.insert(id).second) throw ArkError(QStringLiteral("任务表的列重复：") + h);
     } else if (!seen.insert(id).second) {
       throw ArkError(QStringLiteral("任务表的列重复：") + h);
     }
     ids.push_back(id);
     if (!id.isEmpty()) table.columns << id;
   }
+  if (table.columns.isEmpty()) throw ArkError(QStringLiteral("任务表没有列名：") + table.path);
+  return ids;
+}
+
+// Columns of no known name that no prompt fills from: named, with the known ones.
+void refuse_unknown_columns(const TaskTable& table) {
+  QStringList unknown;
+  for (const QString& id : table.columns) {
+    if (!id.startsWith(kVarColumnPrefix)) continue;
+    const QString name = id.mid(kVarColumnPrefix.size());
+    const QString slot = u'{' + name + u'}';
+    const bool used = std::any_of(table.rows.begin(), table.rows.end(),
+                                  [&](const TableRow& r) { return r.prompt.contains(slot); });
+    if (!used) unknown << name;
+  }
   if (!unknown.isEmpty()) {
     QStringList known;
     for (const auto& [id, words] : column_names()) known << words.front();
-    throw ArkError(QStringLiteral("任务表有未知的列：%1（可用的列：%2）")
+    throw ArkError(QStringLiteral("任务表有未知的列：%1（可用的列：%2；提示词中写 {列名} "
+                                  "的列为变量）")
                        .arg(unknown.join(QStringLiteral("、")), known.join(QStringLiteral("、"))));
   }
-  if (table.columns.isEmpty()) throw ArkError(QStringLiteral("任务表没有列名：") + table.path);
-  return ids;
 }
 
 }  // namespace
@@ -339,6 +443,7 @@ TaskTable read_task_table(const QString& path, TableImages images) {
   });
   if (checks) table.local_checks = checks->finish();
   if (records == 0) throw ArkError(QStringLiteral("任务表是空的：") + path);
+  refuse_unknown_columns(table);
   if (!problems.isEmpty()) throw ArkError(problems.join(u'\n'));
   if (table.rows.empty()) throw ArkError(QStringLiteral("任务表没有数据行：") + path);
   return table;
@@ -374,6 +479,9 @@ QStringList check_task_table(TaskTable& table, const QString& mode, const QStrin
   QHash<QString, int> names;  // cleaned name (lower case) -> times used
   names.reserve(static_cast<qsizetype>(table.rows.size()));
   QHash<QString, QString> size_verdicts;  // a table's rows share a few sizes
+  const bool has_vars =
+      std::any_of(table.columns.begin(), table.columns.end(),
+                  [](const QString& c) { return c.startsWith(kVarColumnPrefix); });
   for (TableRow& row : table.rows) {
     const qsizetype before = problems.size();
     auto bad = [&](const QString& why) { problems << row_prefix(row.row) + why; };
@@ -469,7 +577,7 @@ QStringList check_task_table(TaskTable& table, const QString& mode, const QStrin
                       refs = roles.count(kRoleReference);
       if (firsts > 1) bad(QStringLiteral("首帧只能有一张"));
       if (lasts > 1) bad(QStringLiteral("尾帧只能有一张"));
-      if (lasts > 0 && firsts == 0) bad(QStringLiteral("尾帧需要首帧"));
+      if (lasts > 0 && firsts == 0 && row.opening.isEmpty()) bad(QStringLiteral("尾帧需要首帧"));
       if (refs > 0 && firsts + lasts > 0) bad(QStringLiteral("参考图不能与首帧、尾帧同用"));
       if (rules) {
         if (lasts > 0 && !rules->video.last_frame)
@@ -487,8 +595,12 @@ QStringList check_task_table(TaskTable& table, const QString& mode, const QStrin
         if (row.audio && *row.audio && !rules->video.audio)
           bad(QStringLiteral("模型 %1 不支持生成音频").arg(family));
       }
+      if (!row.opening.isEmpty() && firsts + refs > 0)
+        bad(QStringLiteral("此镜头以%1开头，图片只可再写尾帧")
+                .arg(row.opening == kOpeningPrevious ? QStringLiteral("上一镜尾帧")
+                                                     : QStringLiteral("关键帧")));
       VideoMedia media;
-      media.frames = firsts + lasts > 0;
+      media.frames = firsts + lasts > 0 || !row.opening.isEmpty();
       media.reference_images = static_cast<int>(refs);
       media.videos = static_cast<int>(roles.count(kRoleReferenceVideo));
       media.audios = static_cast<int>(roles.count(kRoleReferenceAudio));
@@ -535,6 +647,23 @@ QStringList check_task_table(TaskTable& table, const QString& mode, const QStrin
         row.name = stem;
       }
     }
+    if (const QString why = story_row_refusal(row, mode); !why.isEmpty()) bad(why);
+    if (has_vars && row.prompt.contains(u'{')) {
+      // The row's own cells fill its prompt's slots: one prompt a row.
+      std::map<QString, QStringList> vars;
+      for (const auto& [name, value] : row.vars) vars[name] = {value};
+      try {
+        const std::vector<FilledPrompt> filled =
+            fill_template(row.prompt, vars, FillMode::Cross, 1);
+        if (!filled.front().values.isEmpty()) {
+          row.prompt_template = row.prompt;
+          row.template_values = filled.front().values;
+          row.prompt = filled.front().prompt;
+        }
+      } catch (const std::exception& e) {
+        bad(error_message(e));
+      }
+    }
     // A row's problems in one line: the user fixes a row at a time.
     if (problems.size() - before > 1) {
       const QString at = row_prefix(row.row);
@@ -544,6 +673,7 @@ QStringList check_task_table(TaskTable& table, const QString& mode, const QStrin
       problems << at + whys.join(QStringLiteral("；"));
     }
   }
+  if (table.stories()) number_shots(table, problems);
   return problems;
 }
 

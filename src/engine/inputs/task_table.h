@@ -31,6 +31,10 @@ inline const QString kTaskType = QStringLiteral("task_type");
 inline const QString kDraft = QStringLiteral("draft");
 inline const QString kDraftTask = QStringLiteral("draft_task");
 inline const QString kPriority = QStringLiteral("priority");
+inline const QString kStory = QStringLiteral("story");
+inline const QString kShot = QStringLiteral("shot");
+inline const QString kTakes = QStringLiteral("takes");
+inline const QString kPick = QStringLiteral("pick");
 }  // namespace table_column
 
 // Video image roles as the service names them.
@@ -53,7 +57,23 @@ struct TableRow {
   std::optional<bool> draft;  // video: a 480p draft
   QString draft_task;         // video: the draft this row's final is made from
   std::optional<qint64> priority;
+  // A shot of a story: its story, place, takes, the take chosen, and how it
+  // opens (an image cell of "上一镜尾帧" or "关键帧：<提示词>").
+  QString story;
+  std::optional<qint64> shot, takes, pick;
+  QString opening, keyframe;
+  // A prompt with {名字} slots filled from the row's columns of those names.
+  std::vector<std::pair<QString, QString>> vars;  // as read: column name, cell
+  QString prompt_template;                        // after the check: the prompt as typed
+  QStringList template_values;                    // … and "名字=值" for each slot
 };
+
+// The image cell words that open a shot on the previous shot's last frame,
+// and the prefixes of a keyframe made first from a prompt.
+inline const QStringList kPreviousLastFrameWords = {QStringLiteral("上一镜尾帧"),
+                                                    QStringLiteral("previous_last_frame")};
+inline const QStringList kKeyframePrefixes = {QStringLiteral("关键帧："), QStringLiteral("关键帧:"),
+                                              QStringLiteral("keyframe:")};
 
 // A local image a table names, checked as a run's sources are.
 struct LocalImageCheck {
@@ -65,6 +85,7 @@ struct LocalImageCheck {
 
 struct TaskTable {
   QString path;
+  bool stories() const { return columns.contains(table_column::kStory); }
   QStringList columns;  // the header's columns as ids, in its order
   std::vector<TableRow> rows;
   // The rows' local images in the order of rows and their images, when they
@@ -110,5 +131,29 @@ struct TableLine {
 QByteArray write_task_table(const QString& mode, const std::vector<TableLine>& lines);
 // An example table for `mode`, with its columns and two rows.
 QByteArray task_table_template(const QString& mode);
+
+// A story as a table that makes it again: one shot a row, with how it opens
+// ("上一镜尾帧", "关键帧：…" or its images), its choices and the seed of its take.
+struct StoryLine {
+  QString story;
+  int shot = 0;
+  QString prompt, opening, keyframe;  // opening: as AttemptInputs' story place names it
+  QStringList images, roles;          // its own images besides the opening
+  QString duration, ratio, resolution;
+  std::optional<qint64> seed;
+};
+QByteArray write_story_table(const std::vector<StoryLine>& lines);
+
+struct AttemptInputs;
+// What a checked row sends, as a run of its table plans it (its story place aside).
+AttemptInputs row_inputs(const TableRow& row, const QString& mode, const QString& table_path,
+                         const QString& mask);
+// A table's rows as the jobs of a comparison: each row's prompt and first
+// image, its own inputs, and its own count (0: the form's).
+void table_jobs(const TaskTable& table, const QString& mode, const QString& mask,
+                std::vector<struct Job>& jobs, std::vector<AttemptInputs>& own,
+                std::vector<qint64>& counts);
+// An example table of stories: chained shots, takes, a keyframe.
+QByteArray story_table_template();
 
 }  // namespace lumitrel

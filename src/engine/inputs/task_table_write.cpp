@@ -2,7 +2,10 @@
 // template of a mode.
 #include "engine/inputs/task_table.h"
 
+#include <algorithm>
+
 #include "catalogue/catalogue.h"
+#include "engine/form/job.h"
 #include "engine/records/journal.h"
 
 namespace lumitrel {
@@ -98,6 +101,101 @@ QByteArray task_table_template(const QString& mode) {
          QStringLiteral("42"), QStringLiteral("2"), QStringLiteral("lighthouse")}};
   }
   return table_bytes(columns_of(mode), rows);
+}
+
+namespace {
+
+const QStringList& story_columns() {
+  static const QStringList columns{tc::kStory, tc::kShot,       tc::kPrompt, tc::kImages,
+                                   tc::kRoles, tc::kTakes,      tc::kPick,   tc::kDuration,
+                                   tc::kRatio, tc::kResolution, tc::kSeed};
+  return columns;
+}
+
+}  // namespace
+
+QByteArray write_story_table(const std::vector<StoryLine>& lines) {
+  std::vector<QStringList> rows;
+  for (const StoryLine& l : lines) {
+    QStringList images, roles;
+    if (l.opening == kOpeningPrevious) images << kPreviousLastFrameWords.front();
+    if (l.opening == kOpeningKeyframe) images << kKeyframePrefixes.front() + l.keyframe;
+    if (!images.isEmpty()) roles << QString();
+    images << l.images;
+    for (const QString& role : l.roles) roles << role_word(role);
+    // Roles only where an image has one: an opening and a lone first frame need none.
+    if (std::all_of(roles.begin(), roles.end(), [](const QString& r) { return r.isEmpty(); }))
+      roles.clear();
+    rows.push_back({l.story, QString::number(l.shot), l.prompt, images.join(u'\n'),
+                    roles.join(u'\n'), QString(), QString(), l.duration, l.ratio, l.resolution,
+                    l.seed ? QString::number(*l.seed) : QString()});
+  }
+  return table_bytes(story_columns(), rows);
+}
+
+AttemptInputs row_inputs(const TableRow& row, const QString& mode, const QString& table_path,
+                         const QString& mask) {
+  AttemptInputs in;
+  in.prompt = row.prompt;
+  in.prompt_template = row.prompt_template;
+  in.template_values = row.template_values;
+  in.negative_prompt = row.negative_prompt;
+  in.size = row.size;
+  in.ratio = row.ratio;
+  in.resolution = row.resolution;
+  in.duration = row.duration;
+  in.name = row.name;
+  in.table = table_path;
+  in.table_row = row.row;
+  in.mask = mask;
+  // An edit's row image is its source, and so is a video's lone first
+  // frame; images beyond that are references or frames with roles.
+  if (mode == MODE_EDIT ||
+      (mode == MODE_VIDEO && row.images.size() == 1 && row.roles.value(0) == kRoleFirst)) {
+    in.source = row.images.value(0);
+  } else {
+    in.images = row.images;
+    if (mode == MODE_VIDEO) in.roles = row.roles;
+  }
+  in.seed = row.seed;
+  if (row.audio) in.audio = *row.audio;
+  in.output_format = row.output_format;
+  in.task_type = row.task_type;
+  in.draft = row.draft.value_or(false);
+  in.draft_task = row.draft_task;
+  in.priority = row.priority ? static_cast<int>(*row.priority) : -1;
+  return in;
+}
+
+void table_jobs(const TaskTable& table, const QString& mode, const QString& mask,
+                std::vector<Job>& jobs, std::vector<AttemptInputs>& own,
+                std::vector<qint64>& counts) {
+  for (const TableRow& row : table.rows) {
+    AttemptInputs in = row_inputs(row, mode, table.path, mask);
+    jobs.push_back({in.prompt, in.source.toUtf8()});
+    own.push_back(std::move(in));
+    counts.push_back(row.count.value_or(0));
+  }
+}
+
+QByteArray story_table_template() {
+  const QString previous = kPreviousLastFrameWords.front();
+  return table_bytes(
+      story_columns(),
+      {{QStringLiteral("海边的一天"), QStringLiteral("1"),
+        QStringLiteral("清晨的海边，镜头缓慢推进"), QStringLiteral("https://example.com/beach.jpg"),
+        QString(), QStringLiteral("3"), QString(), QStringLiteral("5"), QStringLiteral("16:9"),
+        QStringLiteral("1080p"), QString()},
+       {QStringLiteral("海边的一天"), QStringLiteral("2"), QStringLiteral("海鸥掠过浪花"), previous,
+        QString(), QStringLiteral("2"), QString(), QStringLiteral("5"), QStringLiteral("16:9"),
+        QStringLiteral("1080p"), QString()},
+       {QStringLiteral("海边的一天"), QStringLiteral("3"), QStringLiteral("夕阳落入海面"), previous,
+        QString(), QString(), QString(), QStringLiteral("5"), QStringLiteral("16:9"),
+        QStringLiteral("1080p"), QString()},
+       {QStringLiteral("城市夜景"), QStringLiteral("1"), QStringLiteral("雨夜的街道，镜头横移"),
+        kKeyframePrefixes.front() + QStringLiteral("雨夜的城市街道，霓虹灯倒映在积水里"), QString(),
+        QString(), QString(), QStringLiteral("5"), QStringLiteral("16:9"), QStringLiteral("1080p"),
+        QString()}});
 }
 
 }  // namespace lumitrel

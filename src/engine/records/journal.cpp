@@ -168,6 +168,24 @@ Json AttemptInputs::to_json(const QString& mode) const {
   if (draft) j[field::kDraft] = true;
   if (!draft_task.isEmpty()) j[field::kDraftTask] = draft_task.toStdString();
   if (priority >= 0) j[field::kPriority] = priority;
+  if (!story.story.isEmpty()) {
+    Json place = {{field::kName, story.story.toStdString()},
+                  {field::kShot, story.shot},
+                  {field::kTakes, story.takes}};
+    if (story.pick > 0) place[field::kPick] = story.pick;
+    if (!story.opening.isEmpty()) place[field::kOpening] = story.opening.toStdString();
+    if (!story.keyframe.isEmpty()) place[field::kKeyframe] = story.keyframe.toStdString();
+    j[field::kStory] = std::move(place);
+  }
+  if (!prompt_template.isEmpty()) {
+    j[field::kPromptTemplate] = prompt_template.toStdString();
+    j[field::kTemplateValues] = strings(template_values);
+  }
+  if (grid.cell > 0) {
+    j[field::kGrid] = {{field::kCell, grid.cell},
+                       {field::kLabels, strings(grid.labels)},
+                       {field::kModel, grid.model.toStdString()}};
+  }
   return j;
 }
 
@@ -220,6 +238,26 @@ AttemptInputs AttemptInputs::from_json(const Json& v) {
   in.draft_task = str(v, field::kDraftTask);
   if (v.is_object() && v.contains(field::kPriority) && v[field::kPriority].is_number_integer())
     in.priority = static_cast<int>(std::clamp<qint64>(v[field::kPriority].get<qint64>(), -1, 9));
+  if (const Json* place = member(v, field::kStory, Json::value_t::object)) {
+    in.story.story = str(*place, field::kName);
+    in.story.shot = static_cast<int>(std::clamp<qint64>(num(*place, field::kShot), 0, 9999));
+    in.story.takes = static_cast<int>(std::clamp<qint64>(num(*place, field::kTakes, 1), 1, 99));
+    in.story.pick = static_cast<int>(std::clamp<qint64>(num(*place, field::kPick), 0, 99));
+    in.story.opening = str(*place, field::kOpening);
+    in.story.keyframe = str(*place, field::kKeyframe);
+    if (in.story.shot == 0) in.story = {};
+  }
+  in.prompt_template = str(v, field::kPromptTemplate);
+  in.template_values = strings(field::kTemplateValues);
+  if (const Json* grid = member(v, field::kGrid, Json::value_t::object)) {
+    in.grid.cell = static_cast<int>(std::clamp<qint64>(num(*grid, field::kCell), 0, 1 << 30));
+    in.grid.model = str(*grid, field::kModel);
+    if (const Json* labels = member(*grid, field::kLabels, Json::value_t::array)) {
+      for (const Json& l : *labels) {
+        if (l.is_string()) in.grid.labels << QString::fromStdString(l.get<std::string>());
+      }
+    }
+  }
   return in;
 }
 
@@ -362,6 +400,9 @@ Json attempt_event(const AttemptRecord& a) {
     line[field::kTaskStatus] = a.task_status.toStdString();
   }
   if (!a.revised_prompt.isEmpty()) line[field::kRevisedPrompt] = a.revised_prompt.toStdString();
+  if (!a.last_frame.isEmpty())
+    line[field::kLastFrame] = QFileInfo(a.last_frame).fileName().toStdString();
+  if (a.reused) line[field::kReused] = true;
   if (!a.usage.empty()) {
     Json usage = Json::object();
     if (a.usage.images > 0) usage[field::kImages] = a.usage.images;
@@ -375,6 +416,27 @@ Json attempt_event(const AttemptRecord& a) {
     }
   }
   return line;
+}
+
+Json story_event(const QString& run, const QString& story, const QString& file,
+                 const QStringList& shots) {
+  Json names = Json::array();
+  for (const QString& shot : shots) names.push_back(QFileInfo(shot).fileName().toStdString());
+  return {{field::kType, line_type::kStory.toStdString()},
+          {field::kRun, run.toStdString()},
+          {field::kName, story.toStdString()},
+          {field::kFile, QFileInfo(file).fileName().toStdString()},
+          {field::kShots, std::move(names)},
+          {field::kTime, journal_time(local_now()).toStdString()}};
+}
+
+Json pick_event(const QString& run, const QString& story, int shot, int take) {
+  return {{field::kType, line_type::kPick.toStdString()},
+          {field::kRun, run.toStdString()},
+          {field::kName, story.toStdString()},
+          {field::kShot, shot},
+          {field::kRep, take},
+          {field::kTime, journal_time(local_now()).toStdString()}};
 }
 
 Json summary_event(const RunSummary& s) {
@@ -442,6 +504,9 @@ std::optional<JournalEvent> parse_event(std::string_view text) {
                       : Json::object()};
     e.kind = str(j, field::kKind);
     e.retry_of = str(j, field::kRetryOf);
+  } else if (e.type == line_type::kPick) {
+    if (const QString story = str(j, field::kName); !story.isEmpty())
+      e.story_pick = std::make_pair(story, static_cast<int>(num(j, field::kShot)));
   } else if (e.type == line_type::kAttempt) {
     AttemptRecord& a = e.attempt;
     a.run = e.run;
@@ -470,6 +535,9 @@ std::optional<JournalEvent> parse_event(std::string_view text) {
       a.usage.web_searches = std::max<qint64>(0, num(*u, field::kWebSearch));
     }
     a.revised_prompt = str(j, field::kRevisedPrompt);
+    a.last_frame = str(j, field::kLastFrame);
+    const Json* reused = member(j, field::kReused, Json::value_t::boolean);
+    a.reused = reused && reused->get<bool>();
     if (auto c = j.find(field::kCost);
         c != j.end() && c->is_number() && std::isfinite(c->get<double>()))
       a.cost = Price{c->get<double>(), str(j, field::kCurrency)};

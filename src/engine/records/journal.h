@@ -30,6 +30,30 @@ inline const QString kJournalIndexFileName = QStringLiteral("lumitrel-journal-in
 // The service keeps a video task's result this long.
 inline constexpr qint64 kTaskKeptSeconds = 24 * 3600;
 
+// Where a video attempt stands in a story of chained shots.
+struct StoryPlace {
+  QString story;  // the story's name; empty: the attempt is no shot of one
+  int shot = 0;   // its place in the story: 1, 2, …
+  int takes = 1;  // takes made of the shot
+  int pick = 0;   // the take the story goes on from, as the table names it; 0: none named
+  // How the shot opens: "previous_last_frame" (the previous shot's last
+  // frame), "keyframe" (an image made first from `keyframe`), or empty (its
+  // own images, or none).
+  QString opening;
+  QString keyframe;  // the keyframe's prompt
+  bool operator==(const StoryPlace&) const = default;
+};
+inline const QString kOpeningPrevious = QStringLiteral("previous_last_frame");
+inline const QString kOpeningKeyframe = QStringLiteral("keyframe");
+
+// Where an attempt stands in a comparison: its cell and the cell's value on each axis.
+struct GridPlace {
+  int cell = 0;        // 1, 2, …; 0: the attempt is no cell of one
+  QStringList labels;  // "model=seedream-4-5-251128", "颜色=红": one an axis, in the axes' order
+  QString model;       // the cell's model (a comparison may span models)
+  bool operator==(const GridPlace&) const = default;
+};
+
 // Everything an attempt sends besides the key: its job's inputs and the
 // settings of its mode as they stood when it began.
 struct AttemptInputs {
@@ -64,6 +88,11 @@ struct AttemptInputs {
   bool draft = false;  // a 480p draft, finished later from its task id
   QString draft_task;  // set: the final made from this draft's task
   int priority = -1;   // 0–9; -1: not sent
+  StoryPlace story;    // a shot of a story
+  // A prompt filled from a template: the template, and each slot's value.
+  QString prompt_template;
+  QStringList template_values;  // "颜色=红"
+  GridPlace grid;               // a cell of a comparison
 
   Json to_json(const QString& mode) const;
   static AttemptInputs from_json(const Json& value);
@@ -136,13 +165,30 @@ struct JournalRun {
   Json settings = Json::object();  // the mode's settings at its start (batch runs)
 };
 
+// A shot of a story that the last run (with its retries) made: a take, or
+// the final made from the take chosen when takes were drafts.
+struct StoryTake {
+  QString story;
+  int shot = 0, take = 0;
+  QString file, last_frame, task_id;  // file names in the folder
+  bool picked = false;                // the take its story went on from
+  AttemptInputs inputs;               // what made it (its seed; the image it opened on)
+};
+// The take a shot's story goes on from, chosen (by the table, the user or the first success).
+Json pick_event(const QString& run, const QString& story, int shot, int take);
+
+// A story joined into its video.
+Json story_event(const QString& run, const QString& story, const QString& file,
+                 const QStringList& shots);
+
 struct JournalSummary {
   std::vector<PendingTask> recoverable;  // created within the last 24 hours
   std::vector<PendingTask> lost;         // older: the service no longer has them
   // The last run that sent requests (a recovery is not one), and what of it to run again.
   std::optional<JournalRun> last_run;
   std::vector<RetryItem> retry;
-  qint64 skipped_lines = 0;  // torn or of unknown shape
+  std::vector<StoryTake> story_takes;  // what a retry of a story goes on from
+  qint64 skipped_lines = 0;            // torn or of unknown shape
 };
 
 // The output folder a form names, "./output" when it names none.
@@ -166,6 +212,10 @@ struct AttemptRecord {
   Usage usage;                // as the service reported it
   std::optional<Price> cost;  // estimated from the price table; none: no price known
   QString revised_prompt;     // the prompt as the service rewrote it, when it says
+  QString last_frame;         // a story shot's last frame, saved beside its video
+  // A take an earlier run made, recorded again so that this run's retries
+  // go on from it; the results table and the gallery list it once, from then.
+  bool reused = false;
 };
 Json run_event(const JournalRun& run, const QString& kind, qint64 lanes, qint64 attempts,
                const QString& retry_of, const std::optional<Json>& settings);
@@ -199,9 +249,10 @@ struct JournalEvent {
   int job = 0;
   qint64 rep = 0;
   QString task_id;
-  qint64 flex_expires_after = 0;  // "task" lines of the offline tier
-  std::optional<Json> inputs;     // "start" and "attempt" lines
-  JournalRun run_info;            // "run" lines, with:
+  qint64 flex_expires_after = 0;                      // "task" lines of the offline tier
+  std::optional<Json> inputs;                         // "start" and "attempt" lines
+  std::optional<std::pair<QString, int>> story_pick;  // "pick" lines: the story and shot
+  JournalRun run_info;                                // "run" lines, with:
   QString kind, retry_of;
   AttemptRecord attempt;  // "attempt" lines
 };

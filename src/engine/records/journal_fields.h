@@ -78,6 +78,20 @@ inline constexpr const char* kDraftTask = "draft_task";
 inline constexpr const char* kPriority = "priority";
 inline constexpr const char* kRevisedPrompt = "revised_prompt";
 inline constexpr const char* kReferenceImages = "reference_images";
+inline constexpr const char* kStory = "story";
+inline constexpr const char* kShot = "shot";
+inline constexpr const char* kTakes = "takes";
+inline constexpr const char* kPick = "pick";
+inline constexpr const char* kOpening = "opening";
+inline constexpr const char* kKeyframe = "keyframe";
+inline constexpr const char* kLastFrame = "last_frame";
+inline constexpr const char* kReused = "reused";
+inline constexpr const char* kShots = "shots";
+inline constexpr const char* kPromptTemplate = "prompt_template";
+inline constexpr const char* kTemplateValues = "template_values";
+inline constexpr const char* kGrid = "grid";
+inline constexpr const char* kCell = "cell";
+inline constexpr const char* kLabels = "labels";
 }  // namespace field
 
 // The kinds of line ("type").
@@ -88,6 +102,10 @@ inline const QString kTask = QStringLiteral("task");
 inline const QString kAttempt = QStringLiteral("attempt");
 inline const QString kEnd = QStringLiteral("end");
 inline const QString kSummary = QStringLiteral("summary");
+// A story's shots joined into its one video.
+inline const QString kStory = QStringLiteral("story");
+// The take a shot's story went on from.
+inline const QString kPick = QStringLiteral("pick");
 }  // namespace line_type
 
 inline QString str(const Json& object, const char* name) {

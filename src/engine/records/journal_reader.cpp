@@ -115,6 +115,10 @@ class Reader {
       on_attempt(*line);
     } else if (line->type == line_type::kEnd) {
       on_end(*line);
+    } else if (line->type == line_type::kStory) {
+      // A story's joined video: nothing for a run to carry on.
+    } else if (line->type == line_type::kPick) {
+      on_pick(*line);
     } else {
       ++summary_.skipped_lines;  // a line of a later version: nothing to take from it
     }
@@ -177,7 +181,17 @@ class Reader {
       if (e.inputs) entry[field::kInputs] = *e.inputs;
       entries.push_back(std::move(entry));
     }
+    Json takes = Json::array();
+    for (const StoryTake& t : summary_.story_takes) {
+      takes.push_back({{field::kRep, t.take},
+                       {field::kFile, t.file.toStdString()},
+                       {field::kLastFrame, t.last_frame.toStdString()},
+                       {field::kTaskId, t.task_id.toStdString()},
+                       {field::kPick, t.picked},
+                       {field::kInputs, t.inputs.to_json(MODE_VIDEO)}});
+    }
     Json out = {{"skipped", summary_.skipped_lines},
+                {"story_takes", std::move(takes)},
                 {"last_run_id", last_run_id_.toStdString()},
                 {"runs", std::move(runs)},
                 {"recent_runs", std::move(recent)},
@@ -211,6 +225,20 @@ class Reader {
       if (task.task_id.isEmpty() || tasks_.count(task.task_id)) continue;
       task_order_.push_back(task.task_id);
       tasks_[task.task_id] = std::move(task);
+    }
+    for (const Json& t : array_of(j, "story_takes")) {
+      StoryTake take;
+      if (const Json* inputs = member(t, field::kInputs, Json::value_t::object))
+        take.inputs = AttemptInputs::from_json(*inputs);
+      take.story = take.inputs.story.story;
+      take.shot = take.inputs.story.shot;
+      take.take = static_cast<int>(num(t, field::kRep));
+      take.file = str(t, field::kFile);
+      take.last_frame = str(t, field::kLastFrame);
+      take.task_id = str(t, field::kTaskId);
+      const Json* picked = member(t, field::kPick, Json::value_t::boolean);
+      take.picked = picked && picked->get<bool>();
+      if (!take.story.isEmpty() && take.shot > 0) summary_.story_takes.push_back(std::move(take));
     }
     settled_ = strings_from_json(j, "settled");
     failed_tasks_ = strings_from_json(j, "failed_tasks");
@@ -273,6 +301,7 @@ class Reader {
       info.settings = summary_.last_run->settings;
     } else {
       last_entries_.clear();
+      summary_.story_takes.clear();
       last_task_ids_.clear();
       settled_.clear();
       failed_tasks_.clear();
@@ -316,6 +345,7 @@ class Reader {
       // last run of a million attempts reads in little memory.
       if (a.state == attempt_state::kSucceeded) {
         last_entries_.erase({e.job, e.rep});
+        if (!a.inputs.story.story.isEmpty()) keep_story_take(a);
         return;
       }
       Entry& entry = last_entries_[{e.job, e.rep}];
@@ -326,6 +356,32 @@ class Reader {
       }
       entry.state = a.state.isEmpty() ? attempt_state::kFailed : a.state;
     }
+  }
+
+  void on_pick(const JournalEvent& e) {
+    if (e.run.isEmpty() || e.run != last_run_id_ || !e.story_pick) return;
+    for (StoryTake& t : summary_.story_takes) {
+      if (t.story == e.story_pick->first && t.shot == e.story_pick->second)
+        t.picked = t.take == e.rep;
+    }
+  }
+
+  // A story's shots are few: every take made is kept, so that a retry goes
+  // on from the shots already made.
+  void keep_story_take(const AttemptRecord& a) {
+    StoryTake t{a.inputs.story.story,
+                a.inputs.story.shot,
+                static_cast<int>(a.rep),
+                a.files.value(0),
+                a.last_frame,
+                a.task_id,
+                false,
+                a.inputs};
+    std::erase_if(summary_.story_takes, [&](const StoryTake& k) {
+      return k.story == t.story && k.shot == t.shot && k.take == t.take;
+    });
+    constexpr size_t kMostTakes = 100000;
+    if (summary_.story_takes.size() < kMostTakes) summary_.story_takes.push_back(std::move(t));
   }
 
   // An attempt that fetched a task, or saw the service end it.

@@ -82,6 +82,8 @@ QString write_xmp(const QString& path, const ResultRecord& r) {
     text("source", r.source);
     text("runId", r.run_id);
     text("revisedPrompt", r.revised_prompt);
+    text("promptTemplate", r.prompt_template);
+    text("templateValues", r.template_values);
     image->writeMetadata();
   } catch (const Exiv2::AnyError& e) {
     return QString::fromStdString(e.what());
@@ -136,6 +138,8 @@ std::string xmp_packet(const ResultRecord& r) {
   element("source", r.source);
   element("runId", r.run_id);
   element("revisedPrompt", r.revised_prompt);
+  element("promptTemplate", r.prompt_template);
+  element("templateValues", r.template_values);
   return "<?xpacket begin=\"\xEF\xBB\xBF\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>\n"
          "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\">\n"
          " <rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">\n"
@@ -325,6 +329,8 @@ QString write_mp4_tags(const QString& path, const ResultRecord& r,
   tag(QStringLiteral("lumitrel_source"), r.source);
   tag(QStringLiteral("lumitrel_run_id"), r.run_id);
   tag(QStringLiteral("lumitrel_revised_prompt"), r.revised_prompt);
+  tag(QStringLiteral("lumitrel_prompt_template"), r.prompt_template);
+  tag(QStringLiteral("lumitrel_template_values"), r.template_values);
   args << QStringLiteral("-f") << QStringLiteral("mp4") << out;
   QProcess p;
   p.setProcessChannelMode(QProcess::MergedChannels);

@@ -19,6 +19,7 @@ inline const QString kXmpPrefix = QStringLiteral("lumitrel");
 struct ResultRecord {
   QString prompt, negative_prompt, model, mode, size, source, run_id;
   QString revised_prompt;  // the service's rewrite of the prompt, when it made one
+  QString prompt_template, template_values;  // a prompt filled from a template, and its values
   std::optional<qint64> seed;
 };
 

@@ -35,7 +35,8 @@ class CsvRows {
     row({QStringLiteral("文件"), QStringLiteral("模式"), QStringLiteral("模型"),
          QStringLiteral("提示词"), QStringLiteral("源图"), QStringLiteral("种子"),
          QStringLiteral("状态"), QStringLiteral("错误"), QStringLiteral("时间"),
-         QStringLiteral("用量"), QStringLiteral("估算费用"), QStringLiteral("优化后提示词")});
+         QStringLiteral("用量"), QStringLiteral("估算费用"), QStringLiteral("优化后提示词"),
+         QStringLiteral("提示词模板"), QStringLiteral("变量")});
   }
 
   void add(const std::optional<JournalEvent>& e) {
@@ -46,6 +47,7 @@ class CsvRows {
     }
     if (e->type != journal_fields::line_type::kAttempt) return;
     const AttemptRecord& a = e->attempt;
+    if (a.reused) return;  // listed once, by the run that made it
     // Lines of older versions name no mode or model: their run's.
     const auto run = runs_.find(a.run);
     const QString mode = !a.mode.isEmpty() || run == runs_.end() ? a.mode : run->second.first;
@@ -73,7 +75,7 @@ class CsvRows {
       row({file, mode, model, a.inputs.prompt, a.inputs.source,
            a.inputs.seed ? QString::number(*a.inputs.seed) : QString(), attempt_state_name(a.state),
            a.error, a.end, std::exchange(usage, QString()), std::exchange(cost, QString()),
-           a.revised_prompt});
+           a.revised_prompt, a.inputs.prompt_template, a.inputs.template_values.join(u'；')});
     }
   }
 

@@ -11,10 +11,7 @@
 
 namespace lumitrel {
 
-namespace {
-
-// Text from the service or the user, as text: never markup.
-QString text(const QString& s) {
+QString html_text(const QString& s) {
   QString out = s.toHtmlEscaped();
   // Control characters say nothing on a page.
   for (QChar& c : out) {
@@ -23,10 +20,28 @@ QString text(const QString& s) {
   return out;
 }
 
-// A file of the folder as a relative link: only its name, every byte that
-// could leave the folder or start a scheme escaped.
-QString link(const QString& name) {
+QString folder_link(const QString& name) {
   return QStringLiteral("./") + QString::fromLatin1(QUrl::toPercentEncoding(name));
+}
+
+QString page_head(const QString& title, const char* style) {
+  return QStringLiteral(
+             "<!DOCTYPE html>\n<html lang=\"zh-CN\"><head><meta charset=\"utf-8\">"
+             "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"
+             "<meta http-equiv=\"Content-Security-Policy\" content=\"script-src 'none'; "
+             "object-src 'none'; base-uri 'none'; form-action 'none'\">"
+             "<title>%1</title><style>")
+             .arg(html_text(title)) +
+         QString::fromLatin1(style) + QStringLiteral("</style></head><body>\n");
+}
+
+namespace {
+
+QString text(const QString& s) {
+  return html_text(s);
+}
+QString link(const QString& name) {
+  return folder_link(name);
 }
 
 bool is_video(const QString& name) {
@@ -43,7 +58,42 @@ const char* kStyle =
     ".item.failed{border-color:#d33;background:#fff5f5}"
     ".failed .state,.failed .error{color:#c00}"
     ".prompt{white-space:pre-wrap;word-break:break-word}"
-    ".small{color:#666;font-size:12px;word-break:break-all}";
+    ".small{color:#666;font-size:12px;word-break:break-all}"
+    "h2{font-size:16px;margin:16px 0 6px}"
+    ".strip{display:flex;gap:8px;overflow-x:auto;padding-bottom:6px}"
+    ".strip .item{flex:0 0 auto}"
+    ".story video.joined{width:460px;max-width:100%;display:block;margin-bottom:8px}";
+
+// One attempt's card.
+QString item_html(const ResultsPageItem& it) {
+  const bool ok = it.state == attempt_state::kSucceeded;
+  QString h =
+      ok ? QStringLiteral("<div class=\"item\">") : QStringLiteral("<div class=\"item failed\">");
+  for (const QString& f : it.files) {
+    h += is_video(f) ? QStringLiteral("<video src=\"%1\" controls preload=\"metadata\"></video>")
+                           .arg(link(f))
+                     : QStringLiteral(
+                           "<a href=\"%1\"><img src=\"%1\" alt=\"%2\" "
+                           "loading=\"lazy\"></a>")
+                           .arg(link(f), text(f));
+  }
+  const QString place =
+      it.inputs.story.story.isEmpty()
+          ? QStringLiteral("[%1/%2]").arg(it.job).arg(it.rep)
+          : QStringLiteral("镜头 %1 · 第 %2 条").arg(it.inputs.story.shot).arg(it.rep);
+  h += QStringLiteral("<div class=\"small\">%1 <span class=\"state\">%2</span></div>")
+           .arg(place, text(attempt_state_name(it.state)));
+  h += QStringLiteral("<div class=\"prompt\">%1</div>").arg(text(it.inputs.prompt));
+  h += QStringLiteral("<div class=\"small\">种子 %1 · %2</div>")
+           .arg(it.inputs.seed ? QString::number(*it.inputs.seed) : QStringLiteral("—"),
+                text(it.model));
+  for (const QString& f : it.files)
+    h += QStringLiteral("<div class=\"small\">%1</div>").arg(text(f));
+  if (!it.error.isEmpty())
+    h += QStringLiteral("<div class=\"error small\">%1</div>").arg(text(it.error.left(500)));
+  h += QStringLiteral("</div>\n");
+  return h;
+}
 
 }  // namespace
 
@@ -53,15 +103,7 @@ QString results_page_html(const ResultsPageRun& run, std::vector<ResultsPageItem
   });
   QString h;
   h.reserve(4096 + static_cast<qsizetype>(items.size()) * 600);
-  h += QStringLiteral(
-           "<!DOCTYPE html>\n<html lang=\"zh-CN\"><head><meta charset=\"utf-8\">"
-           "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"
-           "<meta http-equiv=\"Content-Security-Policy\" content=\"script-src 'none'; "
-           "object-src 'none'; base-uri 'none'; form-action 'none'\">"
-           "<title>Lumitrel 结果 %1</title><style>")
-           .arg(text(run.run_id));
-  h += QString::fromLatin1(kStyle);
-  h += QStringLiteral("</style></head><body>\n");
+  h += page_head(QStringLiteral("Lumitrel 结果 ") + run.run_id, kStyle);
   h += QStringLiteral(
            "<h1>Lumitrel 结果</h1>\n<p class=\"meta\">运行 %1（%2）· 模式 %3 · 模型 %4"
            "<br>开始 %5 · 结束 %6</p>\n")
@@ -78,32 +120,27 @@ QString results_page_html(const ResultsPageRun& run, std::vector<ResultsPageItem
              .arg(QStringLiteral("<a href=\"%1\">%2</a>")
                       .arg(link(kResultsFileName), text(kResultsFileName)));
   }
+  // Stories first, each a strip of its shots in order, its joined video above.
+  std::map<QString, std::vector<const ResultsPageItem*>> stories;
+  for (const ResultsPageItem& it : items) {
+    if (!it.inputs.story.story.isEmpty()) stories[it.inputs.story.story].push_back(&it);
+  }
+  for (auto& [story, shots] : stories) {
+    std::stable_sort(shots.begin(), shots.end(), [](const auto* a, const auto* b) {
+      return std::tie(a->inputs.story.shot, a->rep) < std::tie(b->inputs.story.shot, b->rep);
+    });
+    h += QStringLiteral("<section class=\"story\"><h2>故事：%1</h2>\n").arg(text(story));
+    if (auto joined = run.stories.find(story); joined != run.stories.end())
+      h += QStringLiteral(
+               "<video class=\"joined\" src=\"%1\" controls preload=\"metadata\"></video>")
+               .arg(link(joined->second));
+    h += QStringLiteral("<div class=\"strip\">\n");
+    for (const ResultsPageItem* it : shots) h += item_html(*it);
+    h += QStringLiteral("</div></section>\n");
+  }
   h += QStringLiteral("<div class=\"grid\">\n");
   for (const ResultsPageItem& it : items) {
-    const bool ok = it.state == attempt_state::kSucceeded;
-    h +=
-        ok ? QStringLiteral("<div class=\"item\">") : QStringLiteral("<div class=\"item failed\">");
-    for (const QString& f : it.files) {
-      h += is_video(f) ? QStringLiteral("<video src=\"%1\" controls preload=\"metadata\"></video>")
-                             .arg(link(f))
-                       : QStringLiteral(
-                             "<a href=\"%1\"><img src=\"%1\" alt=\"%2\" "
-                             "loading=\"lazy\"></a>")
-                             .arg(link(f), text(f));
-    }
-    h += QStringLiteral("<div class=\"small\">[%1/%2] <span class=\"state\">%3</span></div>")
-             .arg(it.job)
-             .arg(it.rep)
-             .arg(text(attempt_state_name(it.state)));
-    h += QStringLiteral("<div class=\"prompt\">%1</div>").arg(text(it.inputs.prompt));
-    h += QStringLiteral("<div class=\"small\">种子 %1 · %2</div>")
-             .arg(it.inputs.seed ? QString::number(*it.inputs.seed) : QStringLiteral("—"),
-                  text(it.model));
-    for (const QString& f : it.files)
-      h += QStringLiteral("<div class=\"small\">%1</div>").arg(text(f));
-    if (!it.error.isEmpty())
-      h += QStringLiteral("<div class=\"error small\">%1</div>").arg(text(it.error.left(500)));
-    h += QStringLiteral("</div>\n");
+    if (it.inputs.story.story.isEmpty()) h += item_html(it);
   }
   h += QStringLiteral("</div>\n</body></html>\n");
   return h;

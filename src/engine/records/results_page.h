@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -25,8 +26,17 @@ using ResultsPageItem = AttemptRecord;
 struct ResultsPageRun {
   QString run_id, kind, mode, model, started, ended;
   qint64 planned = 0, succeeded = 0, failed = 0;
-  qint64 left_out = 0;  // older attempts the page does not show
+  qint64 left_out = 0;                 // older attempts the page does not show
+  std::map<QString, QString> stories;  // a story joined in the run -> its video's name
 };
+
+// Text from the service or the user as page text: escaped, never markup.
+QString html_text(const QString& s);
+// A file of the folder as a relative link: only its name, every byte that
+// could leave the folder or start a scheme escaped.
+QString folder_link(const QString& name);
+// What every page of the folder starts with: no scripts, nothing from outside.
+QString page_head(const QString& title, const char* style);
 
 // The page as text.
 QString results_page_html(const ResultsPageRun& run, std::vector<ResultsPageItem> items);

@@ -88,6 +88,8 @@ ArkMediaClient::Finish AttemptRunner::metadata_writer(const Attempt& a) const {
   r.run_id = run_.plan.run_id;
   r.seed = a.in.seed;
   r.revised_prompt = clean(a.revised_prompt);
+  r.prompt_template = clean(a.in.prompt_template);
+  r.template_values = clean(a.in.template_values.join(QStringLiteral("；")));
   ArkMediaClient::Finish finish;
   // A JPEG takes its record as it is written: no second pass over the file.
   finish.splice = [r](std::string_view head) -> std::optional<ArkMediaClient::Finish::Splice> {
@@ -361,6 +363,8 @@ void AttemptRunner::video(Attempt& a) {
   req.draft = a.in.draft;
   req.draft_task = a.in.draft_task;
   if (a.in.priority >= 0) req.priority = a.in.priority;
+  // A shot of a story hands its last frame to the next shot.
+  req.return_last_frame = !a.in.story.story.isEmpty();
   req.extra_json = extra;
   // A 429 on creation created no task: waiting and sending the same format
   // again is safe.
@@ -423,7 +427,7 @@ void AttemptRunner::finish_video(Attempt& a) {
   const auto timed_out = [&] {
     return ArkError(QStringLiteral("视频任务超时（>%1s）").arg(limit));
   };
-  std::optional<QString> last_status, media_url;
+  std::optional<QString> last_status, media_url, last_frame_url;
   while (true) {
     if (run_.stop.is_set()) {
       if (run_.live.cancel_queued.flag() && cancel_if_queued(a)) throw ArkError(kCancelledOnStop);
@@ -455,6 +459,7 @@ void AttemptRunner::finish_video(Attempt& a) {
       last_status = state.status;
     }
     if (state.url) media_url = state.url;
+    if (state.last_frame_url) last_frame_url = state.last_frame_url;
     if (state.tokens > 0) a.usage.video_tokens = state.tokens;
     if (!state.revised_prompt.isEmpty()) a.revised_prompt = strip_controls(state.revised_prompt);
     if (TASK_SUCCESS_STATUSES.contains(state.status) && media_url) break;
@@ -474,6 +479,23 @@ void AttemptRunner::finish_video(Attempt& a) {
            (a.in.draft ? QStringLiteral("草稿完成（成片可在 7 天内由草稿生成）：")
                        : QStringLiteral("视频完成：")) +
            a.file);
+  // The shot's last frame is what the next shot opens on: kept in the folder,
+  // so that a retry days later still has it.
+  if (!a.in.story.story.isEmpty()) {
+    if (!last_frame_url) {
+      run_.log(p + QStringLiteral("服务未返回尾帧，下一镜无法接续"));
+    } else {
+      try {
+        a.last_frame = cli_.download_url(
+            *last_frame_url, run_.plan.outdir,
+            QFileInfo(a.file).completeBaseName() + QStringLiteral("_last"), false);
+        run_.log(p + QStringLiteral("尾帧已保存：") + a.last_frame);
+      } catch (const ArkError& e) {
+        if (run_.abort) throw;
+        run_.log(p + QStringLiteral("尾帧未能保存，下一镜无法接续：") + e.message());
+      }
+    }
+  }
   run_.show_video(a.file);
 }
 

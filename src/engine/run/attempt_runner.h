@@ -56,6 +56,7 @@ struct Attempt {
   QStringList files = {};       // every file saved; `file` is the first
   Usage usage = {};             // what the service reported it billed
   QString revised_prompt = {};  // the prompt as the service rewrote it
+  QString last_frame = {};      // a story shot's last frame, saved beside its video
   bool same_seed = false;       // made again with its recorded seed ("用相同设置再生成")
 
   bool audio_set = false;  // a table row said whether to make sound

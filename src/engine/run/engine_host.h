@@ -68,6 +68,10 @@ class RunEvents {
   // A run that began but was refused before anything was sent (a reference
   // clip the model would refuse, measured off the window's thread).
   virtual void runRefused(const QString& /*why*/) {}
+  // A shot's takes are done and the story waits for the user to pick one
+  // (`files`: take 1, 2, …; empty where a take failed).
+  virtual void storyAwaitsPick(const QString& /*story*/, int /*shot*/,
+                               const QStringList& /*files*/) {}
   virtual void showImage(const QString& path) = 0;
   virtual void showVideoPreview(const QString& path) = 0;
 };

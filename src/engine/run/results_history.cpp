@@ -46,6 +46,7 @@ ResultsHistoryReader::Step ResultsHistoryReader::read_more(const std::atomic_boo
             return;
           }
           if (e->type != journal_fields::line_type::kAttempt || e->run.isEmpty()) return;
+          if (e->attempt.reused) return;  // shown once, as the run that made it
           const AttemptRecord& a = e->attempt;
           ResultEntry r;
           r.run = e->run;

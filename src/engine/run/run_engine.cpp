@@ -92,10 +92,22 @@ IntakeCheck RunEngine::intakeCheck() const {
   if (!check.path.isEmpty() && check.mode == MODE_IMAGE)
     check.group_images = group_size(check.model, LiveSettings(form_));
   check.save = host_.settingsSaver();
+  check.gridSpec = form_.var_prompt_vars.text() + u'\x1f' +
+                   (form_.var_vars_in_step.flag() ? u'1' : u'0') + u'\x1f' +
+                   form_.var_grid_axes.text();
   return check;
 }
 
 namespace {
+
+// Every bad row or cell named, up to what a box can show: "`head`\n…\n……另有 N `unit`".
+QString refusal_list(const QString& head, const QStringList& problems, const QString& unit) {
+  constexpr qsizetype kShown = 30;
+  QString text = head.arg(problems.size()) + u'\n' + problems.mid(0, kShown).join(u'\n');
+  if (problems.size() > kShown)
+    text += QStringLiteral("\n……另有 %1 ").arg(problems.size() - kShown) + unit;
+  return text;
+}
 
 // The form's own refusals of a start, after its input was read.
 void refuse_form_errors(const Form& form) {
@@ -116,20 +128,35 @@ void RunEngine::checkIntake(IntakeCheck& check) const {
       check.jobs = host_.collectJobs(notes);
       check.notes = std::move(notes);
       if (check.jobs.empty()) throw ArkError(QStringLiteral("没有可执行任务"));
+      // Templates and axes: every cell checked against its own model first.
+      QStringList problems;
+      check.grid = grid_run(form_, check.jobs, problems);
+      if (!problems.isEmpty()) {
+        check.error =
+            refusal_list(QStringLiteral("对比有 %1 格不能运行："), problems, QStringLiteral("格"));
+        check.grid.reset();
+        return;
+      }
     } else {
       auto table = std::make_shared<TaskTable>(read_task_table(check.path, TableImages::Checked));
-      const QStringList problems =
-          check_task_table(*table, check.mode, check.model, check.group_images);
+      // A model axis: each cell is checked against its own model below, not the form's.
+      const QStringList problems = check_task_table(
+          *table, check.mode, has_model_axis(form_) ? QString() : check.model, check.group_images);
       if (!problems.isEmpty()) {
-        // Every bad row is named, up to what a box can show.
-        constexpr qsizetype kShown = 30;
-        check.error = QStringLiteral("任务表有 %1 行不能运行：\n").arg(problems.size()) +
-                      problems.mid(0, kShown).join(u'\n');
-        if (problems.size() > kShown)
-          check.error += QStringLiteral("\n……另有 %1 行").arg(problems.size() - kShown);
+        check.error = refusal_list(QStringLiteral("任务表有 %1 行不能运行："), problems,
+                                   QStringLiteral("行"));
         return;
       }
       if (table->rows.empty()) throw ArkError(QStringLiteral("没有可执行任务"));
+      // Axes over a table: each row across them, its own settings kept.
+      QStringList refused;
+      check.grid = table_grid_run(form_, *table, refused);
+      if (!refused.isEmpty()) {
+        check.error =
+            refusal_list(QStringLiteral("对比有 %1 格不能运行："), refused, QStringLiteral("格"));
+        check.grid.reset();
+        return;
+      }
       check.table = std::move(table);
     }
     refuse_form_errors(form_);
@@ -159,7 +186,11 @@ RunStart RunEngine::start(std::optional<IntakeCheck> checked) {
   } catch (const std::exception& e) {
     return RunStart::refused(BoxKind::Error, QStringLiteral("参数错误"), error_message(e));
   }
-  if (check.table) {
+  request.wait_for_picks = options_.wait_for_picks;
+  request.stop_after_drafts = options_.stop_after_drafts;
+  if (check.grid) {
+    request = grid_request(*check.grid);
+  } else if (check.table) {
     request.table = check.table;
     for (const TableRow& row : request.table->rows)
       request.jobs.push_back({row.prompt, row.images.value(0).toUtf8()});
@@ -168,6 +199,34 @@ RunStart RunEngine::start(std::optional<IntakeCheck> checked) {
   }
   if (std::optional<RunStart> refused = budget_refusal(request)) return *refused;
   return start_run(std::move(request));
+}
+
+RunRequest RunEngine::grid_request(const GridRun& grid) const {
+  RunRequest request;
+  request.kind = QStringLiteral("grid");
+  request.mode = form_.var_mode.text();
+  request.base_url = norm_base_url(form_.var_base_url.text());
+  request.model =
+      normalize_model_for_site(request.mode, form_.var_model.text().trimmed(), request.base_url);
+  qint64 count = 1;
+  FormValue::parse_int(form_.var_count.text(), count);
+  request.count = std::max<qint64>(1, count);
+  request.jobs_total = static_cast<int>(grid.inputs.size());
+  request.items.reserve(grid.inputs.size() * static_cast<size_t>(request.count));
+  const qint64 form_count = request.count;
+  for (size_t c = 0; c < grid.inputs.size(); ++c) {
+    const qint64 reps =
+        c < grid.repetitions.size() && grid.repetitions[c] > 0 ? grid.repetitions[c] : form_count;
+    request.count = std::max(request.count, reps);
+    for (qint64 rep = 1; rep <= reps; ++rep) {
+      RunRequest::Item item{
+          static_cast<int>(c) + 1, rep, grid.inputs[c], {}, grid.inputs[c].grid.model};
+      // A seed axis sends its seed every time; other cells get fresh ones.
+      item.same_seed = item.inputs.seed.has_value();
+      request.items.push_back(std::move(item));
+    }
+  }
+  return request;
 }
 
 std::optional<RunStart> RunEngine::budget_refusal(const RunRequest& request) {
@@ -181,7 +240,14 @@ std::optional<RunStart> RunEngine::budget_refusal(const RunRequest& request) {
     for (const TableRow& row : request.table->rows)
       attempts += row.count.value_or(std::max<qint64>(1, count));
   }
-  const RunEstimate e = estimate_attempts(form_, load_prices(options_.prices_path).table, attempts);
+  // A table of stories is priced take by take, keyframes included.
+  const PriceTable prices = load_prices(options_.prices_path).table;
+  std::vector<AttemptInputs> cells;
+  for (const RunRequest::Item& item : request.items) cells.push_back(item.inputs);
+  const RunEstimate e =
+      request.kind == QStringLiteral("grid")      ? estimate_cells(form_, prices, cells)
+      : request.table && request.table->stories() ? estimate_run(form_, prices)
+                                                  : estimate_attempts(form_, prices, attempts);
   if (!e.unpriced.isEmpty()) {
     host_.appendLog(
         QStringLiteral("价格表中没有 %1 的价格：费用上限无法按预计费用检查").arg(e.unpriced));
@@ -248,13 +314,40 @@ RunStart RunEngine::planned_start(PlannedRequest planned) {
     planned.refusal.text = log_safe(planned.refusal.text, QString());
     return planned.refusal;
   }
+  planned.request->wait_for_picks = options_.wait_for_picks;
   return start_run(std::move(*planned.request));
 }
 
 RunStart RunEngine::startRecovery() {
   auto read = journal_for_run();
   if (auto* refused = std::get_if<RunStart>(&read)) return *refused;
-  return planned_start(recovery_request(std::get<JournalSummary>(read), form_.var_base_url.text()));
+  JournalSummary& summary = std::get<JournalSummary>(read);
+  // A task of a story's last run is fetched and the story goes on after it:
+  // the shots it owes come with the fetch.
+  const bool story =
+      summary.last_run && std::any_of(summary.recoverable.begin(), summary.recoverable.end(),
+                                      [&](const PendingTask& t) {
+                                        return t.run == summary.last_run->run &&
+                                               !t.inputs.story.story.isEmpty();
+                                      });
+  if (story) {
+    host_.appendLog(QStringLiteral("找回的视频任务属于故事：取回后故事继续"));
+    return planned_start(retry_request(std::move(summary), form_.var_base_url.text()));
+  }
+  return planned_start(recovery_request(summary, form_.var_base_url.text()));
+}
+
+bool RunEngine::pickTake(const QString& story, int shot, int take, QString* why) {
+  std::shared_ptr<StoryBoard> board;
+  {
+    std::lock_guard lock(board_m_);
+    board = board_;
+  }
+  if (!board) {
+    if (why) *why = QStringLiteral("没有运行中的故事");
+    return false;
+  }
+  return board->pick(story, shot, take, why);
 }
 
 RunStart RunEngine::startRetry() {
@@ -341,6 +434,10 @@ void RunEngine::worker(QString key, RunRequest request) {
   }
   const qint64 lanes = open_run(*plan, request);
   const LiveSettings live(form_);
+  {
+    std::lock_guard lock(board_m_);
+    board_ = plan->board;
+  }
   Scheduler(*plan, SchedulerSetup{
                        key,
                        live,
@@ -360,6 +457,10 @@ void RunEngine::worker(QString key, RunRequest request) {
                        host_,
                    })
       .run(lanes);
+  {
+    std::lock_guard lock(board_m_);
+    board_.reset();
+  }
   finish_run(key, *plan);
 }
 

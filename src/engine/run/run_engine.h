@@ -41,6 +41,11 @@ struct EngineOptions {
   // The price table's file (written with the built-in prices when missing);
   // empty: the built-in prices.
   QString prices_path;
+  // A shot of several takes with none chosen in its table waits for
+  // pickTake() (the window); otherwise its first good take is taken.
+  bool wait_for_picks = false;
+  // A table of stories makes the drafts of every shot and no final.
+  bool stop_after_drafts = false;
 };
 
 // What a run of the form would take, read and checked: its task table for
@@ -54,12 +59,15 @@ struct IntakeCheck {
   QStringList notes;                       // what the lists hold and do not send
   QString error;                           // refused: why
   std::function<void()> save;              // writes the settings file (any thread)
+  QString gridSpec;                        // the variables, "逐行对应" and axes as typed
+  std::optional<GridRun> grid;             // the lists' jobs as a comparison
 
   // Whether a check made for `other` holds for this one: the same table or
-  // lists read for the same mode, model and group.
+  // lists read for the same mode, model, group, variables and axes.
   bool sameAs(const IntakeCheck& other) const {
     return path == other.path && mode == other.mode && model == other.model &&
-           videoInput == other.videoInput && group_images == other.group_images;
+           videoInput == other.videoInput && group_images == other.group_images &&
+           gridSpec == other.gridSpec;
   }
 };
 
@@ -110,6 +118,9 @@ class RunEngine {
   // the worker. Returns once the worker has ended.
   void abandon(const QString& why = {});
   bool running() const { return worker_alive_.load(); }
+  // The take the running story goes on from, for a shot that awaits one;
+  // false and why when there is no such shot or take.
+  bool pickTake(const QString& story, int shot, int take, QString* why = nullptr);
   // Video tasks of the run on that are created and not yet fetched: billed,
   // and lost to this run if the program ends now. Any thread.
   qint64 videoTasksInFlight() const { return video_tasks_.load(); }
@@ -125,6 +136,8 @@ class RunEngine {
   RunStart start_run(RunRequest request);
   // A run of the form whose estimate is above "费用上限", unless the user says go on.
   std::optional<RunStart> budget_refusal(const RunRequest& request);
+  // A comparison's cells, each `count` times, as listed attempts.
+  RunRequest grid_request(const GridRun& grid) const;
   RunStart planned_start(PlannedRequest planned);
   // The output folder's journal, or why it cannot be read.
   std::variant<JournalSummary, RunStart> journal_for_run();
@@ -153,6 +166,8 @@ class RunEngine {
   EngineOptions options_;
 
   std::thread worker_thread_;
+  std::mutex board_m_;
+  std::shared_ptr<StoryBoard> board_;  // the running run's stories; guarded by board_m_
   std::atomic<bool> worker_alive_{false};
   std::atomic<bool> abort_{false};
   std::atomic<qint64> video_tasks_{0};

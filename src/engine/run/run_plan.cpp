@@ -1,5 +1,7 @@
 #include "engine/run/run_plan.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QUrl>
 #include <algorithm>
 #include <map>
@@ -97,10 +99,13 @@ PlannedRequest retry_request(JournalSummary summary, const QString& site) {
   request.retry_of = run.run;
   request.jobs_total = run.jobs;
   request.count = run.count;
+  request.story_takes = std::move(summary.story_takes);
   for (RetryItem& r : summary.retry) {
     request.jobs_total = std::max(request.jobs_total, r.job);
     request.count = std::max(request.count, r.rep);
-    request.items.push_back({r.job, r.rep, std::move(r.inputs), r.task_id, {}});
+    // A comparison's cell goes to its own model.
+    const QString model = r.inputs.grid.model;
+    request.items.push_back({r.job, r.rep, std::move(r.inputs), r.task_id, model});
   }
   out.request = std::move(request);
   return out;
@@ -166,38 +171,29 @@ PlannedAttempt planned_attempt(const RunPlan& plan, qint64 k) {
     a.rep = k - plan.table_starts[r] + 1;
     a.model = plan.model;
     AttemptInputs& in = a.inputs;
-    in.prompt = row.prompt;
-    in.negative_prompt = row.negative_prompt;
-    in.size = row.size;
-    in.ratio = row.ratio;
-    in.resolution = row.resolution;
-    in.duration = row.duration;
-    in.name = row.name;
-    in.table = plan.table->path;
-    in.table_row = row.row;
-    in.mask = plan.mask;
-    // An edit's row image is its source, and so is a video's lone first
-    // frame; images beyond that are references or frames with roles.
-    if (plan.mode == MODE_EDIT ||
-        (plan.mode == MODE_VIDEO && row.images.size() == 1 && row.roles.value(0) == kRoleFirst)) {
-      in.source = row.images.value(0);
-    } else {
-      in.images = row.images;
-      if (plan.mode == MODE_VIDEO) in.roles = row.roles;
+    in = row_inputs(row, plan.mode, plan.table->path, plan.mask);
+    a.same_seed = row.seed.has_value();
+    a.audio_set = row.audio.has_value();
+    if (!row.story.isEmpty()) {
+      const qint64 takes = row.count.value_or(plan.count);
+      if (!plan.drafted_rows.empty() && plan.drafted_rows[r]) {
+        // Drafts first; the attempt after them is the final of the one chosen.
+        in.draft = a.rep <= takes;
+      }
+      in.story = StoryPlace{row.story,
+                            static_cast<int>(row.shot.value_or(1)),
+                            static_cast<int>(takes),
+                            static_cast<int>(row.pick.value_or(0)),
+                            row.opening,
+                            row.keyframe};
+      // A shot's files say whose they are: "<故事>_shot02_01_<task>.mp4", and
+      // the final of a chosen draft "<故事>_shot02_final_04_<task>.mp4".
+      if (in.name.isEmpty())
+        in.name = QStringLiteral("%1_shot%2")
+                      .arg(sanitize_stem(row.story))
+                      .arg(in.story.shot, 2, 10, QLatin1Char('0'));
+      if (a.rep > takes) in.name += QStringLiteral("_final");
     }
-    if (row.seed) {
-      in.seed = row.seed;
-      a.same_seed = true;
-    }
-    if (row.audio) {
-      in.audio = *row.audio;
-      a.audio_set = true;
-    }
-    in.output_format = row.output_format;
-    in.task_type = row.task_type;
-    in.draft = row.draft.value_or(false);
-    in.draft_task = row.draft_task;
-    in.priority = row.priority ? static_cast<int>(*row.priority) : -1;
     return a;
   }
   a.job = static_cast<int>(k / plan.count) + 1;
@@ -210,35 +206,52 @@ PlannedAttempt planned_attempt(const RunPlan& plan, qint64 k) {
   return a;
 }
 
-AttemptInputs form_settings(const LiveSettings& live, const QString& mode, const QString& model) {
-  AttemptInputs in;
-  auto real = [](const FormValue& v) {
-    double d = 0;
-    FormValue::parse_real(v.text(), d);
-    return d;
-  };
-  in.watermark = live.wm.flag();
-  if (mode == MODE_EDIT) {
-    in.negative_prompt = live.edit_neg.text().trimmed();
-    in.size = QStringLiteral("adaptive");
-    in.strength = real(live.edit_strength);
-    in.extra_json = live.edit_extra_json.text();
-  } else if (mode == MODE_IMAGE) {
-    in.negative_prompt = live.img_neg.text().trimmed();
-    in.size = live.img_size.text().trimmed();
-    in.guidance_scale = real(live.img_gs);
-    in.max_images = group_size(model, live);
-    in.extra_json = live.img_extra_json.text();
-  } else {
-    in.ratio = live.video_ratio.text().trimmed();
-    in.resolution = live.video_res.text().trimmed();
-    in.duration = live.video_duration.text().trimmed();
-    in.audio = audio_wanted(model, live);
-    in.flex_expires_after = flex_expires_after(live);
-    in.extra_json = live.video_extra_json.text();
+namespace {
+
+// A run whose attempts hold shots of stories goes by a board; the takes made
+// before are named by their files in the output folder.
+void make_story_board(RunPlan& plan, const RunRequest& request) {
+  if (!(plan.table && plan.table->stories()) &&
+      std::none_of(plan.items.begin(), plan.items.end(),
+                   [](const RunRequest::Item& i) { return !i.inputs.story.story.isEmpty(); }))
+    return;
+  std::vector<StoryBoard::Node> nodes;
+  nodes.reserve(static_cast<size_t>(plan.total));
+  for (qint64 k = 0; k < plan.total; ++k) {
+    PlannedAttempt a = planned_attempt(plan, k);
+    const bool final = !a.inputs.story.story.isEmpty() && a.rep > a.inputs.story.takes;
+    // A shot of the table opens on what the story gives it; a retried one
+    // keeps the image it opened on, for when its previous shot is unknown.
+    if (!a.recorded && a.inputs.story.opening == kOpeningPrevious) a.inputs.source.clear();
+    nodes.push_back({k, std::move(a.inputs), static_cast<int>(a.rep), final});
   }
-  return in;
+  std::vector<StoryTake> made = request.story_takes;
+  if (request.kind == QStringLiteral("batch")) {
+    // A table run again goes on from the takes its last run made (its drafts).
+    try {
+      made = read_journal(plan.outdir).story_takes;
+    } catch (const std::exception&) {
+      made.clear();  // an unreadable journal: everything is made anew
+    }
+  }
+  const QDir folder(plan.outdir);
+  for (StoryTake& t : made) {
+    // Names the journal gives: files of this folder, never paths elsewhere.
+    auto inside = [&](const QString& name) {
+      const QString base = QFileInfo(name).fileName();
+      return base.isEmpty() ? QString() : folder.filePath(base);
+    };
+    t.file = inside(t.file);
+    t.last_frame = inside(t.last_frame);
+  }
+  plan.board = std::make_shared<StoryBoard>(
+      std::move(nodes), made,
+      StoryBoard::Options{request.wait_for_picks, request.stop_after_drafts});
+  plan.keyframe_model =
+      normalize_model_for_site(MODE_IMAGE, default_model(MODE_IMAGE), plan.base_url);
 }
+
+}  // namespace
 
 std::unique_ptr<RunPlan> make_run_plan(RunRequest& request, const Form& form,
                                        const std::map<QString, QString>& stand_ins,
@@ -285,13 +298,24 @@ std::unique_ptr<RunPlan> make_run_plan(RunRequest& request, const Form& form,
   if (request.table) {
     // Each row its own count, the form's where the row names none.
     plan.table = std::move(request.table);
+    // A shot's takes are drafts when there is a choice to make cheaply: its
+    // final follows from the one chosen.
+    const ModelRules* rules = plan.mode == MODE_VIDEO ? model_rules(plan.model) : nullptr;
+    const bool drafts = rules && rules->video.draft;
     qint64 next = 0;
     for (const TableRow& row : plan.table->rows) {
       plan.table_starts.push_back(next);
-      next += row.count.value_or(plan.count);
+      const qint64 takes = row.count.value_or(plan.count);
+      const bool drafted = drafts && !row.story.isEmpty() && row.draft_task.isEmpty() &&
+                           row.draft.value_or(true) && (takes > 1 || request.stop_after_drafts);
+      plan.drafted_rows.push_back(drafted ? 1 : 0);
+      // Drafts only: the finals are for a later run of the table.
+      next += takes + (drafted && !request.stop_after_drafts ? 1 : 0);
     }
     plan.total = next;
   }
+
+  if (plan.mode == MODE_VIDEO) make_story_board(plan, request);
 
   if (batch) {
     // One substitution for all four: a "%3" in a model id stays as typed.
@@ -319,6 +343,10 @@ std::unique_ptr<RunPlan> make_run_plan(RunRequest& request, const Form& form,
                     ? QStringLiteral("开始重试失败项：模式=%1，模型=%2，共 %3 项")
                     : QStringLiteral("开始用相同设置再生成：模式=%1，模型=%2，共 %3 项"))
                    .arg(plan.mode, format_model_display(typed_model), QString::number(plan.total)));
+    log.append(QStringLiteral("Base URL：") + plan.base_url);
+  } else if (plan.kind == QStringLiteral("grid")) {
+    log.append(QStringLiteral("开始对比：模式=%1，共 %2 格，%3 次")
+                   .arg(plan.mode, QString::number(plan.n), QString::number(plan.total)));
     log.append(QStringLiteral("Base URL：") + plan.base_url);
   } else {
     log.append(QStringLiteral("开始找回视频：共 %1 个任务").arg(plan.total));

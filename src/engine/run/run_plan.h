@@ -17,10 +17,12 @@
 #include "engine/form/form.h"
 #include "engine/form/job.h"
 #include "engine/form/live_settings.h"
+#include "engine/inputs/grid.h"
 #include "engine/inputs/task_table.h"
 #include "engine/records/journal.h"
 #include "engine/records/results_page.h"
 #include "engine/run/engine_host.h"
+#include "engine/run/story_board.h"
 
 namespace lumitrel {
 
@@ -58,6 +60,11 @@ struct RunRequest {
   QString mode, model, base_url, retry_of;
   int jobs_total = 0;
   qint64 count = 0;
+  // Stories: the takes earlier runs made, and whether a shot of several
+  // takes waits for the user's pick (the window) or goes on from its first.
+  std::vector<StoryTake> story_takes;
+  bool wait_for_picks = false;
+  bool stop_after_drafts = false;  // the drafts of every shot, and no final yet
 };
 
 // A request, or why there is none; `log` holds what the user should read
@@ -85,6 +92,14 @@ struct RunPlan {
   qint64 count = 1;
   qint64 total = 0;
   std::unique_ptr<JournalWriter> journal;
+  // A run of stories: which attempt may run when, and the image model that
+  // makes a shot's keyframe. Unset: the attempts in their order.
+  std::shared_ptr<StoryBoard> board;
+  QString keyframe_model;
+  // Rows of a table of stories whose takes are drafts: one attempt more each, its final.
+  std::vector<char> drafted_rows;
+  // Stories joined once the lanes ended (the worker's thread alone): name -> video.
+  mutable std::map<QString, QString> joined_stories;
   mutable std::atomic<qint64> succeeded{0}, failed{0};
   PriceTable prices;
 
@@ -138,9 +153,6 @@ struct PlannedAttempt {
   bool audio_set = false;  // a table row said whether to make sound
 };
 PlannedAttempt planned_attempt(const RunPlan& plan, qint64 k);
-
-// The form's settings of a mode as they stand, never failing: for the run's journal line.
-AttemptInputs form_settings(const LiveSettings& live, const QString& mode, const QString& model);
 
 // Whether two Base URLs name the same site; the host (and port) as the log names one.
 bool same_site(const QString& a, const QString& b);

@@ -2,6 +2,7 @@
 
 #include "client/ark_error.h"
 #include "client/local_clock.h"
+#include "engine/records/grid_page.h"
 #include "engine/records/results_page.h"
 
 namespace lumitrel {
@@ -33,12 +34,22 @@ RunSummary close_run(const RunPlan& plan, const QString& key, RunEnd end, const 
       log(QStringLiteral("结果表未能更新：") + error_message(e));
     }
     try {
-      ResultsPageRun page{plan.run_id,        plan.kind,
-                          plan.mode,          plan.model,
-                          plan.started,       journal_time(local_now()),
-                          plan.total,         plan.succeeded.load(),
-                          plan.failed.load(), 0};
+      ResultsPageRun page{plan.run_id,
+                          plan.kind,
+                          plan.mode,
+                          plan.model,
+                          plan.started,
+                          journal_time(local_now()),
+                          plan.total,
+                          plan.succeeded.load(),
+                          plan.failed.load(),
+                          0,
+                          {}};
+      page.stories = plan.joined_stories;
       std::vector<ResultsPageItem> items = plan.page_items(&page.left_out);
+      // A comparison also as its grid, beside the page.
+      if (plan.kind == QStringLiteral("grid"))
+        log(QStringLiteral("对比页：") + write_grid_page(plan.outdir, page, items));
       write_results_page(plan.outdir, page, std::move(items));
     } catch (const std::exception& e) {
       log(QStringLiteral("结果页未能更新：") + error_message(e));

@@ -103,6 +103,33 @@ void Scheduler::run(qint64 lanes) {
   const double started = s_.now();
   auto lane = [&] {
     ArkMediaClient cli(s_.key, plan.base_url, s_.client_timeout, &s_.abort, s_.timeouts);
+    while (plan.board) {
+      // A run of stories takes what the board says may run now.
+      s_.pause.wait();
+      const auto ended = [&] { return s_.abort || s_.stop.is_set() || plan.budget_reached; };
+      if (lanes > 1) {
+        std::lock_guard lock(m);
+        if (!gate.take_lane(ended)) return;
+      } else if (ended()) {
+        return;
+      }
+      const std::optional<StoryBoard::Next> shot = plan.board->take(ended);
+      if (!shot) {
+        if (lanes > 1) gate.release_lane();
+        return;
+      }
+      run_attempt(run, cli, shot->k, &*shot);
+      if (lanes > 1) gate.release_lane();
+      tell_story_news();
+      qint64 finished = 0;
+      {
+        std::lock_guard lock(m);
+        finished = ++done;
+      }
+      s_.post([host = &s_.events, finished, total = plan.total] {
+        host->setProgress(finished, total);
+      });
+    }
     while (true) {
       qint64 k = 0;
       if (lanes == 1) {
@@ -144,18 +171,53 @@ void Scheduler::run(qint64 lanes) {
   for (qint64 l = 1; l < lanes; ++l) threads.emplace_back(lane);
   lane();  // the worker is a lane itself
   for (auto& t : threads) t.join();
+  if (plan.board) end_stories();
   // The estimate goes when the run ends.
   if (lanes > 1)
     s_.post([host = &s_.events, done, total = plan.total] { host->setProgress(done, total); });
 }
 
-void Scheduler::run_attempt(RunContext& run, ArkMediaClient& cli, qint64 k) {
+void Scheduler::run_attempt(RunContext& run, ArkMediaClient& cli, qint64 k,
+                            const StoryBoard::Next* story) {
   const RunPlan& plan = run.plan;
   PlannedAttempt planned = planned_attempt(plan, k);
   Attempt a{planned.job,    planned.rep, planned.model, planned.recorded, std::move(planned.inputs),
             planned.task_id};
   a.same_seed = planned.same_seed;
   a.audio_set = planned.audio_set;
+  QString blocked;
+  const bool final = story && !story->draft_task.isEmpty();
+  if (final) {
+    // The chosen draft made properly: its seed and choices, its task's id, no images.
+    a.in.draft = false;
+    a.in.draft_task = story->draft_task;
+    a.in.images.clear();
+    a.in.roles.clear();
+    a.in.source.clear();
+    a.in.seed = story->seed;
+    a.same_seed = true;
+  }
+  if (story) {
+    blocked = story->blocked;
+    if (blocked.isEmpty() && !story->opening.isEmpty()) open_shot(a, story->opening);
+    if (blocked.isEmpty() && story->made) {
+      // Made before and opening on the same image: the take is not paid twice.
+      a.file = story->made->file;
+      a.last_frame = story->made->last_frame;
+      a.task_id = story->made->task_id;
+      a.task_status = QStringLiteral("succeeded");
+      a.in.seed = story->made->seed;
+      log(QStringLiteral("[%1/%2] 沿用此前的结果：").arg(a.idx).arg(plan.n) + a.file);
+    }
+    if (blocked.isEmpty() && !story->made && !final && a.task_id.isEmpty() &&
+        a.in.story.opening == kOpeningKeyframe) {
+      try {
+        open_shot(a, keyframe_of(run, cli, a));
+      } catch (const std::exception& e) {
+        blocked = QStringLiteral("关键帧未能生成：") + error_message(e);
+      }
+    }
+  }
   const QString started = journal_time(local_now());
   plan.journal->append(
       start_event(plan.run_id, a.idx, a.c,
@@ -163,7 +225,8 @@ void Scheduler::run_attempt(RunContext& run, ArkMediaClient& cli, qint64 k) {
 
   QString state = attempt_state::kSucceeded, error;
   try {
-    AttemptRunner(run, cli).run(a);
+    if (!blocked.isEmpty()) throw ArkError(blocked);
+    if (!story || !story->made) AttemptRunner(run, cli).run(a);
   } catch (const std::exception& e) {
     error = error_message(e);
     state = s_.abort                                             ? attempt_state::kAbandoned
@@ -191,7 +254,12 @@ void Scheduler::run_attempt(RunContext& run, ArkMediaClient& cli, qint64 k) {
                        started,       journal_time(local_now()),
                        a.files,       a.task_id,
                        a.task_status, a.usage,
-                       cost,          a.revised_prompt};
+                       cost,          a.revised_prompt,
+                       a.last_frame,  story && story->made.has_value()};
+  if (plan.board) {
+    plan.board->finished(
+        k, {state == attempt_state::kSucceeded, a.file, a.last_frame, a.task_id, a.in.seed});
+  }
   Json line = attempt_event(record);
   mask_json_strings(line, s_.key);
   QStringList names;

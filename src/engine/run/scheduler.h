@@ -8,6 +8,8 @@
 #include <QString>
 #include <atomic>
 #include <functional>
+#include <map>
+#include <mutex>
 
 #include "client/ark_client.h"
 #include "engine/run/attempt_runner.h"
@@ -49,12 +51,24 @@ class Scheduler {
  private:
   // The stop and pause points of a lone lane before attempt `next`; false: the run ends.
   bool one_lane_points(qint64 next);
-  void run_attempt(RunContext& run, ArkMediaClient& cli, qint64 k);
+  void run_attempt(RunContext& run, ArkMediaClient& cli, qint64 k,
+                   const StoryBoard::Next* story = nullptr);
+  // Stories: a shot opens on `image` (a previous last frame, a keyframe).
+  static void open_shot(Attempt& a, const QString& image);
+  // The keyframe a shot opens on, made once for all its takes.
+  QString keyframe_of(RunContext& run, ArkMediaClient& cli, const Attempt& a);
+  // Picks to journal, and shots whose takes wait for the user's pick.
+  void tell_story_news();
+  // At the run's end: shots never begun recorded as owed, whole stories joined.
+  void end_stories();
+  static QByteArray story_table(const StoryBoard::Cut& cut);
   void log(const QString& line);
   void log_error(int i, qint64 c, const QString& error);
 
   const RunPlan& plan_;
   SchedulerSetup s_;
+  std::mutex keyframes_m_;
+  std::map<std::pair<QString, int>, QString> keyframes_;  // story, shot -> its image
 };
 
 }  // namespace lumitrel

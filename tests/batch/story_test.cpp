@@ -1,0 +1,301 @@
+// Stories through lumitrel-batch and the sandbox: shots chained by their last
+// frames, as the sandbox's own log of each created task shows them, the
+// joined video read back by ffprobe, a failure that stops a story and the
+// retry that goes on from it, the take a table chooses, and a stop mid-shot
+// followed by a recovery.
+#include <signal.h>
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QUrl>
+#include <nlohmann/json.hpp>
+
+#include "batch/batch_fixture.h"
+#include "support/qt_print.h"
+
+using namespace lumitrel::test;
+using Json = nlohmann::ordered_json;
+
+namespace {
+
+class StoryTest : public BatchTest {
+ protected:
+  void SetUp() override {
+    // Polled every two seconds (the least a user can set) instead of five.
+    const QString dir = home.file("AppData/Roaming/Corvanta");
+    QDir().mkpath(dir);
+    TempDir::write(dir + "/settings.json", R"({"video_poll_sec": 2})");
+  }
+
+  QString table(const QByteArray& text) {
+    const QString path = work.file("story.csv");
+    TempDir::write(path, text);
+    return path;
+  }
+
+  // The created tasks whose prompt holds `marker`, in the order they were asked for.
+  static std::vector<Json> creations(const QString& marker) {
+    std::vector<Json> out;
+    QFile f(request_log);
+    if (!f.open(QIODevice::ReadOnly)) return out;
+    for (const QByteArray& line : f.readAll().split('\n')) {
+      const Json j = Json::parse(line.toStdString(), nullptr, false);
+      if (!j.is_object()) continue;
+      for (const Json& item : j["request"]["content"]) {
+        if (item.value("type", "") == "text" &&
+            QString::fromStdString(item.value("text", "")).contains(marker))
+          out.push_back(j["request"]);
+      }
+    }
+    return out;
+  }
+  static QString first_frame(const Json& request) {
+    for (const Json& item : request["content"]) {
+      if (item.value("type", "") == "image_url" &&
+          item.value("role", "first_frame") == "first_frame")
+        return QString::fromStdString(item["image_url"].value("url", ""));
+    }
+    return {};
+  }
+  QString sha256_of(const QString& name) const {
+    QFile f(work.file("out/" + name));
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << name.toStdString();
+    return "sha256:" + QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256).toHex();
+  }
+  // The journal's attempt lines of `story`, by shot and take.
+  std::map<std::pair<int, int>, Json> attempts(const QString& story) const {
+    std::map<std::pair<int, int>, Json> out;
+    for (const QByteArray& line :
+         TempDir::read(work.file("out/lumitrel-journal.jsonl")).split('\n')) {
+      const Json j = Json::parse(line.toStdString(), nullptr, false);
+      if (!j.is_object() || j.value("type", "") != "attempt") continue;
+      const Json& place = j["inputs"].value("story", Json::object());
+      if (QString::fromStdString(place.value("name", "")) == story)
+        out[{place.value("shot", 0), j.value("rep", 0)}] = j;
+    }
+    return out;
+  }
+  // The joined video's seconds and chapter titles, as ffprobe reads them.
+  std::pair<double, QStringList> probe(const QString& name) const {
+    QProcess p;
+    p.start("ffprobe", {"-v", "error", "-show_chapters", "-show_entries", "format=duration", "-of",
+                        "json", work.file("out/" + name)});
+    EXPECT_TRUE(p.waitForFinished(30000));
+    const Json j = Json::parse(p.readAllStandardOutput().toStdString(), nullptr, false);
+    if (!j.is_object()) return {0, {}};
+    QStringList titles;
+    for (const Json& c : j["chapters"])
+      titles << QString::fromStdString(c["tags"].value("title", ""));
+    return {QString::fromStdString(j["format"].value("duration", "0")).toDouble(), titles};
+  }
+};
+
+TEST_F(StoryTest, ThreeChainedShotsBecomeOneVideoWithAChapterEach) {
+  const Result r = run({"--mode", "视频生成", "--table",
+                        table("故事,镜头,提示词,图片,时长\n"
+                              "链甲,1,链甲 清晨的海边,,4\n"
+                              "链甲,2,链甲 海鸥飞过,上一镜尾帧,5\n"
+                              "链甲,3,链甲 夕阳落下,previous_last_frame,6\n")});
+  ASSERT_EQ(r.code, 0) << r.out.toStdString();
+  const std::vector<Json> sent = creations("链甲");
+  ASSERT_EQ(sent.size(), 3u);
+  auto made = attempts("链甲");
+  ASSERT_EQ(made.size(), 3u);
+  for (const Json& request : sent) EXPECT_TRUE(request.value("return_last_frame", false));
+  EXPECT_TRUE(first_frame(sent[0]).isEmpty()) << "the first shot opens on nothing of another's";
+  // Each later shot opens on exactly the picture the shot before it ended on.
+  EXPECT_EQ(first_frame(sent[1]),
+            sha256_of(QString::fromStdString(made[{1, 1}].value("last_frame", ""))));
+  EXPECT_EQ(first_frame(sent[2]),
+            sha256_of(QString::fromStdString(made[{2, 1}].value("last_frame", ""))));
+  const auto [seconds, chapters] = probe("链甲.mp4");
+  EXPECT_NEAR(seconds, 4 + 5 + 6, 0.1);
+  EXPECT_EQ(chapters, QStringList({"镜头 1", "镜头 2", "镜头 3"}));
+  EXPECT_TRUE(r.out.contains("故事完成：")) << r.out.toStdString();
+  // The results page shows the story as a strip of its shots under its video.
+  const QString page = QString::fromUtf8(TempDir::read(work.file("out/lumitrel-results.html")));
+  EXPECT_TRUE(page.contains("<h2>故事：链甲</h2>"));
+  EXPECT_TRUE(
+      page.contains("class=\"joined\" src=\"./" + QUrl::toPercentEncoding("链甲.mp4") + "\""));
+  EXPECT_LT(page.indexOf("镜头 1 · 第 1 条"), page.indexOf("镜头 3 · 第 1 条"));
+}
+
+TEST_F(StoryTest, AFailedShotStopsItsStoryAndARetryGoesOnFromIt) {
+  const QString path = table(
+      "故事,镜头,提示词,图片,时长\n"
+      "链乙,1,链乙 一,,4\n"
+      "链乙,2,链乙 二 #flaky,上一镜尾帧,4\n"
+      "链乙,3,链乙 三,上一镜尾帧,4\n");
+  const Result first = run({"--mode", "视频生成", "--table", path});
+  EXPECT_EQ(first.code, 1) << first.out.toStdString();
+  EXPECT_EQ(creations("链乙 一").size(), 1u);
+  EXPECT_EQ(creations("链乙 二").size(), 1u);
+  EXPECT_TRUE(creations("链乙 三").empty()) << "a shot after a failed one is never created";
+  EXPECT_TRUE(first.out.contains("上一镜未成功，此镜头未开始")) << first.out.toStdString();
+  EXPECT_FALSE(QFile::exists(work.file("out/链乙.mp4")));
+
+  const Result retry = run({"--mode", "视频生成", "--retry-failed"});
+  ASSERT_EQ(retry.code, 0) << retry.out.toStdString();
+  EXPECT_EQ(creations("链乙 一").size(), 1u) << "the good shot is never made again";
+  const std::vector<Json> second = creations("链乙 二"), third = creations("链乙 三");
+  ASSERT_EQ(second.size(), 2u);
+  ASSERT_EQ(third.size(), 1u);
+  auto made = attempts("链乙");
+  EXPECT_EQ(first_frame(second[1]),
+            sha256_of(QString::fromStdString(made[{1, 1}].value("last_frame", ""))));
+  EXPECT_EQ(first_frame(third[0]),
+            sha256_of(QString::fromStdString(made[{2, 1}].value("last_frame", ""))));
+  const auto [seconds, chapters] = probe("链乙.mp4");
+  EXPECT_NEAR(seconds, 12, 0.1);
+  EXPECT_EQ(chapters.size(), 3);
+}
+
+TEST_F(StoryTest, TheTableChoosesTheTakeAStoryGoesOnFrom) {
+  // Two stories side by side: one names its take, the other goes on from its first.
+  // An output folder named relative to where the command runs, as people type it.
+  const Result r = run({"--mode", "视频生成", "--concurrency", "3", "--out", "out", "--table",
+                        table("故事,镜头,提示词,图片,条数,选用,时长\n"
+                              "链丙,1,链丙 开场,,3,2,4\n"
+                              "链丙,2,链丙 收尾,上一镜尾帧,,,4\n"
+                              "链丁,1,链丁 开场,,2,,4\n"
+                              "链丁,2,链丁 收尾,上一镜尾帧,,,4\n")});
+  ASSERT_EQ(r.code, 0) << r.out.toStdString();
+  // The model makes drafts: the takes are drafts, and the chosen one gets its final.
+  auto drafts_and_final = [](const std::vector<Json>& sent, size_t drafts) {
+    size_t n = 0;
+    for (size_t i = 0; i < drafts && i < sent.size(); ++i) n += sent[i].value("draft", false);
+    return n == drafts && sent.size() == drafts + 1 && !sent.back().value("draft", false);
+  };
+  EXPECT_TRUE(drafts_and_final(creations("链丙 开场"), 3));
+  EXPECT_TRUE(drafts_and_final(creations("链丁 开场"), 2));
+  auto picked = attempts("链丙");
+  std::string final_of;
+  const std::vector<Json> opening = creations("链丙 开场");
+  for (const Json& item : opening.back()["content"]) {
+    if (item.value("type", "") == "draft_task") final_of = item["draft_task"].value("id", "");
+  }
+  const std::string chosen = picked[{1, 2}].value("task_id", "");
+  EXPECT_EQ(final_of, chosen) << "the final is of the take chosen";
+  ASSERT_EQ(creations("链丙 收尾").size(), 1u);
+  const QString take2 = sha256_of(QString::fromStdString(picked[{1, 2}].value("last_frame", "")));
+  EXPECT_EQ(first_frame(creations("链丙 收尾")[0]), take2);
+  EXPECT_NE(take2, sha256_of(QString::fromStdString(picked[{1, 1}].value("last_frame", ""))))
+      << "takes differ, so the test tells them apart";
+  auto first = attempts("链丁");
+  EXPECT_EQ(first_frame(creations("链丁 收尾")[0]),
+            sha256_of(QString::fromStdString(first[{1, 1}].value("last_frame", ""))));
+  EXPECT_EQ(probe("链丙.mp4").second.size(), 2);
+  EXPECT_EQ(probe("链丁.mp4").second.size(), 2);
+}
+
+TEST_F(StoryTest, AStopInTheMiddleOfAShotThenRecoveryPaysForNoShotTwice) {
+  QProcess p;
+  start(p, {"--mode", "视频生成", "--table",
+            table("故事,镜头,提示词,图片,时长\n"
+                  "链戊,1,链戊 一,,4\n"
+                  "链戊,2,链戊 二 #slow,上一镜尾帧,4\n"
+                  "链戊,3,链戊 三,上一镜尾帧,4\n")});
+  QString out;
+  for (int i = 0; i < 300 && !out.contains("[2/3] 已创建 task_id"); ++i) {
+    p.waitForReadyRead(100);
+    out += QString::fromUtf8(p.readAllStandardOutput());
+  }
+  ASSERT_TRUE(out.contains("[2/3] 已创建 task_id")) << out.toStdString();
+  ::kill(static_cast<pid_t>(p.processId()), SIGINT);
+  ASSERT_TRUE(p.waitForFinished(30000));
+  EXPECT_EQ(p.exitCode(), 130);
+  EXPECT_TRUE(creations("链戊 三").empty());
+
+  const Result recovered = run({"--mode", "视频生成", "--recover"});
+  ASSERT_EQ(recovered.code, 0) << recovered.out.toStdString();
+  EXPECT_EQ(creations("链戊 一").size(), 1u);
+  EXPECT_EQ(creations("链戊 二").size(), 1u) << "the task in flight is fetched, not made again";
+  ASSERT_EQ(creations("链戊 三").size(), 1u);
+  auto made = attempts("链戊");
+  EXPECT_EQ(first_frame(creations("链戊 三")[0]),
+            sha256_of(QString::fromStdString(made[{2, 1}].value("last_frame", ""))));
+  EXPECT_EQ(probe("链戊.mp4").second.size(), 3);
+}
+
+// Drafts of every shot first; the same table with its picks written in then
+// pays for the finals alone, and a pick that changes a shot's last frame
+// makes the later shot's drafts again.
+TEST_F(StoryTest, DraftsFirstThenTheSameTableWithItsPicksMakesTheFinals) {
+  auto table_with = [&](const char* pick1, const char* pick2) {
+    return table(QStringLiteral("故事,镜头,提示词,图片,条数,选用,时长\n"
+                                "链己,1,链己 一,,2,%1,4\n"
+                                "链己,2,链己 二,上一镜尾帧,2,%2,4\n")
+                     .arg(pick1, pick2)
+                     .toUtf8());
+  };
+  const Result drafts =
+      run({"--mode", "视频生成", "--stop-after-drafts", "--table", table_with("", "")});
+  ASSERT_EQ(drafts.code, 0) << drafts.out.toStdString();
+  for (const char* shot : {"链己 一", "链己 二"}) {
+    const std::vector<Json> sent = creations(shot);
+    ASSERT_EQ(sent.size(), 2u) << shot;
+    for (const Json& request : sent) EXPECT_TRUE(request.value("draft", false)) << shot;
+  }
+  EXPECT_FALSE(QFile::exists(work.file("out/链己.mp4")));
+  EXPECT_TRUE(drafts.out.contains("草稿已完成")) << drafts.out.toStdString();
+
+  const Result finals = run({"--mode", "视频生成", "--table", table_with("1", "2")});
+  ASSERT_EQ(finals.code, 0) << finals.out.toStdString();
+  for (const char* shot : {"链己 一", "链己 二"}) {
+    const std::vector<Json> sent = creations(shot);
+    ASSERT_EQ(sent.size(), 3u) << "no draft is paid twice: " << shot;
+    EXPECT_FALSE(sent.back().value("draft", false));
+  }
+  EXPECT_EQ(probe("链己.mp4").second.size(), 2);
+  // A draft taken again is listed once, by the run that made it.
+  const QString csv = QString::fromUtf8(TempDir::read(work.file("out/lumitrel-results.csv")));
+  EXPECT_EQ(csv.count("\n链己_shot01_01_"), 1) << csv.toStdString();
+  EXPECT_EQ(csv.count("\n链己_shot01_final_03_"), 1) << "the final says it is one";
+
+  // Shot 1's other take: shot 2's drafts opened on a frame no longer chosen.
+  const Result again =
+      run({"--mode", "视频生成", "--stop-after-drafts", "--table", table_with("2", "")});
+  ASSERT_EQ(again.code, 0) << again.out.toStdString();
+  EXPECT_EQ(creations("链己 一").size(), 3u);
+  const std::vector<Json> second = creations("链己 二");
+  ASSERT_EQ(second.size(), 5u);
+  auto made = attempts("链己");
+  EXPECT_EQ(first_frame(second[3]),
+            sha256_of(QString::fromStdString(made[{1, 2}].value("last_frame", ""))));
+}
+
+// A shot that opens on a keyframe the image model makes first; the whole
+// story priced before anything is sent (drafts, the final, the second shot);
+// the finished story as a table that runs again.
+TEST_F(StoryTest, AKeyframeOpensAShotAndTheStoryIsPricedAndExportedWhole) {
+  const QString path = table(
+      "故事,镜头,提示词,图片,条数,时长\n"
+      "链庚,1,链庚 雨夜,关键帧：雨夜的城市街道,2,4\n"
+      "链庚,2,链庚 收尾,上一镜尾帧,,4\n");
+  const Result estimate = run({"--mode", "视频生成", "--estimate", "--table", path});
+  EXPECT_EQ(estimate.code, 0) << estimate.out.toStdString();
+  EXPECT_TRUE(estimate.out.contains("预计 4 个视频")) << estimate.out.toStdString();
+  EXPECT_TRUE(creations("链庚").empty()) << "an estimate sends nothing";
+
+  const Result r = run({"--mode", "视频生成", "--table", path});
+  ASSERT_EQ(r.code, 0) << r.out.toStdString();
+  const QStringList keyframes = outputs("链庚_shot01_keyframe.*");
+  ASSERT_EQ(keyframes.size(), 1);
+  const std::vector<Json> sent = creations("链庚 雨夜");
+  ASSERT_EQ(sent.size(), 3u);
+  for (size_t i = 0; i < 2; ++i) EXPECT_EQ(first_frame(sent[i]), sha256_of(keyframes[0]));
+
+  const QString exported = work.file("out/链庚.csv");
+  ASSERT_TRUE(QFile::exists(exported));
+  const QString text = QString::fromUtf8(TempDir::read(exported));
+  EXPECT_TRUE(text.contains("关键帧：雨夜的城市街道") && text.contains("上一镜尾帧"))
+      << text.toStdString();
+  const Result again = run({"--mode", "视频生成", "--estimate", "--table", exported});
+  EXPECT_EQ(again.code, 0) << again.out.toStdString();
+  EXPECT_TRUE(again.out.contains("预计 2 个视频")) << again.out.toStdString();
+}
+
+}  // namespace
