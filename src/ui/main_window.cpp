@@ -43,6 +43,8 @@ MainWindow::MainWindow(Deps deps) : deps_(std::move(deps)) {
   if (!deps_.dialogs) deps_.dialogs = std::make_shared<QtDialogs>();
   if (!deps_.store) deps_.store = std::make_shared<KeychainStore>();
   setWindowTitle(APP_TITLE);
+  // Before any widget is polished: the guard takes their wheel focus then.
+  guardWheelChanges(this);
 
   // Lanes wait on the network nearly all the time; when instant answers keep
   // every core busy, the window drawing them goes first.
@@ -87,6 +89,15 @@ MainWindow::MainWindow(Deps deps) : deps_(std::move(deps)) {
   });
   connectParts();
   fitToScreen();
+  // A mode changes the model and the inputs sent: however it was changed (a
+  // tab, the list, a key, the gallery), the log says so.
+  shownMode_ = form_.var_mode.text();
+  form_.var_mode.subscribe(this, [this] {
+    const QString mode = form_.var_mode.text();
+    if (mode == shownMode_) return;
+    appendLog(QStringLiteral("模式已切换：%1 → %2").arg(shownMode_, mode));
+    shownMode_ = mode;
+  });
 
   // Nothing holds the focus at start, so the key entry keeps its placeholder
   // until the user clicks into it.

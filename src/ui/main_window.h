@@ -131,6 +131,7 @@ class MainWindow : public QMainWindow, public EngineHost {
 
   QTimer* outdirTimer_ = nullptr;
   QString announcedOutdir_;
+  QString shownMode_;                      // the mode last logged
   BackgroundWork journalScan_;             // names a folder's unfetched video tasks
   std::atomic_bool scanCancelled_{false};  // set on shutdown: a long first read stops at once
   bool shutDown_ = false;

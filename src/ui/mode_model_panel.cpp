@@ -112,7 +112,8 @@ void ModeModelPanel::addModeRow(QGridLayout* grid, int row, QWidget* card) {
   const auto follow_run = [this, mode] {
     const bool on = display_.runIsOn();
     mode->setEnabled(!on);
-    modelBox_->setEnabled(!on);
+    // 图片编辑 has its one model whether or not a run has been.
+    modelBox_->setEnabled(!on && form_.var_mode.text() != MODE_EDIT);
   };
   display_.status.subscribe(modelBox_, follow_run);
 }
@@ -204,7 +205,7 @@ void ModeModelPanel::refresh() {
   }
   reportManualModel(mode);
 
-  modelBox_->setEnabled(mode != MODE_EDIT);
+  modelBox_->setEnabled(mode != MODE_EDIT && !display_.runIsOn());
   Q_EMIT siteSummaryStale();
 }
 

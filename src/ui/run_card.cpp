@@ -288,8 +288,18 @@ QHBoxLayout* RunCard::addRunButtons(QWidget* card) {
     const bool running = run_is_on(s);
     for (QPushButton* b : {start, recover, retry, drafts})
       b->setEnabled(!running && !checkingIntake_);
-    pause->setEnabled(s == RunState::Running);
-    resume->setEnabled(s == RunState::Paused);
+    // The focus goes from 暂停 to 继续 and back: left to Qt, it would move on
+    // to 停止, and the next Return would end the run.
+    const bool canPause = s == RunState::Running, canResume = s == RunState::Paused;
+    if (pause->hasFocus() && !canPause && canResume) {
+      resume->setEnabled(true);
+      resume->setFocus(Qt::OtherFocusReason);
+    } else if (resume->hasFocus() && !canResume && canPause) {
+      pause->setEnabled(true);
+      pause->setFocus(Qt::OtherFocusReason);
+    }
+    pause->setEnabled(canPause);
+    resume->setEnabled(canResume);
     stop->setEnabled(running && s != RunState::Stopping);
   };
   display_.status.subscribe(this, [this] { followState_(); });

@@ -1,13 +1,17 @@
 #include "ui/ui_kit.h"
 
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QBoxLayout>
+#include <QComboBox>
 #include <QFont>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTextLayout>
+#include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
 
@@ -121,6 +125,42 @@ QWidget* padded(QWidget* w, int left, int right, int top, int bottom) {
   l->addWidget(w);
   holder->setSizePolicy(w->sizePolicy());
   return holder;
+}
+
+namespace {
+
+class WheelGuard : public QObject {
+ public:
+  using QObject::QObject;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    const QEvent::Type type = event->type();
+    if (type != QEvent::Wheel && type != QEvent::Polish) return false;
+    auto* w = qobject_cast<QWidget*>(watched);
+    if (!w || !guarded(w)) return false;
+    if (type == QEvent::Polish) {
+      // A wheel gives such a widget focus before anyone sees the event.
+      if (w->focusPolicy() & Qt::WheelFocus) w->setFocusPolicy(Qt::StrongFocus);
+      return false;
+    }
+    if (w->hasFocus()) return false;
+    // Passed to the parent: the scroll area under it scrolls instead.
+    event->ignore();
+    return true;
+  }
+
+ private:
+  static bool guarded(QWidget* w) {
+    return qobject_cast<QTabBar*>(w) || qobject_cast<QComboBox*>(w) ||
+           qobject_cast<QAbstractSpinBox*>(w);
+  }
+};
+
+}  // namespace
+
+void guardWheelChanges(QObject* owner) {
+  if (auto* app = QCoreApplication::instance()) app->installEventFilter(new WheelGuard(owner));
 }
 
 }  // namespace lumitrel

@@ -38,4 +38,10 @@ QLabel* hintLabel(QWidget* parent, const QString& object_name, int wrap_px = 0);
 // Wraps a widget so that it keeps the given gaps around it inside a grid cell.
 QWidget* padded(QWidget* w, int left, int right, int top, int bottom);
 
+// Keeps a wheel that passes over a tab strip, a list or a number box from
+// changing it: those take a wheel only once focused (by a click or Tab), and
+// otherwise hand it on, so the form under the pointer scrolls. Guards every
+// such widget of the application for as long as `owner` lives.
+void guardWheelChanges(QObject* owner);
+
 }  // namespace lumitrel

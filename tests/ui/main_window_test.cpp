@@ -105,8 +105,10 @@ TEST_F(MainWindowTest, ImageRunFromTheWindow) {
   const QStringList raw = log_text().split(u'\n', Qt::SkipEmptyParts);
   for (const QString& l : raw)
     EXPECT_TRUE(QRegularExpression("^\\[\\d\\d:\\d\\d:\\d\\d\\] ").match(l).hasMatch()) << l;
-  const QStringList lines = log_lines();
-  ASSERT_GE(lines.size(), 7);
+  QStringList lines = log_lines();
+  ASSERT_GE(lines.size(), 8);
+  // The tab clicked changed the mode, and the log said so.
+  EXPECT_EQ(lines.takeFirst(), "模式已切换：图片编辑 → 图片生成");
   EXPECT_EQ(lines[0],
             "开始任务：模式=图片生成，模型=图片生成（推荐 / 轻量稳），共 2 条，每条 2 次");
   EXPECT_TRUE(lines[2].startsWith("[1/2] 第1/2次完成："));

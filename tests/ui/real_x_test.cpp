@@ -17,7 +17,9 @@
 #include <QStyleOptionComboBox>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <chrono>
 #include <set>
+#include <thread>
 
 #include "support/app_fixture.h"
 
@@ -163,6 +165,74 @@ TEST_F(RealX, TheKeyboardMovesOnAndStarts) {
   real_click(log, QPoint(20, 10));
   xdotool({"type", "x"});
   EXPECT_TRUE(log_text().isEmpty());
+}
+
+// Wheel steps that pass over the tab strip, a list or a number box on the way
+// down the form change none of them; a click first, and the list takes the
+// wheel. A mode change by a click is logged.
+TEST_F(RealX, APassingWheelChangesNothing) {
+  auto* tabs = child<QTabWidget>(QStringLiteral("nb"));
+  QTabBar* bar = tabs->tabBar();
+  auto* size = child<QComboBox>(QStringLiteral("cb_img_size"));
+  auto* count = child<QAbstractSpinBox>(QStringLiteral("spn_count"));
+  auto* modeBox = child<QComboBox>(QStringLiteral("cb_mode"));
+  const int tab = tabs->currentIndex();
+  const QString mode = modeBox->currentText();
+  const QString sizeText = size->currentText();
+  const QString countText = count->text();
+  const double ratio = QGuiApplication::primaryScreen()->devicePixelRatio();
+  auto wheel_over = [&](QWidget* w, QPoint local, const char* button) {
+    const QPoint at = w->mapToGlobal(local) * ratio;
+    xdotool({"mousemove", "--sync", QString::number(at.x()), QString::number(at.y()), "click",
+             "--repeat", "3", "--delay", "60", button});
+  };
+  for (const char* button : {"5", "4"}) {
+    wheel_over(bar, bar->tabRect(tab).center(), button);
+    wheel_over(count, QPoint(count->width() / 2, count->height() / 2), button);
+    scroll_to(size);
+    wheel_over(size, QPoint(size->width() / 3, size->height() / 2), button);
+  }
+  EXPECT_EQ(tabs->currentIndex(), tab);
+  EXPECT_EQ(modeBox->currentText(), mode);
+  EXPECT_EQ(size->currentText(), sizeText);
+  EXPECT_EQ(count->text(), countText);
+  EXPECT_FALSE(log_lines().join('\n').contains("模式已切换"));
+
+  // Focused by Tab, the number box takes the wheel as its own.
+  count->setFocus(Qt::TabFocusReason);
+  settle();
+  wheel_over(count, QPoint(count->width() / 2, count->height() / 2), "4");
+  EXPECT_NE(count->text(), countText);
+
+  const int video = tabs->indexOf(child<QWidget>(QStringLiteral("tab_video")));
+  real_click(bar, bar->tabRect(video).center());
+  EXPECT_TRUE(wait_for([&] { return modeBox->currentText() == "视频生成"; }, 3000));
+  EXPECT_TRUE(log_lines().contains("模式已切换：图片生成 → 视频生成"))
+      << log_lines().join('\n').toStdString();
+}
+
+// Return after 暂停 resumes the run: the focus moves to 继续, not to 停止.
+TEST_F(RealX, ReturnAfterPauseResumesRatherThanStops) {
+  srv->on("POST", "/api/v3/images/generations",
+          [this](const httplib::Request&, httplib::Response& res) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(400));
+            res.set_content(R"({"data":[{"url":")" + srv->url("/result.png") + R"("}]})",
+                            "application/json");
+          });
+  srv->on("GET", "/result.png", ArkStandIn::bytes(200, kPngBytes, "image/png"));
+  type("txt_img_prompt", "one\ntwo\nthree\nfour\nfive\nsix");
+  QPushButton* pause = button_named(QStringLiteral("暂停"));
+  QPushButton* resume = button_named(QStringLiteral("继续"));
+  click(button_named(QStringLiteral("开始生成")));
+  ASSERT_TRUE(wait_for([&] { return pause->isEnabled(); }, 10000));
+  pause->setFocus(Qt::TabFocusReason);
+  settle();
+  keys(QStringLiteral("Return"));
+  ASSERT_TRUE(wait_for([&] { return status() == "已暂停"; }, 5000)) << status().toStdString();
+  EXPECT_TRUE(resume->hasFocus());
+  keys(QStringLiteral("Return"));
+  EXPECT_TRUE(wait_for([&] { return status() == "完成"; }, 20000)) << status().toStdString();
+  EXPECT_FALSE(log_lines().join('\n').contains("停止"));
 }
 
 namespace {
