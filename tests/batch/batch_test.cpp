@@ -121,7 +121,7 @@ TEST_F(BatchTest, JsonLinesOnStandardOutputAndFailuresGiveOne) {
   EXPECT_EQ(by_job[2]["state"], "failed");
   EXPECT_TRUE(
       QString::fromStdString(by_job[2]["error"].get<std::string>()).startsWith("HTTP 500："));
-  EXPECT_TRUE(r.err.contains("[2/2] 第1/1次失败：HTTP 500："))
+  EXPECT_TRUE(r.err.contains("[2/2] 第1/1次失败：HTTP 500（"))
       << "the human log goes to standard error";
 
   // "#flaky" fails once: the retry runs only job 2 and succeeds.
@@ -838,10 +838,10 @@ TEST_F(BatchTest, TheNewerErrorCodesAreExplained) {
     QString prompt, says;
   };
   const std::vector<Case> cases = {
-      {"#privacy 一张合影", "原因：输入图片含真实人物（隐私信息）"},
-      {"#overdue 杯子", "原因：账户已欠费，请充值后再试"},
-      {"#notopen 杯子", "原因：此账号尚未开通该服务，请到控制台开通后再试"},
-      {"#quota5h 杯子", "原因：已用完该模型的周期额度（5 小时、每周或每月上限，或免费额度）"},
+      {"#privacy 一张合影", "）：输入图片含真实人物（隐私信息）"},
+      {"#overdue 杯子", "）：账户已欠费，请充值后再试"},
+      {"#notopen 杯子", "）：此账号尚未开通该服务，请到控制台开通后再试"},
+      {"#quota5h 杯子", "）：已用完该模型的周期额度（5 小时、每周或每月上限，或免费额度）"},
   };
   for (const Case& c : cases) {
     Result r = run({"--mode", "图片生成", "--prompt", c.prompt});

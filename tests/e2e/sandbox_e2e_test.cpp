@@ -190,19 +190,22 @@ TEST_F(SandboxE2E, TriggerWordsShowHowFailuresLook) {
   type("txt_img_prompt", "#sensitive 猫\n#ratelimit 狗\n#fail 鸟\n正常的图");
   run_mode("图片生成");
   const QStringList lines = log_lines();
+  EXPECT_EQ(
+      lines
+          .filter(QRegularExpression(
+              "^\\[1/4\\] 第1/1次失败：HTTP 400（[A-Za-z]*SensitiveContentDetected）：[^{]+$"))
+          .size(),
+      1);
   EXPECT_EQ(lines
                 .filter(QRegularExpression(
-                    "^\\[1/4\\] 第1/1次失败：HTTP 400：.*SensitiveContentDetected"))
+                    "^\\[2/4\\] 第1/1次失败：HTTP 429（[A-Za-z]*RateLimitExceeded）：[^{]+$"))
                 .size(),
             1);
-  EXPECT_EQ(
-      lines.filter(QRegularExpression("^\\[2/4\\] 第1/1次失败：HTTP 429：.*RateLimitExceeded"))
-          .size(),
-      1);
-  EXPECT_EQ(
-      lines.filter(QRegularExpression("^\\[3/4\\] 第1/1次失败：HTTP 500：.*InternalServiceError"))
-          .size(),
-      1);
+  EXPECT_EQ(lines
+                .filter(QRegularExpression(
+                    "^\\[3/4\\] 第1/1次失败：HTTP 500（InternalServiceError）：[^{]+$"))
+                .size(),
+            1);
   EXPECT_EQ(lines.filter(QRegularExpression("^\\[4/4\\] 第1/1次完成：")).size(), 1);
   EXPECT_EQ(outputs("img_*.jpg").size(), 1);
 
@@ -231,7 +234,7 @@ TEST_F(SandboxE2E, TriggerWordsShowHowFailuresLook) {
   choose("cb_video_input_mode", "文生视频");
   run_mode("视频生成");
   EXPECT_EQ(log_lines()
-                .filter(QRegularExpression("^\\[1/1\\] 第1/1次失败：视频任务失败：.*\"failed\""))
+                .filter(QRegularExpression("^\\[1/1\\] 第1/1次失败：视频任务失败[：（][^{]+$"))
                 .size(),
             1);
   EXPECT_EQ(status(), "完成");

@@ -160,7 +160,7 @@ TEST_F(ConcurrencyTest, AnAttemptGivesUpAfterFiveMinutesOfWaiting) {
   run(image_jobs({"a", "b"}));
   const QStringList f = failures();
   ASSERT_EQ(f.size(), 2) << host.log.join("\n");
-  for (const QString& line : f) EXPECT_TRUE(line.contains("第1/1次失败：HTTP 429：")) << line;
+  for (const QString& line : f) EXPECT_TRUE(line.contains("第1/1次失败：HTTP 429（")) << line;
   double total = 0;
   for (double s : sleeps) {
     EXPECT_LE(s, 30.0 * 1.2);

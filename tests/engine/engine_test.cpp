@@ -1,8 +1,11 @@
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <thread>
 
 #include "engine/form/model_choices.h"
+#include "engine/run/error_advice.h"
 #include "support/engine_fixture.h"
 
 using namespace lumitrel;
@@ -192,7 +195,8 @@ TEST_F(EngineTest, FailureLinesCarryHintsByMode) {
     const int at =
         static_cast<int>(host.log.indexOf(QRegularExpression("\\[1/1\\] 第1/1次失败：.*")));
     ASSERT_GE(at, 0) << row.mode << "\n" << host.log.join("\n");
-    EXPECT_TRUE(host.log[at].contains("HTTP 404：")) << host.log[at];
+    EXPECT_TRUE(host.log[at].contains("HTTP 404（InvalidEndpointOrModel.NotFound）："))
+        << host.log[at];
     EXPECT_EQ(host.log.mid(at + 1, row.hints.size()), row.hints) << row.mode;
     EXPECT_EQ(host.log.last(), "全部完成");
   }
@@ -214,10 +218,9 @@ TEST_F(EngineTest, ReplyWithoutResult) {
   run(image_jobs({"a"}));
   const QStringList failed = lines_matching(host.log, "失败");
   ASSERT_EQ(failed.size(), 1);
-  const QString prefix = "[1/1] 第1/1次失败：接口成功但未找到图片结果：";
-  ASSERT_TRUE(failed[0].startsWith(prefix)) << failed[0];
-  EXPECT_EQ(failed[0].size() - prefix.size(), 500);
-  EXPECT_TRUE(failed[0].mid(prefix.size()).startsWith(R"({"data":[{"note":"zzz)"));
+  // The answer it quotes goes to the journal, not into the log.
+  EXPECT_EQ(failed[0],
+            "[1/1] 第1/1次失败：接口成功但未找到图片结果（应答原文见 lumitrel-journal.jsonl）");
   EXPECT_TRUE(out.results().isEmpty());
 }
 
@@ -694,50 +697,105 @@ TEST(ModelChoices, StoredChoicesTheModelRefusesAreReplaced) {
 }
 
 // Every documented code gets one Chinese line with the cause and what to do,
-// right after the service's own words; a code of no known meaning is named.
+// in place of the service's JSON (kept whole in the journal); a code of no
+// known meaning is named with the service's own words.
 TEST_F(EngineTest, CommonFailuresAreExplainedInChinese) {
   const std::vector<std::pair<std::string, QString>> rows = {
       {R"({"error":{"code":"InputTextSensitiveContentDetected"}})",
-       "原因：提示词或图片被判定为敏感内容，请修改后重试"},
+       "HTTP 400（InputTextSensitiveContentDetected）：提示词或图片被判定为敏感内容，请修改后重试"},
       {R"({"error":{"code":"OutputImageSensitiveContentDetected"}})",
-       "原因：生成的结果被判定为敏感内容，可换个提示词或重试"},
+       "HTTP "
+       "400（OutputImageSensitiveContentDetected）：生成的结果被判定为敏感内容，可换个提示词或重"
+       "试"},
       {R"({"error":{"code":"InvalidParameter","param":"size"}})",
-       "原因：参数 size 不被接受，请检查该项设置"},
+       "HTTP 400（InvalidParameter）：参数 size 不被接受，请检查该项设置"},
       {R"({"error":{"code":"ModelNotOpen"}})",
-       "原因：该模型尚未在此账号开通，请到控制台开通后再试"},
-      {R"({"error":{"code":"QuotaExceeded"}})",
-       "原因：额度或配额不足（也可能是排队中的任务过多），请检查账户余额与配额"},
+       "HTTP 400（ModelNotOpen）：该模型尚未在此账号开通，请到控制台开通后再试"},
       {R"({"error":{"code":"QuotaExceeded","message":"You have exceeded your 5-hour quota."}})",
-       "原因：已用完该模型的周期额度（5 "
+       "HTTP 400（QuotaExceeded）：已用完该模型的周期额度（5 "
        "小时、每周或每月上限，或免费额度），请等额度恢复或到控制台调整"},
-      {R"({"error":{"code":"AuthenticationError"}})", "原因：API Key 无效或已过期，请重新保存 Key"},
-      {R"({"error":{"code":"InternalServiceError"}})",
-       "原因：服务繁忙或内部错误，可稍后点“重试失败项”"},
-      {R"({"error":{"code":"InvalidParameter.TaskTypeMismatch"}})",
-       "原因：参考方式与所给素材不符（编辑、延长需恰好 1 个参考视频），请检查“参考方式”与参考视频"},
       {R"({"error":{"code":"InvalidParameter.UnsupportedParameter","param":"priority"}})",
-       "原因：该模型不支持参数 priority，请关闭该选项或换一个模型"},
-      {R"({"error":{"code":"InputImageSensitiveContentDetected.PrivacyInformation"}})",
-       "原因：输入图片含真实人物（隐私信息），服务不接受；真人面孔需先在素材库授权后以 asset:// "
-       "引用，或换一张图"},
-      {R"({"error":{"code":"AccountOverdueError"}})", "原因：账户已欠费，请充值后再试"},
-      {R"({"error":{"code":"OperationDenied.ServiceNotOpen"}})",
-       "原因：此账号尚未开通该服务，请到控制台开通后再试"},
-      {R"({"error":{"code":"InvalidImageURL.EmptyURL"}})",
-       "原因：图片链接为空，请检查图片 URL 列表或任务表"},
-      {R"({"error":{"code":"SomethingNew"}})",
-       "原因：服务返回错误代码 SomethingNew（暂无说明），详见上面的原文"},
-      {R"({"error":{"message":"no code at all"}})", ""},
+       "HTTP 400（InvalidParameter.UnsupportedParameter）：该模型不支持参数 "
+       "priority，请关闭该选项或换一个模型"},
+      {R"({"error":{"code":"SomethingNew","message":"a new\nrule"}})",
+       "HTTP 400（SomethingNew）：服务说明：a new rule"},
+      {R"({"error":{"message":"no code at all"}})", "HTTP 400：服务说明：no code at all"},
   };
-  for (const auto& [body, advice] : rows) {
+  for (const auto& [body, line] : rows) {
     SCOPED_TRACE(body);
     host.log.clear();
     srv.on("POST", kImagesPath, ArkStandIn::json(400, body));
     run(image_jobs({"a"}));
-    const qsizetype failed = host.log.indexOf(host.log.filter("第1/1次失败：").value(0));
-    ASSERT_GE(failed, 0) << host.log.join("\n").toStdString();
-    EXPECT_EQ(host.log.value(failed + 1), advice.isEmpty() ? QString("本次用量：无") : advice);
+    const QStringList failed = host.log.filter("第1/1次失败：");
+    ASSERT_EQ(failed.size(), 1) << host.log.join("\n").toStdString();
+    EXPECT_EQ(failed[0], "[1/1] 第1/1次失败：" + line);
+    EXPECT_EQ(host.log.filter("{\"").size(), 0) << host.log.join("\n").toStdString();
+    // The journal keeps what the service said.
+    QFile journal(QDir(out.path()).filePath(kJournalFileName));
+    ASSERT_TRUE(journal.open(QIODevice::ReadOnly));
+    std::string recorded;
+    for (const QByteArray& l : journal.readAll().split('\n')) {
+      const Json line = Json::parse(l.toStdString(), nullptr, false);
+      if (line.is_object() && line.value("type", std::string()) == "attempt")
+        recorded = line.value("error", std::string());
+    }
+    EXPECT_EQ(recorded, "HTTP 400：" + body);
   }
+}
+
+// Each kind of failure: its one line, whether a retry may mend it, and a stop
+// that is no failure at all.
+TEST(FailureReasons, EveryKindHasOneLineAndSaysWhetherARetryHelps) {
+  struct Row {
+    QString error, line;
+    bool retryable, stopped = false;
+  };
+  const std::vector<Row> rows = {
+      {"HTTP 429：{\"error\":{\"code\":\"RateLimitExceeded\",\"message\":\"slow down\"}}",
+       "HTTP 429（RateLimitExceeded）：请求过于频繁（限流），可降低并发数后点“重试失败项”", true},
+      {"HTTP 500：{\"error\":{\"code\":\"InternalServiceError\"}}",
+       "HTTP 500（InternalServiceError）：服务繁忙或内部错误，可稍后点“重试失败项”", true},
+      {"HTTP 502：bad gateway",
+       "HTTP 502：服务繁忙或内部错误，可稍后点“重试失败项”（应答：bad gateway）", true},
+      {"HTTP 401：{\"error\":{\"code\":\"AuthenticationError\"}}",
+       "HTTP 401（AuthenticationError）：API Key 无效或已过期，请重新保存 Key", false},
+      {"HTTP 400：{\"error\":{\"code\":\"InputTextSensitiveContentDetected\"}}",
+       "HTTP 400（InputTextSensitiveContentDetected）：提示词或图片被判定为敏感内容，请修改后重试",
+       false},
+      // Cut at the service's first 1000 characters: read by pattern.
+      {"HTTP 404：{\"error\":{\"code\":\"InvalidEndpointOrModel.NotFound\",\"message\":\"The "
+       "model x does not exist",
+       "HTTP 404（InvalidEndpointOrModel.NotFound）：服务说明：The model x does not exist", false},
+      {"创建视频任务失败（3种请求格式均未通过）：HTTP 404：{\"error\":{\"code\":\"ModelNotOpen\"}}",
+       "创建视频任务失败（3种请求格式均未通过）：HTTP 404（ModelNotOpen）：该模型尚未在此账号开通，"
+       "请到控制台开通后再试",
+       false},
+      {"视频任务失败：{\"id\":\"cgt-1\",\"status\":\"failed\",\"error\":{\"code\":"
+       "\"OutputVideoSensitiveContentDetected\",\"message\":\"x\"}}",
+       "视频任务失败（OutputVideoSensitiveContentDetected）：生成的结果被判定为敏感内容，可换个提示"
+       "词或重试",
+       true},
+      {"视频任务失败：{\"id\":\"cgt-1\",\"status\":\"failed\"}",
+       "视频任务失败：服务未说明原因，可点“重试失败项”重做", true},
+      {"下载失败 HTTP 403", "下载失败 HTTP 403", true},
+      {"网络等待超时：30 秒内没有收到数据", "网络等待超时：30 秒内没有收到数据", true},
+      {"无法解析主机名（ark.example）", "无法解析主机名（ark.example）", true},
+      {"高级 JSON 必须是对象（{...}）", "高级 JSON 必须是对象（{...}）", false},
+      {"本地图片不存在：/a.png", "本地图片不存在：/a.png", false},
+      {"用户停止", "用户停止", false, true},
+      {"用户停止，排队中的视频任务已取消", "用户停止，排队中的视频任务已取消", false, true},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.error.toStdString());
+    const FailureReason r = explain_failure(row.error);
+    EXPECT_EQ(r.line, row.line);
+    EXPECT_EQ(r.retryable, row.retryable);
+    EXPECT_EQ(r.stopped, row.stopped);
+    EXPECT_FALSE(r.brief.isEmpty());
+    EXPECT_LE(r.brief.size(), 20);
+  }
+  EXPECT_EQ(explain_failure("HTTP 429：{\"error\":{\"code\":\"RateLimitExceeded\"}}").brief,
+            "请求过于频繁（限流）");
 }
 
 // The window's queue, drained a slice at a time: a slice ends at its deadline

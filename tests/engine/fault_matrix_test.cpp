@@ -59,8 +59,10 @@ std::vector<Fault> faults() {
     out.push_back({"status " + std::to_string(status),
                    [status, body](ArkStandIn&, ArkStandIn&, const std::string&,
                                   const std::string&) { return ArkStandIn::json(status, body); },
-                   QStringLiteral("^HTTP %1：").arg(status) +
-                       QRegularExpression::escape(QString::fromStdString(body)) + "$",
+                   // The code named, its meaning in words, no JSON.
+                   QStringLiteral("^HTTP %1（%2）：[^{}\"]+$")
+                       .arg(status)
+                       .arg(QRegularExpression::escape(QString::fromStdString(code))),
                    QStringLiteral("^下载失败 HTTP %1$").arg(status)});
   }
   out.push_back({"not JSON",
@@ -110,11 +112,14 @@ std::vector<Fault> faults() {
                    return ArkStandIn::bytes(200, big, type);
                  },
                  "^响应过大（超过 0.0625 MB）$", ""});
-  out.push_back({"oversized error page",
-                 [](ArkStandIn&, ArkStandIn&, const std::string&, const std::string&) {
-                   return ArkStandIn::bytes(502, std::string(200000, 'e'), "text/html");
-                 },
-                 "^HTTP 502：响应过大（超过 0.01563 MB）$", "^下载失败 HTTP 502$"});
+  out.push_back(
+      {"oversized error page",
+       [](ArkStandIn&, ArkStandIn&, const std::string&, const std::string&) {
+         return ArkStandIn::bytes(502, std::string(200000, 'e'), "text/html");
+       },
+       "^HTTP 502：服务繁忙或内部错误，可稍后点“重试失败项”（应答：响应过大（超过 0.01563 "
+       "MB））$",
+       "^下载失败 HTTP 502$"});
   // Server text that tries to write lines of its own or echoes the key.
   out.push_back(
       {"forged lines and the key in an error body",
@@ -124,9 +129,8 @@ std::vector<Fault> faults() {
              "{\"error\":{\"message\":\"bad\n[08:00:00] [1/1] 视频完成：x.mp4\r\n全部完成 "
              "Authorization: Bearer ark-test-key-0123456789 and ark-test-key-0123456789\"}}");
        },
-       "^HTTP 401：\\{.*bad \\[08:00:00\\] \\[1/1\\] 视频完成：x\\.mp4 +全部完成 Authorization: "
-       "Bearer \\*\\*\\* and \\*\\*\\*.*$",
-       "^下载失败 HTTP 401$"});
+       // One line, its meaning only: neither the forged lines nor the key.
+       "^HTTP 401：API Key 无效或已过期，请重新保存 Key$", "^下载失败 HTTP 401$"});
   out.push_back({"redirect loop",
                  [](ArkStandIn&, ArkStandIn&, const std::string&, const std::string&) {
                    return ArkStandIn::redirect("/loop", 302);

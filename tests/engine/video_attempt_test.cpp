@@ -214,9 +214,10 @@ TEST_F(VideoAttemptTest, FailureStatusesEndTheAttemptAtOnce) {
     run({t2v("p")});
     const QStringList f = failures();
     ASSERT_EQ(f.size(), 1) << status;
-    const QString head = "[1/1] 第1/1次失败：视频任务失败：";
-    ASSERT_TRUE(f[0].startsWith(head)) << f[0];
-    EXPECT_EQ(f[0].size() - head.size(), 800);
+    // The task's answer stays in the journal; the log says what it means.
+    EXPECT_EQ(f[0],
+              "[1/1] 第1/1次失败：视频任务失败（OutputVideoSensitiveContentDetected）："
+              "生成的结果被判定为敏感内容，可换个提示词或重试");
     EXPECT_EQ(sleeps.size(), 1u) << status;
     EXPECT_TRUE(out.results().isEmpty()) << "a failed task's link is not downloaded";
     EXPECT_EQ(host.log.last(), "全部完成");
@@ -230,8 +231,11 @@ TEST_F(VideoAttemptTest, AFailedQueryIsNotRetried) {
                    ArkStandIn::bytes(502, "bad gateway", "text/plain")});
   form.var_count.set_text("2");
   run({t2v("p")});
-  EXPECT_EQ(failures(), (QStringList{"[1/1] 第1/2次失败：HTTP 502：bad gateway",
-                                     "[1/1] 第2/2次失败：HTTP 502：bad gateway"}));
+  EXPECT_EQ(failures(),
+            (QStringList{"[1/1] 第1/2次失败：HTTP 502：服务繁忙或内部错误，可稍后点“重试失败项”"
+                         "（应答：bad gateway）",
+                         "[1/1] 第2/2次失败：HTTP 502：服务繁忙或内部错误，可稍后点“重试失败项”"
+                         "（应答：bad gateway）"}));
   EXPECT_EQ(srv.requests_to(kTasksPath).size(), 2u) << "each repetition creates its own task";
   EXPECT_EQ(host.progress_text(), "2 / 2");
 }

@@ -1,5 +1,9 @@
 #include "engine/run/error_advice.h"
 
+#include "engine/records/journal.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRegularExpression>
 #include <vector>
 
@@ -104,6 +108,166 @@ QString failure_advice(const QString& error) {
   if (const QString code = code_of(error); !code.isEmpty())
     return QStringLiteral("原因：服务返回错误代码 %1（暂无说明），详见上面的原文").arg(code);
   return QString();
+}
+
+namespace {
+
+// The service's error object, wherever it sits in an answer ({"error":{…}},
+// or a task's own "error"), read as JSON when the answer is whole and by
+// pattern when it was cut at its first 1000 characters.
+struct ServiceError {
+  QString code, message;
+};
+
+QString clean_words(QString text, int most) {
+  for (QChar& c : text) {
+    if (c.category() == QChar::Other_Control || c.category() == QChar::Other_Format) c = u' ';
+  }
+  text = text.simplified();
+  return text.size() > most ? text.left(most - 1) + u'…' : text;
+}
+
+ServiceError service_error(const QString& body) {
+  ServiceError out;
+  const QJsonDocument doc = QJsonDocument::fromJson(body.toUtf8());
+  if (doc.isObject()) {
+    const QJsonValue error = doc.object().value(QLatin1String("error"));
+    const QJsonObject e = error.isObject() ? error.toObject() : doc.object();
+    out.code = e.value(QLatin1String("code")).toString();
+    out.message = e.value(QLatin1String("message")).toString();
+  } else {
+    out.code = code_of(body);
+    static const QRegularExpression message(
+        QStringLiteral("\"message\"\\s*:\\s*\"((?:[^\"\\\\]|\\\\.){1,400})"));
+    out.message = message.match(body).captured(1);
+  }
+  static const QRegularExpression code_form(QStringLiteral("^[A-Za-z0-9._-]{1,80}$"));
+  if (!code_form.match(out.code).hasMatch()) out.code.clear();
+  out.message = clean_words(out.message, 160);
+  return out;
+}
+
+bool retryable_code(const QString& code, const QString& error) {
+  if (code.contains(QLatin1String("QuotaExceeded"))) return !is_period_quota(error);
+  for (const char* c :
+       {"RateLimitExceeded", "ServerOverloaded", "InternalServiceError", "RequestBurstTooFast",
+        "InflightBatchsizeExceeded", "OutputVideoSensitiveContentDetected",
+        "OutputImageSensitiveContentDetected", "OutputAudioSensitiveContentDetected"}) {
+    if (code.startsWith(QLatin1String(c))) return true;
+  }
+  return false;
+}
+
+QString status_words(long status) {
+  switch (status) {
+    case 400:
+      return QStringLiteral("请求不被接受，请检查尺寸、时长等设置与输入");
+    case 401:
+      return QStringLiteral("API Key 无效或已过期，请重新保存 Key");
+    case 403:
+      return QStringLiteral("无权使用该模型或资源，请到控制台确认权限");
+    case 404:
+      return QStringLiteral("模型或接口不存在，请检查站点与模型名");
+    case 408:
+      return QStringLiteral("服务等待请求超时，可稍后点“重试失败项”");
+    case 413:
+      return QStringLiteral("请求过大（图片或参考素材太大），请缩小后再试");
+    case 429:
+      return QStringLiteral("请求过于频繁（限流），可降低并发数后点“重试失败项”");
+    default:
+      return status >= 500 ? QStringLiteral("服务繁忙或内部错误，可稍后点“重试失败项”")
+                           : QStringLiteral("服务拒绝了请求");
+  }
+}
+
+// Said of a code the service sent: the advice without its "原因：", or the
+// service's own words when this program has none.
+QString code_words(const ServiceError& e, const QString& error, long status) {
+  QString advice = failure_advice(error);
+  if (advice.startsWith(QStringLiteral("原因："))) advice = advice.mid(3);
+  if (!advice.isEmpty() && !advice.contains(QStringLiteral("暂无说明"))) return advice;
+  if (!e.message.isEmpty()) return QStringLiteral("服务说明：") + e.message;
+  return status > 0 ? status_words(status) : QStringLiteral("服务未说明原因，可稍后点“重试失败项”");
+}
+
+// The first phrase of a line of advice: the cause without what to do.
+QString cause_of(const QString& words) {
+  return clean_words(words.section(u'，', 0, 0).section(u'；', 0, 0), 20);
+}
+
+}  // namespace
+
+FailureReason explain_failure(const QString& error) {
+  FailureReason r;
+  const QString text = error.trimmed();
+  if (text.startsWith(QStringLiteral("用户停止"))) {
+    r.stopped = true;
+    r.line = text;
+    r.brief = QStringLiteral("已停止");
+    return r;
+  }
+  // The service's answer, alone or after what the program was doing.
+  static const QRegularExpression http(QStringLiteral("^(.{0,120}?)HTTP (\\d{3})：(.*)$"),
+                                       QRegularExpression::DotMatchesEverythingOption);
+  if (const QRegularExpressionMatch m = http.match(text); m.hasMatch()) {
+    const QString doing = clean_words(m.captured(1), 120);
+    const long status = m.captured(2).toLong();
+    const QString answer = m.captured(3);
+    const QString own = QStringLiteral("HTTP %1：").arg(status) + answer;
+    const ServiceError e = service_error(answer);
+    r.retryable = e.code.isEmpty() ? status == 408 || status == 429 || status >= 500
+                                   : retryable_code(e.code, own) || status >= 500;
+    if (status == 429 && is_period_quota(own)) r.retryable = false;
+    QString words =
+        e.code.isEmpty() && e.message.isEmpty() ? status_words(status) : code_words(e, own, status);
+    // An answer that is no error object (a proxy's page, the program's note
+    // on a body too large) is quoted briefly.
+    if (e.code.isEmpty() && e.message.isEmpty() && !answer.trimmed().isEmpty() &&
+        !answer.contains(u'{'))
+      words += QStringLiteral("（应答：%1）").arg(clean_words(answer, 60));
+    r.brief = cause_of(words);
+    r.line = doing + (e.code.isEmpty()
+                          ? QStringLiteral("HTTP %1：%2").arg(status).arg(words)
+                          : QStringLiteral("HTTP %1（%2）：%3").arg(status).arg(e.code, words));
+    return r;
+  }
+  // A task the service ended as failed: its answer carries the reason.
+  static const QString taskFailed = QStringLiteral("视频任务失败：");
+  if (text.startsWith(taskFailed)) {
+    const QString answer = text.mid(taskFailed.size());
+    const ServiceError e = service_error(answer);
+    r.retryable = e.code.isEmpty() || retryable_code(e.code, text);
+    const QString words = e.code.isEmpty() && e.message.isEmpty()
+                              ? QStringLiteral("服务未说明原因，可点“重试失败项”重做")
+                              : code_words(e, answer, 0);
+    r.brief = cause_of(words);
+    r.line = e.code.isEmpty() ? QStringLiteral("视频任务失败：%1").arg(words)
+                              : QStringLiteral("视频任务失败（%1）：%2").arg(e.code, words);
+    return r;
+  }
+  // The program's own words, with an answer it quotes left to the journal.
+  static const QRegularExpression quoted(QStringLiteral("：\\s*[\\[{].*$"),
+                                         QRegularExpression::DotMatchesEverythingOption);
+  QString own = text;
+  own.replace(quoted, QStringLiteral("（应答原文见 %1）").arg(kJournalFileName));
+  r.line = clean_words(own, 600);
+  r.brief = clean_words(text.section(u'：', 0, 0), 20);
+  // The program's own words: what a second try of the same request may mend.
+  static const QStringList passing = {
+      QStringLiteral("下载失败 HTTP"),    QStringLiteral("网络等待超时"),
+      QStringLiteral("无法解析主机名"),   QStringLiteral("无法连接服务器"),
+      QStringLiteral("连接超时"),         QStringLiteral("TLS 安全连接失败"),
+      QStringLiteral("连接中断"),         QStringLiteral("传输已中止"),
+      QStringLiteral("视频任务超时"),     QStringLiteral("下载内容为空"),
+      QStringLiteral("下载的文件不完整"), QStringLiteral("创建结果未知"),
+      QStringLiteral("接口成功但未找到"), QStringLiteral("响应不是 JSON")};
+  for (const QString& p : passing) {
+    if (text.contains(p)) {
+      r.retryable = true;
+      break;
+    }
+  }
+  return r;
 }
 
 }  // namespace lumitrel

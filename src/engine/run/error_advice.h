@@ -11,6 +11,19 @@ namespace lumitrel {
 // empty when the message carries no code and no status worth a word.
 QString failure_advice(const QString& error);
 
+// One failure as the user reads it: the log, the gallery, the results page
+// and a run's summary say `line`; the raw answer stays in the journal.
+struct FailureReason {
+  QString line;            // the cause and what to do, one Chinese line
+  QString brief;           // the cause alone, a few words for a tile
+  bool stopped = false;    // the user's stop: not a failure at all
+  bool retryable = false;  // "重试失败项" may mend it as it is
+};
+
+// For an attempt's error as the journal records it (a service answer with its
+// JSON, a transfer's failure, a refusal of the program's own).
+FailureReason explain_failure(const QString& error);
+
 // Whether a QuotaExceeded answer names a cap of hours, a week or a month (or
 // the free quota): waiting seconds does not lift it.
 bool is_period_quota(const QString& error);

@@ -279,9 +279,11 @@ void Scheduler::log_error(int i, qint64 c, const QString& raw_error) {
   const QString& mode = plan_.mode;
   const int n = plan_.n;
   const qint64 count = plan_.count;
-  const QString error = log_safe(raw_error, s_.key);
-  QStringList hints = error.contains(kNotFoundCode) ? not_found_hints(mode, error) : QStringList{};
-  if (const QString advice = failure_advice(error); !advice.isEmpty()) hints.prepend(advice);
+  // The log says why in one line; the journal keeps the service's answer whole.
+  const QString safe = log_safe(raw_error, s_.key);
+  const QString error = explain_failure(safe).line;
+  const QStringList hints =
+      safe.contains(kNotFoundCode) ? not_found_hints(mode, safe) : QStringList{};
   s_.post([host = &s_.events, i, n, c, count, error, hints] {
     host->appendLog(QStringLiteral("[%1/%2] 第%3/%4次失败：").arg(i).arg(n).arg(c).arg(count) +
                     error);
