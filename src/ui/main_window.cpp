@@ -324,6 +324,17 @@ void MainWindow::closeEvent(QCloseEvent* event) {
       event->ignore();
       return;
     }
+  } else if (const qsizetype requests = engine_->running() ? runCard_->inFlight() : 0;
+             requests > 0) {
+    // An image asked for is billed when it is made: closing drops what comes back.
+    const QString text = QStringLiteral(
+                             "有 %1 个请求正在进行，已发出的请求可能已计费；关闭后其结果不会保存。"
+                             "仍要关闭？")
+                             .arg(requests);
+    if (!deps_.dialogs->confirm(this, QStringLiteral("关闭"), text)) {
+      event->ignore();
+      return;
+    }
   }
   shutdown();
   preview_->close();

@@ -70,6 +70,7 @@ class MainWindow : public QMainWindow, public EngineHost {
   void appendLog(const QString& line) override;
   void setProgress(qint64 done, qint64 total) override;
   void setProgressWithTimeLeft(qint64 done, qint64 total, qint64 secondsLeft) override;
+  void attemptStage(int job, qint64 rep, const QString& stage) override;
   void attemptFinished(const AttemptRecord& record) override;
   void runRefused(const QString& why) override;
   void storyAwaitsPick(const QString& story, int shot, const QStringList& files) override;

@@ -102,9 +102,14 @@ void MainWindow::storyAwaitsPick(const QString& story, int shot, const QStringLi
   deps_.dialogs->notify(this, QStringLiteral("等待选用"), text);
 }
 
+void MainWindow::attemptStage(int job, qint64 rep, const QString& stage) {
+  runCard_->showStage(job, rep, stage);
+}
+
 void MainWindow::attemptFinished(const AttemptRecord& record) {
+  runCard_->endStage(record.job, record.rep);
   // Counted at once (the run's end summary reads the counts); shown once per drain.
-  runCard_->countAttempt(record.state == attempt_state::kSucceeded, !draining_);
+  runCard_->countAttempt(record.state, record.error, !draining_);
   if (draining_) countsToShow_ = true;
   if (results_) results_->journalChanged();
 }

@@ -25,6 +25,7 @@
 #include "engine/form/form.h"
 #include "engine/form/run_limits.h"
 #include "engine/records/journal.h"
+#include "engine/run/error_advice.h"
 #include "engine/run/run_engine.h"
 #include "ui/ui_kit.h"
 #include "ui/widgets.h"
@@ -359,7 +360,16 @@ void RunCard::addStatusRows(QWidget* card, QVBoxLayout* v) {
   status->setObjectName(QStringLiteral("lbl_status"));
   status->setProperty("uiStyle", QStringLiteral("Status"));
   bind(status, display_.status);
-  status_row->addWidget(status, 1, Qt::AlignLeft);
+  status_row->addWidget(status, 0, Qt::AlignLeft);
+  // What is in flight, between the state and the count: on the status's own
+  // line, so what comes and goes never moves the layout (cut short when
+  // narrow; the tooltip holds it whole).
+  inFlightLine_ = new QLabel(card);
+  inFlightLine_->setObjectName(QStringLiteral("lbl_in_flight"));
+  inFlightLine_->setProperty("uiStyle", QStringLiteral("Hint"));
+  inFlightLine_->setWordWrap(false);
+  inFlightLine_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  status_row->addWidget(padded(inFlightLine_, 12, 8, 0, 0), 1);
   auto* progress_text = new QLabel(card);
   progress_text->setObjectName(QStringLiteral("lbl_progress"));
   bind(progress_text, display_.progress_text);
@@ -389,20 +399,48 @@ void RunCard::addStatusRows(QWidget* card, QVBoxLayout* v) {
   estimate_->setMinimumHeight(QFontMetrics(estimate_->font()).height());
   estimate_->setTextInteractionFlags(Qt::TextSelectableByMouse);
   v->addWidget(estimate_);
+  inFlightTimer_ = new QTimer(this);
+  inFlightTimer_->setInterval(1000);
+  connect(inFlightTimer_, &QTimer::timeout, this, [this] { showInFlight(); });
+  display_.status.subscribe(this, [this] {
+    if (display_.runIsOn()) return;
+    inFlight_.clear();
+    showInFlight();
+  });
   // A run that ends with failures says so once, after its last line.
   display_.status.subscribe(this, [this] {
     showProgressText();
-    if (display_.runState() != RunState::Finished || failed_ == 0) return;
-    const QString line =
-        QStringLiteral("成功 %1，失败 %2，可点“重试失败项”重做").arg(succeeded_).arg(failed_);
+    const RunState state = display_.runState();
+    if ((state != RunState::Finished && state != RunState::Stopped) || failed_ == 0) return;
+    // What a retry can mend is told apart from what it cannot (a refused
+    // prompt fails the same way again).
+    const qint64 fixed = failed_ - retryable_;
+    QString line = QStringLiteral("成功 %1，失败 %2").arg(succeeded_).arg(failed_);
+    if (fixed == 0) {
+      line += QStringLiteral("，可点“重试失败项”重做");
+    } else if (retryable_ == 0) {
+      line += QStringLiteral("：重试不能解决，请按上面各行的原因修改输入或设置后再运行");
+    } else {
+      line += QStringLiteral("：其中 %1 项可点“重试失败项”重做，%2 项需先按原因修改输入或设置")
+                  .arg(retryable_)
+                  .arg(fixed);
+    }
+    if (stopped_ > 0) line += QStringLiteral("；已停止 %1 项").arg(stopped_);
     QTimer::singleShot(0, this, [this, line] { Q_EMIT summary(line); });
   });
 }
 
-void RunCard::countAttempt(bool succeeded, bool show) {
-  ++(succeeded ? succeeded_ : failed_);
-  if (!succeeded && failed_ == 1)
-    paintBar();  // a new palette re-polishes the bar: only when it turns red
+void RunCard::countAttempt(const QString& state, const QString& error, bool show) {
+  if (state == attempt_state::kSucceeded) {
+    ++succeeded_;
+  } else if (state == attempt_state::kStopped || state == attempt_state::kAbandoned ||
+             explain_failure(error).stopped) {
+    ++stopped_;
+  } else {
+    ++failed_;
+    if (explain_failure(error).retryable) ++retryable_;
+    if (failed_ == 1) paintBar();  // a new palette re-polishes the bar: only when it turns red
+  }
   if (show) showProgressText();
 }
 
@@ -463,8 +501,9 @@ void RunCard::writeLog(const QString& lines) {
 }
 
 void RunCard::showProgress(qint64 done, qint64 total, qint64 secondsLeft) {
-  if (done == 0 && (succeeded_ > 0 || failed_ > 0 || rateWaits_ > 0)) {  // a new run
-    succeeded_ = failed_ = rateWaits_ = 0;
+  if (done == 0 &&
+      (succeeded_ > 0 || failed_ > 0 || stopped_ > 0 || rateWaits_ > 0)) {  // a new run
+    succeeded_ = failed_ = retryable_ = stopped_ = rateWaits_ = 0;
     paintBar();
   }
   total = std::max<qint64>(1, total);
@@ -490,6 +529,47 @@ void RunCard::showProgressText() {
     }
   }
   display_.progress_text.set_text(text);
+}
+
+void RunCard::showStage(int job, qint64 rep, const QString& stage) {
+  auto [it, added] = inFlight_.try_emplace({job, rep});
+  if (added) it->second.since.start();
+  it->second.stage = stage;
+  showInFlight();
+}
+
+void RunCard::endStage(int job, qint64 rep) {
+  if (inFlight_.erase({job, rep}) > 0) showInFlight();
+}
+
+void RunCard::showInFlight() {
+  if (inFlight_.empty()) {
+    inFlightTimer_->stop();
+    inFlightLine_->clear();
+    inFlightLine_->setToolTip(QString());
+    return;
+  }
+  if (!inFlightTimer_->isActive()) inFlightTimer_->start();
+  // The longest waiting first: that is the one a user wonders about.
+  std::vector<std::pair<qint64, QString>> items;
+  for (const auto& [at, flight] : inFlight_) {
+    const qint64 seconds = flight.since.elapsed() / 1000;
+    items.emplace_back(seconds, QStringLiteral("[%1] 第%2次 %3 %4 秒")
+                                    .arg(at.first)
+                                    .arg(at.second)
+                                    .arg(flight.stage)
+                                    .arg(seconds));
+  }
+  std::stable_sort(items.begin(), items.end(),
+                   [](const auto& a, const auto& b) { return a.first > b.first; });
+  QStringList all;
+  for (const auto& item : items) all << item.second;
+  constexpr qsizetype kShown = 3;
+  QString line = QStringLiteral("进行中 %1 项：").arg(all.size()) +
+                 all.mid(0, kShown).join(QStringLiteral(" · "));
+  if (all.size() > kShown) line += QStringLiteral(" · 另 %1 项").arg(all.size() - kShown);
+  inFlightLine_->setText(line);
+  inFlightLine_->setToolTip(all.join(u'\n'));
 }
 
 }  // namespace lumitrel

@@ -2,12 +2,15 @@
 // ("操作日志") below them.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 #include <QStringList>
 #include <atomic>
 #include <functional>
+#include <map>
 #include <memory>
+#include <utility>
 
 #include "ui/background_work.h"
 #include "ui/window_display.h"
@@ -46,8 +49,13 @@ class RunCard : public QObject {
   void showProgress(qint64 done, qint64 total, qint64 secondsLeft);
   // A finished attempt of the run on: failures show in the progress and the
   // bar. `show`: the progress text now; a burst of them shows it once, later.
-  void countAttempt(bool succeeded, bool show = true);
+  // A stop is no failure, and a failure counts as one a retry may mend or not.
+  void countAttempt(const QString& state, const QString& error, bool show = true);
   void showProgressText();
+  // What is in flight: where each attempt stands and for how long, on one line.
+  void showStage(int job, qint64 rep, const QString& stage);
+  void endStage(int job, qint64 rep);
+  qsizetype inFlight() const { return static_cast<qsizetype>(inFlight_.size()); }
   // Video tasks "找回视频" can fetch: counted on the button while there are any.
   void showRecoverable(qint64 tasks);
   qint64 recoverable() const { return recoverable_; }
@@ -98,13 +106,21 @@ class RunCard : public QObject {
   bool noteShown_ = false;  // the log's first line says where earlier lines are
   QProgressBar* bar_ = nullptr;
   QPushButton* recover_ = nullptr;
-  qint64 succeeded_ = 0, failed_ = 0;
+  qint64 succeeded_ = 0, failed_ = 0, retryable_ = 0, stopped_ = 0;
   qint64 rateWaits_ = 0;
   qint64 recoverable_ = 0;
   struct Shown {
     qint64 done = 0, total = 0, secondsLeft = -1;
   } shown_;
   QLabel* estimate_ = nullptr;
+  struct Flight {
+    QString stage;
+    QElapsedTimer since;  // the attempt's start
+  };
+  std::map<std::pair<int, qint64>, Flight> inFlight_;
+  QLabel* inFlightLine_ = nullptr;
+  QTimer* inFlightTimer_ = nullptr;  // the seconds tick on while anything is in flight
+  void showInFlight();
   QTimer* estimateTimer_ = nullptr;
   std::atomic<quint64> estimateTicket_{0};  // the newest asked for; older answers are dropped
   bool checkingIntake_ = false;

@@ -82,12 +82,13 @@ TEST_F(VideoAttemptTest, StatusLinesOnChangeThenDownload) {
   statuses_then({status_body("queued"), status_body("running"), status_body("running"),
                  status_body("succeeded", srv.url("/v.mp4"))});
   run({t2v("日落")});
-  EXPECT_EQ(host.log.mid(2),
-            (QStringList{"[1/1] 第1/1次提交视频任务...", "[1/1] 已创建 task_id=cgt-1",
-                         "[1/1] task cgt-1 状态：queued", "[1/1] task cgt-1 状态：running",
-                         "[1/1] task cgt-1 状态：succeeded",
-                         "[1/1] 视频完成：" + out.path() + "/video_001_01_cgt-1.mp4",
-                         "本次用量：无", "全部完成"}))
+  EXPECT_EQ(
+      host.log.mid(2),
+      (QStringList{
+          "[1/1] 第1/1次提交视频任务...", "[1/1] 已创建 task_id=cgt-1",
+          "[1/1] task cgt-1 状态：queued（排队中）", "[1/1] task cgt-1 状态：running（生成中）",
+          "[1/1] task cgt-1 状态：succeeded（已完成）",
+          "[1/1] 视频完成：" + out.path() + "/video_001_01_cgt-1.mp4", "本次用量：无", "全部完成"}))
       << "a task that reports no usage is not given one";
   EXPECT_EQ(host.videos, QStringList{out.path() + "/video_001_01_cgt-1.mp4"});
   EXPECT_EQ(TempDir::read(out.file("video_001_01_cgt-1.mp4")).toStdString(), kMp4);

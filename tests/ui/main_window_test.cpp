@@ -233,6 +233,71 @@ TEST_F(MainWindowTest, RunCommandsFollowTheRunsState) {
   EXPECT_EQ(states(), "100011");
 }
 
+// While an image is being made the card says what is in flight and for how
+// long; closing then asks first (否 keeps the run), as for video tasks.
+TEST_F(MainWindowTest, ClosingDuringAnImageRunAsksFirstAndTheCardShowsWhatIsInFlight) {
+  write_settings({{"mode", "图片生成"}, {"concurrency", 2}});
+  serve_images();
+  auto release = std::make_shared<std::atomic<bool>>(false);
+  const auto good =
+      ArkStandIn::json(200, R"({"data":[{"url":")" + srv->url("/result.png") + R"("}]})");
+  srv->on("POST", "/api/v3/images/generations",
+          [good, release](const httplib::Request& req, httplib::Response& res) {
+            for (int i = 0; i < 2000 && !*release; ++i)
+              std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            good(req, res);
+          });
+  QMainWindow& a = make_app();
+  type("ent_key", kTestKey);
+  type("txt_img_prompt", "一\n二\n三");
+  press_start();
+  auto* line = child<QLabel>("lbl_in_flight");
+  ASSERT_TRUE(wait_for([&] { return line->text().startsWith("进行中 2 项："); }, 5000))
+      << line->text().toStdString();
+  EXPECT_TRUE(line->text().contains("[1] 第1次 请求中")) << line->text().toStdString();
+  EXPECT_TRUE(line->text().contains("[2] 第1次 请求中")) << line->text().toStdString();
+  dialogs->confirm_answer = false;
+  a.close();
+  ASSERT_EQ(dialogs->questions.size(), 1);
+  EXPECT_EQ(dialogs->questions[0],
+            "有 2 个请求正在进行，已发出的请求可能已计费；关闭后其结果不会保存。仍要关闭？");
+  EXPECT_TRUE(a.isVisible());
+  *release = true;
+  ASSERT_TRUE(wait_for([&] { return status() == "完成"; }, 10000));
+  EXPECT_TRUE(line->text().isEmpty()) << line->text().toStdString();
+  EXPECT_EQ(TempDir::result_files(work.file("output")).size(), 3);
+  // Nothing in flight: closing asks nothing.
+  a.close();
+  EXPECT_EQ(dialogs->questions.size(), 1);
+  EXPECT_FALSE(a.isVisible());
+}
+
+// A stop is a stop: a video task the stop left on the service is no failure
+// (no red bar, no "失败"), and the run's end says it is still being made.
+TEST_F(MainWindowTest, AStopIsNoFailureAndSaysWhatIsLeftOnTheService) {
+  write_settings({{"mode", "视频生成"}});
+  srv->on("POST", "/api/v3/contents/generations/tasks", ArkStandIn::json(200, R"({"id":"cgt-1"})"));
+  srv->on("GET", "/api/v3/contents/generations/tasks/cgt-1",
+          ArkStandIn::json(200, R"({"id":"cgt-1","status":"running"})"));
+  make_app();
+  type("ent_key", kTestKey);
+  type("txt_video_prompt", "一只猫");
+  const QColor plain = child<QProgressBar>("pb")->palette().color(QPalette::Highlight);
+  press_start();
+  auto* line = child<QLabel>("lbl_in_flight");
+  ASSERT_TRUE(wait_for([&] { return line->text().contains("[1] 第1次 生成中"); }, 10000))
+      << line->text().toStdString();
+  click("停止");
+  ASSERT_TRUE(wait_for([&] { return status() == "已停止"; }, 10000));
+  EXPECT_FALSE(child<QLabel>("lbl_progress")->text().contains("失败"))
+      << child<QLabel>("lbl_progress")->text().toStdString();
+  EXPECT_EQ(child<QProgressBar>("pb")->palette().color(QPalette::Highlight), plain);
+  EXPECT_TRUE(log_lines().contains(
+      "另有 1 个视频任务仍在服务端生成（会计费，用量未计入上面）；可稍后用“找回视频”取回"))
+      << log_lines().join("\n").toStdString();
+  EXPECT_TRUE(log_lines().filter("成功 ").isEmpty()) << "no summary of failures";
+}
+
 // A run where some attempts failed does not look like a success: the
 // progress counts the failures, the bar turns red, and one line after
 // "全部完成" sums up. A clean run after it looks clean again.
@@ -245,6 +310,8 @@ TEST_F(MainWindowTest, ARunWithFailuresSaysSo) {
           [good](const httplib::Request& req, httplib::Response& res) {
             if (req.body.find("坏") != std::string::npos) {
               ArkStandIn::json(400, R"({"error":{"code":"InvalidParameter"}})")(req, res);
+            } else if (req.body.find("忙") != std::string::npos) {
+              ArkStandIn::json(503, R"({"error":{"code":"ServerOverloaded"}})")(req, res);
             } else {
               good(req, res);
             }
@@ -254,14 +321,16 @@ TEST_F(MainWindowTest, ARunWithFailuresSaysSo) {
   click_tab("tab_img");
   ASSERT_TRUE(wait_for([&] { return text_of("cb_mode") == "图片生成"; }));
   const QColor plain = child<QProgressBar>("pb")->palette().color(QPalette::Highlight);
-  type("txt_img_prompt", "好一\n坏一\n好二\n坏二");
+  type("txt_img_prompt", "好一\n坏一\n好二\n忙一");
   ASSERT_TRUE(run_to_end());
   EXPECT_EQ(child<QLabel>("lbl_progress")->text(), "4 / 4 · 失败 2");
   EXPECT_NE(child<QProgressBar>("pb")->palette().color(QPalette::Highlight), plain);
   ASSERT_TRUE(wait_for([&] { return log_lines().last() != "全部完成"; }, 2000));
   const QStringList lines = log_lines();
   EXPECT_EQ(lines[lines.size() - 2], "全部完成");
-  EXPECT_EQ(lines.last(), "成功 2，失败 2，可点“重试失败项”重做");
+  // A refused parameter fails the same way again; a busy service may not.
+  EXPECT_EQ(lines.last(),
+            "成功 2，失败 2：其中 1 项可点“重试失败项”重做，1 项需先按原因修改输入或设置");
 
   type("txt_img_prompt", "好三");
   ASSERT_TRUE(run_to_end());

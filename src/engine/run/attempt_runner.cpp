@@ -1,5 +1,7 @@
 #include "engine/run/attempt_runner.h"
 
+#include "engine/run/error_advice.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -168,6 +170,7 @@ void AttemptRunner::save_images(Attempt& a, const ImageResult& result, const QSt
                        : static_cast<qint64>(result.items.size());
   const QString stem = free_stem(a, a.stem(stem_prefix, QString::number(a.in.seed.value_or(0))));
   const ArkMediaClient::Finish finish = metadata_writer(a);
+  if (run_.stage) run_.stage(a.idx, a.c, QStringLiteral("下载中"));
   // Every image of a group answer is billed: each is saved, even when another fails.
   QString first_error;
   qsizetype failures = 0;
@@ -453,10 +456,15 @@ void AttemptRunner::finish_video(Attempt& a) {
     a.task_status = state.status;
     if (state.status != last_status) {
       // With several tasks polling, "[i/n]" tells whose status it is.
-      run_.log(p + QStringLiteral("task %1 状态：%2")
-                       .arg(cut_text(task_id, kServerWordChars),
-                            cut_text(state.status, kServerWordChars)));
+      // The service's word, and what it means.
+      const QString word = task_status_word(state.status);
+      run_.log(
+          p +
+          QStringLiteral("task %1 状态：%2")
+              .arg(cut_text(task_id, kServerWordChars), cut_text(state.status, kServerWordChars)) +
+          (word.isEmpty() ? QString() : QStringLiteral("（%1）").arg(word)));
       last_status = state.status;
+      if (run_.stage) run_.stage(a.idx, a.c, word.isEmpty() ? cut_text(state.status, 20) : word);
     }
     if (state.url) media_url = state.url;
     if (state.last_frame_url) last_frame_url = state.last_frame_url;
@@ -470,6 +478,7 @@ void AttemptRunner::finish_video(Attempt& a) {
     if (overdue()) throw timed_out();
     run_.sleep(static_cast<double>(poll));
   }
+  if (run_.stage) run_.stage(a.idx, a.c, QStringLiteral("下载中"));
   // A draft says so in its name: its final comes later, from its task id.
   a.file = cli_.download_url(
       *media_url, run_.plan.outdir,

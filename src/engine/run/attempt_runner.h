@@ -27,7 +27,8 @@ struct RunContext {
   const std::atomic<bool>& abort;
   QString key;  // only for masking what the service echoes
   long source_check_timeout = 15;
-  std::function<void(const QString&)> log;  // a line for the log, made safe there
+  std::function<void(const QString&)> log;                 // a line for the log, made safe there
+  std::function<void(int, qint64, const QString&)> stage;  // see RunEvents::attemptStage
   std::function<void(const QString&)> show_image;
   std::function<void(const QString&)> show_video;
   std::function<double()> now;

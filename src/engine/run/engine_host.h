@@ -61,6 +61,9 @@ class RunEvents {
   // How many attempts are waiting out a rate limit now (0: none).
   virtual void setRateLimitWaits(qint64 /*attempts*/) {}
   virtual void runStateChanged(RunState /*state*/) {}
+  // Where an attempt in flight stands ("请求中", "排队中", "生成中", "下载中"),
+  // posted as it moves; its end comes as attemptFinished.
+  virtual void attemptStage(int /*job*/, qint64 /*rep*/, const QString& /*stage*/) {}
   // Every finished attempt, as the journal records it (the key not yet masked).
   virtual void attemptFinished(const AttemptRecord& /*record*/) {}
   // A run's end: its counts, usage and estimated cost (the run's log says the same).

@@ -270,4 +270,18 @@ FailureReason explain_failure(const QString& error) {
   return r;
 }
 
+QString task_status_word(const QString& status) {
+  static const std::vector<std::pair<QString, QString>> words = {
+      {QStringLiteral("queued"), QStringLiteral("排队中")},
+      {QStringLiteral("running"), QStringLiteral("生成中")},
+      {QStringLiteral("succeeded"), QStringLiteral("已完成")},
+      {QStringLiteral("failed"), QStringLiteral("失败")},
+      {QStringLiteral("cancelled"), QStringLiteral("已取消")},
+      {QStringLiteral("expired"), QStringLiteral("已过期")}};
+  for (const auto& [id, word] : words) {
+    if (status == id) return word;
+  }
+  return QString();
+}
+
 }  // namespace lumitrel

@@ -24,6 +24,10 @@ struct FailureReason {
 // JSON, a transfer's failure, a refusal of the program's own).
 FailureReason explain_failure(const QString& error);
 
+// A video task's status in words ("queued" → "排队中"); empty for a status
+// of no known meaning.
+QString task_status_word(const QString& status);
+
 // Whether a QuotaExceeded answer names a cap of hours, a week or a month (or
 // the free quota): waiting seconds does not lift it.
 bool is_period_quota(const QString& error);

@@ -502,6 +502,13 @@ void RunEngine::finish_run(const QString& key, const RunPlan& plan) {
   const RunSummary summary =
       close_run(plan, key, end, reason, [this](const QString& line) { post_log(line); });
   post_log(spent_line(summary));
+  // Usage comes with a task's result: tasks a stop left running are billed
+  // and not yet in the line above.
+  if (const qint64 left = plan.left_on_service.load(); left > 0) {
+    post_log(QStringLiteral("另有 %1 个视频任务仍在服务端生成（会计费，用量未计入上面）；"
+                            "可稍后用“找回视频”取回")
+                 .arg(left));
+  }
   ui([host = &host_, summary] { host->runFinished(summary); });
   post_state(stopped ? RunState::Stopped : RunState::Finished);
   post_log(stopped ? QStringLiteral("任务已停止") : QStringLiteral("全部完成"));

@@ -101,6 +101,8 @@ struct RunPlan {
   // Stories joined once the lanes ended (the worker's thread alone): name -> video.
   mutable std::map<QString, QString> joined_stories;
   mutable std::atomic<qint64> succeeded{0}, failed{0};
+  // Video tasks a stop left running on the service: billed, not yet fetched.
+  mutable std::atomic<qint64> left_on_service{0};
   PriceTable prices;
 
   // What the run's attempts used, as the service reported it, and what that

@@ -91,6 +91,9 @@ void Scheduler::run(qint64 lanes) {
       s_.key,
       s_.source_check_timeout,
       [this](const QString& line) { log(line); },
+      [this](int job, qint64 rep, const QString& stage) {
+        s_.post([e = &s_.events, job, rep, stage] { e->attemptStage(job, rep, stage); });
+      },
       [this](const QString& path) { s_.post([e = &s_.events, path] { e->showImage(path); }); },
       [this](const QString& path) {
         s_.post([e = &s_.events, path] { e->showVideoPreview(path); });
@@ -219,6 +222,7 @@ void Scheduler::run_attempt(RunContext& run, ArkMediaClient& cli, qint64 k,
     }
   }
   const QString started = journal_time(local_now());
+  run.stage(a.idx, a.c, QStringLiteral("请求中"));
   plan.journal->append(
       start_event(plan.run_id, a.idx, a.c,
                   start_inputs(a.in, plan.mode, a.recorded || plan.table != nullptr), a.task_id));
@@ -235,6 +239,10 @@ void Scheduler::run_attempt(RunContext& run, ArkMediaClient& cli, qint64 k,
     log_error(a.idx, a.c, error);
   }
   ++(state == attempt_state::kSucceeded ? plan.succeeded : plan.failed);
+  if (state == attempt_state::kStopped && error == kUserStopped && !a.task_id.isEmpty() &&
+      !TASK_FAILURE_STATUSES.contains(a.task_status) &&
+      !TASK_SUCCESS_STATUSES.contains(a.task_status))
+    ++plan.left_on_service;
   if (a.files.isEmpty() && !a.file.isEmpty()) a.files << a.file;  // a video
   // A failed attempt may have been billed too (a result that could not be
   // saved): its usage counts as reported.
