@@ -66,8 +66,33 @@ Json parse_json_loose(const QString& text) {
   }
   try {
     value = Json::parse(utf8);
-  } catch (const Json::exception& e) {
-    throw ArkError(QStringLiteral("高级 JSON 解析失败：") + QString::fromUtf8(e.what()));
+  } catch (const Json::parse_error& e) {
+    // Where it went wrong, as an editor counts: lines from 1, characters
+    // (not bytes) from 1; past the end means something was left open.
+    const size_t at = e.byte == 0 ? 0 : e.byte - 1;
+    if (at >= utf8.size()) {
+      throw ArkError(QStringLiteral("高级 JSON 不完整：缺少结尾的引号、} 或 ]"));
+    }
+    // Counted in the lines the user sees, the blank ones trimmed off included.
+    qsizetype line = 1, column = 1;
+    for (qsizetype i = 0; i < text.size() && text.at(i).isSpace(); ++i) {
+      if (text.at(i) == u'\n') ++line;
+    }
+    for (size_t i = 0; i < at; ++i) {
+      const auto c = static_cast<unsigned char>(utf8[i]);
+      if (c == '\n') {
+        ++line;
+        column = 1;
+      } else if ((c & 0xC0) != 0x80) {
+        ++column;
+      }
+    }
+    throw ArkError(QStringLiteral("高级 JSON 第 %1 行第 %2 列有误：请检查引号、逗号与括号"
+                                  "（键名需用双引号，最后一项后不能有逗号）")
+                       .arg(line)
+                       .arg(column));
+  } catch (const Json::exception&) {
+    throw ArkError(QStringLiteral("高级 JSON 解析失败：不是有效的 JSON"));
   }
   if (!value.is_object()) throw ArkError(QStringLiteral("高级 JSON 必须是对象（{...}）"));
   return value;

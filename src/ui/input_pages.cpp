@@ -6,9 +6,12 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStyle>
 
 #include "catalogue/catalogue.h"
 #include "catalogue/model_rules.h"
+#include "client/ark_error.h"
+#include "client/json_util.h"
 #include "engine/form/model_choices.h"
 #include "engine/form/run_limits.h"
 #include "ui/input_tabs.h"
@@ -35,6 +38,31 @@ const QStringList kClassicSizes{QStringLiteral("1024x1024"), QStringLiteral("768
                                 QStringLiteral("1024x1536"), QStringLiteral("2K")};
 const QStringList kClassicDurations{QStringLiteral("3"), QStringLiteral("4"), QStringLiteral("5"),
                                     QStringLiteral("6"), QStringLiteral("8"), QStringLiteral("10")};
+
+// Advanced JSON is read as it is typed: a fault shows on the entry (a red
+// frame, the place in words as its tooltip) before any start is refused.
+QLineEdit* checkedJson(QLineEdit* entry, FormValue& value) {
+  const QString tip = entry->toolTip();
+  const auto check = [entry, &value, tip] {
+    QString fault;
+    try {
+      (void)parse_json_loose(value.text());
+    } catch (const ArkError& e) {
+      fault = e.message();
+    }
+    if (entry->property("uiInvalid").toBool() == !fault.isEmpty() &&
+        entry->toolTip() == (fault.isEmpty() ? tip : fault))
+      return;
+    entry->setProperty("uiInvalid", !fault.isEmpty());
+    entry->setToolTip(fault.isEmpty() ? tip : fault);
+    entry->setAccessibleDescription(fault);
+    entry->style()->unpolish(entry);
+    entry->style()->polish(entry);
+  };
+  value.subscribe(entry, check);
+  check();
+  return entry;
+}
 
 }  // namespace
 
@@ -79,9 +107,11 @@ void InputTabs::buildImagePage(QWidget* tab) {
                1, 1, 3);
   addImageOutputRow(tab, g, 4);
   g->addWidget(new QLabel(QStringLiteral("高级 JSON（高级可选）："), tab), 5, 0, Qt::AlignLeft);
-  g->addWidget(padded(entry(tab, form_.var_img_extra_json, QStringLiteral("ent_img_extra_json")), 4,
-                      0, 2, 2),
-               5, 1, 1, 3);
+  g->addWidget(
+      padded(checkedJson(entry(tab, form_.var_img_extra_json, QStringLiteral("ent_img_extra_json")),
+                         form_.var_img_extra_json),
+             4, 0, 2, 2),
+      5, 1, 1, 3);
   g->setRowStretch(6, 1);
 }
 
@@ -154,10 +184,11 @@ void InputTabs::buildVideoPage(QWidget* tab) {
   addVideoReferenceRows(tab, g);
 
   g->addWidget(new QLabel(QStringLiteral("高级 JSON（高级可选）："), tab), 7, 0, Qt::AlignLeft);
-  g->addWidget(
-      padded(entry(tab, form_.var_video_extra_json, QStringLiteral("ent_video_extra_json")), 4, 0,
-             2, 2),
-      7, 1, 1, 3);
+  g->addWidget(padded(checkedJson(entry(tab, form_.var_video_extra_json,
+                                        QStringLiteral("ent_video_extra_json")),
+                                  form_.var_video_extra_json),
+                      4, 0, 2, 2),
+               7, 1, 1, 3);
   auto* note = new QLabel(QStringLiteral("说明：默认用常规参数就够了；只有遇到字段报错或特殊需求时"
                                          "，再填写“高级 JSON”。Seedance 2.0 "
                                          "作为实验入口保留，失败时建议切回推荐质量。"),

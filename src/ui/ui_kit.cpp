@@ -23,6 +23,7 @@ QString uiStyleSheet() {
       "QPushButton[uiStyle=\"Small\"] { padding: 4px 7px; }"
       "QPushButton[uiStyle=\"Primary\"] { padding: 5px 10px; font-weight: bold; }"
       "QLabel[uiStyle=\"Hint\"] { color: #666666; }"
+      "QLineEdit[uiInvalid=\"true\"] { border: 1px solid #c62828; }"
       "QLabel[uiStyle=\"Status\"] { color: #1f6feb; }"
       "QPlainTextEdit#log { background: #fbfbfb; border: none; padding: 6px; }"
       "QPlainTextEdit#txt_edit_prompt { background: #fbfbfb; border: 1px solid #b8b8b8; padding: "

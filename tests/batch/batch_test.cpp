@@ -207,7 +207,7 @@ TEST_F(BatchTest, BadOptionsAndInputsGiveTwoAndOneLine) {
       {{"--count", "zero"}, true, "--count 必须是"},
       {{"--concurrency", "64"}, true, "--concurrency 必须是 1 到 32"},
       {{"--site", "ftp://x"}, true, "--site 只能是"},
-      {{"--extra-json", "{oops"}, true, "--extra-json 高级 JSON 解析失败"},
+      {{"--extra-json", "{oops"}, true, "--extra-json 高级 JSON 第 1 行第 2 列有误"},
       {{"--mode", "图片生成", "--prompts", "/nonexistent/prompts.txt"},
        true,
        "--prompts 文件不存在：/nonexistent/prompts.txt"},

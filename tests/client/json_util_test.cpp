@@ -27,8 +27,12 @@ TEST(ParseJsonLoose, EmptyObjectAndErrors) {
   EXPECT_EQ(obj.dump(), R"({"b":1,"a":{"z":2,"y":3}})");  // document order kept
   EXPECT_EQ(error_of("[1, 2]"), "高级 JSON 必须是对象（{...}）");
   EXPECT_EQ(error_of("\"text\""), "高级 JSON 必须是对象（{...}）");
-  EXPECT_TRUE(error_of("{\"a\": }").startsWith("高级 JSON 解析失败："));
-  EXPECT_GT(error_of("{\"a\": }").size(), QString("高级 JSON 解析失败：").size());
+  // The place in lines and characters as the user sees them, in Chinese.
+  const QString hint = "有误：请检查引号、逗号与括号（键名需用双引号，最后一项后不能有逗号）";
+  EXPECT_EQ(error_of("{\"a\": }"), "高级 JSON 第 1 行第 7 列" + hint);
+  EXPECT_EQ(error_of("\n{\"seed\": 1,\n \"尺寸\": \"2K\",\n}"), "高级 JSON 第 4 行第 1 列" + hint);
+  EXPECT_EQ(error_of("{\"提示\": 1 2}"), "高级 JSON 第 1 行第 10 列" + hint);
+  EXPECT_EQ(error_of("{\"a\": \"open"), "高级 JSON 不完整：缺少结尾的引号、} 或 ]");
 }
 
 TEST(DeepGet, FirstResolvingPathWins) {

@@ -145,18 +145,22 @@ TEST_F(EngineTest, CountBelowOneRunsOncePerJob) {
       host.log.contains("开始任务：模式=图片生成，模型=图片生成（质量优先），共 2 条，每条 1 次"));
 }
 
-TEST_F(EngineTest, EveryAttemptFailsAndTheRunGoesOn) {
+// Advanced JSON that cannot be read refuses the start, naming its place,
+// rather than failing every attempt alike.
+TEST_F(EngineTest, BrokenAdvancedJsonRefusesTheStart) {
   serve_images();
-  form.var_count.set_text("2");
-  form.var_img_extra_json.set_text("[1]");
-  run(image_jobs({"a", "b"}));
-  EXPECT_EQ(lines_matching(host.log, "失败"),
-            (QStringList{"[1/2] 第1/2次失败：高级 JSON 必须是对象（{...}）",
-                         "[1/2] 第2/2次失败：高级 JSON 必须是对象（{...}）",
-                         "[2/2] 第1/2次失败：高级 JSON 必须是对象（{...}）",
-                         "[2/2] 第2/2次失败：高级 JSON 必须是对象（{...}）"}));
-  EXPECT_EQ(host.progress_text(), "4 / 4");
-  EXPECT_EQ(host.log.last(), "全部完成");
+  for (const char* text : {"[1]", "{\"seed\": 1,}"}) {
+    SCOPED_TRACE(text);
+    host.log.clear();
+    host.boxes.clear();
+    form.var_img_extra_json.set_text(QString::fromUtf8(text));
+    run(image_jobs({"a", "b"}));
+    ASSERT_EQ(host.boxes.size(), 1u);
+    EXPECT_EQ(host.boxes[0].title, "参数错误");
+    EXPECT_TRUE(host.boxes[0].text.startsWith("高级 JSON ")) << host.boxes[0].text;
+    EXPECT_TRUE(lines_matching(host.log, "失败").isEmpty());
+  }
+  EXPECT_TRUE(host.boxes[0].text.contains("第 1 行第 12 列")) << host.boxes[0].text;
   EXPECT_TRUE(srv.requests().empty());
 }
 

@@ -317,10 +317,12 @@ TEST_F(VideoAttemptTest, PauseLongerThanTheLimit) {
   EXPECT_EQ(host.log.last(), "全部完成");
 }
 
-TEST_F(VideoAttemptTest, AdvancedJsonArrayFailsBeforeSubmitting) {
+TEST_F(VideoAttemptTest, AdvancedJsonArrayIsRefusedBeforeSubmitting) {
   form.var_video_extra_json.set_text("[]");
   run({t2v("p")});
-  EXPECT_EQ(failures(), QStringList{"[1/1] 第1/1次失败：高级 JSON 必须是对象（{...}）"});
+  ASSERT_EQ(host.boxes.size(), 1u);
+  EXPECT_EQ(host.boxes[0].text, "高级 JSON 必须是对象（{...}）");
+  EXPECT_TRUE(failures().isEmpty());
   EXPECT_TRUE(host.log.filter("提交视频任务").isEmpty());
   EXPECT_TRUE(srv.requests().empty());
 }

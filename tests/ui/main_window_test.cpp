@@ -127,6 +127,29 @@ TEST_F(MainWindowTest, ImageRunFromTheWindow) {
       << "the key never goes to the file";
 }
 
+// Advanced JSON is read as it is typed: the entry shows the fault and its
+// place at once, and the start is refused with the same words.
+TEST_F(MainWindowTest, BrokenAdvancedJsonShowsAsTypedAndRefusesTheStart) {
+  write_settings({{"mode", "图片生成"}, {"show_advanced", true}});
+  serve_images();
+  make_app();
+  type("ent_key", kTestKey);
+  type("txt_img_prompt", "一张图");
+  auto* entry = child<QLineEdit>("ent_img_extra_json");
+  EXPECT_FALSE(entry->property("uiInvalid").toBool());
+  type(entry, "{\"seed\": 1,}");
+  EXPECT_TRUE(entry->property("uiInvalid").toBool());
+  EXPECT_TRUE(entry->toolTip().startsWith("高级 JSON 第 1 行第 12 列有误")) << entry->toolTip();
+  press_start();
+  ASSERT_EQ(dialogs->boxes.size(), 1u);
+  EXPECT_EQ(dialogs->boxes[0].title, "参数错误");
+  EXPECT_EQ(dialogs->boxes[0].text, entry->toolTip());
+  EXPECT_EQ(status(), "就绪");
+  type(entry, "{\"seed\": 1}");
+  EXPECT_FALSE(entry->property("uiInvalid").toBool());
+  ASSERT_TRUE(run_to_end());
+}
+
 TEST_F(MainWindowTest, BadNumberInAnotherTabRefusesTheStart) {
   write_settings({{"mode", "图片生成"}, {"img_prompt_fallback", ""}});
   make_app();

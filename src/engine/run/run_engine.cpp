@@ -8,6 +8,7 @@
 
 #include "catalogue/catalogue.h"
 #include "client/ark_error.h"
+#include "client/json_util.h"
 #include "client/log_text.h"
 #include "engine/cost/estimate.h"
 #include "engine/form/model_choices.h"
@@ -113,6 +114,11 @@ QString refusal_list(const QString& head, const QStringList& problems, const QSt
 void refuse_form_errors(const Form& form) {
   // Nothing is sent that the model would refuse.
   if (const QString refusal = choices_refusal(form); !refusal.isEmpty()) throw ArkError(refusal);
+  // Advanced JSON that cannot be read would fail every attempt alike.
+  const QString mode = form.var_mode.text();
+  (void)parse_json_loose(mode == MODE_EDIT    ? form.var_edit_extra_json.text()
+                         : mode == MODE_IMAGE ? form.var_img_extra_json.text()
+                                              : form.var_video_extra_json.text());
   if (!parse_max_cost(form.var_max_cost.text()))
     throw ArkError(QStringLiteral("费用上限应为不小于 0 的数字（留空表示不限）"));
 }
