@@ -147,7 +147,20 @@ void KeychainStore::write(const QString& service, const QString& user, const QSt
     return job;
   });
   if (!r.finished) throw ArkError(QStringLiteral("系统凭据存储没有响应"));
-  if (r.error != QKeychain::NoError) throw ArkError(r.errorString);
+  // The store's own text is an English D-Bus message: said in words here.
+  switch (r.error) {
+    case QKeychain::NoError:
+      return;
+    case QKeychain::AccessDeniedByUser:
+      throw ArkError(QStringLiteral("保存请求被拒绝（解锁提示被取消）"));
+    case QKeychain::AccessDenied:
+      throw ArkError(QStringLiteral("系统凭据存储拒绝了保存（可能已锁定）"));
+    case QKeychain::NoBackendAvailable:
+    case QKeychain::NotImplemented:
+      throw ArkError(QStringLiteral("没有可用的系统凭据存储"));
+    default:
+      throw ArkError(QStringLiteral("系统凭据存储出错"));
+  }
 }
 
 }  // namespace lumitrel

@@ -22,6 +22,10 @@
 namespace lumitrel {
 
 namespace {
+// After a key that could not be stored: what still holds.
+const QString kUsableUntilClosed =
+    QStringLiteral("\n本次仍可使用输入框中的 Key，关闭程序后需重新输入。");
+
 // What the entry holds while it stands for the stored key (shown as asterisks).
 const QString kPlaceholder = QStringLiteral("__saved_key_mask__");
 }  // namespace
@@ -176,7 +180,8 @@ void KeySitePanel::saveKey() {
     return;
   }
   if (!store_.available()) {
-    dialogs_.message(window_, BoxKind::Error, QStringLiteral("错误"), store_.missing_message());
+    dialogs_.message(window_, BoxKind::Error, QStringLiteral("错误"),
+                     store_.missing_message() + kUsableUntilClosed);
     return;
   }
   try {
@@ -188,8 +193,9 @@ void KeySitePanel::saveKey() {
     dialogs_.message(window_, BoxKind::Info, QStringLiteral("成功"),
                      QStringLiteral("Key 已保存到系统凭据（下次自动加载，界面不显示明文）"));
   } catch (const std::exception& e) {
+    // The typed key is used all the same: only the next start lacks it.
     dialogs_.message(window_, BoxKind::Error, QStringLiteral("错误"),
-                     QStringLiteral("保存失败：") + error_message(e));
+                     QStringLiteral("保存失败：") + error_message(e) + kUsableUntilClosed);
   }
 }
 

@@ -127,12 +127,13 @@ TEST_F(KeySiteTest, StoreMissingOrFailing) {
   click("保存/更新 Key");
   ASSERT_EQ(dialogs->boxes.size(), boxes + 1);
   EXPECT_EQ(dialogs->boxes.back().title, "错误");
-  EXPECT_EQ(dialogs->boxes.back().text, store->missing_message());
+  const QString stillWorks = "\n本次仍可使用输入框中的 Key，关闭程序后需重新输入。";
+  EXPECT_EQ(dialogs->boxes.back().text, store->missing_message() + stillWorks);
 
   store->is_available = true;
   store->fail_writes = "拒绝访问";
   click("保存/更新 Key");
-  EXPECT_EQ(dialogs->boxes.back().text, "保存失败：拒绝访问");
+  EXPECT_EQ(dialogs->boxes.back().text, "保存失败：拒绝访问" + stillWorks);
   EXPECT_EQ(text_of("ent_key"), kTestKey);
   EXPECT_EQ(text_of("lbl_key_saved"), "未保存 Key");
   // Nothing was taken for saved: with the entry emptied no key is left.

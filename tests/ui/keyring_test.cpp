@@ -59,6 +59,9 @@ TEST_F(KeyringTest, NoStoreMeansNoKeyAndAClearMessage) {
   ASSERT_EQ(dialogs->boxes.size(), 1u);
   EXPECT_EQ(dialogs->boxes[0].title, "错误");
   EXPECT_TRUE(dialogs->boxes[0].text.contains("gnome-keyring")) << dialogs->boxes[0].text;
+  // The typed key still works for this session, and the box says so.
+  EXPECT_TRUE(dialogs->boxes[0].text.endsWith("本次仍可使用输入框中的 Key，关闭程序后需重新输入。"))
+      << dialogs->boxes[0].text;
 }
 
 // The window waits for the store, but nothing of the window runs meanwhile:
