@@ -1,5 +1,7 @@
 #include "ui/results_window.h"
 
+#include "engine/records/error_advice.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -290,6 +292,22 @@ QWidget* ResultsWindow::buildDetail() {
     form->addRow(QString::fromUtf8(title), value);
   }
   fields_[QStringLiteral("error")]->setStyleSheet(QStringLiteral("color:#c62828"));
+  // The service's answer behind the reason, for whoever needs its words.
+  errorDetail_ = new QPushButton(QStringLiteral("详情"), pane);
+  errorDetail_->setObjectName(QStringLiteral("btn_result_error_detail"));
+  errorDetail_->setProperty("uiStyle", QStringLiteral("Small"));
+  errorDetail_->setCheckable(true);
+  errorDetail_->setVisible(false);
+  errorRaw_ = new QLabel(pane);
+  errorRaw_->setObjectName(QStringLiteral("lbl_result_error_raw"));
+  errorRaw_->setWordWrap(true);
+  errorRaw_->setTextFormat(Qt::PlainText);
+  errorRaw_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+  errorRaw_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  errorRaw_->setVisible(false);
+  connect(errorDetail_, &QPushButton::toggled, errorRaw_, &QWidget::setVisible);
+  form->addRow(QString(), errorDetail_);
+  form->addRow(QString(), errorRaw_);
   auto* fieldsBox = new QWidget(pane);
   fieldsBox->setLayout(form);
   auto* scroll = new QScrollArea(pane);
@@ -590,7 +608,12 @@ void ResultsWindow::showSelected() {
   set("source", dataUrl ? QStringLiteral("（内嵌图片）") : e->inputs.source);
   set("time", timeSpan(e->start, e->end));
   set("file", e->files.join(u'\n'));
-  set("error", e->error);
+  const FailureReason why = explain_failure(e->error);
+  set("error", e->error.isEmpty() ? QString() : why.line);
+  const bool raw = !e->error.isEmpty() && why.line != e->error.trimmed();
+  errorRaw_->setText(raw ? log_safe(e->error.left(2000), QString()) : QString());
+  errorDetail_->setVisible(raw);
+  errorRaw_->setVisible(raw && errorDetail_->isChecked());
   set("run", e->run);
   const QString place = storyPlaceText(*e);
   set("story", place.isEmpty() ? QString() : e->inputs.story.story + QStringLiteral(" · ") + place);
@@ -627,7 +650,8 @@ void ResultsWindow::showDetailImage() {
   ++detailTicket_;
   if (detailPath_.isEmpty()) {
     const ResultEntry* e = model_->entryAt(currentSourceRow());
-    image_->showText(e ? attempt_state_name(e->state) + u'\n' + e->error.left(300) : QString());
+    image_->showText(e ? attempt_state_name(e->state) + u'\n' + explain_failure(e->error).line
+                       : QString());
     actualLabel_->clear();
     return;
   }

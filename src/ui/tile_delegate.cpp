@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include "engine/records/error_advice.h"
 #include "ui/results_model.h"
 #include "ui/thumbnail_loader.h"
 
@@ -11,7 +12,7 @@ namespace lumitrel {
 namespace {
 
 QString shortReason(const ResultEntry& e) {
-  QString why = e.error.section(u'：', 0, 0).section(u':', 0, 0).trimmed();
+  QString why = e.error.isEmpty() ? QString() : explain_failure(e.error).brief;
   if (why.isEmpty()) why = attempt_state_name(e.state);
   return why.left(40);
 }

@@ -5,7 +5,7 @@
 #include <thread>
 
 #include "engine/form/model_choices.h"
-#include "engine/run/error_advice.h"
+#include "engine/records/error_advice.h"
 #include "support/engine_fixture.h"
 
 using namespace lumitrel;

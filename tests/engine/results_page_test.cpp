@@ -62,7 +62,15 @@ TEST_F(ResultsPageTest, EveryAttemptOfTheRunWithWhatMadeIt) {
   EXPECT_TRUE(html.contains("蓝色 &amp; &quot;引号&quot;"));
   EXPECT_FALSE(html.contains("<script")) << "text is text";
   EXPECT_FALSE(html.contains(host.key)) << "the key never goes into the page";
-  EXPECT_TRUE(html.contains("尺寸不对"));
+  // Why in one line, the service's answer folded under "详情".
+  EXPECT_TRUE(
+      html.contains("<div class=\"error small\">HTTP "
+                    "400（InvalidParameter）：有参数不被接受（服务说明：尺寸不对），请检查尺寸、时"
+                    "长等设置</div>"))
+      << html;
+  EXPECT_TRUE(html.contains(
+      "<details class=\"small\"><summary>详情</summary><pre>HTTP 400：{&quot;error&quot;"))
+      << html;
   // Every link is a file of the folder, and each result is one of them.
   const QRegularExpression links(QStringLiteral("(?:src|href)=\"([^\"]*)\""));
   QStringList targets;

@@ -122,7 +122,15 @@ TEST_F(ResultsWindowTest, FillsLiveAndFiltersSearchesAndShowsTheDetail) {
   click_tile(0);
   EXPECT_EQ(field("prompt"), "broken harbour");
   EXPECT_EQ(field("state"), "失败");
-  EXPECT_TRUE(field("error").contains("prompt is not allowed")) << field("error").toStdString();
+  // One line of why; the service's answer behind "详情".
+  EXPECT_EQ(field("error"),
+            "HTTP 400（InvalidParameter）：有参数不被接受（服务说明：prompt is not "
+            "allowed），请检查尺寸、时长等设置");
+  auto* raw = in_gallery<QLabel>(QStringLiteral("lbl_result_error_raw"));
+  EXPECT_FALSE(raw->isVisible());
+  click(in_gallery<QPushButton>(QStringLiteral("btn_result_error_detail")));
+  EXPECT_TRUE(raw->isVisible());
+  EXPECT_TRUE(raw->text().startsWith("HTTP 400：{\"error\"")) << raw->text().toStdString();
   EXPECT_FALSE(in_gallery<QPushButton>(QStringLiteral("btn_result_open"))->isEnabled());
 
   choose_in_gallery(QStringLiteral("cmb_results_state"), QStringLiteral("成功"));

@@ -7,6 +7,7 @@
 #include "catalogue/catalogue.h"
 #include "client/ark_error.h"
 #include "client/result_file.h"
+#include "engine/records/error_advice.h"
 #include "engine/records/journal.h"
 
 namespace lumitrel {
@@ -58,6 +59,7 @@ const char* kStyle =
     ".item.failed{border-color:#d33;background:#fff5f5}"
     ".failed .state,.failed .error{color:#c00}"
     ".prompt{white-space:pre-wrap;word-break:break-word}"
+    "pre{white-space:pre-wrap;word-break:break-all;margin:2px 0}"
     ".small{color:#666;font-size:12px;word-break:break-all}"
     "h2{font-size:16px;margin:16px 0 6px}"
     ".strip{display:flex;gap:8px;overflow-x:auto;padding-bottom:6px}"
@@ -89,8 +91,14 @@ QString item_html(const ResultsPageItem& it) {
                 text(it.model));
   for (const QString& f : it.files)
     h += QStringLiteral("<div class=\"small\">%1</div>").arg(text(f));
-  if (!it.error.isEmpty())
-    h += QStringLiteral("<div class=\"error small\">%1</div>").arg(text(it.error.left(500)));
+  // Why, in one line; the service's answer folded away beneath it.
+  if (!it.error.isEmpty()) {
+    const FailureReason why = explain_failure(it.error);
+    h += QStringLiteral("<div class=\"error small\">%1</div>").arg(text(why.line));
+    if (why.line != it.error.trimmed())
+      h += QStringLiteral("<details class=\"small\"><summary>详情</summary><pre>%1</pre></details>")
+               .arg(text(it.error.left(1200)));
+  }
   h += QStringLiteral("</div>\n");
   return h;
 }

@@ -1,6 +1,6 @@
 #include "engine/run/attempt_runner.h"
 
-#include "engine/run/error_advice.h"
+#include "engine/records/error_advice.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,5 +1,5 @@
 #include "engine/run/rate_gate.h"
-#include "engine/run/error_advice.h"
+#include "engine/records/error_advice.h"
 
 #include <QRandomGenerator>
 #include <QStringList>

@@ -13,7 +13,7 @@
 #include "client/local_clock.h"
 #include "client/log_text.h"
 #include "engine/form/run_limits.h"
-#include "engine/run/error_advice.h"
+#include "engine/records/error_advice.h"
 #include "engine/run/run_records.h"
 
 namespace lumitrel {

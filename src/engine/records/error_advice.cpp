@@ -1,4 +1,4 @@
-#include "engine/run/error_advice.h"
+#include "engine/records/error_advice.h"
 
 #include "engine/records/journal.h"
 
@@ -185,6 +185,13 @@ QString status_words(long status) {
 QString code_words(const ServiceError& e, const QString& error, long status) {
   QString advice = failure_advice(error);
   if (advice.startsWith(QStringLiteral("原因："))) advice = advice.mid(3);
+  // Advice that names no parameter leaves the service's words the only clue.
+  if (!e.message.isEmpty() && (advice.startsWith(QStringLiteral("有参数不被接受")) ||
+                               advice.startsWith(QStringLiteral("请求缺少参数")))) {
+    const qsizetype comma = advice.indexOf(u'，');
+    return advice.left(comma) + QStringLiteral("（服务说明：%1）").arg(e.message) +
+           (comma < 0 ? QString() : advice.mid(comma));
+  }
   if (!advice.isEmpty() && !advice.contains(QStringLiteral("暂无说明"))) return advice;
   if (!e.message.isEmpty()) return QStringLiteral("服务说明：") + e.message;
   return status > 0 ? status_words(status) : QStringLiteral("服务未说明原因，可稍后点“重试失败项”");
