@@ -10,6 +10,8 @@
 #include <QUrl>
 #include <QWidget>
 
+#include "ui/desktop_notify.h"
+
 namespace lumitrel {
 
 void QtDialogs::message(QWidget* parent, BoxKind kind, const QString& title, const QString& text) {
@@ -59,9 +61,11 @@ bool QtDialogs::openFile(const QString& path) {
 }
 
 void QtDialogs::notify(QWidget* parent, const QString& title, const QString& text) {
-  // The desktop's notification area where there is one, and the task bar's
-  // attention mark either way.
-  if (QSystemTrayIcon::isSystemTrayAvailable() && QSystemTrayIcon::supportsMessages()) {
+  // The desktop's notification service, else its notification area where
+  // there is one, and the task bar's attention mark either way.
+  if (sendDesktopNotification(title, text)) {
+    // told
+  } else if (QSystemTrayIcon::isSystemTrayAvailable() && QSystemTrayIcon::supportsMessages()) {
     static QSystemTrayIcon* tray = [] {
       auto* icon = new QSystemTrayIcon(QApplication::windowIcon(), qApp);
       icon->show();

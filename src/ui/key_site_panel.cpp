@@ -119,11 +119,26 @@ void KeySitePanel::addSiteRows(QGridLayout* grid, int row, QWidget* card) {
   baseUrlEntry_->setObjectName(QStringLiteral("ent_base_url"));
   bind(baseUrlEntry_, form_.var_base_url);
   baseUrlEntry_->installEventFilter(this);
-  a->addWidget(padded(baseUrlEntry_, 4, 6, 2, 2), 1, 1, 1, 5);
+  a->addWidget(padded(baseUrlEntry_, 4, 6, 2, 2), 1, 1, 1, 2);
   QLabel* note = hintLabel(body, QString(), 760);
   note->setText(QStringLiteral(
       "说明：默认用中国站就够了；国际站、自定义地址、连通检查都放这里，平时可以不动。"));
   a->addWidget(note, 2, 0, 1, 8);
+  // How results are named, and whether a run's end is told to the desktop:
+  // beside the Base URL, so that the panel takes no further line.
+  a->addWidget(new QLabel(QStringLiteral("文件名模板："), body), 1, 3, Qt::AlignRight);
+  auto* names = new QLineEdit(body);
+  names->setObjectName(QStringLiteral("ent_name_template"));
+  names->setPlaceholderText(QStringLiteral("留空为默认（如 edit_001_01_种子）"));
+  names->setToolTip(
+      QStringLiteral("结果文件名，可用 {源文件名} {提示词前缀} {种子} {序号} {模型}；\n"
+                     "不含 {序号} 时自动加在末尾，任务表的“名称”列优先。例：{源文件名}_{序号}"));
+  bind(names, form_.var_name_template);
+  a->addWidget(padded(names, 4, 6, 2, 2), 1, 4);
+  QCheckBox* notifyDone = boundCheck(QStringLiteral("完成时通知"), form_.var_notify_done,
+                                     QStringLiteral("chk_notify_done"), body);
+  notifyDone->setToolTip(QStringLiteral("窗口不在前台时，运行结束后发送桌面通知（成功与失败数）"));
+  a->addWidget(padded(notifyDone, 8, 0, 0, 0), 1, 5, Qt::AlignRight);
 
   applyAdvancedState(true);
 }

@@ -73,6 +73,7 @@ class MainWindow : public QMainWindow, public EngineHost {
   void attemptStage(int job, qint64 rep, const QString& stage) override;
   void attemptFinished(const AttemptRecord& record) override;
   void runRefused(const QString& why) override;
+  void runFinished(const RunSummary& summary) override;
   void storyAwaitsPick(const QString& story, int shot, const QStringList& files) override;
   void setRateLimitWaits(qint64 attempts) override;
   void showImage(const QString& path) override;

@@ -102,6 +102,15 @@ void MainWindow::storyAwaitsPick(const QString& story, int shot, const QStringLi
   deps_.dialogs->notify(this, QStringLiteral("等待选用"), text);
 }
 
+void MainWindow::runFinished(const RunSummary&) {
+  // Told to the desktop only when nobody is looking at the window.
+  if (!form_.var_notify_done.flag() || isActiveWindow()) return;
+  const bool stopped = display_.runState() == RunState::Stopping;
+  deps_.dialogs->notify(
+      this, stopped ? QStringLiteral("Lumitrel 运行已停止") : QStringLiteral("Lumitrel 运行完成"),
+      runCard_->countsText());
+}
+
 void MainWindow::attemptStage(int job, qint64 rep, const QString& stage) {
   runCard_->showStage(job, rep, stage);
 }

@@ -531,6 +531,12 @@ void RunCard::showProgressText() {
   display_.progress_text.set_text(text);
 }
 
+QString RunCard::countsText() const {
+  QString text = QStringLiteral("成功 %1，失败 %2").arg(succeeded_).arg(failed_);
+  if (stopped_ > 0) text += QStringLiteral("，已停止 %1").arg(stopped_);
+  return text;
+}
+
 void RunCard::showStage(int job, qint64 rep, const QString& stage) {
   auto [it, added] = inFlight_.try_emplace({job, rep});
   if (added) it->second.since.start();

@@ -55,6 +55,8 @@ class RunCard : public QObject {
   // What is in flight: where each attempt stands and for how long, on one line.
   void showStage(int job, qint64 rep, const QString& stage);
   void endStage(int job, qint64 rep);
+  // "成功 3，失败 1" (and "，已停止 2"): the run's counts so far.
+  QString countsText() const;
   qsizetype inFlight() const { return static_cast<qsizetype>(inFlight_.size()); }
   // Video tasks "找回视频" can fetch: counted on the button while there are any.
   void showRecoverable(qint64 tasks);

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "engine/form/model_choices.h"
+#include "engine/form/run_limits.h"
 #include "engine/records/error_advice.h"
 #include "support/engine_fixture.h"
 
@@ -238,6 +239,52 @@ TEST_F(EngineTest, Base64ResultIsSaved) {
   EXPECT_TRUE(out.results()[0].endsWith(".jpg"));
   EXPECT_EQ(TempDir::read(out.file(out.results()[0])), jpeg);
   EXPECT_EQ(host.images, QStringList{out.file(out.results()[0])});
+}
+
+// Result names from the name template: an edit keeps its source photo's name,
+// a template without the seed still makes a name of its own each run.
+TEST_F(EngineTest, AResultKeepsItsSourcePhotosNameByTheTemplate) {
+  serve_images();
+  srv.on("GET", "/photos/红杯子.png", ArkStandIn::bytes(200, kPngBytes, "image/png"));
+  form.var_mode.set_text(MODE_EDIT);
+  form.var_name_template.set_text("{源文件名}_{序号}");
+  const QByteArray source = QByteArray::fromStdString(srv.url("/photos/红杯子.png")) + "?sig=1";
+  run({{"换背景", source}});
+  run({{"换背景", source}});
+  const QStringList names = out.results();
+  EXPECT_EQ(names.filter(QRegularExpression("^红杯子_001_01\\.png$")).size(), 1)
+      << names.join(' ').toStdString();
+  EXPECT_EQ(names.filter(QRegularExpression("^红杯子_001_01-2\\.png$")).size(), 1)
+      << names.join(' ').toStdString();
+  EXPECT_EQ(names.size(), 2);
+}
+
+TEST(TemplateStem, EveryTokenAndNoPath) {
+  const StemParts p{"edit_",
+                    "290328486",
+                    "/home/u/照片/IMG 01.jpeg",
+                    "一只 猫\n在窗边 看雨 的 午后 时光很长很长",
+                    "seedream-4-5",
+                    3,
+                    2};
+  const std::vector<std::pair<QString, QString>> rows = {
+      {"", "edit_003_02_290328486"},
+      {"{源文件名}", "IMG 01_003_02"},
+      {"{模型}-{种子}-{序号}", "seedream-4-5-290328486-003_02"},
+      {"{提示词前缀}_{序号}", "一只 猫 在窗边 看雨 的 午后_003_02"},
+      {"../{源文件名}/x", "_IMG 01_x_003_02"},
+  };
+  for (const auto& [tpl, stem] : rows) {
+    StemParts parts = p;
+    parts.prefix.clear();
+    EXPECT_EQ(template_stem(tpl, tpl.isEmpty() ? p : parts), stem) << tpl;
+  }
+  StemParts url = p;
+  url.prefix.clear();
+  url.source = "https://cdn.example/a/b/杯子.png?x-sign=1#f";
+  EXPECT_EQ(template_stem("{源文件名}", url), "杯子_003_02");
+  url.source = "data:image/png;base64,AAAA";
+  EXPECT_EQ(template_stem("{源文件名}", url), "_003_02");
 }
 
 TEST_F(EngineTest, EditAttemptChecksTheSourceAndSendsItsRequest) {

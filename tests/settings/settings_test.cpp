@@ -94,6 +94,8 @@ void fill_known_state(Form& f) {
   f.var_prompt_vars.set_text(" 颜色=红,蓝；背景=@背景.txt ");
   f.var_vars_in_step.set_flag(true);
   f.var_grid_axes.set_text("model=seedream-4-5-251128,seedream-5-0-260128\nsize=2K");
+  f.var_name_template.set_text("{源文件名}_{序号}");
+  f.var_notify_done.set_flag(false);
 }
 
 const WindowState kWindow{false, true, "800x600+10+20"};
@@ -131,6 +133,8 @@ TEST_F(SettingsTest, GoldenFileBytesAndBack) {
   EXPECT_FALSE(loaded.var_write_metadata.flag());
   EXPECT_EQ(loaded.var_img_table.text(), "/表/商品.csv");
   EXPECT_TRUE(loaded.var_edit_table.text().isEmpty());
+  EXPECT_EQ(loaded.var_name_template.text(), "{源文件名}_{序号}");
+  EXPECT_FALSE(loaded.var_notify_done.flag());
   // What was loaded saves to the same bytes.
   save_settings(settings_map(loaded, kWindow));
   EXPECT_EQ(file_bytes(), golden());
@@ -251,7 +255,7 @@ TEST_F(SettingsTest, LegacyKeysFillTheEditTabAndAreDropped) {
   EXPECT_EQ(f.txt_edit_prompt.text(), "旧提示");
   save_settings(settings_map(f, WindowState{}));
   const Json saved = Json::parse(file_bytes().toStdString());
-  ASSERT_EQ(saved.size(), 59u);
+  ASSERT_EQ(saved.size(), 61u);
   for (const char* old_key :
        {"url_input", "mask_url", "neg", "strength", "prompt_default", "unknown"}) {
     EXPECT_FALSE(saved.contains(old_key)) << old_key;
@@ -354,7 +358,7 @@ TEST_F(SettingsTest, MissingFoldersAreCreated) {
   apply_settings(Json::object(), f);
   save_settings(settings_map(f, WindowState{true, false, DEFAULT_PREVIEW_GEOMETRY}));
   const Json saved = Json::parse(file_bytes().toStdString());
-  EXPECT_EQ(saved.size(), 59u);
+  EXPECT_EQ(saved.size(), 61u);
   EXPECT_EQ(saved["img_size"], "2K") << "the default model takes no smaller size";
   EXPECT_EQ(saved["img_group"], false);
   EXPECT_EQ(saved["video_audio"], false);

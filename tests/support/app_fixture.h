@@ -30,6 +30,7 @@
 #include "support/media_bytes.h"
 #include "support/qt_print.h"
 #include "support/temp_dir.h"
+#include "ui/desktop_notify.h"
 #include "ui/main_window.h"
 #include "ui/ui_kit.h"
 
@@ -74,9 +75,11 @@ class RecordingDialogs : public Dialogs {
     opened_folders << path;
     return open_folder_ok;
   }
-  QStringList notes;  // desktop notifications, "title: text"
+  QStringList notes;     // desktop notifications, "title: text"
+  bool desktop = false;  // also sent as the program sends them, on the session bus
   void notify(QWidget*, const QString& title, const QString& text) override {
     notes << title + QStringLiteral("：") + text;
+    if (desktop) sendDesktopNotification(title, text);
   }
   QStringList opened_files;
   bool openFile(const QString& path) override {

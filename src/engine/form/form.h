@@ -77,6 +77,8 @@ struct Form {
   FormValue var_prompt_vars{K::Text, QStringLiteral("变量")};
   FormValue var_vars_in_step{K::Flag, QStringLiteral("逐行对应")};
   FormValue var_grid_axes{K::Text, QStringLiteral("对比")};
+  FormValue var_name_template{K::Text, QStringLiteral("文件名模板")};
+  FormValue var_notify_done{K::Flag, QStringLiteral("完成时通知")};
 
   // The three prompt areas, read like form values.
   FormValue txt_edit_prompt{K::Text, QStringLiteral("提示词")};

@@ -13,6 +13,19 @@ inline constexpr qint64 kMaxVideoConcurrency = 10;
 // "{prefix}{idx:03}_{c:02}_{tail}", as result files are named.
 QString result_stem(const QString& prefix, int idx, qint64 c, const QString& tail);
 
+// What a name template makes of one attempt: {源文件名} (the source photo's
+// name without its extension), {提示词前缀} (the prompt's first characters),
+// {种子} (the tail: a seed, or a video's task id), {序号} (job and
+// repetition, "001_01"), {模型}. A template without {序号} has it appended,
+// so that no two attempts of a run share a name; an empty one gives
+// result_stem's names. Never a path: separators become "_".
+struct StemParts {
+  QString prefix, tail, source, prompt, model;
+  int idx = 0;
+  qint64 c = 0;
+};
+QString template_stem(const QString& name_template, const StemParts& parts);
+
 // Shorter than any key the service issues (20 characters, counted as code points).
 bool key_too_short(const QString& key);
 

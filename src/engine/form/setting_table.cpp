@@ -268,6 +268,18 @@ const std::vector<Setting> kTable{
      .member = &Form::var_vars_in_step,
      .fallback = QStringLiteral("false")},
     {.key = "grid_axes", .kind = K::Trimmed, .member = &Form::var_grid_axes},
+    // Added after "grid_axes": result names from a template (empty: the
+    // names of before), and the desktop's word when a run ends unseen.
+    {.key = "name_template",
+     .kind = K::Trimmed,
+     .member = &Form::var_name_template,
+     .option = "--name-template",
+     .option_value = "TEMPLATE",
+     .help = "结果文件名模板：{源文件名} {提示词前缀} {种子} {序号} {模型}（留空为默认）"},
+    {.key = "notify_done",
+     .kind = K::Flag,
+     .member = &Form::var_notify_done,
+     .fallback = QStringLiteral("true")},
 };
 
 }  // namespace

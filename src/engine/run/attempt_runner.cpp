@@ -22,11 +22,16 @@ qint64 random_seed() {
   return QRandomGenerator::global()->bounded(qint64{1}, qint64{2147483648LL});
 }
 
-QString Attempt::stem(const QString& prefix, const QString& tail) const {
+QString Attempt::stem(const QString& prefix, const QString& tail,
+                      const QString& name_template) const {
   // A table row's name: "{name}_{rep}_{seed}".
   if (!in.name.isEmpty())
     return QStringLiteral("%1_%2_%3").arg(in.name).arg(c, 2, 10, QLatin1Char('0')).arg(tail);
-  return result_stem(prefix, idx, c, tail);
+  if (name_template.trimmed().isEmpty()) return result_stem(prefix, idx, c, tail);
+  // The user's names; a draft still says it is one.
+  const bool draft = prefix == QStringLiteral("draft_");
+  return template_stem(name_template,
+                       {draft ? prefix : QString(), tail, in.source, in.prompt, model, idx, c});
 }
 
 void Attempt::pick_seed() {
@@ -111,7 +116,8 @@ ArkMediaClient::Finish AttemptRunner::metadata_writer(const Attempt& a) const {
 QString AttemptRunner::free_stem(const Attempt& a, const QString& stem) const {
   // A fresh seed makes a name of its own; a fixed one (a table's, or a result
   // made again) would take the name of the file made before, and replace it.
-  if (!a.same_seed && a.in.name.isEmpty()) return stem;
+  // A template may leave out the seed: its names repeat from run to run.
+  if (!a.same_seed && a.in.name.isEmpty() && run_.plan.name_template.isEmpty()) return stem;
   const QDir dir(run_.plan.outdir);
   auto taken = [&dir](const QString& s) {
     const QString base = dir.filePath(sanitize_stem(s));
@@ -168,7 +174,8 @@ void AttemptRunner::save_images(Attempt& a, const ImageResult& result, const QSt
   a.usage.images = generated && generated->is_number_integer() && generated->get<qint64>() >= 0
                        ? generated->get<qint64>()
                        : static_cast<qint64>(result.items.size());
-  const QString stem = free_stem(a, a.stem(stem_prefix, QString::number(a.in.seed.value_or(0))));
+  const QString stem = free_stem(
+      a, a.stem(stem_prefix, QString::number(a.in.seed.value_or(0)), run_.plan.name_template));
   const ArkMediaClient::Finish finish = metadata_writer(a);
   if (run_.stage) run_.stage(a.idx, a.c, QStringLiteral("下载中"));
   // Every image of a group answer is billed: each is saved, even when another fails.
@@ -482,8 +489,11 @@ void AttemptRunner::finish_video(Attempt& a) {
   // A draft says so in its name: its final comes later, from its task id.
   a.file = cli_.download_url(
       *media_url, run_.plan.outdir,
-      a.stem(a.in.draft ? QStringLiteral("draft_") : QStringLiteral("video_"), task_id), true,
-      metadata_writer(a));
+      run_.plan.name_template.isEmpty()
+          ? a.stem(a.in.draft ? QStringLiteral("draft_") : QStringLiteral("video_"), task_id)
+          : free_stem(a, a.stem(a.in.draft ? QStringLiteral("draft_") : QStringLiteral("video_"),
+                                task_id, run_.plan.name_template)),
+      true, metadata_writer(a));
   run_.log(p +
            (a.in.draft ? QStringLiteral("草稿完成（成片可在 7 天内由草稿生成）：")
                        : QStringLiteral("视频完成：")) +

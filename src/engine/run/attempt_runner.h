@@ -65,7 +65,8 @@ struct Attempt {
   // The seed the attempt sends: its recorded one when it is made again, else a fresh one.
   void pick_seed();
   // The stem of its result files: "img_006_01_<tail>", or a table row's "name_01_<tail>".
-  QString stem(const QString& prefix, const QString& tail) const;
+  QString stem(const QString& prefix, const QString& tail,
+               const QString& name_template = QString()) const;
 
   // A setting of the attempt: the form's value when it is read, or the recorded one.
   QString text(QString AttemptInputs::*field, const FormValue& value);

@@ -264,6 +264,7 @@ std::unique_ptr<RunPlan> make_run_plan(RunRequest& request, const Form& form,
     plan.mode = batch ? form.var_mode.text() : request.mode;
     plan.outdir = output_folder(form.var_outdir.text());
     make_dirs(plan.outdir);
+    plan.name_template = form.var_name_template.text().trimmed();
     if (batch) {
       plan.base_url = norm_base_url(form.var_base_url.text());
       typed_model = form.var_model.text().trimmed();

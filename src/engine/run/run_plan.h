@@ -83,7 +83,8 @@ PlannedRequest retry_request(JournalSummary summary, const QString& site);
 // A run as the worker carries it out.
 struct RunPlan {
   QString mode, outdir, base_url, model, run_id, kind;
-  QString mask;  // an edit batch's mask, the same for every job
+  QString name_template;  // the result names' template; empty: the usual names
+  QString mask;           // an edit batch's mask, the same for every job
   std::vector<Job> jobs;
   std::vector<RunRequest::Item> items;     // listed attempts; empty: every job × repetition
   std::shared_ptr<const TaskTable> table;  // set: job i is row i, with its own count
