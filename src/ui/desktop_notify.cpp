@@ -18,9 +18,9 @@ bool sendDesktopNotification(const QString& title, const QString& text) {
   if (!bus.isConnected() || !bus.interface()) return false;
   // Asked of the bus itself, which answers at once.
   if (!bus.interface()->isServiceRegistered(kService).value()) return false;
-  QDBusMessage call = QDBusMessage::createMethodCall(
-      kService, QStringLiteral("/org/freedesktop/Notifications"), kService,
-      QStringLiteral("Notify"));
+  QDBusMessage call =
+      QDBusMessage::createMethodCall(kService, QStringLiteral("/org/freedesktop/Notifications"),
+                                     kService, QStringLiteral("Notify"));
   // app_name, replaces_id, app_icon, summary, body, actions, hints, expire_timeout
   call << APP_TITLE << 0u << QStringLiteral("lumitrel") << title << text << QStringList()
        << QVariantMap() << -1;

@@ -24,6 +24,7 @@
 #include "ui/input_tabs.h"
 #include "ui/key_site_panel.h"
 #include "ui/mode_model_panel.h"
+#include "ui/preview.h"
 #include "ui/preview_window.h"
 #include "ui/results_window.h"
 #include "ui/run_card.h"
@@ -454,6 +455,15 @@ void MainWindow::showResults() {
                             return picked;
                           }};
     results_ = new ResultsWindow(std::move(d), this);
+    // Centred on this window and inside the screen's free area, title bar and
+    // frame included; later it opens where the user left it.
+    if (QScreen* s = screen()) {
+      const QRect area = s->availableGeometry();
+      const QSize frame(16, 48);  // the window manager's, added to the window
+      const QRect placed = centredWithin(QSize(1100, 720) + frame, frameGeometry(), area);
+      results_->resize(placed.size() - frame);
+      results_->move(placed.topLeft());
+    }
   }
   results_->show();
   results_->raise();

@@ -180,6 +180,12 @@ QRect pulledInto(QRect r, const QRect& area) {
 
 }  // namespace
 
+QRect centredWithin(QSize want, const QRect& over, const QRect& area) {
+  QRect r(QPoint(0, 0), want.boundedTo(area.size()));
+  r.moveCenter(over.center());
+  return pulledInto(r, area);
+}
+
 QRect placePreview(const QRect& stored, bool userPlaced, const QRect& mainFrame,
                    const QRect& keepClear, const QList<QRect>& screens) {
   if (screens.isEmpty()) return stored;

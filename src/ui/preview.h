@@ -59,4 +59,8 @@ QString formatGeometry(const QRect& r);
 QRect placePreview(const QRect& stored, bool userPlaced, const QRect& mainFrame,
                    const QRect& keepClear, const QList<QRect>& screens);
 
+// A window of `want` (its frame included) centred on `over`, made smaller
+// where `area` (a screen's free area) is smaller, and wholly inside it.
+QRect centredWithin(QSize want, const QRect& over, const QRect& area);
+
 }  // namespace lumitrel

@@ -137,14 +137,20 @@ void ResultsFilter::setSearch(const QString& text) {
 void ResultsFilter::setStories(bool on) {
   stories_ = on;
   invalidate();
-  // Off: the model's own order, newest first.
-  sort(on || !grid_.isEmpty() ? 0 : -1);
+  // Off: the model's own order, newest first, unless another was chosen.
+  sort(on || !grid_.isEmpty() || order_ != Order::Newest ? 0 : -1);
 }
 
 void ResultsFilter::setGrid(const QString& run) {
   grid_ = run;
   invalidate();
-  sort(run.isEmpty() && !stories_ ? -1 : 0);
+  sort(run.isEmpty() && !stories_ && order_ == Order::Newest ? -1 : 0);
+}
+
+void ResultsFilter::setOrder(Order order) {
+  order_ = order;
+  invalidate();
+  sort(grid_.isEmpty() && !stories_ && order_ == Order::Newest ? -1 : 0);
 }
 
 bool ResultsFilter::lessThan(const QModelIndex& left, const QModelIndex& right) const {
@@ -152,6 +158,22 @@ bool ResultsFilter::lessThan(const QModelIndex& left, const QModelIndex& right) 
   const ResultEntry* a = model->entryAt(left.row());
   const ResultEntry* b = model->entryAt(right.row());
   if (!a || !b) return left.row() < right.row();
+  // The model holds the newest first: a higher row is older.
+  if (grid_.isEmpty() && !stories_) {
+    switch (order_) {
+      case Order::Newest:
+        return left.row() < right.row();
+      case Order::Oldest:
+        return left.row() > right.row();
+      case Order::Prompt:
+        if (const int c = QString::localeAwareCompare(a->inputs.prompt, b->inputs.prompt); c != 0)
+          return c < 0;
+        return left.row() < right.row();
+      case Order::Model:
+        if (a->model != b->model) return a->model < b->model;
+        return left.row() < right.row();
+    }
+  }
   if (!grid_.isEmpty()) {
     const auto cell = [](const ResultEntry* e) {
       return std::make_tuple(e->inputs.grid.cell, e->rep);

@@ -67,6 +67,9 @@ class ResultsFilter : public QSortFilterProxyModel {
   void setGrid(const QString& run);
   const QString& grid() const { return grid_; }
   void setSearch(const QString& text);
+  // The order of the usual view (stories and comparisons keep their own).
+  enum class Order { Newest, Oldest, Prompt, Model };
+  void setOrder(Order order);
 
  protected:
   bool filterAcceptsRow(int row, const QModelIndex& parent) const override;
@@ -74,6 +77,7 @@ class ResultsFilter : public QSortFilterProxyModel {
 
  private:
   bool stories_ = false;
+  Order order_ = Order::Newest;
   QString grid_;
   State state_ = State::All;
   QString run_, search_;

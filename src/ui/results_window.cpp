@@ -112,9 +112,19 @@ ResultsWindow::ResultsWindow(Deps deps, QWidget* parent)
   grid_->setWordWrap(true);
   grid_->hide();
   split->addWidget(grid_);
-  split->addWidget(buildDetail());
+  detail_ = buildDetail();
+  split->addWidget(detail_);
   split->setStretchFactor(0, 3);
   split->setStretchFactor(1, 2);
+  empty_ = new QLabel(QStringLiteral("此输出目录还没有结果。\n在主窗口选择模式、填写提示词或图片，"
+                                     "点“开始生成”：每个结果会出现在这里，可查看、重试与再生成。"),
+                      this);
+  empty_->setObjectName(QStringLiteral("lbl_results_empty"));
+  empty_->setAlignment(Qt::AlignCenter);
+  empty_->setWordWrap(true);
+  empty_->setProperty("uiStyle", QStringLiteral("Hint"));
+  empty_->hide();
+  layout->addWidget(empty_);
   layout->addWidget(split, 1);
 
   // Thumbnails arrive in bursts: one repaint for each burst.
@@ -191,6 +201,8 @@ ResultsWindow::ResultsWindow(Deps deps, QWidget* parent)
   key(this, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C), [this] { copySeed(); });
   key(this, QKeySequence(Qt::CTRL | Qt::Key_R), [this] { startSelected(true); });
   key(this, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R), [this] { startSelected(false); });
+  // Esc closes the gallery, as it does a dialog (the main window's Esc stops a run).
+  key(this, QKeySequence(Qt::Key_Escape), [this] { close(); });
 
   resize(1100, 720);
   showSelected();
@@ -212,6 +224,9 @@ QWidget* ResultsWindow::buildFilters() {
   scope_ = choiceCombo({QStringLiteral("全部运行"), QStringLiteral("本次运行"),
                         QStringLiteral("故事"), QStringLiteral("对比")},
                        QStringLiteral("cmb_results_scope"), bar);
+  order_ = choiceCombo({QStringLiteral("最新在前"), QStringLiteral("最早在前"),
+                        QStringLiteral("按提示词"), QStringLiteral("按模型")},
+                       QStringLiteral("cmb_results_sort"), bar);
   search_ = new QLineEdit(bar);
   search_->setObjectName(QStringLiteral("ent_results_search"));
   search_->setPlaceholderText(QStringLiteral("搜索提示词"));
@@ -224,6 +239,9 @@ QWidget* ResultsWindow::buildFilters() {
   row->addWidget(new QLabel(QStringLiteral("范围："), bar));
   row->addWidget(scope_);
   row->addSpacing(8);
+  row->addWidget(new QLabel(QStringLiteral("排序："), bar));
+  row->addWidget(order_);
+  row->addSpacing(8);
   row->addWidget(search_, 1);
   row->addSpacing(8);
   row->addWidget(count_);
@@ -235,6 +253,10 @@ QWidget* ResultsWindow::buildFilters() {
   row->addWidget(exportButton);
   connect(state_, &QComboBox::currentIndexChanged, this, [this] { applyFilters(); });
   connect(scope_, &QComboBox::currentIndexChanged, this, [this] { applyFilters(); });
+  connect(order_, &QComboBox::currentIndexChanged, this, [this] {
+    filter_->setOrder(static_cast<ResultsFilter::Order>(order_->currentIndex()));
+    showSelected();
+  });
   connect(search_, &QLineEdit::textChanged, this, [this] { applyFilters(); });
   return bar;
 }
@@ -544,6 +566,11 @@ void ResultsWindow::pickSelected() {
 }
 
 void ResultsWindow::updateCount() {
+  // A folder with no results says what to do, in place of a detail pane
+  // whose buttons would do nothing.
+  const bool nothing = !reading_ && model_->rowCount() == 0;
+  empty_->setVisible(nothing);
+  detail_->setVisible(!nothing);
   if (reading_ && model_->attempts() == 0) return;
   count_->setText(
       QStringLiteral("显示 %1 项，共 %2 项").arg(filter_->rowCount()).arg(model_->rowCount()));
@@ -681,8 +708,17 @@ void ResultsWindow::showInFolder() {
 }
 
 void ResultsWindow::copyPrompt() {
-  if (const ResultEntry* e = model_->entryAt(currentSourceRow()))
+  // Every result picked, a line each (a prompt of several lines stays one).
+  QStringList prompts;
+  for (const ResultEntry& e : selectedEntries()) {
+    QString p = e.inputs.prompt;
+    prompts << p.replace(u'\n', u' ');
+  }
+  if (prompts.size() > 1) {
+    QGuiApplication::clipboard()->setText(prompts.join(u'\n'));
+  } else if (const ResultEntry* e = model_->entryAt(currentSourceRow())) {
     QGuiApplication::clipboard()->setText(e->inputs.prompt);
+  }
 }
 
 void ResultsWindow::copySeed() {

@@ -99,7 +99,9 @@ class ResultsWindow : public QWidget {
   QListView* view_ = nullptr;
   QTableWidget* grid_ = nullptr;  // the comparison view, in the list's place
   bool gridSelecting_ = false;
-  QComboBox *state_ = nullptr, *scope_ = nullptr;
+  QComboBox *state_ = nullptr, *scope_ = nullptr, *order_ = nullptr;
+  QLabel* empty_ = nullptr;
+  QWidget* detail_ = nullptr;  // what to do when the folder holds no results yet
   QLineEdit* search_ = nullptr;
   QLabel* count_ = nullptr;
   PreviewCanvas *image_ = nullptr, *source_ = nullptr;

@@ -23,8 +23,8 @@ class FakeNotifications : public QObject {
   std::vector<Note> notes;
 
  public Q_SLOTS:
-  uint Notify(const QString& app, uint, const QString&, const QString& summary,
-              const QString& body, const QStringList&, const QVariantMap&, int) {
+  uint Notify(const QString& app, uint, const QString&, const QString& summary, const QString& body,
+              const QStringList&, const QVariantMap&, int) {
     notes.push_back({app, summary, body});
     return static_cast<uint>(notes.size());
   }

@@ -1,6 +1,7 @@
 // The window under a real X server, driven by XTest (xdotool) as a user's
 // mouse and keyboard drive it: what the offscreen platform cannot show
 // (a drop-down list that closes on the release of the click that opened it).
+#include <QClipboard>
 #include <QComboBox>
 #include <QDir>
 #include <QFontMetrics>
@@ -319,6 +320,34 @@ TEST_F(RealX, TheWindowFitsTheScreen) {
   app->showMaximized();
   check("maximised");
   save_screen(QStringLiteral("real_x_%1_maximised.png").arg(size));
+
+  // The gallery opens on the main window and inside the screen, its buttons
+  // too; Esc closes it.
+  app->showNormal();
+  settle(300);
+  QPushButton* open = child<QPushButton>(QStringLiteral("btn_results"));
+  scroll_to(open);
+  real_click(open, QPoint(open->width() / 2, open->height() / 2));
+  auto* gallery = app->findChild<QWidget*>(QStringLiteral("win_results"));
+  ASSERT_TRUE(gallery);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(gallery));
+  settle(300);
+  EXPECT_TRUE(free.contains(gallery->frameGeometry()))
+      << "gallery " << gallery->frameGeometry().x() << "," << gallery->frameGeometry().y() << " "
+      << gallery->frameGeometry().width() << "x" << gallery->frameGeometry().height();
+  EXPECT_LE((gallery->frameGeometry().center() - app->frameGeometry().center()).manhattanLength(),
+            (app->frameGeometry().center() - free.topLeft()).manhattanLength())
+      << "nearer the main window's middle than the screen's corner";
+  for (QPushButton* b : gallery->findChildren<QPushButton*>()) {
+    if (!b->isVisible()) continue;
+    const QRect r(b->mapToGlobal(QPoint(0, 0)), b->size());
+    EXPECT_TRUE(free.contains(r)) << b->text().toStdString();
+  }
+  save_screen(QStringLiteral("real_x_%1_gallery.png").arg(size));
+  gallery->activateWindow();
+  settle(200);
+  keys(QStringLiteral("Escape"));
+  EXPECT_TRUE(wait_for([&] { return !gallery->isVisible(); }, 3000));
 }
 
 // The gallery with a real mouse: the button opens it as a window of its own,
@@ -379,6 +408,38 @@ TEST_F(RealX, TheGalleryAnswersRealClicks) {
   EXPECT_EQ(prompt->text(), "quiet forest");
   ASSERT_FALSE(dialogs->opened_files.isEmpty());
   EXPECT_TRUE(QFileInfo(dialogs->opened_files[0]).isFile());
+
+  // Sorted by prompt from the list, by two clicks.
+  auto* order = gallery->findChild<QComboBox*>(QStringLiteral("cmb_results_sort"));
+  real_click(order, QPoint(order->width() / 3, order->height() / 2), 0.3);
+  settle(300);
+  ASSERT_TRUE(order->view()->isVisible());
+  real_click(order->view()->viewport(),
+             order->view()->visualRect(order->view()->model()->index(2, 0)).center());
+  ASSERT_TRUE(wait_for([&] { return order->currentText() == "按提示词"; }, 3000));
+  settle(300);
+  auto prompt_at = [&](int row) {
+    return view->model()->index(row, 0).data(Qt::DisplayRole).toString();
+  };
+  real_click(view->viewport(), view->visualRect(view->model()->index(0, 0)).center());
+  EXPECT_TRUE(wait_for([&] { return prompt->text() == "broken bridge"; }, 3000))
+      << prompt->text().toStdString() << " " << prompt_at(0).toStdString();
+
+  // Two picked with Ctrl held: Ctrl+C copies both prompts, a line each.
+  const QPoint third =
+      view->viewport()->mapToGlobal(view->visualRect(view->model()->index(2, 0)).center()) * ratio;
+  xdotool({"mousemove", "--sync", QString::number(third.x()), QString::number(third.y()), "keydown",
+           "ctrl", "click", "1", "keyup", "ctrl"});
+  EXPECT_EQ(view->selectionModel()->selectedIndexes().size(), 2);
+  keys(QStringLiteral("ctrl+c"));
+  EXPECT_TRUE(wait_for(
+      [&] {
+        return QGuiApplication::clipboard()->text().split(u'\n').size() == 2 &&
+               QGuiApplication::clipboard()->text().contains("quiet forest") &&
+               QGuiApplication::clipboard()->text().contains("broken bridge");
+      },
+      3000))
+      << QGuiApplication::clipboard()->text().toStdString();
 }
 
 namespace {
