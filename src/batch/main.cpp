@@ -24,6 +24,7 @@
 #include "engine/cost/estimate.h"
 #include "engine/form/run_limits.h"
 #include "engine/inputs/intake.h"
+#include "engine/records/error_advice.h"
 #include "engine/records/journal.h"
 #include "engine/run/run_engine.h"
 #include "settings/credential_store.h"
@@ -148,7 +149,7 @@ class BatchHost : public EngineHost {
       ids = collect_model_ids_from_models_resp(client.list_models());
     } catch (const std::exception& e) {
       appendLog(QStringLiteral("可用模型检查失败：%1（部分站点可能未开放 /models，可直接尝试生成）")
-                    .arg(error_message(e)));
+                    .arg(explain_failure(error_message(e)).line));
       return none;
     }
     std::map<QString, QString> stand_ins = catalogue_stand_ins(ids, base_url);

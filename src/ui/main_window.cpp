@@ -80,6 +80,7 @@ MainWindow::MainWindow(Deps deps) : deps_(std::move(deps)) {
   buildPanes(frame, context);
   if (!modelsLine.isEmpty()) appendLog(modelsLine);
   preview_ = new PreviewWindow(form_.var_auto_preview, previewGeometry, this);
+  preview_->setDock(runCard_->logSplit());
   // "上一个"/"下一个" go through the results of the run on, or of the last one.
   display_.status.subscribe(this, [this] {
     const bool on = display_.runIsOn();

@@ -1,5 +1,7 @@
 #include "ui/mode_model_panel.h"
 
+#include "engine/records/error_advice.h"
+
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QGridLayout>
@@ -283,7 +285,7 @@ void ModeModelPanel::runProbe(QString key, QString base, QString cacheKey) {
   } catch (const std::exception& e) {
     const QString line =
         QStringLiteral("可用模型检查失败：%1（部分站点可能未开放 /models，可直接尝试生成）")
-            .arg(strip_controls(error_message(e)));
+            .arg(explain_failure(strip_controls(error_message(e))).line);
     QMetaObject::invokeMethod(
         this,
         [this, line] {

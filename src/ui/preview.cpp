@@ -186,8 +186,8 @@ QRect centredWithin(QSize want, const QRect& over, const QRect& area) {
   return pulledInto(r, area);
 }
 
-QRect placePreview(const QRect& stored, bool userPlaced, const QRect& mainFrame,
-                   const QRect& keepClear, const QList<QRect>& screens) {
+std::optional<QRect> placePreview(const QRect& stored, bool userPlaced, const QRect& mainFrame,
+                                  const QList<QRect>& screens) {
   if (screens.isEmpty()) return stored;
   if (userPlaced) {
     const QRect titleBar(stored.left(), stored.top(), stored.width(), 30);
@@ -199,7 +199,7 @@ QRect placePreview(const QRect& stored, bool userPlaced, const QRect& mainFrame,
   for (const QRect& s : screens) {
     if (s.contains(mainFrame.center())) area = s;
   }
-  constexpr int kGap = 8, kLeastWidth = 520, kLeastHeight = 420;
+  constexpr int kGap = 8, kLeastWidth = 520;
   QRect r = pulledInto(QRect(QPoint(0, 0), stored.size()), area);
   const int right = area.right() - mainFrame.right() - kGap;
   const int left = mainFrame.left() - area.left() - kGap;
@@ -212,16 +212,7 @@ QRect placePreview(const QRect& stored, bool userPlaced, const QRect& mainFrame,
   if (right >= r.width()) return at_side(r.width(), true);
   if (left >= r.width()) return at_side(r.width(), false);
   if (std::max(left, right) >= kLeastWidth) return at_side(std::max(left, right), right >= left);
-  const int below = keepClear.bottom() + 1 + kGap;
-  if (area.bottom() + 1 - below >= kLeastHeight) {
-    r.setHeight(std::min(r.height(), area.bottom() + 1 - below));
-    r.moveTop(below);
-    r.moveLeft(std::min(area.right() - r.width() + 1, mainFrame.right() - r.width() + 1));
-    r.moveLeft(std::max(r.left(), area.left()));
-    return r;
-  }
-  r.moveBottomRight(area.bottomRight());
-  return r;
+  return std::nullopt;
 }
 
 }  // namespace lumitrel

@@ -53,11 +53,11 @@ QString formatGeometry(const QRect& r);
 // Where the preview window goes. A place the user chose (`userPlaced`) is
 // kept while its title bar is on a screen, pulled in so the whole window is.
 // Otherwise it stands beside the main window where the screen has room,
-// narrower if it must, else below `keepClear` (the input card), and only
-// when nothing else fits in the screen's lower right corner. `screens` are
+// narrower if it must; where there is no room beside, nothing: it docks into
+// the main window rather than cover its inputs or its run bar. `screens` are
 // the screens' free areas.
-QRect placePreview(const QRect& stored, bool userPlaced, const QRect& mainFrame,
-                   const QRect& keepClear, const QList<QRect>& screens);
+std::optional<QRect> placePreview(const QRect& stored, bool userPlaced, const QRect& mainFrame,
+                                  const QList<QRect>& screens);
 
 // A window of `want` (its frame included) centred on `over`, made smaller
 // where `area` (a screen's free area) is smaller, and wholly inside it.

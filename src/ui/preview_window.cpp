@@ -1,5 +1,7 @@
 #include "ui/preview_window.h"
 
+#include <QSplitter>
+
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -51,7 +53,7 @@ PreviewWindow::~PreviewWindow() {
 }
 
 PreviewWindow::PreviewWindow(const FormValue& autoPreview, const QString& geometry, QWidget* parent)
-    : QWidget(parent, Qt::Window), autoPreview_(autoPreview), geometry_(geometry) {
+    : QWidget(parent, Qt::Window), autoPreview_(autoPreview), geometry_(geometry), owner_(parent) {
   setObjectName(QStringLiteral("preview_win"));
   setAttribute(Qt::WA_DeleteOnClose, false);
   // Shown and raised, never activated: typing in the main window goes on.
@@ -145,18 +147,39 @@ void PreviewWindow::showPosition() {
 void PreviewWindow::place() {
   QList<QRect> screens;
   for (QScreen* s : QGuiApplication::screens()) screens << s->availableGeometry();
-  QRect mainFrame, keepClear;
-  if (QWidget* main = parentWidget()) {
-    mainFrame = main->frameGeometry();
-    if (auto* inputs = main->findChild<QWidget*>(QStringLiteral("card_inputs"))) {
-      keepClear = QRect(inputs->mapToGlobal(QPoint(0, 0)), inputs->size());
-    }
+  QRect mainFrame;
+  if (owner_) mainFrame = owner_->frameGeometry();
+  const QRect geometry = *parseGeometry(geometry_);
+  const QRect stored(geometry.topLeft(), geometry.size().expandedTo(QSize(520, 420)));
+  const std::optional<QRect> placed =
+      placePreview(stored, geometry_ != DEFAULT_PREVIEW_GEOMETRY, mainFrame, screens);
+  if (!placed && dock_) {
+    dockIn();
+    return;
   }
-  const QRect stored(parseGeometry(geometry_)->topLeft(), size());
-  const QRect placed =
-      placePreview(stored, geometry_ != DEFAULT_PREVIEW_GEOMETRY, mainFrame, keepClear, screens);
-  resize(placed.size());
-  move(placed.topLeft());
+  floatFree();
+  QRect r = placed.value_or(stored);
+  if (!placed && !screens.isEmpty()) r.moveBottomRight(screens.front().bottomRight());
+  resize(r.size());
+  move(r.topLeft());
+}
+
+void PreviewWindow::dockIn() {
+  if (docked_) return;
+  docked_ = true;
+  // A pane beside the log: as tall as the log, a share of its width.
+  setMinimumSize(240, 160);
+  dock_->addWidget(this);
+  const int total = dock_->width();
+  dock_->setSizes({total - total * 2 / 5, total * 2 / 5});
+}
+
+void PreviewWindow::floatFree() {
+  if (!docked_) return;
+  docked_ = false;
+  setParent(owner_, Qt::Window);
+  setAttribute(Qt::WA_ShowWithoutActivating, true);
+  setMinimumSize(520, 420);
 }
 
 void PreviewWindow::openWhenShown() {
@@ -232,6 +255,8 @@ void PreviewWindow::redraw() {
 }
 
 void PreviewWindow::rememberGeometry() {
+  // Docked, it stands where the main window put it: the floating place is kept.
+  if (docked_) return;
   geometry_ = formatGeometry(QRect(pos(), size()));
 }
 

@@ -17,6 +17,7 @@ class PreviewCanvas;
 }  // namespace lumitrel
 class QLabel;
 class QPushButton;
+class QSplitter;
 namespace lumitrel {
 
 class PreviewWindow : public QWidget {
@@ -54,6 +55,10 @@ class PreviewWindow : public QWidget {
   void newRun();
   // Where the window stood when last seen, as stored in the settings.
   QString geometryText() const { return geometry_; }
+  // Where it docks when the screen has no room beside the main window: a
+  // pane of the main window's (beside its log), which it shares.
+  void setDock(QSplitter* dock) { dock_ = dock; }
+  bool docked() const { return docked_; }
 
  Q_SIGNALS:
   // An image that could not be shown, as a log line.
@@ -68,6 +73,8 @@ class PreviewWindow : public QWidget {
   void redraw();
   void rememberGeometry();
   void place();
+  void dockIn();
+  void floatFree();
   void step(int by);
   void showPosition();
 
@@ -82,6 +89,9 @@ class PreviewWindow : public QWidget {
   QPushButton* previous_ = nullptr;
   QPushButton* next_ = nullptr;
   QLabel* position_ = nullptr;
+  QSplitter* dock_ = nullptr;
+  QWidget* owner_ = nullptr;  // the main window it floats above
+  bool docked_ = false;
   std::atomic<quint64> shown_{0};  // what was asked for last; older decodes are dropped
   BackgroundWork decoding_;        // last: it stops before the rest goes
 };

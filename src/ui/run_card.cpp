@@ -11,6 +11,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QShortcut>
+#include <QSplitter>
 #include <QStyle>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -463,7 +464,18 @@ void RunCard::paintBar() {
 }
 
 void RunCard::addLogCard(QVBoxLayout* frame) {
-  QWidget* card = addCard(frame, QStringLiteral("操作日志"), QStringLiteral("card_log"), 1);
+  // The log shares its pane with the preview when the preview has no room
+  // beside the window (it docks here); the user moves the line between them.
+  logSplit_ = new QSplitter(Qt::Horizontal, frame->parentWidget());
+  logSplit_->setObjectName(QStringLiteral("split_log_preview"));
+  logSplit_->setChildrenCollapsible(false);
+  logSplit_->setHandleWidth(8);
+  auto* holder = new QWidget(logSplit_);
+  auto* holderLayout = new QVBoxLayout(holder);
+  holderLayout->setContentsMargins(0, 0, 0, 0);
+  logSplit_->addWidget(holder);
+  frame->addWidget(logSplit_, 1);
+  QWidget* card = addCard(holderLayout, QStringLiteral("操作日志"), QStringLiteral("card_log"), 1);
   auto* v = new QVBoxLayout(card);
   v->setContentsMargins(0, 0, 0, 0);
   log_ = new QPlainTextEdit(card);

@@ -20,6 +20,7 @@ class QLabel;
 class QTimer;
 class QPlainTextEdit;
 class QProgressBar;
+class QSplitter;
 class QPushButton;
 class QHBoxLayout;
 class QVBoxLayout;
@@ -57,6 +58,8 @@ class RunCard : public QObject {
   void endStage(int job, qint64 rep);
   // "成功 3，失败 1" (and "，已停止 2"): the run's counts so far.
   QString countsText() const;
+  // The log's pane, where the preview docks when it has no room beside.
+  QSplitter* logSplit() const { return logSplit_; }
   qsizetype inFlight() const { return static_cast<qsizetype>(inFlight_.size()); }
   // Video tasks "找回视频" can fetch: counted on the button while there are any.
   void showRecoverable(qint64 tasks);
@@ -101,6 +104,7 @@ class RunCard : public QObject {
   static constexpr qint64 kAttemptsBeforeEstimate = 3;
 
   QPlainTextEdit* log_ = nullptr;
+  QSplitter* logSplit_ = nullptr;
   const qint64 logLineCap_;
   std::unique_ptr<QFile> logFile_;  // the newest run's log file
   QStringList logFiles_;            // every one written since the window opened

@@ -231,9 +231,9 @@ TEST_F(ModeProbeTest, SkipLinesFailuresAndRetry) {
   srv->on("GET", "/api/v3/models",
           ArkStandIn::json(404, R"({"error":{"code":"InvalidEndpointOrModel.NotFound"}})"));
   probe_and_wait();
-  EXPECT_EQ(
-      log_lines().last(),
-      R"(可用模型检查失败：HTTP 404：{"error":{"code":"InvalidEndpointOrModel.NotFound"}}（部分站点可能未开放 /models，可直接尝试生成）)");
+  EXPECT_EQ(log_lines().last(),
+            "可用模型检查失败：HTTP 404（InvalidEndpointOrModel.NotFound）：模型或接口不存在，"
+            "请检查站点与模型名（部分站点可能未开放 /models，可直接尝试生成）");
   EXPECT_EQ(child<QComboBox>("cb_model")->count(), 7) << "a failed probe narrows nothing";
 
   // Nothing was cached: the next trigger asks again, and a slow answer blocks a second probe.

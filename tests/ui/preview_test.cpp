@@ -72,7 +72,7 @@ TEST_F(PreviewTest, ItStandsBesideTheWindowNeverOverTheInputs) {
   const QList<QRect> laptop{QRect(0, 0, 1366, 728)};
   const QList<QRect> wide{QRect(0, 0, 2560, 1400)};
   const QList<QRect> two{QRect(0, 0, 1366, 728), QRect(1366, 0, 1920, 1080)};
-  const QRect main(10, 0, 1040, 700), inputs(20, 200, 1020, 250);
+  const QRect main(10, 0, 1040, 700);
   const QRect centred(700, 100, 1040, 700);
   struct Row {
     const char* what;
@@ -80,7 +80,7 @@ TEST_F(PreviewTest, ItStandsBesideTheWindowNeverOverTheInputs) {
     bool user;
     QRect mainFrame;
     QList<QRect> screens;
-    QRect want;
+    std::optional<QRect> want;  // none: no room beside, it docks into the main window
   };
   const std::vector<Row> rows = {
       {"room on the right", QRect(120, 120, 780, 620), false, main, wide, QRect(1058, 0, 780, 620)},
@@ -88,24 +88,25 @@ TEST_F(PreviewTest, ItStandsBesideTheWindowNeverOverTheInputs) {
        QRect(712, 50, 780, 620)},
       {"narrower beside", QRect(120, 120, 780, 620), false, QRect(0, 0, 800, 700), laptop,
        QRect(808, 0, 558, 620)},
-      {"below the inputs",
+      {"no room beside on a tall screen: docked, not over the run bar",
        QRect(120, 120, 780, 620),
        false,
        main,
        {QRect(0, 0, 1366, 1000)},
-       QRect(270, 458, 780, 542)},
-      {"no room at all: the lower right corner", QRect(120, 120, 780, 620), false, main, laptop,
-       QRect(586, 108, 780, 620)},
+       std::nullopt},
+      {"no room at all: docked", QRect(120, 120, 780, 620), false, main, laptop, std::nullopt},
       {"the user's place", QRect(30, 40, 600, 500), true, main, laptop, QRect(30, 40, 600, 500)},
       {"on the second screen", QRect(2000, 100, 600, 500), true, main, two,
        QRect(2000, 100, 600, 500)},
-      {"a screen that is gone", QRect(4000, 100, 600, 500), true, QRect(0, 0, 1366, 728), laptop,
-       QRect(766, 228, 600, 500)},
+      {"a screen that is gone, and no room beside", QRect(4000, 100, 600, 500), true,
+       QRect(0, 0, 1366, 728), laptop, std::nullopt},
+      {"a screen that is gone", QRect(4000, 100, 600, 500), true, QRect(0, 0, 700, 728), laptop,
+       QRect(708, 0, 600, 500)},
       {"pulled in", QRect(1000, 600, 600, 500), true, main, laptop, QRect(766, 228, 600, 500)},
       {"too tall", QRect(0, 0, 780, 2000), false, centred, wide, QRect(1748, 0, 780, 1400)},
   };
   for (const Row& r : rows) {
-    EXPECT_EQ(placePreview(r.stored, r.user, r.mainFrame, inputs, r.screens), r.want) << r.what;
+    EXPECT_EQ(placePreview(r.stored, r.user, r.mainFrame, r.screens), r.want) << r.what;
   }
 }
 

@@ -321,10 +321,36 @@ TEST_F(RealX, TheWindowFitsTheScreen) {
   check("maximised");
   save_screen(QStringLiteral("real_x_%1_maximised.png").arg(size));
 
-  // The gallery opens on the main window and inside the screen, its buttons
-  // too; Esc closes it.
+  // With no room beside the window, the preview docks beside the log: inside
+  // the window, over none of the run's controls, the log still readable.
   app->showNormal();
   settle(300);
+  real_click(button_named(QStringLiteral("打开预览")), QPoint(10, 8));
+  auto* preview = app->findChild<QWidget*>(QStringLiteral("preview_win"));
+  ASSERT_TRUE(preview);
+  ASSERT_TRUE(wait_for([&] { return preview->isVisible(); }, 3000));
+  settle(300);
+  const QRect shown(preview->mapToGlobal(QPoint(0, 0)), preview->size());
+  const QRect inside(app->mapToGlobal(QPoint(0, 0)), app->size());
+  if (!preview->isWindow()) {
+    EXPECT_TRUE(inside.contains(shown));
+    auto* run = child<QSplitter>(QStringLiteral("split_inputs_log"))->widget(1);
+    for (QWidget* w : controls_of(run, {"lbl_status", "lbl_progress", "pb", "log"})) {
+      if (w == preview || preview->isAncestorOf(w)) continue;
+      const QRect r(w->mapToGlobal(QPoint(0, 0)), w->size());
+      EXPECT_FALSE(r.intersects(shown)) << w->objectName().toStdString();
+    }
+    EXPECT_GE(log->height(), 3 * line);
+  } else {
+    EXPECT_FALSE(preview->frameGeometry().intersects(app->frameGeometry()));
+  }
+  EXPECT_TRUE(free.contains(preview->isWindow() ? preview->frameGeometry() : shown));
+  save_screen(QStringLiteral("real_x_%1_preview.png").arg(size));
+  real_click(button_named(QStringLiteral("关闭预览")), QPoint(10, 8));
+  EXPECT_TRUE(wait_for([&] { return !preview->isVisible(); }, 3000));
+
+  // The gallery opens on the main window and inside the screen, its buttons
+  // too; Esc closes it.
   QPushButton* open = child<QPushButton>(QStringLiteral("btn_results"));
   scroll_to(open);
   real_click(open, QPoint(open->width() / 2, open->height() / 2));

@@ -402,7 +402,8 @@ bool AttemptRunner::cancel_if_queued(Attempt& a) {
     if (state.status != QStringLiteral("queued")) return false;
     cli_.cancel_video_task(a.task_id, kCancelSeconds);
   } catch (const std::exception& e) {
-    run_.log(p + QStringLiteral("未能取消视频任务 task_id=%1：%2").arg(id, error_message(e)));
+    run_.log(p + QStringLiteral("未能取消视频任务 task_id=%1：%2")
+                     .arg(id, explain_failure(error_message(e)).line));
     return false;
   }
   a.task_status = QStringLiteral("cancelled");
