@@ -15,6 +15,28 @@ QString storyPlaceText(const ResultEntry& e) {
 
 // ---- the model ----
 
+bool ResultsModel::isFavourite(const ResultEntry& e) const {
+  return favourites_.count({e.run, e.job, e.rep}) > 0;
+}
+
+void ResultsModel::setFavourite(const QString& run, int job, qint64 rep, bool on) {
+  const auto key = std::make_tuple(run, job, rep);
+  if (on == (favourites_.count(key) > 0)) return;
+  if (on) {
+    favourites_.insert(key);
+  } else {
+    favourites_.erase(key);
+  }
+  // Repainted where it shows: its tiles.
+  for (size_t i = 0; i < tiles_.size(); ++i) {
+    const ResultEntry& e = *tiles_[i].entry;
+    if (e.run == run && e.job == job && e.rep == rep) {
+      const QModelIndex at = index(static_cast<int>(i));
+      Q_EMIT dataChanged(at, at);
+    }
+  }
+}
+
 int ResultsModel::rowCount(const QModelIndex& parent) const {
   return parent.isValid() ? 0 : static_cast<int>(tiles_.size());
 }
@@ -33,6 +55,8 @@ QVariant ResultsModel::data(const QModelIndex& index, int role) const {
       return isFailure(*t.entry);
     case RunRole:
       return t.entry->run;
+    case FavouriteRole:
+      return isFavourite(*t.entry);
     case Qt::DisplayRole:
       // A cell says where it stands; a shot which take it is.
       if (t.entry->inputs.grid.cell > 0)
@@ -66,8 +90,10 @@ void ResultsModel::add(std::vector<ResultEntry> entries, bool restart) {
     entries_.clear();
     endResetModel();
   }
+  if (restart) favourites_.clear();
   std::vector<Tile> fresh;  // newest first
   for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
+    if (it->favourite) favourites_.insert({it->run, it->job, it->rep});
     auto entry = std::make_shared<const ResultEntry>(std::move(*it));
     entries_.push_front(entry);
     const int files = static_cast<int>(entry->files.size());
@@ -196,6 +222,7 @@ bool ResultsFilter::filterAcceptsRow(int row, const QModelIndex&) const {
   if (!grid_.isEmpty() && (e->run != grid_ || e->inputs.grid.cell <= 0)) return false;
   if (state_ == State::Succeeded && isFailure(*e)) return false;
   if (state_ == State::Failed && !isFailure(*e)) return false;
+  if (state_ == State::Favourite && !model->isFavourite(*e)) return false;
   if (!run_.isEmpty() && e->run != run_) return false;
   if (!search_.isEmpty() && !e->inputs.prompt.contains(search_, Qt::CaseInsensitive) &&
       !e->inputs.negative_prompt.contains(search_, Qt::CaseInsensitive))

@@ -7,6 +7,8 @@
 #include <QSortFilterProxyModel>
 #include <deque>
 #include <memory>
+#include <set>
+#include <tuple>
 #include <vector>
 
 #include "engine/run/results_history.h"
@@ -23,7 +25,14 @@ class ResultsModel : public QAbstractListModel {
   Q_OBJECT
 
  public:
-  enum Role { EntryRole = Qt::UserRole + 1, PathRole, FileIndexRole, FailedRole, RunRole };
+  enum Role {
+    EntryRole = Qt::UserRole + 1,
+    PathRole,
+    FileIndexRole,
+    FailedRole,
+    RunRole,
+    FavouriteRole
+  };
   explicit ResultsModel(QObject* parent = nullptr) : QAbstractListModel(parent) {}
 
   int rowCount(const QModelIndex& parent = {}) const override;
@@ -38,6 +47,9 @@ class ResultsModel : public QAbstractListModel {
   qint64 attempts() const { return static_cast<qint64>(entries_.size()); }
   // The attempts of one run, oldest first.
   std::vector<ResultEntry> entriesOfRun(const QString& run) const;
+  // Stars: as read with the entries, as later journal lines say, as set here.
+  bool isFavourite(const ResultEntry& e) const;
+  void setFavourite(const QString& run, int job, qint64 rep, bool on);
 
  private:
   struct Tile {
@@ -47,6 +59,7 @@ class ResultsModel : public QAbstractListModel {
   QString folder_;
   std::deque<Tile> tiles_;  // newest first
   std::deque<std::shared_ptr<const ResultEntry>> entries_;
+  std::set<std::tuple<QString, int, qint64>> favourites_;
 };
 
 // The filters: state, this run or every run, and the prompt search.
@@ -54,7 +67,7 @@ class ResultsFilter : public QSortFilterProxyModel {
   Q_OBJECT
 
  public:
-  enum class State { All, Succeeded, Failed };
+  enum class State { All, Succeeded, Failed, Favourite };
   explicit ResultsFilter(QObject* parent = nullptr) : QSortFilterProxyModel(parent) {}
   void setState(State s);
   // Empty: every run.

@@ -219,7 +219,8 @@ QWidget* ResultsWindow::buildFilters() {
   auto* bar = new QWidget(this);
   auto* row = new QHBoxLayout(bar);
   row->setContentsMargins(0, 0, 0, 4);
-  state_ = choiceCombo({QStringLiteral("全部"), QStringLiteral("成功"), QStringLiteral("失败")},
+  state_ = choiceCombo({QStringLiteral("全部"), QStringLiteral("成功"), QStringLiteral("失败"),
+                        QStringLiteral("收藏")},
                        QStringLiteral("cmb_results_state"), bar);
   scope_ = choiceCombo({QStringLiteral("全部运行"), QStringLiteral("本次运行"),
                         QStringLiteral("故事"), QStringLiteral("对比")},
@@ -353,6 +354,9 @@ QWidget* ResultsWindow::buildDetail() {
       make(QStringLiteral("用相同设置再生成"), "btn_result_rerun", [this] { startSelected(true); });
   retry_ = make(QStringLiteral("重试所选"), "btn_result_retry", [this] { startSelected(false); });
   pick_ = make(QStringLiteral("选用此条"), "btn_result_pick", [this] { pickSelected(); });
+  favourite_ =
+      make(QStringLiteral("★ 收藏"), "btn_result_favourite", [this] { toggleFavourite(); });
+  favourite_->setToolTip(QStringLiteral("收藏或取消收藏所选结果（记在运行记录中，下次打开仍在）"));
   pick_->setToolTip(QStringLiteral("故事从这一条继续：下一镜以它的尾帧开头，合成时用它"));
   buttons->addWidget(zoom_, 0, 0);
   buttons->addWidget(open_, 0, 1);
@@ -360,6 +364,7 @@ QWidget* ResultsWindow::buildDetail() {
   buttons->addWidget(copyPrompt_, 1, 0);
   buttons->addWidget(copySeed_, 1, 1);
   buttons->addWidget(rerun_, 1, 2);
+  buttons->addWidget(favourite_, 2, 0);
   buttons->addWidget(pick_, 2, 1);
   buttons->addWidget(retry_, 2, 2);
   column->addLayout(buttons);
@@ -432,6 +437,7 @@ void ResultsWindow::received(ResultsHistoryReader::Step step) {
     return;
   }
   model_->add(std::move(step.entries), step.restarted);
+  for (const FavouriteMark& f : step.favourites) model_->setFavourite(f.run, f.job, f.rep, f.on);
   // "本次运行" follows the newest run as runs start.
   if (scope_->currentIndex() == 1) filter_->setRun(lastRun_);
   if (filter_->stories()) filter_->setStories(true);  // new takes in their places
@@ -445,6 +451,7 @@ void ResultsWindow::applyFilters() {
   const int s = state_->currentIndex();
   filter_->setState(s == 1   ? ResultsFilter::State::Succeeded
                     : s == 2 ? ResultsFilter::State::Failed
+                    : s == 3 ? ResultsFilter::State::Favourite
                              : ResultsFilter::State::All);
   filter_->setRun(scope_->currentIndex() == 1 ? lastRun_ : QString());
   filter_->setSearch(search_->text());
@@ -617,6 +624,13 @@ void ResultsWindow::showSelected() {
     fields_[QString::fromLatin1(name)]->setText(text);
   };
   pick_->setEnabled(false);
+  favourite_->setEnabled(any);
+  const std::vector<ResultEntry> picked = selectedEntries();
+  const bool allStarred =
+      !picked.empty() && std::all_of(picked.begin(), picked.end(), [this](const ResultEntry& p) {
+        return model_->isFavourite(p);
+      });
+  favourite_->setText(allStarred ? QStringLiteral("☆ 取消收藏") : QStringLiteral("★ 收藏"));
   if (!e) {
     for (auto& [name, label] : fields_) label->clear();
     image_->showText(model_->rowCount() == 0 ? QStringLiteral("此输出目录还没有结果")
@@ -719,6 +733,25 @@ void ResultsWindow::copyPrompt() {
   } else if (const ResultEntry* e = model_->entryAt(currentSourceRow())) {
     QGuiApplication::clipboard()->setText(e->inputs.prompt);
   }
+}
+
+void ResultsWindow::toggleFavourite() {
+  const std::vector<ResultEntry> picked = selectedEntries();
+  if (picked.empty()) return;
+  // All starred already: the stars go; else every one picked gets one.
+  const bool on = !std::all_of(picked.begin(), picked.end(),
+                               [this](const ResultEntry& e) { return model_->isFavourite(e); });
+  JournalWriter journal(model_->folder(), QString());
+  for (const ResultEntry& e : picked) {
+    journal.append(favourite_event(e.run, e.job, e.rep, on));
+    model_->setFavourite(e.run, e.job, e.rep, on);
+  }
+  if (const QString failure = journal.take_failure(); !failure.isEmpty()) {
+    count_->setText(failure);
+    return;
+  }
+  if (state_->currentIndex() == 3) applyFilters();
+  showSelected();
 }
 
 void ResultsWindow::copySeed() {

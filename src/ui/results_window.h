@@ -111,6 +111,8 @@ class ResultsWindow : public QWidget {
   std::map<QString, QLabel*> fields_;
   QPushButton *open_ = nullptr, *show_ = nullptr, *copyPrompt_ = nullptr, *copySeed_ = nullptr,
               *rerun_ = nullptr, *retry_ = nullptr, *pick_ = nullptr;
+  QPushButton* favourite_ = nullptr;
+  void toggleFavourite();
   QPushButton* errorDetail_ = nullptr;  // shows the service's answer behind the reason
   QLabel* errorRaw_ = nullptr;
   std::set<std::pair<QString, int>> awaited_;  // story, shot: waiting for a pick

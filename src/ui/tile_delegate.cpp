@@ -34,6 +34,7 @@ void TileDelegate::paint(QPainter* p, const QStyleOptionViewItem& option,
   p->setPen(selected ? QPen(option.palette.highlight().color(), 2) : QPen(QColor(0xd0d0d0)));
   p->setBrush(isFailure(*e) ? QColor(0xfdecec) : QColor(0xf7f7f7));
   p->drawRoundedRect(r, 4, 4);
+  const bool starred = index.data(ResultsModel::FavouriteRole).toBool();
   const QRect thumb(r.left() + (r.width() - kThumbBox.width()) / 2, r.top() + 4, kThumbBox.width(),
                     kThumbBox.height());
   if (!path.isEmpty()) {
@@ -83,6 +84,13 @@ void TileDelegate::paint(QPainter* p, const QStyleOptionViewItem& option,
   p->drawText(
       line2, Qt::AlignLeft | Qt::AlignVCenter,
       option.fontMetrics.elidedText(e->inputs.prompt.simplified(), Qt::ElideRight, line2.width()));
+  if (starred) {
+    QFont f = option.font;
+    f.setPointSizeF(f.pointSizeF() * 1.4);
+    p->setFont(f);
+    p->setPen(QColor(0xe0a800));
+    p->drawText(r.adjusted(0, 2, -6, 0), Qt::AlignTop | Qt::AlignRight, QStringLiteral("★"));
+  }
   p->restore();
 }
 

@@ -220,3 +220,43 @@ TEST_F(RerunTest, ARerunSendsTheRecordedSeedAsANewRun) {
   ASSERT_EQ(bodies(kImagesPath).size(), 3u);
   EXPECT_NE(bodies(kImagesPath)[2]["seed"], seed);
 }
+
+// Stars are journal lines: the newest for an attempt holds, read with its
+// attempt on a first read and passed on by a later one; a later gallery (a
+// fresh reader) sees them as they were left.
+TEST(ResultsHistory, StarsAreReadFromTheJournalAndTheNewestHolds) {
+  TempDir dir;
+  append_lines(dir.path(), {run_line("r1", kSite), attempt_line("r1", 1, "succeeded", {"a.png"}),
+                            attempt_line("r1", 2, "succeeded", {"b.png"})});
+  {
+    JournalWriter journal(dir.path(), QString());
+    journal.append(favourite_event("r1", 1, 1, true));
+    journal.append(favourite_event("r1", 2, 1, true));
+    journal.append(favourite_event("r1", 2, 1, false));
+    ASSERT_TRUE(journal.take_failure().isEmpty());
+  }
+  ResultsHistoryReader reader(dir.path());
+  const auto first = reader.read_more();
+  ASSERT_EQ(first.entries.size(), 2u);
+  EXPECT_TRUE(first.entries[0].favourite);
+  EXPECT_FALSE(first.entries[1].favourite);
+
+  {
+    JournalWriter journal(dir.path(), QString());
+    journal.append(favourite_event("r1", 2, 1, true));
+  }
+  const auto next = reader.read_more();
+  EXPECT_TRUE(next.entries.empty());
+  ASSERT_EQ(next.favourites.size(), 1u);
+  EXPECT_EQ(next.favourites[0].run, "r1");
+  EXPECT_EQ(next.favourites[0].job, 2);
+  EXPECT_TRUE(next.favourites[0].on);
+
+  ResultsHistoryReader later(dir.path());
+  const auto again = later.read_more();
+  ASSERT_EQ(again.entries.size(), 2u);
+  EXPECT_TRUE(again.entries[0].favourite && again.entries[1].favourite);
+  // The run's other readers are not misled by the new line.
+  const JournalSummary summary = read_journal(dir.path());
+  EXPECT_EQ(summary.skipped_lines, 0);
+}

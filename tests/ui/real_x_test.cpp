@@ -23,6 +23,7 @@
 #include <thread>
 
 #include "support/app_fixture.h"
+#include "ui/results_model.h"
 
 using namespace lumitrel;
 using namespace lumitrel::test;
@@ -434,6 +435,27 @@ TEST_F(RealX, TheGalleryAnswersRealClicks) {
   EXPECT_EQ(prompt->text(), "quiet forest");
   ASSERT_FALSE(dialogs->opened_files.isEmpty());
   EXPECT_TRUE(QFileInfo(dialogs->opened_files[0]).isFile());
+
+  // A star by a click: the tile is a favourite, the state list's "收藏" shows
+  // it alone, and the journal holds it for a later gallery.
+  real_click(view->viewport(), view->visualRect(view->model()->index(0, 0)).center());
+  QPushButton* star = gallery->findChild<QPushButton*>(QStringLiteral("btn_result_favourite"));
+  ASSERT_TRUE(star->isEnabled());
+  real_click(star, QPoint(star->width() / 2, star->height() / 2));
+  EXPECT_TRUE(wait_for([&] { return star->text() == "☆ 取消收藏"; }, 3000))
+      << star->text().toStdString();
+  EXPECT_TRUE(view->model()->index(0, 0).data(ResultsModel::FavouriteRole).toBool());
+  real_click(state, QPoint(state->width() / 3, state->height() / 2), 0.3);
+  settle(300);
+  ASSERT_TRUE(state->view()->isVisible());
+  real_click(list->viewport(), list->visualRect(list->model()->index(3, 0)).center());
+  EXPECT_TRUE(wait_for([&] { return count->text() == "显示 1 项，共 3 项"; }, 3000))
+      << count->text().toStdString();
+  EXPECT_TRUE(TempDir::read(work.file("output") + "/lumitrel-journal.jsonl")
+                  .contains("\"type\":\"favourite\""));
+  state->setCurrentIndex(0);
+  ASSERT_TRUE(wait_for([&] { return count->text() == "显示 3 项，共 3 项"; }, 3000));
+  settle(300);
 
   // Sorted by prompt from the list, by two clicks.
   auto* order = gallery->findChild<QComboBox*>(QStringLiteral("cmb_results_sort"));

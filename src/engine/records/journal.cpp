@@ -439,6 +439,15 @@ Json pick_event(const QString& run, const QString& story, int shot, int take) {
           {field::kTime, journal_time(local_now()).toStdString()}};
 }
 
+Json favourite_event(const QString& run, int job, qint64 rep, bool on) {
+  return {{field::kType, line_type::kFavourite.toStdString()},
+          {field::kRun, run.toStdString()},
+          {field::kJob, job},
+          {field::kRep, rep},
+          {field::kOn, on},
+          {field::kTime, journal_time(local_now()).toStdString()}};
+}
+
 Json summary_event(const RunSummary& s) {
   Json line = {{field::kType, line_type::kSummary.toStdString()},
                {field::kRun, s.run.toStdString()},
@@ -504,6 +513,9 @@ std::optional<JournalEvent> parse_event(std::string_view text) {
                       : Json::object()};
     e.kind = str(j, field::kKind);
     e.retry_of = str(j, field::kRetryOf);
+  } else if (e.type == line_type::kFavourite) {
+    const auto on = j.find(field::kOn);
+    e.favourite = on != j.end() && on->is_boolean() && on->get<bool>();
   } else if (e.type == line_type::kPick) {
     if (const QString story = str(j, field::kName); !story.isEmpty())
       e.story_pick = std::make_pair(story, static_cast<int>(num(j, field::kShot)));

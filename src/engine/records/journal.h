@@ -176,6 +176,9 @@ struct StoryTake {
 };
 // The take a shot's story goes on from, chosen (by the table, the user or the first success).
 Json pick_event(const QString& run, const QString& story, int shot, int take);
+// A result starred (`on`) or unstarred in the gallery; the newest line for an
+// attempt holds.
+Json favourite_event(const QString& run, int job, qint64 rep, bool on);
 
 // A story joined into its video.
 Json story_event(const QString& run, const QString& story, const QString& file,
@@ -252,6 +255,7 @@ struct JournalEvent {
   qint64 flex_expires_after = 0;                      // "task" lines of the offline tier
   std::optional<Json> inputs;                         // "start" and "attempt" lines
   std::optional<std::pair<QString, int>> story_pick;  // "pick" lines: the story and shot
+  bool favourite = false;                             // "favourite" lines: starred or not
   JournalRun run_info;                                // "run" lines, with:
   QString kind, retry_of;
   AttemptRecord attempt;  // "attempt" lines

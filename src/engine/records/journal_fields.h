@@ -92,6 +92,7 @@ inline constexpr const char* kTemplateValues = "template_values";
 inline constexpr const char* kGrid = "grid";
 inline constexpr const char* kCell = "cell";
 inline constexpr const char* kLabels = "labels";
+inline constexpr const char* kOn = "on";
 }  // namespace field
 
 // The kinds of line ("type").
@@ -106,6 +107,8 @@ inline const QString kSummary = QStringLiteral("summary");
 inline const QString kStory = QStringLiteral("story");
 // The take a shot's story went on from.
 inline const QString kPick = QStringLiteral("pick");
+// A result marked (or no longer marked) as a favourite in the gallery.
+inline const QString kFavourite = QStringLiteral("favourite");
 }  // namespace line_type
 
 inline QString str(const Json& object, const char* name) {

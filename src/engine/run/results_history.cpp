@@ -29,6 +29,7 @@ ResultsHistoryReader::Step ResultsHistoryReader::read_more(const std::atomic_boo
     offset_ = 0;
     runs_.clear();
     kinds_.clear();
+    favourites_.clear();
     last_run_.clear();
   }
   step.restarted = offset_ == 0;
@@ -43,6 +44,12 @@ ResultsHistoryReader::Step ResultsHistoryReader::read_more(const std::atomic_boo
             info.settings = Json::object();  // not shown; a batch's may be large
             runs_[e->run] = std::move(info);
             kinds_[e->run] = e->kind;
+            return;
+          }
+          if (e->type == journal_fields::line_type::kFavourite) {
+            if (e->run.isEmpty()) return;
+            favourites_[{e->run, e->job, e->rep}] = e->favourite;
+            step.favourites.push_back({e->run, e->job, e->rep, e->favourite});
             return;
           }
           if (e->type != journal_fields::line_type::kAttempt || e->run.isEmpty()) return;
@@ -72,12 +79,17 @@ ResultsHistoryReader::Step ResultsHistoryReader::read_more(const std::atomic_boo
         },
         cancel);
     // A cancelled read is taken again from where this one began.
-    if (read.cancelled) return Step{step.restarted, {}, 0, {}};
+    if (read.cancelled) return Step{step.restarted, {}, 0, {}, {}};
     offset_ = read.end;
     check_ = journal_check(folder_, offset_);
   } catch (const std::exception& e) {
     step.error = error_message(e);
     return step;
+  }
+  // A star comes after its attempt: set on what this step read, too.
+  for (ResultEntry& r : kept) {
+    if (auto it = favourites_.find({r.run, r.job, r.rep}); it != favourites_.end())
+      r.favourite = it->second;
   }
   step.entries.assign(std::make_move_iterator(kept.begin()), std::make_move_iterator(kept.end()));
   return step;

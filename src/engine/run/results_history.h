@@ -9,6 +9,7 @@
 #include <atomic>
 #include <deque>
 #include <map>
+#include <tuple>
 #include <vector>
 
 #include "engine/inputs/task_table.h"
@@ -22,6 +23,15 @@ namespace lumitrel {
 // folder), with the kind and site of the run that made it.
 struct ResultEntry : AttemptRecord {
   QString kind, base_url;
+  bool favourite = false;  // starred in the gallery, as the journal last said
+};
+
+// A star put on or taken off an attempt, as the journal says it.
+struct FavouriteMark {
+  QString run;
+  int job = 0;
+  qint64 rep = 0;
+  bool on = false;
 };
 
 // The newest attempts a gallery holds; older ones stay in the journal.
@@ -42,9 +52,10 @@ class ResultsHistoryReader {
     // The journal was replaced or cut since the last read: what was read
     // before no longer holds, `entries` is the whole history again.
     bool restarted = false;
-    std::vector<ResultEntry> entries;  // oldest first
-    qint64 left_out = 0;               // older attempts beyond the cap, this step
-    QString error;                     // the journal could not be read
+    std::vector<ResultEntry> entries;       // oldest first
+    qint64 left_out = 0;                    // older attempts beyond the cap, this step
+    std::vector<FavouriteMark> favourites;  // stars of this step, for entries read before
+    QString error;                          // the journal could not be read
   };
   // Throws nothing. Stops between blocks once `cancel` is set; the next step
   // then reads that part again.
@@ -60,6 +71,7 @@ class ResultsHistoryReader {
   QByteArray check_;  // the journal's bytes before offset_, as last read
   std::map<QString, JournalRun> runs_;
   std::map<QString, QString> kinds_;
+  std::map<std::tuple<QString, int, qint64>, bool> favourites_;
   QString last_run_;
 };
 
