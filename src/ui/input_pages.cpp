@@ -14,6 +14,7 @@
 #include "client/json_util.h"
 #include "engine/form/model_choices.h"
 #include "engine/form/run_limits.h"
+#include "ui/flow_layout.h"
 #include "ui/input_tabs.h"
 #include "ui/path_drop.h"
 #include "ui/ui_kit.h"
@@ -23,13 +24,11 @@ namespace lumitrel {
 
 namespace {
 
-// Widgets side by side in one grid cell, left-aligned.
+// Widgets side by side in one grid cell, left-aligned, wrapping onto a
+// further line when the pane is narrow.
 void lineUp(QWidget* row, std::initializer_list<QWidget*> widgets) {
-  auto* layout = new QHBoxLayout(row);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(6);
+  auto* layout = new FlowLayout(row);
   for (QWidget* w : widgets) layout->addWidget(w);
-  layout->addStretch(1);
 }
 
 // What an unknown model (a custom endpoint) is offered: the classic lists.
@@ -112,7 +111,7 @@ void InputTabs::buildImagePage(QWidget* tab) {
                          form_.var_img_extra_json),
              4, 0, 2, 2),
       5, 1, 1, 3);
-  g->setRowStretch(6, 1);
+  g->setRowStretch(1, 1);  // the prompts take the page's spare height
 }
 
 void InputTabs::addImageOutputRow(QWidget* tab, QGridLayout* g, int row) {
@@ -189,14 +188,14 @@ void InputTabs::buildVideoPage(QWidget* tab) {
                                   form_.var_video_extra_json),
                       4, 0, 2, 2),
                7, 1, 1, 3);
-  auto* note = new QLabel(QStringLiteral("说明：默认用常规参数就够了；只有遇到字段报错或特殊需求时"
-                                         "，再填写“高级 JSON”。Seedance 2.0 "
-                                         "作为实验入口保留，失败时建议切回推荐质量。"),
-                          tab);
-  note->setStyleSheet(QStringLiteral("color: #666;"));
+  QLabel* note = hintLabel(tab, QString(), 760);
+  note->setText(
+      QStringLiteral("说明：默认用常规参数就够了；只有遇到字段报错或特殊需求时"
+                     "，再填写“高级 JSON”。Seedance 2.0 "
+                     "作为实验入口保留，失败时建议切回推荐质量。"));
   QWidget* notePadded = padded(note, 0, 0, 4, 0);
-  g->addWidget(notePadded, 8, 0, 1, 4, Qt::AlignLeft);
-  g->setRowStretch(9, 1);
+  g->addWidget(notePadded, 8, 0, 1, 4);
+  g->setRowStretch(2, 1);  // the prompts take the page's spare height
   // The advanced row takes the note's place: the log keeps its height.
   auto followNote = [this, notePadded] { notePadded->setVisible(!display_.show_advanced.flag()); };
   display_.show_advanced.subscribe(notePadded, followNote);
@@ -232,14 +231,9 @@ void InputTabs::addVideoReferenceRows(QWidget* tab, QGridLayout* g) {
                       {QStringLiteral("优先级 5"), QStringLiteral("5")},
                       {QStringLiteral("优先级 9"), QStringLiteral("9")}},
                      form_.var_video_priority, QStringLiteral("cb_video_priority"), refRow);
-  auto* r = new QHBoxLayout(refRow);
-  r->setContentsMargins(0, 0, 0, 0);
-  r->setSpacing(6);
-  r->addWidget(refVideos_, 3);
-  r->addWidget(refAudios_, 2);
-  r->addWidget(taskTypeBox_);
-  r->addWidget(draftCheck_);
-  r->addWidget(priorityBox_);
+  refVideos_->setMinimumWidth(QFontMetrics(refVideos_->font()).averageCharWidth() * 24);
+  refAudios_->setMinimumWidth(QFontMetrics(refAudios_->font()).averageCharWidth() * 16);
+  lineUp(refRow, {refVideos_, refAudios_, taskTypeBox_, draftCheck_, priorityBox_});
   QWidget* refPadded = padded(refRow, 4, 0, 2, 2);
   g->addWidget(refPadded, 6, 1, 1, 3);
   showWithAdvanced({refLabel, refPadded});

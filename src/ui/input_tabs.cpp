@@ -22,6 +22,7 @@
 #include "client/ark_error.h"
 #include "client/log_text.h"
 #include "engine/inputs/task_table.h"
+#include "ui/flow_layout.h"
 #include "ui/path_drop.h"
 #include "ui/ui_kit.h"
 #include "ui/widgets.h"
@@ -48,6 +49,17 @@ QWidget* scrolling_content(QWidget* page) {
   layout->addWidget(scroll);
   return content;
 }
+
+// A prompt area asks for eight lines and takes what the page can spare; it
+// gives way down to its least before the page scrolls.
+class PromptEdit : public QPlainTextEdit {
+ public:
+  using QPlainTextEdit::QPlainTextEdit;
+  QSize sizeHint() const override {
+    return {QPlainTextEdit::sizeHint().width(),
+            std::max(minimumHeight(), textLineHeight(font()) * 8 + 16)};
+  }
+};
 
 }  // namespace
 
@@ -148,11 +160,13 @@ void InputTabs::pageChanged() {
 
 QPlainTextEdit* InputTabs::promptArea(QWidget* parent, FormValue& value, const QString& name,
                                       int lines) {
-  auto* area = new QPlainTextEdit(parent);
+  auto* area = new PromptEdit(parent);
   area->setObjectName(name);
   area->setLineWrapMode(QPlainTextEdit::WidgetWidth);
   area->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-  area->setFixedHeight(textLineHeight(area->font()) * lines + 16);
+  // At least `lines` lines; the page's spare height goes to the prompts.
+  area->setMinimumHeight(textLineHeight(area->font()) * lines + 16);
+  area->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
   // Tab moves on, as in every other field; a prompt has no use for tab characters.
   area->setTabChangesFocus(true);
   bind(area, value);
@@ -214,44 +228,43 @@ void InputTabs::buildEditPage(QWidget* tab) {
   g->addWidget(padded(entry(tab, form_.var_edit_neg, QStringLiteral("ent_edit_neg")), 0, 0, 2, 2),
                4, 1, 1, 5);
 
+  // The templates and the edit's strength share one row that wraps when
+  // narrow, and their two notes one hint row: the prompts keep the height.
   label(QStringLiteral("常用模板："), 5);
+  auto* choices = new QWidget(tab);
   QStringList labels;
   for (const auto& [name, text] : NEGATIVE_PROMPT_TEMPLATES) labels << name;
-  QComboBox* templates =
-      boundCombo(labels, 0, form_.var_edit_neg_template, QStringLiteral("cb_edit_neg_tpl"), tab);
+  QComboBox* templates = boundCombo(labels, 0, form_.var_edit_neg_template,
+                                    QStringLiteral("cb_edit_neg_tpl"), choices);
   connect(templates, &QComboBox::activated, this, [this] { applyNegativeTemplate(false); });
-  g->addWidget(padded(templates, 0, 0, 2, 2), 5, 1, 1, 2);
-  g->addWidget(padded(button(QStringLiteral("填入模板"), ButtonStyle::Small, tab,
-                             [this] { applyNegativeTemplate(false); }),
-                      6, 4, 0, 0),
-               5, 3, Qt::AlignLeft);
-  g->addWidget(padded(button(QStringLiteral("追加模板"), ButtonStyle::Small, tab,
-                             [this] { applyNegativeTemplate(true); }),
-                      2, 4, 0, 0),
-               5, 4, Qt::AlignLeft);
-  QLabel* tip = hintLabel(tab, QString());
-  tip->setText(QStringLiteral("中文可用；建议先用模板再微调"));
-  g->addWidget(tip, 5, 5, Qt::AlignLeft);
-
-  auto* params = new QWidget(tab);
-  auto* p = new QGridLayout(params);
-  p->setContentsMargins(0, 6, 0, 0);
-  p->setHorizontalSpacing(0);
-  p->setColumnStretch(7, 1);
-  p->addWidget(new QLabel(QStringLiteral("重绘强度(0~1)："), params), 0, 0, Qt::AlignLeft);
   auto* strength = boundNumber(0.0, 1.0, 0.1, 8, form_.var_edit_strength,
-                               QStringLiteral("spn_edit_strength"), params);
-  p->addWidget(padded(strength, 4, 14, 0, 0), 0, 1, Qt::AlignLeft);
+                               QStringLiteral("spn_edit_strength"), choices);
   auto* wm = boundCheck(QStringLiteral("添加水印（全局）"), form_.var_wm,
-                        QStringLiteral("chk_wm_edit"), params);
-  p->addWidget(wm, 0, 2, Qt::AlignLeft);
-  QLabel* note = hintLabel(params, QString(), 760);
+                        QStringLiteral("chk_wm_edit"), choices);
+  auto* strengthLabel = new QLabel(QStringLiteral("重绘强度(0~1)："), choices);
+  auto* choiceLine = new FlowLayout(choices, kUiGap, 4);
+  choiceLine->addWidget(templates);
+  choiceLine->addWidget(button(QStringLiteral("填入模板"), ButtonStyle::Small, choices,
+                               [this] { applyNegativeTemplate(false); }));
+  choiceLine->addWidget(button(QStringLiteral("追加模板"), ButtonStyle::Small, choices,
+                               [this] { applyNegativeTemplate(true); }));
+  choiceLine->addItem(new QSpacerItem(kUiGapWide, 1, QSizePolicy::Fixed));
+  choiceLine->addWidget(strengthLabel);
+  choiceLine->addWidget(strength);
+  choiceLine->addWidget(wm);
+  g->addWidget(padded(choices, 0, 0, 2, 2), 5, 1, 1, 5);
+
+  auto* notes = new QWidget(tab);
+  auto* noteLine = new FlowLayout(notes, kUiGapWide, 2);
+  QLabel* tip = hintLabel(notes, QString());
+  tip->setText(QStringLiteral("中文可用；建议先用模板再微调"));
+  QLabel* note = hintLabel(notes, QString());
   note->setText(
       QStringLiteral("说明：数值越低越保留原图，越高改动越大；URL 支持直接粘贴多个或选择 TXT。"));
-  note->setContentsMargins(0, 4, 0, 0);
-  p->addWidget(note, 1, 0, 1, 8);
-  g->addWidget(params, 6, 0, 1, 6);
-  g->setRowStretch(7, 1);
+  noteLine->addWidget(tip);
+  noteLine->addWidget(note);
+  g->addWidget(padded(notes, 0, 0, 2, 0), 6, 0, 1, 6);
+  g->setRowStretch(3, 1);  // the prompts take the page's spare height
 }
 
 void InputTabs::applyNegativeTemplate(bool append) {

@@ -51,6 +51,7 @@ KeySitePanel::KeySitePanel(const WindowContext& context, CredentialStore& store,
 }
 
 void KeySitePanel::addKeyRow(QGridLayout* grid, int row, QWidget* card) {
+  // Two rows of the settings column: the key and its button, then what is stored.
   grid->addWidget(new QLabel(QStringLiteral("Ark API Key："), card), row, 0, Qt::AlignLeft);
   keyEntry_ = new QLineEdit(card);
   keyEntry_->setObjectName(QStringLiteral("ent_key"));
@@ -59,13 +60,13 @@ void KeySitePanel::addKeyRow(QGridLayout* grid, int row, QWidget* card) {
       QStringLiteral("lineedit-password-character: 42;"));  // every character shows as "*"
   bind(keyEntry_, form_.var_key);
   keyEntry_->installEventFilter(this);
-  grid->addWidget(padded(keyEntry_, 4, 6, 2, 2), row, 1, 1, 2);
+  grid->addWidget(padded(keyEntry_, 0, kUiGap, 2, 2), row, 1);
   QPushButton* save =
       button(QStringLiteral("保存/更新 Key"), ButtonStyle::Small, card, [this] { saveKey(); });
-  grid->addWidget(padded(save, 0, 6, 0, 0), row, 3, Qt::AlignLeft);
+  grid->addWidget(save, row, 2, Qt::AlignLeft);
   QLabel* saved = hintLabel(card, QStringLiteral("lbl_key_saved"));
   bind(saved, display_.key_saved);
-  grid->addWidget(saved, row, 4, Qt::AlignLeft);
+  grid->addWidget(saved, row + 1, 1, 1, 2, Qt::AlignLeft);
 }
 
 void KeySitePanel::addAdvancedToggle(QGridLayout* grid, int row, int column, QWidget* card) {
@@ -74,59 +75,51 @@ void KeySitePanel::addAdvancedToggle(QGridLayout* grid, int row, int column, QWi
                            display_.show_advanced.set_flag(!display_.show_advanced.flag());
                            applyAdvancedState(false);
                          }),
-                  row, column, Qt::AlignRight);
+                  row, column, Qt::AlignLeft);
 }
 
 void KeySitePanel::addSiteRows(QGridLayout* grid, int row, QWidget* card) {
   QLabel* summary = hintLabel(card, QStringLiteral("lbl_site_summary"), 760);
   bind(summary, display_.site_summary);
-  grid->addWidget(summary, row, 0, 1, 8);
+  grid->addWidget(summary, row, 1, 1, 2);
 
   grid_ = grid;
-  advancedRow_ = row + 2;
+  advancedRow_ = row + 3;
   advancedPanel_ = new QGroupBox(QStringLiteral("高级设置（低频）"), card);
   advancedPanel_->setObjectName(QStringLiteral("advanced_card"));
   QWidget* body = cardBody(advancedPanel_);
+  // The same label column as the settings around it, less the panel's inset.
   auto* a = new QGridLayout(body);
   a->setContentsMargins(0, 0, 0, 0);
   a->setHorizontalSpacing(0);
   a->setVerticalSpacing(0);
-  a->setColumnStretch(3, 1);
-  a->setColumnStretch(4, 1);
+  a->setColumnStretch(1, 1);
+  a->setColumnMinimumWidth(0, std::max(0, settingsLabelWidth(card->font()) - 2 * kUiGap));
   a->addWidget(new QLabel(QStringLiteral("站点预设："), body), 0, 0, Qt::AlignLeft);
   QStringList presets;
   for (const auto& [label, url] : BASE_URL_PRESETS) presets << label;
   QComboBox* preset =
       boundCombo(presets, 18, form_.var_base_preset, QStringLiteral("cb_base_preset"), body);
   connect(preset, &QComboBox::activated, this, [this] { presetChosen(); });
-  a->addWidget(padded(preset, 4, 6, 2, 2), 0, 1, Qt::AlignLeft);
-  a->addWidget(padded(button(QStringLiteral("测试连通"), ButtonStyle::Small, body,
-                             [this] { testConnectivity(); }),
-                      6, 4, 0, 0),
-               0, 2, Qt::AlignLeft);
-  a->addWidget(button(QStringLiteral("刷新可用方案"), ButtonStyle::Small, body,
-                      [this] { Q_EMIT probeWanted(QStringLiteral("手动")); }),
-               0, 3, Qt::AlignLeft);
-  // How results are saved, kept with the other settings one rarely changes.
-  QCheckBox* metadata = boundCheck(QStringLiteral("写入元数据"), form_.var_write_metadata,
-                                   QStringLiteral("chk_write_metadata"), body);
-  metadata->setToolTip(
-      QStringLiteral("把提示词、种子、模型等写入每个结果文件（图片为 XMP，视频为 MP4 标签），"
-                     "其他软件也能看到；不含 Key"));
-  a->addWidget(padded(metadata, 8, 0, 0, 0), 0, 5, Qt::AlignRight);
-  a->addWidget(new QLabel(QStringLiteral("Base URL："), body), 1, 0, Qt::AlignLeft);
+  a->addWidget(padded(preset, 0, 0, 2, 2), 0, 1, Qt::AlignLeft);
+  auto* checks = new QWidget(body);
+  auto* checkLine = new QHBoxLayout(checks);
+  checkLine->setContentsMargins(0, 2, 0, 2);
+  checkLine->setSpacing(kUiGap);
+  checkLine->addWidget(button(QStringLiteral("测试连通"), ButtonStyle::Small, checks,
+                              [this] { testConnectivity(); }));
+  checkLine->addWidget(button(QStringLiteral("刷新可用方案"), ButtonStyle::Small, checks,
+                              [this] { Q_EMIT probeWanted(QStringLiteral("手动")); }));
+  checkLine->addStretch(1);
+  a->addWidget(checks, 1, 1);
+  a->addWidget(new QLabel(QStringLiteral("Base URL："), body), 2, 0, Qt::AlignLeft);
   baseUrlEntry_ = new QLineEdit(body);
   baseUrlEntry_->setObjectName(QStringLiteral("ent_base_url"));
   bind(baseUrlEntry_, form_.var_base_url);
   baseUrlEntry_->installEventFilter(this);
-  a->addWidget(padded(baseUrlEntry_, 4, 6, 2, 2), 1, 1, 1, 2);
-  QLabel* note = hintLabel(body, QString(), 760);
-  note->setText(QStringLiteral(
-      "说明：默认用中国站就够了；国际站、自定义地址、连通检查都放这里，平时可以不动。"));
-  a->addWidget(note, 2, 0, 1, 8);
-  // How results are named, and whether a run's end is told to the desktop:
-  // beside the Base URL, so that the panel takes no further line.
-  a->addWidget(new QLabel(QStringLiteral("文件名模板："), body), 1, 3, Qt::AlignRight);
+  a->addWidget(padded(baseUrlEntry_, 0, 0, 2, 2), 2, 1);
+  // How results are named, and whether a run's end is told to the desktop.
+  a->addWidget(new QLabel(QStringLiteral("文件名模板："), body), 3, 0, Qt::AlignLeft);
   auto* names = new QLineEdit(body);
   names->setObjectName(QStringLiteral("ent_name_template"));
   names->setPlaceholderText(QStringLiteral("留空为默认（如 edit_001_01_种子）"));
@@ -134,11 +127,28 @@ void KeySitePanel::addSiteRows(QGridLayout* grid, int row, QWidget* card) {
       QStringLiteral("结果文件名，可用 {源文件名} {提示词前缀} {种子} {序号} {模型}；\n"
                      "不含 {序号} 时自动加在末尾，任务表的“名称”列优先。例：{源文件名}_{序号}"));
   bind(names, form_.var_name_template);
-  a->addWidget(padded(names, 4, 6, 2, 2), 1, 4);
+  a->addWidget(padded(names, 0, 0, 2, 2), 3, 1);
+  // How results are saved, kept with the other settings one rarely changes.
+  auto* options = new QWidget(body);
+  auto* optionLine = new QHBoxLayout(options);
+  optionLine->setContentsMargins(0, 2, 0, 2);
+  optionLine->setSpacing(kUiGapWide);
+  QCheckBox* metadata = boundCheck(QStringLiteral("写入元数据"), form_.var_write_metadata,
+                                   QStringLiteral("chk_write_metadata"), options);
+  metadata->setToolTip(
+      QStringLiteral("把提示词、种子、模型等写入每个结果文件（图片为 XMP，视频为 MP4 标签），"
+                     "其他软件也能看到；不含 Key"));
+  optionLine->addWidget(metadata);
   QCheckBox* notifyDone = boundCheck(QStringLiteral("完成时通知"), form_.var_notify_done,
-                                     QStringLiteral("chk_notify_done"), body);
+                                     QStringLiteral("chk_notify_done"), options);
   notifyDone->setToolTip(QStringLiteral("窗口不在前台时，运行结束后发送桌面通知（成功与失败数）"));
-  a->addWidget(padded(notifyDone, 8, 0, 0, 0), 1, 5, Qt::AlignRight);
+  optionLine->addWidget(notifyDone);
+  optionLine->addStretch(1);
+  a->addWidget(options, 4, 1);
+  QLabel* note = hintLabel(body, QString(), 760);
+  note->setText(QStringLiteral(
+      "说明：默认用中国站就够了；国际站、自定义地址、连通检查都放这里，平时可以不动。"));
+  a->addWidget(note, 5, 0, 1, 2);
 
   applyAdvancedState(true);
 }
@@ -243,7 +253,7 @@ void KeySitePanel::applyAdvancedState(bool initial) {
   // own margins, so its frame never runs through its first row.
   if (show) {
     grid_->setRowMinimumHeight(advancedRow_ - 1, 6);
-    grid_->addWidget(advancedPanel_, advancedRow_, 0, 1, 8);
+    grid_->addWidget(advancedPanel_, advancedRow_, 0, 1, 3);
     advancedPanel_->show();
     Q_EMIT advancedShown();
   } else {

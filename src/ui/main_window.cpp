@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QScrollArea>
 #include <QSplitter>
@@ -119,30 +120,46 @@ MainWindow::MainWindow(Deps deps) : deps_(std::move(deps)) {
 }
 
 void MainWindow::buildPanes(QVBoxLayout* frame, const WindowContext& context) {
-  // Two panes share the height, split by a line the user can move: the form
-  // (settings and inputs, one scroll bar when the screen is short) and the
-  // run with its log, which is never pushed off the window.
+  // Two panes share the height, split by a line the user can move: the work
+  // (settings and inputs) and the run with its log. The run's controls are
+  // in no scroll area, so they never scroll away; a taller window gives its
+  // height to the inputs, not to the log.
   split_ = new QSplitter(Qt::Vertical, frame->parentWidget());
   split_->setObjectName(QStringLiteral("split_inputs_log"));
   split_->setChildrenCollapsible(false);
-  split_->setHandleWidth(8);
-  formScroll_ = new QScrollArea(split_);
+  split_->setHandleWidth(kUiGap);
+  auto* work = new QWidget(split_);
+  work->setObjectName(QStringLiteral("pane_work"));
+  // Settings in a column beside the inputs where the window is wide enough,
+  // above them where it is not (arrangePanes); each scrolls on its own when
+  // short, never one inside the other.
+  workLayout_ = new QBoxLayout(QBoxLayout::LeftToRight, work);
+  workLayout_->setContentsMargins(0, 0, 0, 0);
+  workLayout_->setSpacing(kUiGap);
+  formScroll_ = new QScrollArea(work);
   formScroll_->setObjectName(QStringLiteral("form_scroll"));
   formScroll_->setFrameShape(QFrame::NoFrame);
   formScroll_->setWidgetResizable(true);
   formScroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  auto* top = new QWidget(formScroll_);
-  auto* topLayout = new QVBoxLayout(top);
-  topLayout->setContentsMargins(0, 0, 0, 0);
-  topLayout->setSpacing(0);
-  buildBasicCard(topLayout);
-  topLayout->addSpacing(8);
+  auto* settings = new QWidget(formScroll_);
+  auto* settingsLayout = new QVBoxLayout(settings);
+  settingsLayout->setContentsMargins(0, 0, 0, 0);
+  settingsLayout->setSpacing(0);
+  buildBasicCard(settingsLayout);
+  settingsLayout->addStretch(1);
+  formScroll_->setWidget(settings);
+  workLayout_->addWidget(formScroll_, 0);
+
+  auto* inputsHolder = new QWidget(work);
+  auto* holderLayout = new QVBoxLayout(inputsHolder);
+  holderLayout->setContentsMargins(0, 0, 0, 0);
+  holderLayout->setSpacing(0);
   QWidget* inputsCard =
-      addCard(topLayout, QStringLiteral("输入参数"), QStringLiteral("card_inputs"), 1);
+      addCard(holderLayout, QStringLiteral("输入参数"), QStringLiteral("card_inputs"), 1);
   auto* inputsLayout = new QVBoxLayout(inputsCard);
   inputsLayout->setContentsMargins(0, 0, 0, 0);
   inputs_ = new InputTabs(context, inputsCard);
-  inputsLayout->addWidget(inputs_);
+  inputsLayout->addWidget(inputs_, 1);
   // Templates and comparisons go with every tab's prompts; shown by "变量/对比"
   // beside the task table, or while they are in use, so that the usual inputs
   // keep their room.
@@ -160,17 +177,49 @@ void MainWindow::buildPanes(QVBoxLayout* frame, const WindowContext& context) {
   form_.var_grid_axes.subscribe(gridBar, inUse);
   inUse();
   followGrid();
-  formScroll_->setWidget(top);
+  workLayout_->addWidget(inputsHolder, 1);
+
   auto* bottom = new QWidget(split_);
   auto* bottomLayout = new QVBoxLayout(bottom);
   bottomLayout->setContentsMargins(0, 0, 0, 0);
   bottomLayout->setSpacing(0);
   runCard_ = std::make_unique<RunCard>(form_, display_, *engine_, bottomLayout, deps_.logLineCap);
-  split_->addWidget(formScroll_);
+  split_->addWidget(work);
   split_->addWidget(bottom);
-  split_->setStretchFactor(0, 0);
-  split_->setStretchFactor(1, 1);
+  split_->setStretchFactor(0, 1);
+  split_->setStretchFactor(1, 0);
   frame->addWidget(split_, 1);
+  arrangePanes();
+}
+
+void MainWindow::arrangePanes() {
+  // Side by side when the inputs keep the width their widest page needs
+  // beside a settings column of at least 400 px; the column takes about a
+  // third of a wide window, up to 520 px.
+  if (!workLayout_ || !formScroll_ || !inputs_) return;
+  const int width = centralWidget() ? centralWidget()->width() : this->width();
+  int inputsNeed = 0;
+  for (QScrollArea* page : inputs_->findChildren<QScrollArea*>()) {
+    if (page->widget())
+      inputsNeed = std::max(inputsNeed, page->widget()->minimumSizeHint().width());
+  }
+  inputsNeed += 2 * kUiGapWide + 8;
+  const int column = std::clamp(width * 36 / 100, 400, 520);
+  const bool beside = width >= column + kUiGap + inputsNeed;
+  QWidget* settings = formScroll_->widget();
+  if (beside) {
+    workLayout_->setDirection(QBoxLayout::LeftToRight);
+    formScroll_->setMaximumHeight(QWIDGETSIZE_MAX);
+    formScroll_->setFixedWidth(column);
+  } else {
+    workLayout_->setDirection(QBoxLayout::TopToBottom);
+    formScroll_->setMinimumWidth(0);
+    formScroll_->setMaximumWidth(QWIDGETSIZE_MAX);
+    // Above the inputs, no taller than the settings are: the rest is theirs.
+    settings->adjustSize();
+    formScroll_->setMaximumHeight(settings->sizeHint().height());
+  }
+  besideInputs_ = beside;
 }
 
 void MainWindow::followOutputFolder() {
@@ -232,25 +281,25 @@ void MainWindow::connectParts() {
 
 void MainWindow::buildBasicCard(QVBoxLayout* frame) {
   QWidget* card = addCard(frame, QStringLiteral("基础配置"), QStringLiteral("card_basic"));
+  // One column of settings: a label column, the fields, a button beside some.
   auto* g = new QGridLayout(card);
   g->setContentsMargins(0, 0, 0, 0);
   g->setHorizontalSpacing(0);
   g->setVerticalSpacing(0);
   g->setColumnStretch(1, 1);
-  g->setColumnStretch(4, 1);
+  g->setColumnMinimumWidth(0, settingsLabelWidth(card->font()));
   // Built row by row, left to right: that is also the order Tab moves in.
   keySite_->addKeyRow(g, 0, card);
-  addRunSettings(g, 0, card);
-  addOutputRow(g, 1, card);
-  modeModel_->addModeRow(g, 2, card);
-  keySite_->addAdvancedToggle(g, 2, 7, card);
-  modeModel_->addHintRow(g, 3, card);
-  keySite_->addSiteRows(g, 4, card);
+  addOutputRow(g, 2, card);
+  modeModel_->addModeRow(g, 4, card);
+  modeModel_->addHintRow(g, 6, card);
+  addRunSettings(g, 7, card);
+  keySite_->addAdvancedToggle(g, 9, 1, card);
+  keySite_->addSiteRows(g, 10, card);
 }
 
 void MainWindow::addRunSettings(QGridLayout* grid, int row, QWidget* card) {
-  grid->addWidget(padded(new QLabel(QStringLiteral("每条生成："), card), 10, 4, 0, 0), row, 5,
-                  Qt::AlignRight);
+  grid->addWidget(new QLabel(QStringLiteral("每条生成："), card), row, 0, Qt::AlignLeft);
   auto* count = boundNumber(1, 99, 1, 6, form_.var_count, QStringLiteral("spn_count"), card);
   auto* concurrency = boundNumber(1, static_cast<double>(kMaxConcurrency), 1, 3,
                                   form_.var_concurrency, QStringLiteral("spn_concurrency"), card);
@@ -269,13 +318,22 @@ void MainWindow::addRunSettings(QGridLayout* grid, int row, QWidget* card) {
   line->addWidget(count);
   auto* label = new QLabel(QStringLiteral("并发数："), box);
   label->setToolTip(tip);
-  line->addSpacing(8);
+  line->addSpacing(kUiGapWide);
   line->addWidget(label);
   line->addWidget(concurrency);
-  grid->addWidget(box, row, 6, Qt::AlignLeft);
-  auto* autoPreview = boundCheck(QStringLiteral("自动打开预览"), form_.var_auto_preview,
-                                 QStringLiteral("chk_auto_preview"), card);
-  grid->addWidget(padded(autoPreview, 8, 0, 0, 0), row, 7, Qt::AlignLeft);
+  line->addStretch(1);
+  grid->addWidget(box, row, 1, 1, 2);
+  auto* options = new QWidget(card);
+  auto* optionLine = new QHBoxLayout(options);
+  optionLine->setContentsMargins(0, 2, 0, 2);
+  optionLine->setSpacing(kUiGapWide);
+  optionLine->addWidget(boundCheck(QStringLiteral("自动打开预览"), form_.var_auto_preview,
+                                   QStringLiteral("chk_auto_preview"), options));
+  optionLine->addWidget(
+      boundCheck(QStringLiteral("添加水印"), form_.var_wm, QStringLiteral("chk_wm"), options));
+  optionLine->addStretch(1);
+  grid->addWidget(new QLabel(QStringLiteral("选项："), card), row + 1, 0, Qt::AlignLeft);
+  grid->addWidget(options, row + 1, 1, 1, 2);
 }
 
 void MainWindow::addOutputRow(QGridLayout* grid, int row, QWidget* card) {
@@ -283,15 +341,14 @@ void MainWindow::addOutputRow(QGridLayout* grid, int row, QWidget* card) {
   auto* outdir = new QLineEdit(card);
   outdir->setObjectName(QStringLiteral("ent_outdir"));
   bind(outdir, form_.var_outdir);
-  grid->addWidget(padded(outdir, 4, 6, 2, 2), row, 1, 1, 4);
-  grid->addWidget(padded(button(QStringLiteral("选择目录"), ButtonStyle::Small, card,
-                                [this] { chooseOutputFolder(); }),
-                         0, 4, 0, 0),
-                  row, 5, Qt::AlignLeft);
+  grid->addWidget(padded(outdir, 0, kUiGap, 2, 2), row, 1);
+  grid->addWidget(button(QStringLiteral("选择目录"), ButtonStyle::Small, card,
+                         [this] { chooseOutputFolder(); }),
+                  row, 2, Qt::AlignLeft);
   auto* box = new QWidget(card);
   auto* line = new QHBoxLayout(box);
-  line->setContentsMargins(0, 0, 0, 0);
-  line->setSpacing(4);
+  line->setContentsMargins(0, 2, 0, 2);
+  line->setSpacing(kUiGap);
   line->addWidget(
       button(QStringLiteral("打开输出"), ButtonStyle::Small, box, [this] { openOutputFolder(); }));
   QPushButton* results =
@@ -300,9 +357,8 @@ void MainWindow::addOutputRow(QGridLayout* grid, int row, QWidget* card) {
   results->setToolTip(
       QStringLiteral("浏览输出目录中的全部结果：缩略图、提示词、种子，重试与再生成"));
   line->addWidget(results);
-  grid->addWidget(box, row, 6, Qt::AlignLeft);
-  auto* wm = boundCheck(QStringLiteral("添加水印"), form_.var_wm, QStringLiteral("chk_wm"), card);
-  grid->addWidget(padded(wm, 8, 0, 0, 0), row, 7, Qt::AlignLeft);
+  line->addStretch(1);
+  grid->addWidget(box, row + 1, 1, 1, 2);
 }
 
 void MainWindow::shutdown() {
@@ -373,7 +429,7 @@ void MainWindow::pumpQueue() {
 void MainWindow::fitToScreen() {
   // Works from about 900 x 600 up, and never opens larger than the screen's
   // free area: a laptop, or a desktop at 150 %, sees the whole window.
-  QSize want(1040, 860);
+  QSize want(1200, 820);
   QSize least(900, 600);
   if (QScreen* s = screen()) {
     // The window manager's frame and title bar come on top of this.
@@ -386,36 +442,44 @@ void MainWindow::fitToScreen() {
 }
 
 void MainWindow::balancePanes() {
-  // The form gets what it asks for, as far as the run card and three lines
-  // of log leave room; the log gets the rest.
+  // The work pane gets what it asks for, down to three lines of log; beyond
+  // that the log offers five lines and the inputs' prompts take the rest.
   const int total = split_->height();
-  const int bottomLeast = split_->widget(1)->minimumSizeHint().height();
-  // A page's own scroll area hints at less than its page needs when the
-  // page is tall: what the tallest one lacks comes on top.
-  int lacking = 0;
-  for (QScrollArea* page : inputs_->findChildren<QScrollArea*>()) {
-    if (!page->widget()) continue;
-    lacking = std::max(lacking, page->widget()->sizeHint().height() - page->viewport()->height());
-  }
-  QWidget* form = formScroll_->widget();
-  const int want = lacking > 0 ? form->height() + lacking : form->sizeHint().height();
-  const int top = std::clamp(want, 0, std::max(0, total - bottomLeast));
+  QWidget* bottom = split_->widget(1);
+  const int bottomLeast = bottom->minimumSizeHint().height();
+  // Its least holds three lines of log; five are offered, the user's drag decides.
+  const int bottomWant = bottomLeast + 2 * textLineHeight(font());
+  // What the work pane asks for: each prompt with eight lines.
+  const int topWant = split_->widget(0)->sizeHint().height();
+  const int top = std::clamp(std::max(total - bottomWant, std::min(topWant, total - bottomLeast)),
+                             0, std::max(0, total - bottomLeast));
+
   split_->setSizes({top, total - top});
 }
 
 void MainWindow::showEvent(QShowEvent* event) {
   QMainWindow::showEvent(event);
+  arrangePanes();
   if (!balanced_) {
     balanced_ = true;
     QTimer::singleShot(0, this, [this] { balancePanes(); });
   }
 }
 
+void MainWindow::resizeEvent(QResizeEvent* event) {
+  QMainWindow::resizeEvent(event);
+  const bool wasBeside = besideInputs_;
+  arrangePanes();
+  if (balanced_ && wasBeside != besideInputs_)
+    QTimer::singleShot(0, this, [this] { balancePanes(); });
+}
+
 void MainWindow::growToFit() {
-  // The advanced panel opened: the window grows by what the form lacks, as
-  // far as the screen lets it, and the panes share out the height again.
+  // The advanced panel opened: the window grows by what the settings lack,
+  // as far as the screen lets it, and the panes share out the height again.
   QWidget* central = centralWidget();
   if (!central) return;
+  arrangePanes();
   central->layout()->activate();
   if (!isMaximized() && !isFullScreen()) {
     const int lacking =

@@ -22,6 +22,7 @@
 #include "ui/dialogs.h"
 #include "ui/window_display.h"
 
+class QBoxLayout;
 class QGridLayout;
 class QScrollArea;
 class QSplitter;
@@ -96,7 +97,9 @@ class MainWindow : public QMainWindow, public EngineHost {
   void fitToScreen();
   void growToFit();
   void balancePanes();
+  void arrangePanes();
   void showEvent(QShowEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
   void chooseOutputFolder();
   void openOutputFolder();
   // "结果": the gallery of the output folder, made when first asked for.
@@ -140,6 +143,8 @@ class MainWindow : public QMainWindow, public EngineHost {
   QSplitter* split_ = nullptr;
   QScrollArea* formScroll_ = nullptr;
   bool balanced_ = false;
+  QBoxLayout* workLayout_ = nullptr;
+  bool besideInputs_ = false;
   bool runOn_ = false;  // the status says a run is on
 };
 

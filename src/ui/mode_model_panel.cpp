@@ -96,20 +96,25 @@ void ModeModelPanel::shutdown() {
 }
 
 void ModeModelPanel::addModeRow(QGridLayout* grid, int row, QWidget* card) {
+  // Two rows of the settings column: the mode, then the model it offers.
   grid->addWidget(new QLabel(QStringLiteral("模式："), card), row, 0, Qt::AlignLeft);
   QComboBox* mode = boundCombo(MODES, 14, form_.var_mode, QStringLiteral("cb_mode"), card);
   connect(mode, &QComboBox::activated, this, [this] { modeChosen(); });
-  grid->addWidget(padded(mode, 4, 6, 2, 2), row, 1, Qt::AlignLeft);
-  grid->addWidget(new QLabel(QStringLiteral("方案："), card), row, 2, Qt::AlignRight);
+  grid->addWidget(padded(mode, 0, 0, 2, 2), row, 1, 1, 2, Qt::AlignLeft);
+  grid->addWidget(new QLabel(QStringLiteral("方案："), card), row + 1, 0, Qt::AlignLeft);
   modelBox_ = boundCombo({}, 0, form_.var_model_display, QStringLiteral("cb_model"), card);
   connect(modelBox_, &QComboBox::activated, this, [this] { modelChosen(); });
   modelBox_->setItemDelegate(new ModelItemDelegate(modelBox_));
+  // A long model name is cut in the box, never widening the column; the
+  // list and the tooltip show it whole.
+  modelBox_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  modelBox_->setMinimumContentsLength(16);
   const auto show_id = [this] {
     modelBox_->setToolTip(QStringLiteral("模型 ID：") + form_.var_model.text());
   };
   form_.var_model.subscribe(modelBox_, show_id);
   show_id();
-  grid->addWidget(padded(modelBox_, 0, 0, 2, 2), row, 3, 1, 4);
+  grid->addWidget(padded(modelBox_, 0, 0, 2, 2), row + 1, 1, 1, 2);
   // A run keeps the mode and model it started with in view.
   const auto follow_run = [this, mode] {
     const bool on = display_.runIsOn();
@@ -123,7 +128,7 @@ void ModeModelPanel::addModeRow(QGridLayout* grid, int row, QWidget* card) {
 void ModeModelPanel::addHintRow(QGridLayout* grid, int row, QWidget* card) {
   QLabel* hint = hintLabel(card, QStringLiteral("lbl_mode_hint"), 760);
   bind(hint, display_.mode_hint);
-  grid->addWidget(hint, row, 0, 1, 8);
+  grid->addWidget(hint, row, 1, 1, 2);
 }
 
 void ModeModelPanel::modeChosen() {

@@ -377,6 +377,10 @@ void RunCard::addStatusRows(QWidget* card, QVBoxLayout* v) {
   status_row->addWidget(padded(progress_text, 8, 0, 0, 0), 0, Qt::AlignRight);
   v->addLayout(status_row);
   v->addSpacing(4);
+  // The bar and the estimate share a line: the run's controls stay short, so
+  // the inputs above them keep their room.
+  auto* barRow = new QHBoxLayout();
+  barRow->setSpacing(kUiGapWide);
 
   auto* bar = bar_ = new QProgressBar(card);
   bar->setObjectName(QStringLiteral("pb"));
@@ -388,8 +392,7 @@ void RunCard::addStatusRows(QWidget* card, QVBoxLayout* v) {
     FormValue::parse_real(display_.progress.text(), percent);
     bar->setValue(static_cast<int>(std::lround(percent)));
   });
-  v->addWidget(bar);
-  v->addSpacing(4);
+  barRow->addWidget(bar, 3);
   estimate_ = new QLabel(card);
   estimate_->setObjectName(QStringLiteral("lbl_estimate"));
   estimate_->setProperty("uiStyle", QStringLiteral("Hint"));
@@ -399,7 +402,8 @@ void RunCard::addStatusRows(QWidget* card, QVBoxLayout* v) {
   estimate_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
   estimate_->setMinimumHeight(QFontMetrics(estimate_->font()).height());
   estimate_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-  v->addWidget(estimate_);
+  barRow->addWidget(estimate_, 2);
+  v->addLayout(barRow);
   inFlightTimer_ = new QTimer(this);
   inFlightTimer_->setInterval(1000);
   connect(inFlightTimer_, &QTimer::timeout, this, [this] { showInFlight(); });

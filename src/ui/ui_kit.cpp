@@ -38,6 +38,16 @@ int textLineHeight(const QFont& font) {
   return std::max(QFontMetrics(font).lineSpacing(), static_cast<int>(std::ceil(line.height())));
 }
 
+int settingsLabelWidth(const QFont& font) {
+  const QFontMetrics metrics(font);
+  int widest = 0;
+  for (const QString& label :
+       {QStringLiteral("Ark API Key："), QStringLiteral("输出目录："), QStringLiteral("每条生成："),
+        QStringLiteral("文件名模板："), QStringLiteral("站点预设："), QStringLiteral("Base URL：")})
+    widest = std::max(widest, metrics.horizontalAdvance(label));
+  return widest + kUiGap;
+}
+
 QFont cardTitleFont() {
   QFont f = QApplication::font();
   f.setFamilies({QStringLiteral("Microsoft YaHei UI"), QStringLiteral("Noto Sans CJK SC"),

@@ -17,6 +17,14 @@ namespace lumitrel {
 // from a fallback font whose lines are taller than the Latin font's.
 int textLineHeight(const QFont& font);
 
+// The window's spacing: 8 px between the parts of a group, 16 between groups.
+inline constexpr int kUiGap = 8;
+inline constexpr int kUiGapWide = 16;
+
+// The width of the settings' one label column: its widest label, so that
+// every field starts on the same line.
+int settingsLabelWidth(const QFont& font);
+
 enum class ButtonStyle { Default, Primary, Small };
 
 // The style sheet of the window: button paddings, hint grey, status blue, log background.

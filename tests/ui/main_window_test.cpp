@@ -45,8 +45,9 @@ void write_pending_tasks(const QString& folder, int tasks) {
 TEST_F(MainWindowTest, FrameCardsAndDefaults) {
   QMainWindow& a = make_app();
   EXPECT_EQ(a.windowTitle(), "Lumitrel");
-  // On a desktop screen: its own size; it works down to 900 x 600.
-  EXPECT_EQ(a.size(), QSize(1040, 860));
+  // On a desktop screen: its own size, wide enough for the settings beside
+  // the inputs; it works down to 900 x 600.
+  EXPECT_EQ(a.size(), QSize(1200, 820));
   EXPECT_EQ(a.minimumSize(), QSize(900, 600));
   for (const char* name : {"card_basic", "card_inputs", "card_run", "card_log"}) {
     EXPECT_NE(a.findChild<QGroupBox*>(name), nullptr) << name;

@@ -115,6 +115,7 @@ TEST_F(PreviewTest, ItStandsBesideTheWindowNeverOverTheInputs) {
 TEST_F(PreviewTest, OpensBesideTheWindowWithTheEmptyText) {
   save_settings({{"preview_geometry", ""}});
   QMainWindow& a = make_app();
+  a.resize(1040, 860);
   a.move(40, 30);
   QTest::qWait(300);
   EXPECT_FALSE(preview_open()) << "an empty preview opened at start";

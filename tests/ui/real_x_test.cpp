@@ -3,6 +3,7 @@
 // (a drop-down list that closes on the release of the click that opened it).
 #include <QClipboard>
 #include <QComboBox>
+#include <QCursor>
 #include <QDir>
 #include <QFontMetrics>
 #include <QHeaderView>
@@ -56,17 +57,26 @@ class RealX : public AppFixture {
   static void real_click(QPoint global, double hold = 0.12) {
     const double ratio = QGuiApplication::primaryScreen()->devicePixelRatio();
     const QPoint at(qRound(global.x() * ratio), qRound(global.y() * ratio));
-    xdotool({"mousemove", "--sync", QString::number(at.x()), QString::number(at.y()), "mousedown",
-             "1", "sleep", QString::number(hold), "mouseup", "1"});
+    // xdotool's --sync waits for a movement, and none comes when the pointer
+    // is already there.
+    QStringList args = {"mousedown", "1", "sleep", QString::number(hold), "mouseup", "1"};
+    if (QCursor::pos() * ratio != at)
+      args = QStringList{"mousemove", "--sync", QString::number(at.x()), QString::number(at.y())} +
+             args;
+    xdotool(args);
   }
   static void real_click(QWidget* w, QPoint local, double hold = 0.12) {
     real_click(w->mapToGlobal(local), hold);
   }
   static void keys(const QString& combo) { xdotool({"key", "--clearmodifiers", combo}); }
-  // Turns the wheel over the form's left margin, as a user scrolls, until
-  // `w` shows whole in the form's pane.
+  // Turns the wheel over the left margin of the pane that scrolls `w` (the
+  // settings' column or an input page), as a user scrolls, until `w` shows
+  // whole in it.
   void scroll_to(QWidget* w) {
-    auto* pane = child<QScrollArea>(QStringLiteral("form_scroll"));
+    QScrollArea* pane = nullptr;
+    for (QWidget* p = w->parentWidget(); p && !pane; p = p->parentWidget())
+      pane = qobject_cast<QScrollArea*>(p);
+    if (!pane) return;
     QWidget* view = pane->viewport();
     const QRect seen(view->mapToGlobal(QPoint(0, 0)), view->size());
     for (int turns = 0; turns < 40; ++turns) {
@@ -74,8 +84,13 @@ class RealX : public AppFixture {
       if (seen.contains(r)) return;
       const double ratio = QGuiApplication::primaryScreen()->devicePixelRatio();
       const QPoint at = view->mapToGlobal(QPoint(4, view->height() / 2)) * ratio;
-      xdotool({"mousemove", "--sync", QString::number(at.x()), QString::number(at.y()), "click",
-               r.top() < seen.top() ? "4" : "5"});
+      const bool there = QCursor::pos() * ratio == at;
+      if (there) {
+        xdotool({"click", r.top() < seen.top() ? "4" : "5"});
+      } else {
+        xdotool({"mousemove", "--sync", QString::number(at.x()), QString::number(at.y()), "click",
+                 r.top() < seen.top() ? "4" : "5"});
+      }
     }
   }
   static bool on_screen(QWidget* w) {
@@ -264,10 +279,10 @@ void save_screen(const QString& name) {
 
 }  // namespace
 
-// On a laptop screen (1366 x 768), on a screen at 150 % (1400 x 1000 seen as
-// 933 x 666 by the program) and maximised on it: the window opens inside the
+// On a laptop screen (1366 x 768), on a screen at 150 % (1920 x 1080 seen as
+// 1280 x 720 by the program) and maximised on it: the window opens inside the
 // free area and every control is on the screen, with the advanced panel open
-// too; the prompt and the log keep lines to read.
+// too; the prompt shows eight lines and the log three.
 TEST_F(RealX, TheWindowFitsTheScreen) {
   QScreen* screen = app->screen();
   const QRect free = screen->availableGeometry();
@@ -293,15 +308,32 @@ TEST_F(RealX, TheWindowFitsTheScreen) {
              " at " + std::to_string(r.x()) + "," + std::to_string(r.y()) + " " +
              std::to_string(r.width()) + "x" + std::to_string(r.height());
     };
-    // The form's controls: whole across, and reached by scrolling down.
+    // The settings: whole across their column, and reached by scrolling down.
     for (QWidget* w :
          controls_of(form->widget(), {"ent_key", "ent_outdir", "cb_mode", "cb_model", "spn_count",
-                                      "spn_concurrency", "chk_auto_preview", "chk_wm", "nb"})) {
+                                      "spn_concurrency", "chk_auto_preview", "chk_wm"})) {
       ASSERT_NE(w, nullptr);
       const QRect r(w->mapToGlobal(QPoint(0, 0)), w->size());
       EXPECT_TRUE(w->isVisible() && r.left() >= formView.left() && r.right() <= formView.right())
           << where(w, r);
     }
+    // The inputs: in no scroll area of the settings, their tab strip and
+    // every button whole in the window, and the prompt showing eight lines.
+    auto* inputs = child<QWidget>(QStringLiteral("card_inputs"));
+    EXPECT_FALSE(form->widget()->isAncestorOf(inputs));
+    const QRect page(child<QWidget>(QStringLiteral("tab_img_scroll"))->mapToGlobal(QPoint(0, 0)),
+                     child<QWidget>(QStringLiteral("tab_img_scroll"))->size());
+    for (QWidget* w : controls_of(inputs, {"nb", "bar_table"})) {
+      ASSERT_NE(w, nullptr);
+      const QRect r(w->mapToGlobal(QPoint(0, 0)), w->size());
+      // A page's own controls scroll with the page; the rest stays in view.
+      const bool onPage = child<QWidget>(QStringLiteral("tab_img"))->isAncestorOf(w);
+      EXPECT_TRUE(w->isVisible() && inside.contains(onPage ? r.intersected(page) : r))
+          << where(w, r);
+    }
+    const QRect promptSeen =
+        QRect(prompt->mapToGlobal(QPoint(0, 0)), prompt->size()).intersected(page);
+    EXPECT_GE(promptSeen.height(), 8 * line) << "prompt " << promptSeen.height() << " px";
     // The run's controls and the log: whole, in the window, on the screen.
     auto* run = child<QSplitter>(QStringLiteral("split_inputs_log"))->widget(1);
     for (QWidget* w : controls_of(run, {"lbl_status", "lbl_progress", "pb", "log"})) {
@@ -309,7 +341,6 @@ TEST_F(RealX, TheWindowFitsTheScreen) {
       const QRect r(w->mapToGlobal(QPoint(0, 0)), w->size());
       EXPECT_TRUE(w->isVisible() && inside.contains(r) && free.contains(r)) << where(w, r);
     }
-    EXPECT_GE(prompt->height(), 3 * line);
     EXPECT_GE(log->height(), 3 * line);
   };
   check("as opened");

@@ -363,6 +363,7 @@ TEST_F(WindowTest, EverythingFitsAndNothingIsSqueezed) {
   auto* log = child<QPlainTextEdit>("log");
   const int cjk_line = textLineHeight(log->font());
   std::map<std::pair<int, QString>, int> log_lines_shown;
+  std::map<std::pair<int, QString>, int> prompt_lines_shown;
   for (const QSize size : {QSize(1040, 860), a.minimumSize()}) {
     a.resize(size);
     QApplication::processEvents();
@@ -370,6 +371,10 @@ TEST_F(WindowTest, EverythingFitsAndNothingIsSqueezed) {
       choose("cb_mode", mode);
       QTest::qWait(30);
       log_lines_shown[{size.height(), mode}] = log->height() / cjk_line;
+      const char* prompt = mode == MODE_EDIT    ? "txt_edit_prompt"
+                           : mode == MODE_IMAGE ? "txt_img_prompt"
+                                                : "txt_video_prompt";
+      prompt_lines_shown[{size.height(), mode}] = child<QWidget>(prompt)->height() / cjk_line;
       QWidget* page = child<QTabWidget>("nb")->currentWidget();
       for (QWidget* w : page->findChildren<QWidget*>()) {
         const bool leaf = qobject_cast<QLineEdit*>(w) || qobject_cast<QPlainTextEdit*>(w) ||
@@ -398,8 +403,11 @@ TEST_F(WindowTest, EverythingFitsAndNothingIsSqueezed) {
   for (const auto& [at, lines] : log_lines_shown) {
     EXPECT_GE(lines, 3) << at.second.toStdString() << " at " << at.first;
   }
-  // The video page is short: what it leaves goes to the log.
-  EXPECT_GE((log_lines_shown[{860, MODE_VIDEO}]), 6);
+  // The spare height goes to the prompts, not to the log: every page's
+  // prompt shows eight lines at a desktop size.
+  for (const QString& mode : MODES) {
+    EXPECT_GE((prompt_lines_shown[{860, mode}]), 8) << mode.toStdString();
+  }
   EXPECT_EQ(log->verticalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
 
   // The advanced panel's first row sits below its title, inside the frame.
