@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QSaveFile>
 #include <QScrollArea>
+#include <QStyle>
 #include <QVBoxLayout>
 #include <functional>
 #include <map>
@@ -338,9 +339,12 @@ QPushButton* InputTabs::addTableButtons(QWidget* bar, QHBoxLayout* row, QLabel* 
       "用 CSV 表格逐行指定本页的任务：提示词、图片（多张用分号或换行分隔）、角色、尺寸、比例、"
       "分辨率、时长、种子、数量、音频、文件名。\n选用后，本页的提示词和图片列表不再使用。"
       "把 CSV 文件拖到本页也可以。"));
-  QPushButton* clear = button(QStringLiteral("清除"), ButtonStyle::Small, bar,
-                              [this] { shownTable().set_text({}); });
+  // The chip's ✕: the page's own lists come back.
+  QPushButton* clear =
+      button(QStringLiteral("✕"), ButtonStyle::Small, bar, [this] { shownTable().set_text({}); });
   clear->setObjectName(QStringLiteral("btn_table_clear"));
+  clear->setToolTip(QStringLiteral("清除任务表，改用本页的列表"));
+  clear->setAccessibleName(QStringLiteral("清除"));
   QPushButton* example = button(QStringLiteral("模板"), ButtonStyle::Small, bar,
                                 [this] { writeTemplate(form_.var_mode.text()); });
   example->setObjectName(QStringLiteral("btn_table_template"));
@@ -368,8 +372,9 @@ QWidget* InputTabs::tableBar(QWidget* parent) {
   auto* label = new QLabel(bar);
   label->setObjectName(QStringLiteral("lbl_table"));
   label->setTextFormat(Qt::PlainText);
-  label->setMinimumWidth(40);
-  label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  // A long file name is cut at the chip's width (the tooltip holds it whole).
+  label->setMaximumWidth(240);
+  label->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
   QPushButton* clear = addTableButtons(bar, row, label);
   // A page's own lists step aside while its table is set.
   const std::vector<std::pair<FormValue*, QList<QWidget*>>> pages = {
@@ -384,6 +389,15 @@ QWidget* InputTabs::tableBar(QWidget* parent) {
     }
     const QString path = shownTable().text().trimmed();
     clear->setVisible(!path.isEmpty());
+    const bool chip = !path.isEmpty();
+    const QString style = chip ? QStringLiteral("Chip") : QStringLiteral("Hint");
+    if (label->property("uiStyle").toString() != style) {
+      label->setProperty("uiStyle", style);
+      label->style()->unpolish(label);
+      label->style()->polish(label);
+    }
+    // Unused, the chip steps aside and the tab strip keeps the width.
+    label->setVisible(chip);
     if (path.isEmpty()) {
       label->setText(QStringLiteral("任务表：未使用"));
       label->setToolTip({});

@@ -151,15 +151,24 @@ void RunCard::estimate() {
     const RunEstimate e = estimate_run(form_, load_prices(prices).table);
     // Nothing to run yet is no error: the line stays empty until there is.
     QString text = e.error.isEmpty() ? estimate_text(e) : QString();
-    if (!text.isEmpty() &&
-        !over_budget_text(e, parse_max_cost(form_.var_max_cost.text()).value_or(0)).isEmpty())
-      text += QStringLiteral("，高于费用上限");
+    const bool over =
+        !text.isEmpty() &&
+        !over_budget_text(e, parse_max_cost(form_.var_max_cost.text()).value_or(0)).isEmpty();
+    if (over) text += QStringLiteral("，高于费用上限");
+    // The cap is in the price table's currency: the one the estimate is in.
+    const QString currency = e.cost.size() == 1 ? e.cost.begin()->first : QString();
     QMetaObject::invokeMethod(
         this,
-        [this, ticket, text] {
+        [this, ticket, text, over, currency] {
           if (ticket != estimateTicket_.load()) return;
           estimate_->setText(text);
           estimate_->setToolTip(text);
+          if (!currency.isEmpty()) capCurrency_->setText(currency);
+          for (QWidget* w : std::initializer_list<QWidget*>{estimate_, capEntry_}) {
+            w->setProperty("uiWarn", over);
+            w->style()->unpolish(w);
+            w->style()->polish(w);
+          }
         },
         Qt::QueuedConnection);
   });
@@ -268,7 +277,7 @@ QHBoxLayout* RunCard::addRunButtons(QWidget* card) {
       add(QStringLiteral("继续"), ButtonStyle::Small, 2, 2, [this] { engine_.resume(); });
   QPushButton* stop =
       add(QStringLiteral("停止"), ButtonStyle::Small, 2, 2, [this] { engine_.stop(); });
-  QPushButton* recover = add(QStringLiteral("找回视频"), ButtonStyle::Small, 8, 2,
+  QPushButton* recover = add(QStringLiteral("找回视频"), ButtonStyle::Small, kUiGapWide, 2,
                              [this] { tell(engine_.startRecovery()); });
   recover->setObjectName(QStringLiteral("btn_recover_videos"));
   recover_ = recover;
@@ -306,13 +315,13 @@ QHBoxLayout* RunCard::addRunButtons(QWidget* card) {
   };
   display_.status.subscribe(this, [this] { followState_(); });
   followState_();
-  add(QStringLiteral("打开预览"), ButtonStyle::Small, 8, 2,
+  add(QStringLiteral("打开预览"), ButtonStyle::Small, kUiGapWide, 2,
       [this] { Q_EMIT openPreviewClicked(); });
   add(QStringLiteral("关闭预览"), ButtonStyle::Small, 2, 2,
       [this] { Q_EMIT closePreviewClicked(); });
   add(QStringLiteral("清空预览"), ButtonStyle::Small, 2, 2,
       [this] { Q_EMIT clearPreviewClicked(); });
-  add(QStringLiteral("清空日志"), ButtonStyle::Small, 8, 0, [this] {
+  add(QStringLiteral("清空日志"), ButtonStyle::Small, kUiGapWide, 0, [this] {
     log_->clear();
     noteShown_ = false;
   });
@@ -334,8 +343,15 @@ void RunCard::addCostCap(QWidget* card, QHBoxLayout* buttons) {
   cap->setToolTip(capTip);
   capLabel->setToolTip(capTip);
   bind(cap, form_.var_max_cost);
-  buttons->addWidget(padded(capLabel, 8, 0, 0, 0));
+  capEntry_ = cap;
+  // The currency beside the figure: the price table's, USD until an estimate says.
+  capCurrency_ = new QLabel(QStringLiteral("USD"), card);
+  capCurrency_->setObjectName(QStringLiteral("lbl_max_cost_currency"));
+  capCurrency_->setProperty("uiStyle", QStringLiteral("Hint"));
+  capCurrency_->setToolTip(capTip);
+  buttons->addWidget(padded(capLabel, kUiGapWide, 0, 0, 0));
   buttons->addWidget(cap);
+  buttons->addWidget(padded(capCurrency_, 4, 0, 0, 0));
 }
 
 void RunCard::addRunShortcuts(QWidget* card) {

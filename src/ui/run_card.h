@@ -17,6 +17,7 @@
 
 class QFile;
 class QLabel;
+class QLineEdit;
 class QTimer;
 class QPlainTextEdit;
 class QProgressBar;
@@ -105,6 +106,8 @@ class RunCard : public QObject {
 
   QPlainTextEdit* log_ = nullptr;
   QSplitter* logSplit_ = nullptr;
+  QLineEdit* capEntry_ = nullptr;
+  QLabel* capCurrency_ = nullptr;
   const qint64 logLineCap_;
   std::unique_ptr<QFile> logFile_;  // the newest run's log file
   QStringList logFiles_;            // every one written since the window opened

@@ -21,7 +21,19 @@ QString uiStyleSheet() {
   return QStringLiteral(
       "QPushButton { padding: 5px 8px; }"
       "QPushButton[uiStyle=\"Small\"] { padding: 4px 7px; }"
-      "QPushButton[uiStyle=\"Primary\"] { padding: 5px 10px; font-weight: bold; }"
+      // The one action of the window, in the primary colour.
+      "QPushButton[uiStyle=\"Primary\"] { padding: 5px 14px; font-weight: bold; color: white;"
+      " background: #1f6feb; border: 1px solid #1a5fcc; border-radius: 4px; }"
+      "QPushButton[uiStyle=\"Primary\"]:hover { background: #3b82f0; }"
+      "QPushButton[uiStyle=\"Primary\"]:pressed { background: #1a5fcc; }"
+      "QPushButton[uiStyle=\"Primary\"]:focus { border: 2px solid #0b3d91; }"
+      "QPushButton[uiStyle=\"Primary\"]:disabled { color: #eef3fd; background: #9dbcf0;"
+      " border-color: #9dbcf0; }"
+      // A value over its limit (the cost cap) or a chosen file shown as a chip.
+      "QLineEdit[uiWarn=\"true\"] { border: 1px solid #d97706; background: #fff7e6; }"
+      "QLabel[uiWarn=\"true\"] { color: #b45309; }"
+      "QLabel[uiStyle=\"Chip\"] { background: #e8f0fe; border: 1px solid #b6ccf5;"
+      " border-radius: 9px; padding: 1px 8px; }"
       "QLabel[uiStyle=\"Hint\"] { color: #666666; }"
       "QLineEdit[uiInvalid=\"true\"] { border: 1px solid #c62828; }"
       "QLabel[uiStyle=\"Status\"] { color: #1f6feb; }"
