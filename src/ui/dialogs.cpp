@@ -43,6 +43,13 @@ QString QtDialogs::chooseTextFile(QWidget* parent) {
                                       QStringLiteral("Text (*.txt);;All (*.*)"));
 }
 
+QStringList QtDialogs::chooseImages(QWidget* parent) {
+  return QFileDialog::getOpenFileNames(
+      parent, QStringLiteral("选择图片"), QString(),
+      QStringLiteral(
+          "图片 (*.jpg *.jpeg *.png *.webp *.bmp *.tif *.tiff *.gif *.heic *.heif);;All (*.*)"));
+}
+
 QString QtDialogs::chooseTableFile(QWidget* parent) {
   return QFileDialog::getOpenFileName(parent, QStringLiteral("选择任务表"), QString(),
                                       QStringLiteral("CSV (*.csv *.txt);;All (*.*)"));

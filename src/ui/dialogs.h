@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include "engine/run/engine_host.h"
 
@@ -20,6 +21,8 @@ class Dialogs {
   // Empty when cancelled.
   virtual QString chooseFolder(QWidget* parent, const QString& start) = 0;
   virtual QString chooseTextFile(QWidget* parent) = 0;
+  // Local photos, one or more; empty when cancelled.
+  virtual QStringList chooseImages(QWidget* parent) = 0;
   // A task table (CSV) to read; empty when cancelled.
   virtual QString chooseTableFile(QWidget* parent) = 0;
   // Where to write a CSV, starting from `suggested`; empty when cancelled.
@@ -38,6 +41,7 @@ class QtDialogs : public Dialogs {
   bool confirm(QWidget* parent, const QString& title, const QString& text) override;
   QString chooseFolder(QWidget* parent, const QString& start) override;
   QString chooseTextFile(QWidget* parent) override;
+  QStringList chooseImages(QWidget* parent) override;
   QString chooseTableFile(QWidget* parent) override;
   QString chooseSaveFile(QWidget* parent, const QString& suggested) override;
   bool openFolder(const QString& path) override;

@@ -21,6 +21,7 @@ class HeadlessDialogs : public Dialogs {
   bool confirm(QWidget*, const QString&, const QString&) override { return true; }
   QString chooseFolder(QWidget*, const QString&) override { return {}; }
   QString chooseTextFile(QWidget*) override { return {}; }
+  QStringList chooseImages(QWidget*) override { return {}; }
   QString chooseTableFile(QWidget*) override { return {}; }
   QString chooseSaveFile(QWidget*, const QString&) override { return {}; }
   bool openFolder(const QString&) override { return true; }

@@ -161,16 +161,21 @@ void InputTabs::buildVideoPage(QWidget* tab) {
 
   firstFrameLabel_ = new QLabel(QStringLiteral("首帧图 URL / TXT："), tab);
   firstFrameLabel_->setObjectName(QStringLiteral("lbl_video_image"));
-  g->addWidget(firstFrameLabel_, 1, 0, Qt::AlignLeft);
+  g->addWidget(padded(firstFrameLabel_, 0, 0, 4, 0), 1, 0, Qt::AlignLeft | Qt::AlignTop);
   firstFrameEntry_ = entry(tab, form_.var_video_image_urls, QStringLiteral("ent_video_image"));
   new PathDropTarget(firstFrameEntry_, [this](const QStringList& paths) {
     dropSources(form_.var_video_image_urls, paths);
   });
-  g->addWidget(padded(firstFrameEntry_, 4, 6, 2, 2), 1, 1, 1, 2);
-  firstFramePick_ = button(QStringLiteral("选择 TXT"), ButtonStyle::Default, tab,
+  g->addWidget(padded(withSources(firstFrameEntry_, form_.var_video_image_urls,
+                                  QStringLiteral("strip_video_sources")),
+                      4, 6, 0, 0),
+               1, 1, 1, 2);
+  firstFramePick_ = button(QStringLiteral("选择 TXT"), ButtonStyle::Small, tab,
                            [this] { chooseTextFile(form_.var_video_image_urls); });
   firstFramePick_->setObjectName(QStringLiteral("btn_video_image"));
-  g->addWidget(firstFramePick_, 1, 3, Qt::AlignLeft);
+  firstFramePicks_ =
+      sourceButtons(tab, firstFramePick_, form_.var_video_image_urls, QStringLiteral("video"));
+  g->addWidget(firstFramePicks_, 1, 3, Qt::AlignLeft | Qt::AlignTop);
 
   g->addWidget(new QLabel(QStringLiteral("提示词（每行一条）："), tab), 2, 0,
                Qt::AlignLeft | Qt::AlignTop);

@@ -25,6 +25,7 @@
 #include "engine/inputs/task_table.h"
 #include "ui/flow_layout.h"
 #include "ui/path_drop.h"
+#include "ui/source_strip.h"
 #include "ui/ui_kit.h"
 #include "ui/widgets.h"
 
@@ -145,7 +146,7 @@ void InputTabs::showMode(const QString& mode) {
   firstFrameLabel_->setStyleSheet(text_to_video ? QStringLiteral("color: #999;")
                                                 : QStringLiteral("color: #000;"));
   firstFrameEntry_->setEnabled(!text_to_video);
-  firstFramePick_->setEnabled(!text_to_video);
+  firstFramePicks_->setEnabled(!text_to_video);
 }
 
 void InputTabs::pageChanged() {
@@ -197,15 +198,17 @@ void InputTabs::buildEditPage(QWidget* tab) {
     g->addWidget(padded(new QLabel(text, tab), 0, 6, vgap, vgap), row, 0, align);
   };
 
-  label(QStringLiteral("图片 URL / URL TXT："), 0);
+  label(QStringLiteral("图片 URL / URL TXT："), 0, 3, Qt::AlignLeft | Qt::AlignTop);
   QLineEdit* urls = entry(tab, form_.var_edit_urls, QStringLiteral("ent_edit_urls"));
   new PathDropTarget(urls,
                      [this](const QStringList& paths) { dropSources(form_.var_edit_urls, paths); });
-  g->addWidget(padded(urls, 0, 0, 2, 2), 0, 1, 1, 4);
-  g->addWidget(padded(button(QStringLiteral("选择 TXT"), ButtonStyle::Small, tab,
-                             [this] { chooseTextFile(form_.var_edit_urls); }),
-                      6, 0, 0, 0),
-               0, 5, Qt::AlignLeft);
+  g->addWidget(withSources(urls, form_.var_edit_urls, QStringLiteral("strip_edit_sources")), 0, 1,
+               1, 4);
+  QPushButton* txt = button(QStringLiteral("选择 TXT"), ButtonStyle::Small, tab,
+                            [this] { chooseTextFile(form_.var_edit_urls); });
+  g->addWidget(
+      padded(sourceButtons(tab, txt, form_.var_edit_urls, QStringLiteral("edit")), 6, 0, 0, 0), 0,
+      5, Qt::AlignLeft | Qt::AlignTop);
 
   label(QStringLiteral("提示词 TXT："), 1);
   g->addWidget(
@@ -463,6 +466,44 @@ void InputTabs::writeTemplate(const QString& mode) {
   if (story.open(QIODevice::WriteOnly) && story.write(storyBytes) == storyBytes.size() &&
       story.commit())
     host_.appendLog(QStringLiteral("已写出故事表模板：") + stories);
+}
+
+QWidget* InputTabs::withSources(QLineEdit* field, FormValue& value, const QString& name) {
+  // The field, and under it what it holds (hidden while it is empty).
+  auto* box = new QWidget(field->parentWidget());
+  auto* v = new QVBoxLayout(box);
+  v->setContentsMargins(0, 2, 0, 2);
+  v->setSpacing(2);
+  field->setParent(box);
+  v->addWidget(field);
+  v->addWidget(new SourceStrip(value, name, box));
+  return box;
+}
+
+QWidget* InputTabs::sourceButtons(QWidget* page, QPushButton* txt, FormValue& value,
+                                  const QString& prefix) {
+  // Photos and folders picked as they would be dropped: a list TXT keeps its own button.
+  auto* box = new QWidget(page);
+  auto* row = new FlowLayout(box, 4, 2);
+  txt->setParent(box);
+  row->addWidget(txt);
+  QPushButton* images =
+      button(QStringLiteral("选择图片…"), ButtonStyle::Small, box, [this, &value] {
+        const QStringList picked = dialogs_.chooseImages(window());
+        if (!picked.isEmpty()) dropSources(value, picked);
+      });
+  images->setObjectName(QStringLiteral("btn_%1_pick_images").arg(prefix));
+  images->setToolTip(QStringLiteral("选择一张或多张本地图片（JPEG、PNG、WebP…）"));
+  row->addWidget(images);
+  QPushButton* folder =
+      button(QStringLiteral("选择文件夹…"), ButtonStyle::Small, box, [this, &value] {
+        const QString picked = dialogs_.chooseFolder(window(), QString());
+        if (!picked.isEmpty()) dropSources(value, {picked});
+      });
+  folder->setObjectName(QStringLiteral("btn_%1_pick_folder").arg(prefix));
+  folder->setToolTip(QStringLiteral("使用文件夹中的全部图片（按文件名顺序）"));
+  row->addWidget(folder);
+  return box;
 }
 
 void InputTabs::chooseTextFile(FormValue& value) {

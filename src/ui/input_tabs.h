@@ -58,6 +58,9 @@ class InputTabs : public QTabWidget {
   void pageChanged();
   void applyNegativeTemplate(bool append);
   void chooseTextFile(FormValue& value);
+  // An image field with what it holds shown under it, and its pickers.
+  QWidget* withSources(QLineEdit* field, FormValue& value, const QString& name);
+  QWidget* sourceButtons(QWidget* page, QPushButton* txt, FormValue& value, const QString& prefix);
   void dropSources(FormValue& value, const QStringList& paths);
   // The "任务表" line beside the tabs: the shown page's table, choose, clear, template.
   QWidget* tableBar(QWidget* parent);
@@ -81,6 +84,7 @@ class InputTabs : public QTabWidget {
   QLabel* firstFrameLabel_ = nullptr;
   QLineEdit* firstFrameEntry_ = nullptr;
   QPushButton* firstFramePick_ = nullptr;
+  QWidget* firstFramePicks_ = nullptr;  // 选择 TXT, 选择图片…, 选择文件夹…
   QComboBox* sizeBox_ = nullptr;
   QComboBox* formatBox_ = nullptr;
   QCheckBox* transparentCheck_ = nullptr;

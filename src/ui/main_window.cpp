@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -58,6 +59,8 @@ MainWindow::MainWindow(Deps deps) : deps_(std::move(deps)) {
   engine_ = std::make_unique<RunEngine>(*this, form_, queue_.poster(), engineOptions);
   // The model table first: the settings' model and the lists read it.
   const QString modelsLine = load_user_models(models_path());
+  // No settings file yet: a first start, shown the way until its first run.
+  firstStart_ = !QFile::exists(settings_path());
   const Json settings = load_settings();
   const WindowContext context{this, form_, display_, *this, *deps_.dialogs};
   keySite_ = std::make_unique<KeySitePanel>(context, *deps_.store, deps_.connectivityTimeout,
@@ -117,6 +120,58 @@ MainWindow::MainWindow(Deps deps) : deps_(std::move(deps)) {
   QTimer::singleShot(120, this, [this] { pumpQueue(); });
 
   followOutputFolder();
+  followChecklist();
+}
+
+void MainWindow::followChecklist() {
+  if (!firstStart_) return;
+  auto update = [this] {
+    if (!firstStart_) return;
+    const QString mode = form_.var_mode.text();
+    auto filled = [](const FormValue& v) { return !v.text().trimmed().isEmpty(); };
+    const QString base = form_.var_base_url.text();
+    const bool keyReady = !effectiveKey().isEmpty() || base.contains(QStringLiteral("127.0.0.1")) ||
+                          base.contains(QStringLiteral("localhost"));
+    bool inputs = false;
+    if (mode == MODE_EDIT) {
+      inputs = filled(form_.var_edit_urls) || filled(form_.var_edit_table);
+    } else if (mode == MODE_IMAGE) {
+      inputs = filled(form_.txt_img_prompt) || filled(form_.var_prompt_txt) ||
+               filled(form_.var_img_table);
+    } else {
+      const bool fromImage = form_.var_video_input_mode.text() == VIDEO_INPUT_IMAGE;
+      inputs = filled(form_.var_video_table) ||
+               (fromImage ? filled(form_.var_video_image_urls)
+                          : filled(form_.txt_video_prompt) || filled(form_.var_prompt_txt));
+    }
+    const bool modeChosen = modeTouched_ || inputs;
+    auto item = [](bool done, const QString& mark, const QString& text) {
+      return (done ? QStringLiteral("✓") : mark) + u' ' + text;
+    };
+    // One line above the log (it wraps when narrow): the inputs keep their room.
+    const QStringList items = {
+        item(keyReady, QStringLiteral("①"),
+             QStringLiteral("填入 Ark API Key（或在“高级设置”中把 Base URL 设为本地沙盒）")),
+        item(modeChosen, QStringLiteral("②"), QStringLiteral("选择模式")),
+        item(inputs, QStringLiteral("③"), QStringLiteral("填写输入：图片、提示词或任务表")),
+        keyReady && modeChosen && inputs ? QStringLiteral("都已就绪：按“开始生成”（Ctrl+Enter）")
+                                         : QStringLiteral("然后按“开始生成”（Ctrl+Enter）")};
+    runCard_->showChecklist(QStringLiteral("开始之前：") + items.join(QStringLiteral("　")));
+  };
+  form_.var_mode.subscribe(this, [this] { modeTouched_ = true; });
+  for (FormValue* v : {&form_.var_key, &form_.var_base_url, &form_.var_mode, &form_.var_edit_urls,
+                       &form_.var_edit_table, &form_.txt_img_prompt, &form_.var_prompt_txt,
+                       &form_.var_img_table, &form_.var_video_table, &form_.var_video_image_urls,
+                       &form_.txt_video_prompt, &form_.var_video_input_mode})
+    v->subscribe(this, update);
+  // Gone for good once a run starts: the settings are written then, and the
+  // next start is no first start.
+  display_.status.subscribe(this, [this] {
+    if (!firstStart_ || !display_.runIsOn()) return;
+    firstStart_ = false;
+    runCard_->showChecklist({});
+  });
+  update();
 }
 
 void MainWindow::buildPanes(QVBoxLayout* frame, const WindowContext& context) {
@@ -429,7 +484,7 @@ void MainWindow::pumpQueue() {
 void MainWindow::fitToScreen() {
   // Works from about 900 x 600 up, and never opens larger than the screen's
   // free area: a laptop, or a desktop at 150 %, sees the whole window.
-  QSize want(1200, 820);
+  QSize want(1200, 860);
   QSize least(900, 600);
   if (QScreen* s = screen()) {
     // The window manager's frame and title bar come on top of this.

@@ -98,6 +98,7 @@ class MainWindow : public QMainWindow, public EngineHost {
   void growToFit();
   void balancePanes();
   void arrangePanes();
+  void followChecklist();
   void showEvent(QShowEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void chooseOutputFolder();
@@ -143,6 +144,8 @@ class MainWindow : public QMainWindow, public EngineHost {
   QSplitter* split_ = nullptr;
   QScrollArea* formScroll_ = nullptr;
   bool balanced_ = false;
+  bool firstStart_ = false;
+  bool modeTouched_ = false;
   QBoxLayout* workLayout_ = nullptr;
   bool besideInputs_ = false;
   bool runOn_ = false;  // the status says a run is on

@@ -498,6 +498,13 @@ void RunCard::addLogCard(QVBoxLayout* frame) {
   QWidget* card = addCard(holderLayout, QStringLiteral("操作日志"), QStringLiteral("card_log"), 1);
   auto* v = new QVBoxLayout(card);
   v->setContentsMargins(0, 0, 0, 0);
+  checklist_ = new QLabel(card);
+  checklist_->setObjectName(QStringLiteral("lbl_first_start"));
+  checklist_->setTextFormat(Qt::PlainText);
+  checklist_->setWordWrap(true);
+  checklist_->setContentsMargins(6, 2, 6, 6);
+  checklist_->hide();
+  v->addWidget(checklist_);
   log_ = new QPlainTextEdit(card);
   log_->setObjectName(QStringLiteral("log"));
   // The log is read and copied from, never typed into.
@@ -517,6 +524,11 @@ void RunCard::addLogCard(QVBoxLayout* frame) {
   log_->setMinimumHeight(textLineHeight(log_->font()) * 3 + 2 * 6 + 4);
   log_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
   v->addWidget(log_);
+}
+
+void RunCard::showChecklist(const QString& text) {
+  checklist_->setText(text);
+  checklist_->setVisible(!text.isEmpty());
 }
 
 void RunCard::writeLog(const QString& lines) {

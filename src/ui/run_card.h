@@ -47,6 +47,8 @@ class RunCard : public QObject {
 
   // Appends finished, time-stamped lines and keeps the newest in view.
   void writeLog(const QString& lines);
+  // The first start's checklist above the log; empty hides it.
+  void showChecklist(const QString& text);
   // "done / total", and the estimated time left when there is one (seconds_left >= 0).
   void showProgress(qint64 done, qint64 total, qint64 secondsLeft);
   // A finished attempt of the run on: failures show in the progress and the
@@ -105,6 +107,7 @@ class RunCard : public QObject {
   static constexpr qint64 kAttemptsBeforeEstimate = 3;
 
   QPlainTextEdit* log_ = nullptr;
+  QLabel* checklist_ = nullptr;
   QSplitter* logSplit_ = nullptr;
   QLineEdit* capEntry_ = nullptr;
   QLabel* capCurrency_ = nullptr;

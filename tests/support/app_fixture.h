@@ -64,6 +64,8 @@ class RecordingDialogs : public Dialogs {
     return next_folder;
   }
   QString chooseTextFile(QWidget*) override { return next_file; }
+  QStringList next_images;
+  QStringList chooseImages(QWidget*) override { return next_images; }
   QString next_table, next_save;
   QStringList suggested_saves;
   QString chooseTableFile(QWidget*) override { return next_table; }

@@ -1,7 +1,10 @@
 #include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QGroupBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -47,7 +50,7 @@ TEST_F(MainWindowTest, FrameCardsAndDefaults) {
   EXPECT_EQ(a.windowTitle(), "Lumitrel");
   // On a desktop screen: its own size, wide enough for the settings beside
   // the inputs; it works down to 900 x 600.
-  EXPECT_EQ(a.size(), QSize(1200, 820));
+  EXPECT_EQ(a.size(), QSize(1200, 860));
   EXPECT_EQ(a.minimumSize(), QSize(900, 600));
   for (const char* name : {"card_basic", "card_inputs", "card_run", "card_log"}) {
     EXPECT_NE(a.findChild<QGroupBox*>(name), nullptr) << name;
@@ -667,4 +670,90 @@ TEST_F(MainWindowTest, TheModelIdIsShownBesideItsName) {
     EXPECT_GT(ink, 20) << "no id beside " << box->itemText(row).toStdString();
   }
   QTest::keyClick(view, Qt::Key_Escape);
+}
+
+// A first start (no settings file) shows the way above the log: each step is
+// ticked as it is done, and the list is gone once a run starts. A later start
+// (the run wrote the settings) shows nothing.
+TEST_F(MainWindowTest, AFirstStartShowsTheWayUntilItsFirstRun) {
+  serve_images();
+  make_app();
+  auto* list = child<QLabel>("lbl_first_start");
+  ASSERT_TRUE(list->isVisible());
+  // "开始之前：" and four steps, on one line.
+  auto lines = [&] { return list->text().split(u'　'); };
+  ASSERT_EQ(lines().size(), 4) << list->text().toStdString();
+  EXPECT_TRUE(list->text().startsWith("开始之前："));
+  EXPECT_TRUE(lines()[0].startsWith("开始之前：① 填入 Ark API Key")) << lines()[0].toStdString();
+  // 图片编辑 is the first mode, and it has no photos yet.
+  EXPECT_EQ(lines()[1], "② 选择模式");
+  EXPECT_TRUE(lines()[2].startsWith("③ ")) << lines()[2].toStdString();
+
+  type("ent_key", kTestKey);
+  EXPECT_TRUE(lines()[0].startsWith("开始之前：✓ 填入 Ark API Key"));
+  click_tab("tab_img");  // a prompt is there already
+  ASSERT_TRUE(wait_for([&] { return text_of("cb_mode") == "图片生成"; }));
+  EXPECT_EQ(lines()[1], "✓ 选择模式");
+  EXPECT_TRUE(lines()[2].startsWith("✓ ")) << list->text().toStdString();
+  EXPECT_EQ(lines()[3], "都已就绪：按“开始生成”（Ctrl+Enter）");
+
+  click("高级设置");
+  type("ent_base_url", QString::fromStdString(srv->base_url()));
+  ASSERT_TRUE(run_to_end());
+  EXPECT_FALSE(list->isVisible());
+  EXPECT_TRUE(QFile::exists(settings_path()));
+
+  app.reset();
+  make_app();
+  EXPECT_FALSE(child<QLabel>("lbl_first_start")->isVisible());
+}
+
+// "选择图片…" and "选择文件夹…" fill the field as a drop would; under it the
+// photos it holds show as thumbnails with their count, links counted too.
+TEST_F(MainWindowTest, PhotosAndFoldersArePickedAndCounted) {
+  write_settings();
+  make_app();
+  QDir(work.path()).mkpath("photos");
+  QStringList photos;
+  for (int i = 1; i <= 3; ++i) {
+    QImage image(64, 48, QImage::Format_RGB32);
+    image.fill(QColor::fromHsv(i * 90, 200, 200));
+    const QString path = work.file(QStringLiteral("photos/p%1.png").arg(i));
+    ASSERT_TRUE(image.save(path));
+    photos << path;
+  }
+  auto* strip = child<QWidget>("strip_edit_sources");
+  auto* count = child<QLabel>("strip_edit_sources_count");
+  EXPECT_FALSE(strip->isVisible()) << "an empty field shows no strip";
+
+  dialogs->next_images = photos.mid(0, 2);
+  click(child<QPushButton>("btn_edit_pick_images"));
+  EXPECT_TRUE(text_of("ent_edit_urls").contains(photos[0]));
+  EXPECT_TRUE(text_of("ent_edit_urls").contains(photos[1]));
+  ASSERT_TRUE(wait_for([&] { return strip->isVisible() && count->text() == "共 2 张"; }, 5000))
+      << count->text().toStdString();
+  auto shown = [&] {
+    int n = 0;
+    for (QLabel* l : strip->findChildren<QLabel*>())
+      if (l != count && l->isVisible() && !l->pixmap().isNull()) ++n;
+    return n;
+  };
+  EXPECT_TRUE(wait_for([&] { return shown() == 2; }, 5000)) << shown();
+
+  dialogs->next_folder = work.file("photos");
+  click(child<QPushButton>("btn_edit_pick_folder"));
+  EXPECT_EQ(text_of("ent_edit_urls"), work.file("photos"));
+  EXPECT_TRUE(wait_for([&] { return count->text() == "共 3 张"; }, 5000))
+      << count->text().toStdString();
+
+  type("ent_edit_urls", work.file("photos") + " https://example.com/a.jpg");
+  EXPECT_TRUE(wait_for([&] { return count->text() == "共 4 张：本地 3 张，链接 1 个"; }, 5000))
+      << count->text().toStdString();
+  // A folder with no photos says so, in the warning colour.
+  QDir(work.path()).mkpath("empty");
+  type("ent_edit_urls", work.file("empty"));
+  EXPECT_TRUE(wait_for([&] { return count->property("uiWarn").toBool(); }, 5000))
+      << count->text().toStdString();
+  type("ent_edit_urls", "");
+  EXPECT_TRUE(wait_for([&] { return !strip->isVisible(); }, 5000));
 }
