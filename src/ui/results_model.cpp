@@ -83,6 +83,19 @@ void ResultsModel::setFolder(const QString& folder) {
   endResetModel();
 }
 
+void ResultsModel::remove(const std::vector<FavouriteMark>& gone) {
+  if (gone.empty()) return;
+  std::set<std::tuple<QString, int, qint64>> keys;
+  for (const FavouriteMark& g : gone) keys.insert({g.run, g.job, g.rep});
+  auto goneEntry = [&](const std::shared_ptr<const ResultEntry>& e) {
+    return keys.count({e->run, e->job, e->rep}) > 0;
+  };
+  beginResetModel();
+  std::erase_if(tiles_, [&](const Tile& t) { return goneEntry(t.entry); });
+  std::erase_if(entries_, goneEntry);
+  endResetModel();
+}
+
 void ResultsModel::add(std::vector<ResultEntry> entries, bool restart) {
   if (restart) {
     beginResetModel();

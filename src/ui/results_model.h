@@ -50,6 +50,8 @@ class ResultsModel : public QAbstractListModel {
   // Stars: as read with the entries, as later journal lines say, as set here.
   bool isFavourite(const ResultEntry& e) const;
   void setFavourite(const QString& run, int job, qint64 rep, bool on);
+  // Drops the tiles of these attempts (their files went to the trash).
+  void remove(const std::vector<FavouriteMark>& gone);
 
  private:
   struct Tile {

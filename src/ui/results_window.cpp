@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -29,7 +30,9 @@
 #include <set>
 
 #include "catalogue/catalogue.h"
+#include "client/ark_error.h"
 #include "client/log_text.h"
+#include "engine/records/zip_writer.h"
 #include "ui/preview.h"
 #include "ui/thumbnail_loader.h"
 #include "ui/tile_delegate.h"
@@ -92,7 +95,8 @@ ResultsWindow::ResultsWindow(Deps deps, QWidget* parent)
   view_ = new QListView(split);
   view_->setObjectName(QStringLiteral("lst_results"));
   view_->setModel(filter_);
-  view_->setItemDelegate(new TileDelegate(thumbs_, view_));
+  tiles_ = new TileDelegate(thumbs_, view_);
+  view_->setItemDelegate(tiles_);
   view_->setViewMode(QListView::ListMode);
   view_->setFlow(QListView::LeftToRight);
   view_->setWrapping(true);
@@ -114,6 +118,7 @@ ResultsWindow::ResultsWindow(Deps deps, QWidget* parent)
   split->addWidget(grid_);
   detail_ = buildDetail();
   split->addWidget(detail_);
+  connect(detailToggle_, &QPushButton::toggled, detail_, &QWidget::setVisible);
   split->setStretchFactor(0, 3);
   split->setStretchFactor(1, 2);
   empty_ = new QLabel(QStringLiteral("此输出目录还没有结果。\n在主窗口选择模式、填写提示词或图片，"
@@ -243,6 +248,12 @@ QWidget* ResultsWindow::buildFilters() {
   row->addWidget(new QLabel(QStringLiteral("排序："), bar));
   row->addWidget(order_);
   row->addSpacing(8);
+  row->addWidget(new QLabel(QStringLiteral("大小："), bar));
+  tileSize_ = choiceCombo({QStringLiteral("小"), QStringLiteral("中"), QStringLiteral("大")},
+                          QStringLiteral("cmb_results_tile"), bar);
+  tileSize_->setCurrentIndex(1);
+  row->addWidget(tileSize_);
+  row->addSpacing(8);
   row->addWidget(search_, 1);
   row->addSpacing(8);
   row->addWidget(count_);
@@ -252,6 +263,13 @@ QWidget* ResultsWindow::buildFilters() {
   exportButton->setToolTip(QStringLiteral(
       "把所选结果所在的那次运行（未选时为最近一次）写成任务表，可在表格软件中修改后再运行"));
   row->addWidget(exportButton);
+  // The detail pane folds away, leaving the tiles the width.
+  detailToggle_ = button(QStringLiteral("详情面板"), ButtonStyle::Small, bar, [] {});
+  detailToggle_->setObjectName(QStringLiteral("btn_results_detail"));
+  detailToggle_->setCheckable(true);
+  detailToggle_->setChecked(true);
+  detailToggle_->setToolTip(QStringLiteral("显示或收起右侧的详情面板"));
+  row->addWidget(detailToggle_);
   connect(state_, &QComboBox::currentIndexChanged, this, [this] { applyFilters(); });
   connect(scope_, &QComboBox::currentIndexChanged, this, [this] { applyFilters(); });
   connect(order_, &QComboBox::currentIndexChanged, this, [this] {
@@ -259,6 +277,13 @@ QWidget* ResultsWindow::buildFilters() {
     showSelected();
   });
   connect(search_, &QLineEdit::textChanged, this, [this] { applyFilters(); });
+  connect(tileSize_, &QComboBox::currentIndexChanged, this, [this](int index) {
+    tiles_->setScale(index == 0 ? 0.75 : index == 2 ? 1.5 : 1.0);
+    // The list lays its tiles out again at the new size.
+    view_->setUniformItemSizes(false);
+    view_->setUniformItemSizes(true);
+    view_->doItemsLayout();
+  });
   return bar;
 }
 
@@ -367,6 +392,13 @@ QWidget* ResultsWindow::buildDetail() {
   buttons->addWidget(favourite_, 2, 0);
   buttons->addWidget(pick_, 2, 1);
   buttons->addWidget(retry_, 2, 2);
+  exportZip_ = make(QStringLiteral("导出所选…"), "btn_result_export_zip", [this] { exportZip(); });
+  exportZip_->setToolTip(
+      QStringLiteral("把所选结果的文件和它们的 CSV（与 lumitrel-results.csv 同列）打包成 zip"));
+  trash_ = make(QStringLiteral("移到回收站"), "btn_result_trash", [this] { trashSelected(); });
+  trash_->setToolTip(QStringLiteral("把所选结果的文件移到桌面的回收站（可从回收站恢复）"));
+  buttons->addWidget(exportZip_, 3, 0);
+  buttons->addWidget(trash_, 3, 1);
   column->addLayout(buttons);
   return pane;
 }
@@ -438,6 +470,7 @@ void ResultsWindow::received(ResultsHistoryReader::Step step) {
   }
   model_->add(std::move(step.entries), step.restarted);
   for (const FavouriteMark& f : step.favourites) model_->setFavourite(f.run, f.job, f.rep, f.on);
+  model_->remove(step.removed);
   // "本次运行" follows the newest run as runs start.
   if (scope_->currentIndex() == 1) filter_->setRun(lastRun_);
   if (filter_->stories()) filter_->setStories(true);  // new takes in their places
@@ -625,6 +658,8 @@ void ResultsWindow::showSelected() {
   };
   pick_->setEnabled(false);
   favourite_->setEnabled(any);
+  exportZip_->setEnabled(any);
+  trash_->setEnabled(any);
   const std::vector<ResultEntry> picked = selectedEntries();
   const bool allStarred =
       !picked.empty() && std::all_of(picked.begin(), picked.end(), [this](const ResultEntry& p) {
@@ -751,6 +786,107 @@ void ResultsWindow::toggleFavourite() {
     return;
   }
   if (state_->currentIndex() == 3) applyFilters();
+  showSelected();
+}
+
+void ResultsWindow::exportZip() {
+  const std::vector<ResultEntry> picked = selectedEntries();
+  if (picked.empty()) return;
+  const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+  const QString path = deps_.dialogs.chooseSaveFile(
+      this, QDir(model_->folder()).filePath(QStringLiteral("lumitrel-所选-%1.zip").arg(stamp)));
+  if (path.isEmpty()) return;
+  std::vector<ZipEntry> entries;
+  std::vector<AttemptRecord> rows;
+  std::set<QString> named;
+  for (const ResultEntry& e : picked) {
+    rows.push_back(e);
+    for (const QString& name : e.files) {
+      // Only the folder's own files, each once: a journal's name never leads elsewhere.
+      const QString file = result_file_path(model_->folder(), name);
+      if (!file.isEmpty() && QFileInfo(file).isFile() && named.insert(name).second)
+        entries.push_back({name, file, {}});
+    }
+  }
+  entries.push_back({QStringLiteral("lumitrel-所选.csv"), QString(), results_csv_of(rows, {})});
+  const qsizetype files = static_cast<qsizetype>(entries.size()) - 1;
+  count_->setText(QStringLiteral("正在导出 %1 个文件…").arg(files));
+  // Videos are large: the archive is written off the UI thread.
+  work_.run([this, path, entries = std::move(entries), files] {
+    QString failure;
+    try {
+      write_zip(path, entries);
+    } catch (const std::exception& e) {
+      failure = error_message(e);
+    }
+    QMetaObject::invokeMethod(
+        this,
+        [this, path, files, failure] {
+          if (!failure.isEmpty()) {
+            deps_.dialogs.message(this, BoxKind::Error, QStringLiteral("导出所选"), failure);
+            updateCount();
+            return;
+          }
+          count_->setText(QStringLiteral("已导出 %1 个文件和 CSV：%2")
+                              .arg(files)
+                              .arg(QFileInfo(path).fileName()));
+        },
+        Qt::QueuedConnection);
+  });
+}
+
+void ResultsWindow::trashSelected() {
+  const std::vector<ResultEntry> picked = selectedEntries();
+  if (picked.empty()) return;
+  QStringList paths;
+  for (const ResultEntry& e : picked) {
+    for (const QString& name : e.files) {
+      const QString file = result_file_path(model_->folder(), name);
+      if (!file.isEmpty() && QFileInfo(file).isFile()) paths << file;
+    }
+  }
+  const QString question =
+      QStringLiteral("把所选的 %1 个结果（%2 个文件）移到回收站？可从桌面的回收站恢复。")
+          .arg(picked.size())
+          .arg(paths.size());
+  if (!deps_.dialogs.confirm(this, QStringLiteral("移到回收站"), question)) return;
+  QStringList failed;
+  // Qt makes the home's trash with a single mkdir: where ~/.local/share is
+  // missing it finds none and moves the file into the working folder.
+  QDir::home().mkpath(QStringLiteral(".local/share"));
+  for (const QString& file : paths) {
+    QString inTrash;
+    if (!QFile::moveToTrash(file, &inTrash)) {
+      failed << QFileInfo(file).fileName();
+      continue;
+    }
+    // Anywhere but a trash folder, the file goes back where it was.
+    const QString folder = QFileInfo(QFileInfo(inTrash).absolutePath()).absolutePath();
+    const QString trashName = QFileInfo(folder).fileName();
+    if (trashName != QStringLiteral("Trash") && !trashName.startsWith(QStringLiteral(".Trash"))) {
+      QFile::rename(inTrash, file);
+      failed << QFileInfo(file).fileName();
+    }
+  }
+  // What went to the trash leaves the gallery, for later galleries too; a
+  // result whose file stayed keeps its tile.
+  JournalWriter journal(model_->folder(), QString());
+  std::vector<FavouriteMark> gone;
+  for (const ResultEntry& e : picked) {
+    const bool kept = std::any_of(e.files.begin(), e.files.end(),
+                                  [&](const QString& name) { return failed.contains(name); });
+    if (kept) continue;
+    journal.append(removed_event(e.run, e.job, e.rep));
+    gone.push_back({e.run, e.job, e.rep, false});
+  }
+  model_->remove(gone);
+  const QString failure = journal.take_failure();
+  if (!failed.isEmpty() || !failure.isEmpty()) {
+    deps_.dialogs.message(
+        this, BoxKind::Error, QStringLiteral("移到回收站"),
+        failed.isEmpty() ? failure
+                         : QStringLiteral("无法移到回收站：") + failed.join(QStringLiteral("、")));
+  }
   showSelected();
 }
 

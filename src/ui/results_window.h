@@ -35,6 +35,7 @@ namespace lumitrel {
 
 class PreviewCanvas;
 class ThumbnailLoader;
+class TileDelegate;
 
 class ResultsWindow : public QWidget {
   Q_OBJECT
@@ -113,6 +114,13 @@ class ResultsWindow : public QWidget {
               *rerun_ = nullptr, *retry_ = nullptr, *pick_ = nullptr;
   QPushButton* favourite_ = nullptr;
   void toggleFavourite();
+  void exportZip();
+  void trashSelected();
+  QPushButton* exportZip_ = nullptr;
+  QPushButton* trash_ = nullptr;
+  QPushButton* detailToggle_ = nullptr;
+  QComboBox* tileSize_ = nullptr;
+  TileDelegate* tiles_ = nullptr;
   QPushButton* errorDetail_ = nullptr;  // shows the service's answer behind the reason
   QLabel* errorRaw_ = nullptr;
   std::set<std::pair<QString, int>> awaited_;  // story, shot: waiting for a pick

@@ -20,7 +20,8 @@ QString shortReason(const ResultEntry& e) {
 }  // namespace
 
 QSize TileDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const {
-  return {kTileW, kTileH};
+  const QSize box = thumbBox();
+  return {box.width() + kTileW - kThumbBox.width(), box.height() + kTileH - kThumbBox.height()};
 }
 
 void TileDelegate::paint(QPainter* p, const QStyleOptionViewItem& option,
@@ -35,19 +36,19 @@ void TileDelegate::paint(QPainter* p, const QStyleOptionViewItem& option,
   p->setBrush(isFailure(*e) ? QColor(0xfdecec) : QColor(0xf7f7f7));
   p->drawRoundedRect(r, 4, 4);
   const bool starred = index.data(ResultsModel::FavouriteRole).toBool();
-  const QRect thumb(r.left() + (r.width() - kThumbBox.width()) / 2, r.top() + 4, kThumbBox.width(),
-                    kThumbBox.height());
+  const QSize box = thumbBox();
+  const QRect thumb(r.left() + (r.width() - box.width()) / 2, r.top() + 4, box.width(),
+                    box.height());
   if (!path.isEmpty()) {
-    const QPixmap pixmap = thumbs_->get(path, kThumbBox);
+    const QPixmap pixmap = thumbs_->get(path, box);
     if (!pixmap.isNull()) {
       const QSize s = pixmap.size();
       p->drawPixmap(QRect(thumb.center() - QPoint(s.width() / 2, s.height() / 2), s), pixmap);
     } else {
       p->fillRect(thumb, QColor(0x2b2b2b));
       p->setPen(QColor(0xbbbbbb));
-      p->drawText(
-          thumb, Qt::AlignCenter,
-          thumbs_->failed(path, kThumbBox) ? QStringLiteral("无法显示") : QStringLiteral("…"));
+      p->drawText(thumb, Qt::AlignCenter,
+                  thumbs_->failed(path, box) ? QStringLiteral("无法显示") : QStringLiteral("…"));
     }
     if (isVideoFile(path)) {
       // The play mark: a video's tile shows its first frame.

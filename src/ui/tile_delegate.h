@@ -18,11 +18,17 @@ class TileDelegate : public QStyledItemDelegate {
   TileDelegate(ThumbnailLoader* thumbs, QObject* parent)
       : QStyledItemDelegate(parent), thumbs_(thumbs) {}
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+  // The tile size the user picked: 0.75 small, 1 medium, 1.5 large.
+  void setScale(double scale) { scale_ = scale; }
+  QSize thumbBox() const {
+    return {qRound(kThumbBox.width() * scale_), qRound(kThumbBox.height() * scale_)};
+  }
   void paint(QPainter* p, const QStyleOptionViewItem& option,
              const QModelIndex& index) const override;
 
  private:
   ThumbnailLoader* thumbs_;
+  double scale_ = 1.0;
 };
 
 }  // namespace lumitrel

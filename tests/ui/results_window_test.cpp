@@ -3,8 +3,11 @@
 // the search typed, keys pressed; runs made against the local stand-in.
 #include <QClipboard>
 #include <QListView>
+#include <QProcess>
+#include <QStandardPaths>
 
 #include "engine/inputs/task_table.h"
+#include "engine/run/results_history.h"
 #include "support/app_fixture.h"
 #include "support/journal_lines.h"
 #include "ui/preview.h"
@@ -447,4 +450,75 @@ TEST_F(ResultsWindowTest, AnEditShowsItsSourceBesideItsResult) {
   EXPECT_TRUE(wait_for([&] { return canvas->pixmap().size() == QSize(120, 80); }, 5000));
   auto* result = in_gallery<PreviewCanvas>(QStringLiteral("cnv_result_image"));
   EXPECT_TRUE(wait_for([&] { return !result->pixmap().isNull(); }, 5000));
+}
+
+// Tiles picked are exported as a zip of their files and their CSV rows, read
+// back by unzip; moved to the desktop's trash they leave this gallery and any
+// later one, their files in the trash. The detail pane folds away; the tiles
+// grow with the size chosen.
+TEST_F(ResultsWindowTest, PickedResultsAreZippedOrTrashed) {
+  // The desktop's trash of this home (freedesktop's), in a home that has no
+  // ~/.local/share yet.
+  const QString trash = QDir::homePath() + "/.local/share/Trash/files/";
+  ASSERT_FALSE(QFileInfo::exists(QDir::homePath() + "/.local/share"));
+  type("txt_img_prompt", "a lighthouse at dawn\nred fox in snow\nblue whale");
+  ASSERT_TRUE(run_to_end());
+  click("结果");
+  ASSERT_TRUE(wait_for([&] { return gallery() && count() == "显示 3 项，共 3 项"; }, 5000))
+      << count().toStdString();
+
+  const int medium = tiles()->visualRect(tiles()->model()->index(0, 0)).width();
+  choose_in_gallery(QStringLiteral("cmb_results_tile"), QStringLiteral("大"));
+  EXPECT_GT(tiles()->visualRect(tiles()->model()->index(0, 0)).width(), medium * 5 / 4);
+  auto* pane = in_gallery<QWidget>(QStringLiteral("pane_result_detail"));
+  EXPECT_TRUE(pane->isVisible());
+  click(in_gallery<QPushButton>(QStringLiteral("btn_results_detail")));
+  EXPECT_FALSE(pane->isVisible());
+  click(in_gallery<QPushButton>(QStringLiteral("btn_results_detail")));
+  EXPECT_TRUE(pane->isVisible());
+
+  click_tile(row_of("red fox in snow"));
+  click_tile(row_of("blue whale"), Qt::ControlModifier);
+  const QString zip = work.file("picked.zip");
+  dialogs->next_save = zip;
+  click(in_gallery<QPushButton>(QStringLiteral("btn_result_export_zip")));
+  ASSERT_TRUE(wait_for([&] { return count().startsWith("已导出 2 个文件和 CSV"); }, 10000))
+      << count().toStdString();
+  QProcess unzip;
+  unzip.start(QStringLiteral("unzip"), {QStringLiteral("-t"), zip});
+  ASSERT_TRUE(unzip.waitForFinished(10000));
+  EXPECT_EQ(unzip.exitCode(), 0) << unzip.readAll().toStdString();
+  unzip.start(QStringLiteral("unzip"), {QStringLiteral("-Z1"), zip});
+  ASSERT_TRUE(unzip.waitForFinished(10000));
+  const QStringList names =
+      QString::fromUtf8(unzip.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+  ASSERT_EQ(names.size(), 3) << names.join(' ').toStdString();
+  EXPECT_TRUE(names.contains("lumitrel-所选.csv"));
+  unzip.start(QStringLiteral("unzip"),
+              {QStringLiteral("-p"), zip, QStringLiteral("lumitrel-所选.csv")});
+  ASSERT_TRUE(unzip.waitForFinished(10000));
+  const QString csv = QString::fromUtf8(unzip.readAllStandardOutput());
+  EXPECT_TRUE(csv.contains("red fox in snow") && csv.contains("blue whale"));
+  EXPECT_FALSE(csv.contains("a lighthouse at dawn"));
+  for (const QString& name : names) {
+    if (name.endsWith(".csv")) continue;
+    EXPECT_TRUE(csv.contains(name)) << name.toStdString();
+    EXPECT_TRUE(QFile::exists(work.file("out/" + name))) << "exported, not moved";
+  }
+
+  // To the trash: after a question, the two leave the gallery and the folder.
+  dialogs->confirm_answer = true;
+  click(in_gallery<QPushButton>(QStringLiteral("btn_result_trash")));
+  ASSERT_EQ(dialogs->questions.size(), 1u);
+  EXPECT_TRUE(dialogs->questions.back().startsWith("把所选的 2 个结果（2 个文件）移到回收站？"));
+  EXPECT_EQ(count(), "显示 1 项，共 1 项");
+  for (const QString& name : names) {
+    if (name.endsWith(".csv")) continue;
+    EXPECT_FALSE(QFile::exists(work.file("out/" + name)));
+    EXPECT_TRUE(QFile::exists(trash + name)) << (trash + name).toStdString();
+  }
+  ResultsHistoryReader later(work.file("out"));
+  const auto read = later.read_more();
+  ASSERT_EQ(read.entries.size(), 1u);
+  EXPECT_EQ(read.entries[0].inputs.prompt, "a lighthouse at dawn");
 }

@@ -448,6 +448,14 @@ Json favourite_event(const QString& run, int job, qint64 rep, bool on) {
           {field::kTime, journal_time(local_now()).toStdString()}};
 }
 
+Json removed_event(const QString& run, int job, qint64 rep) {
+  return {{field::kType, line_type::kRemoved.toStdString()},
+          {field::kRun, run.toStdString()},
+          {field::kJob, job},
+          {field::kRep, rep},
+          {field::kTime, journal_time(local_now()).toStdString()}};
+}
+
 Json summary_event(const RunSummary& s) {
   Json line = {{field::kType, line_type::kSummary.toStdString()},
                {field::kRun, s.run.toStdString()},

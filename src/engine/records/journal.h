@@ -179,6 +179,7 @@ Json pick_event(const QString& run, const QString& story, int shot, int take);
 // A result starred (`on`) or unstarred in the gallery; the newest line for an
 // attempt holds.
 Json favourite_event(const QString& run, int job, qint64 rep, bool on);
+Json removed_event(const QString& run, int job, qint64 rep);
 
 // A story joined into its video.
 Json story_event(const QString& run, const QString& story, const QString& file,
@@ -291,6 +292,9 @@ QString csv_cell(const QString& text);
 // Writes the CSV of every finished attempt in the folder's journal, replacing
 // the old one atomically. Throws ArkError when it cannot.
 void write_results_csv(const QString& folder, const QString& key);
+// The same CSV (byte-order mark, header, rows) of the attempts given: what a
+// gallery exports of the results chosen.
+QByteArray results_csv_of(const std::vector<AttemptRecord>& attempts, const QString& key);
 // Brings the CSV up to date with the journal: appends the rows of the
 // attempts written since its last update, and writes it whole only when it
 // is missing or is not the file last written. Throws ArkError when it cannot.

@@ -109,6 +109,8 @@ inline const QString kStory = QStringLiteral("story");
 inline const QString kPick = QStringLiteral("pick");
 // A result marked (or no longer marked) as a favourite in the gallery.
 inline const QString kFavourite = QStringLiteral("favourite");
+// A result whose files the gallery moved to the desktop's trash.
+inline const QString kRemoved = QStringLiteral("removed");
 }  // namespace line_type
 
 inline QString str(const Json& object, const char* name) {

@@ -119,8 +119,8 @@ class Reader {
       // A story's joined video: nothing for a run to carry on.
     } else if (line->type == line_type::kPick) {
       on_pick(*line);
-    } else if (line->type == line_type::kFavourite) {
-      // A star is the gallery's: nothing for a run to carry on.
+    } else if (line->type == line_type::kFavourite || line->type == line_type::kRemoved) {
+      // Stars and trashed results are the gallery's: nothing for a run to carry on.
     } else {
       ++summary_.skipped_lines;  // a line of a later version: nothing to take from it
     }

@@ -159,6 +159,20 @@ QString csv_cell(const QString& text) {
   return u'"' + quoted + u'"';
 }
 
+QByteArray results_csv_of(const std::vector<AttemptRecord>& attempts, const QString& key) {
+  std::string out = "\xEF\xBB\xBF";
+  CsvRows rows(key, [&](const std::string& bytes) { out += bytes; });
+  rows.header();
+  for (const AttemptRecord& a : attempts) {
+    JournalEvent e;
+    e.type = journal_fields::line_type::kAttempt;
+    e.attempt = a;
+    rows.add(e);
+  }
+  rows.finish();
+  return QByteArray::fromStdString(out);
+}
+
 void write_results_csv(const QString& folder, const QString& key) {
   rebuild(folder, key);
 }

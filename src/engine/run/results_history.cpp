@@ -30,6 +30,7 @@ ResultsHistoryReader::Step ResultsHistoryReader::read_more(const std::atomic_boo
     runs_.clear();
     kinds_.clear();
     favourites_.clear();
+    removed_.clear();
     last_run_.clear();
   }
   step.restarted = offset_ == 0;
@@ -50,6 +51,12 @@ ResultsHistoryReader::Step ResultsHistoryReader::read_more(const std::atomic_boo
             if (e->run.isEmpty()) return;
             favourites_[{e->run, e->job, e->rep}] = e->favourite;
             step.favourites.push_back({e->run, e->job, e->rep, e->favourite});
+            return;
+          }
+          if (e->type == journal_fields::line_type::kRemoved) {
+            if (e->run.isEmpty()) return;
+            removed_.insert({e->run, e->job, e->rep});
+            step.removed.push_back({e->run, e->job, e->rep, false});
             return;
           }
           if (e->type != journal_fields::line_type::kAttempt || e->run.isEmpty()) return;
@@ -79,14 +86,18 @@ ResultsHistoryReader::Step ResultsHistoryReader::read_more(const std::atomic_boo
         },
         cancel);
     // A cancelled read is taken again from where this one began.
-    if (read.cancelled) return Step{step.restarted, {}, 0, {}, {}};
+    if (read.cancelled) return Step{step.restarted, {}, 0, {}, {}, {}};
     offset_ = read.end;
     check_ = journal_check(folder_, offset_);
   } catch (const std::exception& e) {
     step.error = error_message(e);
     return step;
   }
-  // A star comes after its attempt: set on what this step read, too.
+  // A trashed result is gone from the gallery; a star comes after its
+  // attempt: both hold for what this step read, too.
+  std::erase_if(kept, [this](const ResultEntry& r) {
+    return removed_.count({r.run, r.job, r.rep}) > 0;
+  });
   for (ResultEntry& r : kept) {
     if (auto it = favourites_.find({r.run, r.job, r.rep}); it != favourites_.end())
       r.favourite = it->second;

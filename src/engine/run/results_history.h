@@ -9,6 +9,7 @@
 #include <atomic>
 #include <deque>
 #include <map>
+#include <set>
 #include <tuple>
 #include <vector>
 
@@ -55,6 +56,7 @@ class ResultsHistoryReader {
     std::vector<ResultEntry> entries;       // oldest first
     qint64 left_out = 0;                    // older attempts beyond the cap, this step
     std::vector<FavouriteMark> favourites;  // stars of this step, for entries read before
+    std::vector<FavouriteMark> removed;     // trashed this step (`on` unused), read before
     QString error;                          // the journal could not be read
   };
   // Throws nothing. Stops between blocks once `cancel` is set; the next step
@@ -72,6 +74,7 @@ class ResultsHistoryReader {
   std::map<QString, JournalRun> runs_;
   std::map<QString, QString> kinds_;
   std::map<std::tuple<QString, int, qint64>, bool> favourites_;
+  std::set<std::tuple<QString, int, qint64>> removed_;
   QString last_run_;
 };
 
