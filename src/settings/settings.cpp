@@ -165,6 +165,8 @@ void load_window(const Setting& s, const Json* v, LoadedSettings& loaded) {
   const QString key = QString::fromUtf8(s.key);
   if (key == QStringLiteral("preview_geometry")) {
     loaded.preview_geometry = text_or(v, s.fallback);
+  } else if (key == QStringLiteral("results_geometry")) {
+    loaded.results_geometry = text_or(v, s.fallback);
   } else if (key == QStringLiteral("preview_open")) {
     loaded.preview_open = as_flag(v).value_or(s.fallback == QStringLiteral("true"));
   } else if (key == QStringLiteral("show_advanced")) {
@@ -214,6 +216,7 @@ Json saved_row(const Setting& s, const Form& form, const WindowState& window) {
     case SettingKind::Window:
       if (key == QStringLiteral("preview_open")) return window.preview_open;
       if (key == QStringLiteral("show_advanced")) return window.show_advanced;
+      if (key == QStringLiteral("results_geometry")) return window.results_geometry.toStdString();
       return window.preview_geometry.toStdString();
     case SettingKind::Special:
       if (key == QStringLiteral("base_url_preset")) {

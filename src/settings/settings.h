@@ -35,6 +35,7 @@ struct LoadedSettings {
   QString preview_geometry = DEFAULT_PREVIEW_GEOMETRY;
   bool preview_open = true;
   bool show_advanced = false;
+  QString results_geometry;  // empty: the gallery opens centred on the window
 };
 
 // Creates every stored form value from the settings map, with the defaults,
@@ -46,6 +47,7 @@ struct WindowState {
   bool preview_open = false;
   bool show_advanced = false;
   QString preview_geometry = DEFAULT_PREVIEW_GEOMETRY;
+  QString results_geometry;
 };
 
 // Every row of the setting table, in file order. Throws ArkError (before anything is written)

@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -67,6 +68,7 @@ MainWindow::MainWindow(Deps deps) : deps_(std::move(deps)) {
                                             deps_.probeTimeouts);
   const LoadedSettings loaded = apply_settings(settings, form_);
   const QString previewGeometry = loaded.preview_geometry;
+  resultsGeometry_ = loaded.results_geometry;
   display_.preview_open.set_flag(loaded.preview_open);
   display_.show_advanced.set_flag(loaded.show_advanced);
   modeModel_ = std::make_unique<ModeModelPanel>(
@@ -575,9 +577,22 @@ void MainWindow::showResults() {
                             return picked;
                           }};
     results_ = new ResultsWindow(std::move(d), this);
-    // Centred on this window and inside the screen's free area, title bar and
-    // frame included; later it opens where the user left it.
-    if (QScreen* s = screen()) {
+    // Where the user left it, while that is whole on a screen; else centred
+    // on this window and inside the screen's free area, title bar and frame
+    // included.
+    connect(results_, &ResultsWindow::closedAt, this,
+            [this](const QRect& r) { resultsGeometry_ = formatGeometry(r); });
+    const std::optional<QRect> stored = parseGeometry(resultsGeometry_);
+    bool whereLeft = false;
+    for (QScreen* s : QGuiApplication::screens()) {
+      if (stored && s->availableGeometry().contains(*stored)) {
+        results_->resize(stored->size());
+        results_->move(stored->topLeft());
+        whereLeft = true;
+        break;
+      }
+    }
+    if (QScreen* s = screen(); s && !whereLeft) {
       const QRect area = s->availableGeometry();
       const QSize frame(16, 48);  // the window manager's, added to the window
       const QRect placed = centredWithin(QSize(1100, 720) + frame, frameGeometry(), area);
@@ -588,6 +603,12 @@ void MainWindow::showResults() {
   results_->show();
   results_->raise();
   results_->activateWindow();
+}
+
+QString MainWindow::resultsGeometry() const {
+  // The gallery's frame, as the preview's is kept: where it stands and its size.
+  if (!results_ || !results_->isVisible()) return resultsGeometry_;
+  return formatGeometry(QRect(results_->pos(), results_->size()));
 }
 
 void MainWindow::scanJournal(const QString& folder, bool announce) {

@@ -99,6 +99,7 @@ class MainWindow : public QMainWindow, public EngineHost {
   void balancePanes();
   void arrangePanes();
   void followChecklist();
+  QString resultsGeometry() const;
   void showEvent(QShowEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void chooseOutputFolder();
@@ -145,6 +146,7 @@ class MainWindow : public QMainWindow, public EngineHost {
   QScrollArea* formScroll_ = nullptr;
   bool balanced_ = false;
   bool firstStart_ = false;
+  QString resultsGeometry_;  // as loaded, or as the gallery was last closed
   bool modeTouched_ = false;
   QBoxLayout* workLayout_ = nullptr;
   bool besideInputs_ = false;

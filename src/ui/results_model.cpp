@@ -1,5 +1,7 @@
 #include "ui/results_model.h"
 
+#include <map>
+
 #include <tuple>
 
 namespace lumitrel {
@@ -96,6 +98,34 @@ void ResultsModel::remove(const std::vector<FavouriteMark>& gone) {
   endResetModel();
 }
 
+template <class Tiles>
+void ResultsModel::tilesOf(const std::shared_ptr<const ResultEntry>& entry, Tiles& out) {
+  // A failure is a tile of its own; a group's images keep their order, side by side.
+  const int files = static_cast<int>(entry->files.size());
+  if (files == 0 || isFailure(*entry)) {
+    out.push_back({entry, files == 0 ? -1 : 0});
+    if (files <= 1) return;
+  }
+  for (int f = isFailure(*entry) ? 1 : 0; f < files; ++f) out.push_back({entry, f});
+}
+
+void ResultsModel::update(const std::vector<ResultEntry>& changed) {
+  if (changed.empty()) return;
+  std::map<std::tuple<QString, int, qint64>, std::shared_ptr<const ResultEntry>> by_key;
+  for (const ResultEntry& e : changed)
+    by_key[{e.run, e.job, e.rep}] = std::make_shared<const ResultEntry>(e);
+  beginResetModel();
+  std::deque<Tile> tiles;
+  for (auto& entry : entries_) {
+    if (auto it = by_key.find({entry->run, entry->job, entry->rep}); it != by_key.end())
+      entry = it->second;
+  }
+  // The tiles again, newest first, as add() lays them out.
+  for (const auto& entry : entries_) tilesOf(entry, tiles);
+  tiles_ = std::move(tiles);
+  endResetModel();
+}
+
 void ResultsModel::add(std::vector<ResultEntry> entries, bool restart) {
   if (restart) {
     beginResetModel();
@@ -109,13 +139,7 @@ void ResultsModel::add(std::vector<ResultEntry> entries, bool restart) {
     if (it->favourite) favourites_.insert({it->run, it->job, it->rep});
     auto entry = std::make_shared<const ResultEntry>(std::move(*it));
     entries_.push_front(entry);
-    const int files = static_cast<int>(entry->files.size());
-    if (files == 0 || isFailure(*entry)) {
-      fresh.push_back({entry, files == 0 ? -1 : 0});
-      if (files <= 1) continue;
-    }
-    // A group's images keep their order, side by side.
-    for (int f = isFailure(*entry) ? 1 : 0; f < files; ++f) fresh.push_back({entry, f});
+    tilesOf(entry, fresh);
   }
   // Oldest beyond the cap leave first, so the tiles stay bounded too.
   while (entries_.size() > kResultsHistoryMax) {

@@ -52,12 +52,17 @@ class ResultsModel : public QAbstractListModel {
   void setFavourite(const QString& run, int job, qint64 rep, bool on);
   // Drops the tiles of these attempts (their files went to the trash).
   void remove(const std::vector<FavouriteMark>& gone);
+  // Puts these in place of the entries of the same run, job and take (a
+  // recovery fetched their video).
+  void update(const std::vector<ResultEntry>& changed);
 
  private:
   struct Tile {
     std::shared_ptr<const ResultEntry> entry;
     int file = -1;
   };
+  template <class Tiles>
+  static void tilesOf(const std::shared_ptr<const ResultEntry>& entry, Tiles& out);
   QString folder_;
   std::deque<Tile> tiles_;  // newest first
   std::deque<std::shared_ptr<const ResultEntry>> entries_;

@@ -33,6 +33,7 @@
 #include "client/ark_error.h"
 #include "client/log_text.h"
 #include "engine/records/zip_writer.h"
+#include "ui/flow_layout.h"
 #include "ui/preview.h"
 #include "ui/thumbnail_loader.h"
 #include "ui/tile_delegate.h"
@@ -222,7 +223,7 @@ ResultsWindow::~ResultsWindow() {
 
 QWidget* ResultsWindow::buildFilters() {
   auto* bar = new QWidget(this);
-  auto* row = new QHBoxLayout(bar);
+  auto* row = new FlowLayout(bar, kUiGapWide, 4);
   row->setContentsMargins(0, 0, 0, 4);
   state_ = choiceCombo({QStringLiteral("全部"), QStringLiteral("成功"), QStringLiteral("失败"),
                         QStringLiteral("收藏")},
@@ -239,23 +240,27 @@ QWidget* ResultsWindow::buildFilters() {
   search_->setClearButtonEnabled(true);
   count_ = new QLabel(bar);
   count_->setObjectName(QStringLiteral("lbl_results_count"));
-  row->addWidget(new QLabel(QStringLiteral("状态："), bar));
-  row->addWidget(state_);
-  row->addSpacing(8);
-  row->addWidget(new QLabel(QStringLiteral("范围："), bar));
-  row->addWidget(scope_);
-  row->addSpacing(8);
-  row->addWidget(new QLabel(QStringLiteral("排序："), bar));
-  row->addWidget(order_);
-  row->addSpacing(8);
-  row->addWidget(new QLabel(QStringLiteral("大小："), bar));
+  // A label and its list stay together; the groups wrap onto a second line
+  // when the gallery is narrow.
+  auto pair = [bar](const QString& label, QWidget* w) {
+    auto* box = new QWidget(bar);
+    auto* line = new QHBoxLayout(box);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(2);
+    line->addWidget(new QLabel(label, box));
+    w->setParent(box);
+    line->addWidget(w);
+    return box;
+  };
+  row->addWidget(pair(QStringLiteral("状态："), state_));
+  row->addWidget(pair(QStringLiteral("范围："), scope_));
+  row->addWidget(pair(QStringLiteral("排序："), order_));
   tileSize_ = choiceCombo({QStringLiteral("小"), QStringLiteral("中"), QStringLiteral("大")},
                           QStringLiteral("cmb_results_tile"), bar);
   tileSize_->setCurrentIndex(1);
-  row->addWidget(tileSize_);
-  row->addSpacing(8);
-  row->addWidget(search_, 1);
-  row->addSpacing(8);
+  row->addWidget(pair(QStringLiteral("大小："), tileSize_));
+  search_->setMinimumWidth(QFontMetrics(search_->font()).averageCharWidth() * 22);
+  row->addWidget(search_);
   row->addWidget(count_);
   QPushButton* exportButton =
       button(QStringLiteral("导出任务表"), ButtonStyle::Small, bar, [this] { exportTable(); });
@@ -433,6 +438,7 @@ void ResultsWindow::showEvent(QShowEvent* event) {
 void ResultsWindow::hideEvent(QHideEvent* event) {
   QWidget::hideEvent(event);
   readSoon_->stop();
+  Q_EMIT closedAt(QRect(pos(), size()));
 }
 
 void ResultsWindow::refresh() {
@@ -471,6 +477,7 @@ void ResultsWindow::received(ResultsHistoryReader::Step step) {
   model_->add(std::move(step.entries), step.restarted);
   for (const FavouriteMark& f : step.favourites) model_->setFavourite(f.run, f.job, f.rep, f.on);
   model_->remove(step.removed);
+  model_->update(step.updated);
   // "本次运行" follows the newest run as runs start.
   if (scope_->currentIndex() == 1) filter_->setRun(lastRun_);
   if (filter_->stories()) filter_->setStories(true);  // new takes in their places

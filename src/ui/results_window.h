@@ -61,6 +61,10 @@ class ResultsWindow : public QWidget {
   // shows them side by side, the first selected, and "选用此条" picks one.
   void awaitPick(const QString& story, int shot);
 
+ Q_SIGNALS:
+  // Closed or hidden, where it stood (the frame's place, the window's size).
+  void closedAt(const QRect& frame);
+
  protected:
   void showEvent(QShowEvent* event) override;
   void hideEvent(QHideEvent* event) override;

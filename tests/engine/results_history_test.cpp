@@ -260,3 +260,45 @@ TEST(ResultsHistory, StarsAreReadFromTheJournalAndTheNewestHolds) {
   const JournalSummary summary = read_journal(dir.path());
   EXPECT_EQ(summary.skipped_lines, 0);
 }
+
+// A stopped video attempt and the video a recovery later fetched for its task
+// are one item: the attempt of the run that paid for it, now with its video,
+// whether both are read at once or the recovery comes in a later read.
+TEST(ResultsHistory, ARecoveredVideoIsItsAttemptsItem) {
+  auto stopped = [](const std::string& run, int job) {
+    Json a = attempt_line(run, job, "stopped", {});
+    a["task_id"] = "cgt-" + std::to_string(job);
+    return a;
+  };
+  auto recovered = [](int job) {
+    Json a = attempt_line("rec", job, "succeeded", {"video_" + std::to_string(job) + ".mp4"});
+    a["task_id"] = "cgt-" + std::to_string(job);
+    return a;
+  };
+  for (const bool later : {false, true}) {
+    SCOPED_TRACE(later ? "recovered in a later read" : "read at once");
+    TempDir dir;
+    append_lines(dir.path(), {run_line("r1", kSite), stopped("r1", 1), stopped("r1", 2),
+                              attempt_line("r1", 3, "succeeded", {"c.png"})});
+    ResultsHistoryReader reader(dir.path());
+    std::vector<ResultEntry> entries;
+    if (later) entries = reader.read_more().entries;
+    append_lines(dir.path(), {run_line("rec", kSite, "recover"), recovered(1)});
+    const auto step = reader.read_more();
+    if (later) {
+      EXPECT_TRUE(step.entries.empty());
+      ASSERT_EQ(step.updated.size(), 1u);
+      EXPECT_EQ(step.updated[0].run, "r1");
+      EXPECT_EQ(step.updated[0].job, 1);
+      EXPECT_EQ(step.updated[0].files, QStringList{"video_1.mp4"});
+    } else {
+      entries = step.entries;
+      ASSERT_EQ(entries.size(), 3u);
+      EXPECT_EQ(entries[0].run, "r1");
+      EXPECT_EQ(entries[0].kind, "batch");
+      EXPECT_EQ(entries[0].state, "succeeded");
+      EXPECT_EQ(entries[0].files, QStringList{"video_1.mp4"});
+      EXPECT_EQ(entries[1].state, "stopped") << "the task not fetched stays as it was";
+    }
+  }
+}

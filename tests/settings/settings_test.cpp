@@ -98,7 +98,7 @@ void fill_known_state(Form& f) {
   f.var_notify_done.set_flag(false);
 }
 
-const WindowState kWindow{false, true, "800x600+10+20"};
+const WindowState kWindow{false, true, "800x600+10+20", "1100x720+40+30"};
 
 }  // namespace
 
@@ -255,7 +255,7 @@ TEST_F(SettingsTest, LegacyKeysFillTheEditTabAndAreDropped) {
   EXPECT_EQ(f.txt_edit_prompt.text(), "旧提示");
   save_settings(settings_map(f, WindowState{}));
   const Json saved = Json::parse(file_bytes().toStdString());
-  ASSERT_EQ(saved.size(), 61u);
+  ASSERT_EQ(saved.size(), 62u);
   for (const char* old_key :
        {"url_input", "mask_url", "neg", "strength", "prompt_default", "unknown"}) {
     EXPECT_FALSE(saved.contains(old_key)) << old_key;
@@ -303,7 +303,8 @@ TEST_F(SettingsTest, ConversionsAndWrongKinds) {
     write_file(QByteArray(R"({"concurrency": )") + stored + "}");
     Form g;
     load(g);
-    EXPECT_EQ(settings_map(g, WindowState{false, false, "780x620+120+120"})["concurrency"], saved)
+    EXPECT_EQ(settings_map(g, WindowState{false, false, "780x620+120+120", {}})["concurrency"],
+              saved)
         << stored;
   }
 }
@@ -356,9 +357,9 @@ TEST_F(SettingsTest, MissingFoldersAreCreated) {
   ASSERT_FALSE(QFile::exists(home.file("AppData")));
   Form f;
   apply_settings(Json::object(), f);
-  save_settings(settings_map(f, WindowState{true, false, DEFAULT_PREVIEW_GEOMETRY}));
+  save_settings(settings_map(f, WindowState{true, false, DEFAULT_PREVIEW_GEOMETRY, {}}));
   const Json saved = Json::parse(file_bytes().toStdString());
-  EXPECT_EQ(saved.size(), 61u);
+  EXPECT_EQ(saved.size(), 62u);
   EXPECT_EQ(saved["img_size"], "2K") << "the default model takes no smaller size";
   EXPECT_EQ(saved["img_group"], false);
   EXPECT_EQ(saved["video_audio"], false);

@@ -522,3 +522,33 @@ TEST_F(ResultsWindowTest, PickedResultsAreZippedOrTrashed) {
   ASSERT_EQ(read.entries.size(), 1u);
   EXPECT_EQ(read.entries[0].inputs.prompt, "a lighthouse at dawn");
 }
+
+// The gallery opens where the user left it, in this session and the next
+// (the settings keep it); a place off every screen is not taken.
+TEST_F(ResultsWindowTest, TheGalleryOpensWhereItWasLeft) {
+  click("结果");
+  ASSERT_TRUE(wait_for([&] { return gallery() && gallery()->isVisible(); }, 3000));
+  const QRect free = QGuiApplication::primaryScreen()->availableGeometry();
+  const QRect left(free.topLeft() + QPoint(20, 30), QSize(640, 420));
+  gallery()->resize(left.size());
+  gallery()->move(left.topLeft());
+  gallery()->close();
+  type("txt_img_prompt", "a lighthouse at dawn");
+  ASSERT_TRUE(run_to_end());  // the settings are written as the run starts
+  EXPECT_EQ(load_settings()["results_geometry"], formatGeometry(left).toStdString());
+
+  app.reset();
+  make_app();
+  click("结果");
+  ASSERT_TRUE(wait_for([&] { return gallery() && gallery()->isVisible(); }, 3000));
+  EXPECT_EQ(QRect(gallery()->pos(), gallery()->size()), left);
+
+  app.reset();
+  Json s = load_settings();
+  s["results_geometry"] = "640x420+90000+90000";
+  save_settings(s);
+  make_app();
+  click("结果");
+  ASSERT_TRUE(wait_for([&] { return gallery() && gallery()->isVisible(); }, 3000));
+  EXPECT_TRUE(free.intersects(QRect(gallery()->pos(), gallery()->size())));
+}

@@ -280,6 +280,9 @@ const std::vector<Setting> kTable{
      .kind = K::Flag,
      .member = &Form::var_notify_done,
      .fallback = QStringLiteral("true")},
+    // Added after "notify_done": where the user left the results gallery
+    // ("WxH+X+Y"; empty: centred on the main window).
+    {.key = "results_geometry", .kind = K::Window, .member = nullptr, .fallback = QString()},
 };
 
 }  // namespace

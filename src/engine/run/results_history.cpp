@@ -31,6 +31,7 @@ ResultsHistoryReader::Step ResultsHistoryReader::read_more(const std::atomic_boo
     kinds_.clear();
     favourites_.clear();
     removed_.clear();
+    tasks_.clear();
     last_run_.clear();
   }
   step.restarted = offset_ == 0;
@@ -78,6 +79,29 @@ ResultsHistoryReader::Step ResultsHistoryReader::read_more(const std::atomic_boo
           r.inputs = a.inputs;
           r.task_id = a.task_id;
           last_run_ = r.run;
+          // A recovery's attempt is the attempt whose task it fetched: one
+          // item, now with its video, under the run that paid for it.
+          if (r.kind == QStringLiteral("recover") && !r.task_id.isEmpty()) {
+            if (auto it = tasks_.find(r.task_id); it != tasks_.end()) {
+              const auto [run, job, rep] = it->second;
+              r.run = run;
+              r.job = job;
+              r.rep = rep;
+              if (auto k = kinds_.find(run); k != kinds_.end()) r.kind = k->second;
+              if (r.state == attempt_state::kSucceeded) tasks_.erase(it);
+              auto same = std::find_if(kept.rbegin(), kept.rend(), [&](const ResultEntry& k) {
+                return k.run == r.run && k.job == r.job && k.rep == r.rep;
+              });
+              if (same != kept.rend()) {
+                *same = std::move(r);
+              } else {
+                step.updated.push_back(std::move(r));
+              }
+              return;
+            }
+          }
+          if (!r.task_id.isEmpty() && r.state != attempt_state::kSucceeded)
+            tasks_[r.task_id] = {r.run, r.job, r.rep};
           kept.push_back(std::move(r));
           if (kept.size() > max_) {
             kept.pop_front();
@@ -86,7 +110,7 @@ ResultsHistoryReader::Step ResultsHistoryReader::read_more(const std::atomic_boo
         },
         cancel);
     // A cancelled read is taken again from where this one began.
-    if (read.cancelled) return Step{step.restarted, {}, 0, {}, {}, {}};
+    if (read.cancelled) return Step{step.restarted, {}, 0, {}, {}, {}, {}};
     offset_ = read.end;
     check_ = journal_check(folder_, offset_);
   } catch (const std::exception& e) {

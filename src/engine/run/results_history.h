@@ -57,7 +57,10 @@ class ResultsHistoryReader {
     qint64 left_out = 0;                    // older attempts beyond the cap, this step
     std::vector<FavouriteMark> favourites;  // stars of this step, for entries read before
     std::vector<FavouriteMark> removed;     // trashed this step (`on` unused), read before
-    QString error;                          // the journal could not be read
+    // Attempts read before whose video a recovery fetched this step: they
+    // replace the entry of the same run, job and take.
+    std::vector<ResultEntry> updated;
+    QString error;  // the journal could not be read
   };
   // Throws nothing. Stops between blocks once `cancel` is set; the next step
   // then reads that part again.
@@ -75,6 +78,9 @@ class ResultsHistoryReader {
   std::map<QString, QString> kinds_;
   std::map<std::tuple<QString, int, qint64>, bool> favourites_;
   std::set<std::tuple<QString, int, qint64>> removed_;
+  // Video tasks of attempts not yet succeeded -> their attempt, so that the
+  // video a recovery fetches shows as that attempt's item.
+  std::map<QString, std::tuple<QString, int, qint64>> tasks_;
   QString last_run_;
 };
 
