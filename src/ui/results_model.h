@@ -49,6 +49,7 @@ class ResultsModel : public QAbstractListModel {
   std::vector<ResultEntry> entriesOfRun(const QString& run) const;
   // Stars: as read with the entries, as later journal lines say, as set here.
   bool isFavourite(const ResultEntry& e) const;
+  const std::set<std::tuple<QString, int, qint64>>& favourites() const { return favourites_; }
   void setFavourite(const QString& run, int job, qint64 rep, bool on);
   // Drops the tiles of these attempts (their files went to the trash).
   void remove(const std::vector<FavouriteMark>& gone);

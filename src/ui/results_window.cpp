@@ -32,6 +32,7 @@
 #include "catalogue/catalogue.h"
 #include "client/ark_error.h"
 #include "client/log_text.h"
+#include "engine/records/results_page.h"
 #include "engine/records/zip_writer.h"
 #include "ui/flow_layout.h"
 #include "ui/preview.h"
@@ -791,6 +792,13 @@ void ResultsWindow::toggleFavourite() {
   if (const QString failure = journal.take_failure(); !failure.isEmpty()) {
     count_->setText(failure);
     return;
+  }
+  // The folder's pages show the stars through their stylesheet.
+  try {
+    const auto& stars = model_->favourites();
+    write_favourites_css(model_->folder(), {stars.begin(), stars.end()});
+  } catch (const std::exception& e) {
+    count_->setText(error_message(e));
   }
   if (state_->currentIndex() == 3) applyFilters();
   showSelected();

@@ -56,8 +56,9 @@ TEST_F(ResultsPageTest, EveryAttemptOfTheRunWithWhatMadeIt) {
   const QString html = page();
   ASSERT_FALSE(html.isEmpty()) << host.log.join("\n");
   EXPECT_TRUE(html.contains("<p class=\"meta counts\">成功 2，失败 1，共 3</p>")) << html;
-  EXPECT_EQ(html.count("<div class=\"item\">"), 2);
-  EXPECT_EQ(html.count("<div class=\"item failed\">"), 1);
+  EXPECT_EQ(html.count(QRegularExpression("<div class=\"item\" id=\"a-[\\w-]+-\\d+-\\d+\">")), 2);
+  EXPECT_EQ(
+      html.count(QRegularExpression("<div class=\"item failed\" id=\"a-[\\w-]+-\\d+-\\d+\">")), 1);
   EXPECT_TRUE(html.contains("红色 &lt;script&gt;alert(1)&lt;/script&gt;"));
   EXPECT_TRUE(html.contains("蓝色 &amp; &quot;引号&quot;"));
   EXPECT_FALSE(html.contains("<script")) << "text is text";
@@ -124,4 +125,34 @@ TEST_F(ResultsPageTest, AHeadlessBrowserShowsEveryResult) {
   const bool red = shown(QColor(230, 20, 20)), blue = shown(QColor(20, 20, 230));
   EXPECT_TRUE(red);
   EXPECT_TRUE(blue);
+
+  // A star put on in the gallery shows on the page through its stylesheet,
+  // the page itself untouched; none shows before.
+  auto gold = [](const QImage& img) {
+    int n = 0;
+    for (int y = 0; y < img.height(); ++y)
+      for (int x = 0; x < img.width(); ++x) {
+        const QColor c = img.pixelColor(x, y);
+        if (std::abs(c.red() - 0xe0) <= 16 && std::abs(c.green() - 0xa8) <= 16 && c.blue() <= 40)
+          ++n;
+      }
+    return n;
+  };
+  EXPECT_EQ(gold(image), 0);
+  const QString html = page();
+  const QRegularExpressionMatch first =
+      QRegularExpression("id=\"(a-[\\w-]+)-(\\d+)-(\\d+)\"").match(html);
+  ASSERT_TRUE(first.hasMatch());
+  const QString run = first.captured(1).mid(2);
+  write_favourites_css(out.path(),
+                       {{run, first.captured(2).toInt(), first.captured(3).toLongLong()}});
+  QProcess again;
+  again.start(
+      chromium,
+      {"--headless=new", "--no-sandbox", "--disable-gpu", "--disable-dev-shm-usage",
+       "--hide-scrollbars", "--user-data-dir=" + out.file("profile2"), "--window-size=1000,800",
+       "--screenshot=" + out.file("shot2.png"), "file://" + out.file(kResultsPageFileName)});
+  ASSERT_TRUE(again.waitForFinished(60000));
+  EXPECT_GT(gold(QImage(out.file("shot2.png"))), 20);
+  EXPECT_EQ(page(), html);
 }

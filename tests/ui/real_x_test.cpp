@@ -484,6 +484,16 @@ TEST_F(RealX, TheGalleryAnswersRealClicks) {
       << count->text().toStdString();
   EXPECT_TRUE(TempDir::read(work.file("output") + "/lumitrel-journal.jsonl")
                   .contains("\"type\":\"favourite\""));
+  // The folder's pages show it through their stylesheet.
+  EXPECT_TRUE(TempDir::read(work.file("output") + "/lumitrel-favourites.css")
+                  .contains(" .star{display:inline}"));
+  // The one picked, exported by a click as a zip with its CSV.
+  dialogs->next_save = work.file("picked.zip");
+  QPushButton* zip = gallery->findChild<QPushButton*>(QStringLiteral("btn_result_export_zip"));
+  real_click(zip, QPoint(zip->width() / 2, zip->height() / 2));
+  EXPECT_TRUE(wait_for([&] { return count->text().startsWith("已导出 1 个文件和 CSV"); }, 10000))
+      << count->text().toStdString();
+  EXPECT_TRUE(QFileInfo(work.file("picked.zip")).size() > 0);
   state->setCurrentIndex(0);
   ASSERT_TRUE(wait_for([&] { return count->text() == "显示 3 项，共 3 项"; }, 3000));
   settle(300);

@@ -64,13 +64,16 @@ const char* kStyle =
     "h2{font-size:16px;margin:16px 0 6px}"
     ".strip{display:flex;gap:8px;overflow-x:auto;padding-bottom:6px}"
     ".strip .item{flex:0 0 auto}"
-    ".story video.joined{width:460px;max-width:100%;display:block;margin-bottom:8px}";
+    ".story video.joined{width:460px;max-width:100%;display:block;margin-bottom:8px}"
+    ".star{display:none;color:#e0a800;float:right;font-size:18px}";
 
 // One attempt's card.
 QString item_html(const ResultsPageItem& it) {
   const bool ok = it.state == attempt_state::kSucceeded;
-  QString h =
-      ok ? QStringLiteral("<div class=\"item\">") : QStringLiteral("<div class=\"item failed\">");
+  // The star shows when the gallery's stylesheet names this attempt.
+  QString h = QStringLiteral("<div class=\"item%1\" id=\"%2\"><span class=\"star\">★</span>")
+                  .arg(ok ? QString() : QStringLiteral(" failed"),
+                       text(favourite_anchor(it.run, it.job, it.rep)));
   for (const QString& f : it.files) {
     h += is_video(f) ? QStringLiteral("<video src=\"%1\" controls preload=\"metadata\"></video>")
                            .arg(link(f))
@@ -105,6 +108,30 @@ QString item_html(const ResultsPageItem& it) {
 
 }  // namespace
 
+QString favourite_anchor(const QString& run, int job, qint64 rep) {
+  // Letters, digits, "-" and "_" only: the same text is an HTML id and a
+  // CSS selector, and a journal's run id is outside input.
+  QString safe;
+  for (const QChar c : run) {
+    if ((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') ||
+        c == u'-' || c == u'_')
+      safe += c;
+  }
+  return QStringLiteral("a-%1-%2-%3").arg(safe).arg(job).arg(rep);
+}
+
+void write_favourites_css(const QString& folder,
+                          const std::vector<std::tuple<QString, int, qint64>>& starred) {
+  QString css = QStringLiteral("/* Lumitrel: the results starred in the gallery. */\n");
+  for (const auto& [run, job, rep] : starred)
+    css += QStringLiteral("#%1 .star{display:inline}\n").arg(favourite_anchor(run, job, rep));
+  const QString path = QDir(folder).filePath(kFavouritesCssFileName);
+  const QByteArray bytes = css.toUtf8();
+  ResultFile file(folder);
+  file.write(bytes.constData(), static_cast<size_t>(bytes.size()), path);
+  file.commit(path);
+}
+
 QString results_page_html(const ResultsPageRun& run, std::vector<ResultsPageItem> items) {
   std::sort(items.begin(), items.end(), [](const ResultsPageItem& a, const ResultsPageItem& b) {
     return std::tie(a.job, a.rep) < std::tie(b.job, b.rep);
@@ -112,6 +139,7 @@ QString results_page_html(const ResultsPageRun& run, std::vector<ResultsPageItem
   QString h;
   h.reserve(4096 + static_cast<qsizetype>(items.size()) * 600);
   h += page_head(QStringLiteral("Lumitrel 结果 ") + run.run_id, kStyle);
+  h += QStringLiteral("<link rel=\"stylesheet\" href=\"%1\">\n").arg(link(kFavouritesCssFileName));
   h += QStringLiteral(
            "<h1>Lumitrel 结果</h1>\n<p class=\"meta\">运行 %1（%2）· 模式 %3 · 模型 %4"
            "<br>开始 %5 · 结束 %6</p>\n")

@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <map>
 #include <optional>
+#include <tuple>
 #include <vector>
 
 #include "engine/records/journal.h"
@@ -15,6 +16,9 @@
 namespace lumitrel {
 
 inline const QString kResultsPageFileName = QStringLiteral("lumitrel-results.html");
+// The gallery's stars as a stylesheet the pages link: a star shows on a page
+// without the page being written again, and with no script.
+inline const QString kFavouritesCssFileName = QStringLiteral("lumitrel-favourites.css");
 // The page shows at most this many attempts of a run, the newest; the table
 // holds them all.
 inline constexpr size_t kResultsPageMaxItems = 2000;
@@ -38,6 +42,11 @@ QString folder_link(const QString& name);
 // What every page of the folder starts with: no scripts, nothing from outside.
 QString page_head(const QString& title, const char* style);
 
+// The id of an attempt's card on a page, and its selector in the stylesheet.
+QString favourite_anchor(const QString& run, int job, qint64 rep);
+// Replaces the stylesheet with one naming the attempts starred. Throws ArkError.
+void write_favourites_css(const QString& folder,
+                          const std::vector<std::tuple<QString, int, qint64>>& starred);
 // The page as text.
 QString results_page_html(const ResultsPageRun& run, std::vector<ResultsPageItem> items);
 // Writes it into `folder`, replacing the last run's page. Throws ArkError.
