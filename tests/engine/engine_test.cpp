@@ -1,13 +1,16 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <thread>
 
 #include "engine/form/model_choices.h"
 #include "engine/form/run_limits.h"
 #include "engine/records/error_advice.h"
 #include "support/engine_fixture.h"
+#include "support/journal_lines.h"
 
 using namespace lumitrel;
 using namespace lumitrel::test;
@@ -77,6 +80,43 @@ TEST_F(EngineTest, StartRefusalsChangeNothing) {
   EXPECT_EQ(host.status(), "完成");
   EXPECT_EQ(srv.requests_to(kImagesPath)[0].header("Authorization"),
             "Bearer " + std::string(20, 'k'));
+}
+
+// The advanced JSON is merged over the request last: the seed and size it
+// sets are what was sent, and the file name, the journal, the CSV and the
+// file's own XMP say so, not the seed the form drew.
+TEST_F(EngineTest, WhatTheAdvancedJsonOverridesIsRecordedAsSent) {
+  serve_images();
+  form.var_img_extra_json.set_text(R"({"seed":1,"size":"1024x1024","guidance_scale":7.5})");
+  form.var_write_metadata.set_flag(true);
+  run(image_jobs({"一只猫"}));
+  const auto sent = bodies(kImagesPath);
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0]["seed"], 1);
+  EXPECT_EQ(sent[0]["size"], "1024x1024");
+  EXPECT_EQ(sent[0]["guidance_scale"], 7.5);
+  ASSERT_EQ(out.results(), QStringList{"img_001_01_1.png"});
+  const std::vector<Json> attempts = journal_attempts(out.path());
+  ASSERT_EQ(attempts.size(), 1u);
+  EXPECT_EQ(attempts[0]["inputs"]["seed"], 1);
+  EXPECT_EQ(attempts[0]["inputs"]["size"], "1024x1024");
+  EXPECT_EQ(attempts[0]["inputs"]["guidance_scale"], 7.5);
+  const QStringList rows = QString::fromUtf8(TempDir::read(out.file("lumitrel-results.csv")))
+                               .split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+  ASSERT_EQ(rows.size(), 2);
+  EXPECT_TRUE(rows[1].startsWith("img_001_01_1.png,图片生成,")) << rows[1];
+  EXPECT_TRUE(rows[1].contains(",一只猫,,1,succeeded,") || rows[1].contains(",一只猫,,1,"))
+      << rows[1];
+  if (!QStandardPaths::findExecutable("exiv2").isEmpty()) {
+    QProcess exiv2;
+    exiv2.start("exiv2", {"-px", out.file("img_001_01_1.png")});
+    ASSERT_TRUE(exiv2.waitForFinished(30000));
+    const QString xmp = QString::fromUtf8(exiv2.readAllStandardOutput());
+    EXPECT_TRUE(
+        QRegularExpression("Xmp\\.lumitrel\\.seed\\s+XmpText\\s+1\\s+1\\b").match(xmp).hasMatch())
+        << xmp.toStdString();
+    EXPECT_TRUE(xmp.contains("1024x1024")) << xmp.toStdString();
+  }
 }
 
 TEST_F(EngineTest, ImageRunInJobThenRepetitionOrder) {

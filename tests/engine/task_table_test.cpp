@@ -336,6 +336,40 @@ TEST_F(TableRunTest, ImageRowsSendTheirReferencesAndSettingsAndComeBackFromTheJo
   for (size_t i = 0; i < 3; ++i) EXPECT_EQ(resent[3 + i], sent[i]) << i;
 }
 
+// Prompts a spreadsheet would take for formulas are written behind an
+// apostrophe in the results CSV and in an exported table; read back, the
+// table gives them as they were typed.
+TEST_F(TableRunTest, FormulaLikeCellsAreWrittenSafeAndReadAsTyped) {
+  serve_images();
+  const QStringList prompts = {QStringLiteral("=cmd|\"/c calc\"!A1"), QStringLiteral("+1 猫"),
+                               QStringLiteral("-负面"), QStringLiteral("@SUM(A1)"),
+                               QStringLiteral("'引号开头")};
+  QString table = QStringLiteral("提示词\n");
+  for (const QString& p : prompts) table += csv_cell(p) + u'\n';
+  use_table(table);
+  run_table();
+  const auto sent = bodies(kImagesPath);
+  ASSERT_EQ(sent.size(), prompts.size()) << host.log.join("\n").toStdString();
+  for (qsizetype i = 0; i < prompts.size(); ++i)
+    EXPECT_EQ(QString::fromStdString(sent[i]["prompt"].get<std::string>()), prompts[i]);
+  const QString csv = TempDir::read(out.file("lumitrel-results.csv"));
+  EXPECT_TRUE(csv.contains(QStringLiteral(",\"'=cmd|\"\"/c calc\"\"!A1\","))) << csv;
+  EXPECT_TRUE(csv.contains(QStringLiteral(",'+1 猫,"))) << csv;
+  EXPECT_TRUE(csv.contains(QStringLiteral(",'-负面,"))) << csv;
+  EXPECT_TRUE(csv.contains(QStringLiteral(",'@SUM(A1),"))) << csv;
+  EXPECT_FALSE(csv.contains(QStringLiteral(",=cmd"))) << csv;
+
+  ResultsHistoryReader reader(out.path());
+  const QByteArray exported = write_task_table(MODE_IMAGE, table_lines(reader.read_more().entries));
+  EXPECT_TRUE(exported.contains("'@SUM(A1)")) << exported.toStdString();
+  const QString path = photos.file("exported.csv");
+  TempDir::write(path, exported);
+  const TaskTable back = read_task_table(path);
+  ASSERT_EQ(back.rows.size(), static_cast<size_t>(prompts.size()));
+  for (qsizetype i = 0; i < prompts.size(); ++i)
+    EXPECT_EQ(back.rows[static_cast<size_t>(i)].prompt, prompts[i]);
+}
+
 // A bad row stops the run before anything is sent, naming every row.
 TEST_F(TableRunTest, BadRowsRefuseTheRun) {
   serve_images();

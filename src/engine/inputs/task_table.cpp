@@ -85,6 +85,13 @@ char delimiter_of(QByteArrayView text) {
   return ',';
 }
 
+// A cell written safe for spreadsheets ("'=…") reads as it was typed.
+QString as_typed(const QString& cell) {
+  if (cell.size() >= 2 && cell.front() == u'\'' && csv_formula_like(cell.mid(1)))
+    return cell.mid(1);
+  return cell;
+}
+
 // Calls `record` with the cells of each record of a UTF-8 CSV text: comma,
 // semicolon or tab (whichever the header line uses most), quoted cells with
 // doubled quotes and line breaks. A plain cell is trimmed; a quoted one keeps
@@ -121,10 +128,10 @@ void for_each_csv_record(QByteArrayView text, F&& record) {
       const qsizetype rest = j;
       while (j < n && !ends_cell(p[j])) ++j;
       quoted.append(p + rest, j - rest);
-      cells << QString::fromUtf8(quoted);
+      cells << as_typed(QString::fromUtf8(quoted));
     } else {
       while (j < n && !ends_cell(p[j])) ++j;
-      cells << QString::fromUtf8(p + i, j - i).trimmed();
+      cells << as_typed(QString::fromUtf8(p + i, j - i).trimmed());
     }
     if (j < n && p[j] == sep) {
       i = j + 1;

@@ -287,8 +287,11 @@ bool is_failure_status(const QString& status);
 JournalSummary read_journal(const QString& folder,
                             const QDateTime& now = QDateTime::currentDateTime(),
                             const std::atomic_bool* cancel = nullptr);
-// One CSV cell: quoted when it holds a comma, quote or line break.
+// One CSV cell: quoted when it holds a comma, quote or line break, and with
+// a leading apostrophe when a spreadsheet would take it for a formula (it
+// starts with =, +, -, @, a tab or a carriage return).
 QString csv_cell(const QString& text);
+bool csv_formula_like(const QString& text);
 // Writes the CSV of every finished attempt in the folder's journal, replacing
 // the old one atomically. Throws ArkError when it cannot.
 void write_results_csv(const QString& folder, const QString& key);

@@ -150,7 +150,14 @@ qint64 append(const QString& folder, const QString& key, qint64 from) {
 
 }  // namespace
 
-QString csv_cell(const QString& text) {
+bool csv_formula_like(const QString& text) {
+  return !text.isEmpty() && QStringLiteral("=+-@\t\r").contains(text.front());
+}
+
+QString csv_cell(const QString& raw) {
+  // A cell a spreadsheet would evaluate (a prompt "=cmd|…") is written as
+  // text, behind the apostrophe spreadsheets take for "this is text".
+  const QString text = csv_formula_like(raw) ? u'\'' + raw : raw;
   if (!text.contains(u',') && !text.contains(u'"') && !text.contains(u'\n') &&
       !text.contains(u'\r'))
     return text;

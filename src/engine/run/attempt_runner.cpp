@@ -61,6 +61,35 @@ QString Attempt::extra(const FormValue& value) {
 
 namespace {
 
+// The advanced JSON is merged over the request last: what it sets is what
+// was sent, and the records (name, journal, CSV, metadata) say so.
+void record_overrides(AttemptInputs& in, const Json& extra) {
+  if (!extra.is_object()) return;
+  auto text = [&](const char* key, QString& into) {
+    const auto it = extra.find(key);
+    if (it == extra.end()) return;
+    if (it->is_string()) into = QString::fromStdString(it->get<std::string>());
+    if (it->is_number()) into = QString::fromStdString(it->dump());
+  };
+  if (const auto it = extra.find("seed"); it != extra.end() && it->is_number_integer())
+    in.seed = it->get<qint64>();
+  text("prompt", in.prompt);
+  text("size", in.size);
+  text("negative_prompt", in.negative_prompt);
+  text("resolution", in.resolution);
+  text("ratio", in.ratio);
+  text("aspect_ratio", in.ratio);
+  text("duration", in.duration);
+  if (const auto it = extra.find("guidance_scale"); it != extra.end() && it->is_number())
+    in.guidance_scale = it->get<double>();
+  if (const auto it = extra.find("strength"); it != extra.end() && it->is_number())
+    in.strength = it->get<double>();
+  if (const auto it = extra.find("watermark"); it != extra.end() && it->is_boolean())
+    in.watermark = it->get<bool>();
+  if (const auto it = extra.find("generate_audio"); it != extra.end() && it->is_boolean())
+    in.audio = it->get<bool>();
+}
+
 Json merge_edit_specific(const Json& extra, double strength) {
   Json merged = Json::object();
   merged["strength"] = strength;
@@ -262,6 +291,7 @@ void AttemptRunner::edit(Attempt& a) {
   req.watermark = a.watermark(live.wm);
   req.extra_json =
       merge_edit_specific(extra, a.number(&AttemptInputs::strength, live.edit_strength));
+  record_overrides(a.in, extra);
   const ImageResult result = run_.gate.send(p, run_.log, [&] { return cli_.generate_image(req); });
   save_images(a, result, QStringLiteral("edit_"));
 }
@@ -311,6 +341,7 @@ void AttemptRunner::image(Attempt& a) {
   if (extra.is_object()) {
     for (const auto& [k, v] : extra.items()) req.extra_json[k] = v;
   }
+  record_overrides(a.in, extra);
   const ImageResult result =
       run_.gate.send(prefix(a), run_.log, [&] { return cli_.generate_image(req); });
   save_images(a, result, QStringLiteral("img_"));
@@ -376,6 +407,7 @@ void AttemptRunner::video(Attempt& a) {
   // A shot of a story hands its last frame to the next shot.
   req.return_last_frame = !a.in.story.story.isEmpty();
   req.extra_json = extra;
+  record_overrides(a.in, extra);
   // A 429 on creation created no task: waiting and sending the same format
   // again is safe.
   int format = 0;
