@@ -232,7 +232,9 @@ std::optional<QStringList> load_form(const BatchOptions& options, Form& form) {
     }
     settings = std::move(*read);
   } else {
-    settings = load_settings();
+    QString note;
+    settings = load_settings(&note);
+    if (!note.isEmpty()) std::fprintf(stderr, "%s\n", qPrintable(note));
   }
   // The model table first: the settings' model and the checks read it.
   const QString models_line = load_user_models(models_path());

@@ -1,5 +1,6 @@
 #include "settings/settings.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -56,8 +57,39 @@ std::optional<Json> read_settings_file(const QString& path) {
   return value;
 }
 
-Json load_settings() {
-  return read_settings_file(settings_path()).value_or(Json::object());
+Json load_settings(QString* note) {
+  const QString path = settings_path();
+  std::optional<Json> read = read_settings_file(path);
+  if (read) return std::move(*read);
+  // A file there that cannot be read as settings: the defaults stand and the
+  // next run writes the file, so the old one is kept beside it first (once:
+  // the same bytes are not copied again at every start).
+  const QFileInfo info(path);
+  if (!info.isFile()) return Json::object();
+  QFile bad(path);
+  QByteArray bytes;
+  if (bad.open(QIODevice::ReadOnly)) bytes = bad.read(qint64{16} << 20);
+  const QDir dir = info.absoluteDir();
+  QString kept;
+  for (const QFileInfo& older :
+       dir.entryInfoList({info.fileName() + QStringLiteral(".bad-*")}, QDir::Files, QDir::Name)) {
+    QFile f(older.absoluteFilePath());
+    if (f.size() == bytes.size() && f.open(QIODevice::ReadOnly) && f.readAll() == bytes)
+      kept = older.absoluteFilePath();
+  }
+  const bool copied_before = !kept.isEmpty();
+  if (!copied_before) {
+    kept = path + QStringLiteral(".bad-") +
+           QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    if (!QFile::copy(path, kept)) kept.clear();
+  }
+  if (note && !copied_before) {
+    *note = kept.isEmpty()
+                ? QStringLiteral("设置文件无法读取，已按默认设置启动（下次运行将覆盖它）：%1")
+                      .arg(path)
+                : QStringLiteral("设置文件无法读取，已按默认设置启动；原文件已另存为 %1").arg(kept);
+  }
+  return Json::object();
 }
 
 void save_settings(const Json& map) {

@@ -21,8 +21,10 @@ QString models_path();
 // Creates the folder that holds `path`; throws ArkError when it cannot.
 void ensure_dirs(const QString& path);
 
-// The file's object; any failure gives an empty object.
-Json load_settings();
+// The settings file's object, or an empty one. A file there that is not a
+// JSON object is copied to "settings.json.bad-<time>" first (the next run
+// writes over it) and `note` says so, once for the same bytes.
+Json load_settings(QString* note = nullptr);
 // The object of a settings file anywhere; nullopt when it is missing, not a
 // regular file, too large, or not a UTF-8 JSON object.
 std::optional<Json> read_settings_file(const QString& path);

@@ -62,7 +62,8 @@ MainWindow::MainWindow(Deps deps) : deps_(std::move(deps)) {
   const QString modelsLine = load_user_models(models_path());
   // No settings file yet: a first start, shown the way until its first run.
   firstStart_ = !QFile::exists(settings_path());
-  const Json settings = load_settings();
+  QString settingsNote;
+  const Json settings = load_settings(&settingsNote);
   const WindowContext context{this, form_, display_, *this, *deps_.dialogs};
   keySite_ = std::make_unique<KeySitePanel>(context, *deps_.store, deps_.connectivityTimeout,
                                             deps_.probeTimeouts);
@@ -84,6 +85,7 @@ MainWindow::MainWindow(Deps deps) : deps_(std::move(deps)) {
   connect(keySite_.get(), &KeySitePanel::advancedShown, this,
           [this] { QTimer::singleShot(0, this, [this] { growToFit(); }); });
   buildPanes(frame, context);
+  if (!settingsNote.isEmpty()) appendLog(settingsNote);
   if (!modelsLine.isEmpty()) appendLog(modelsLine);
   preview_ = new PreviewWindow(form_.var_auto_preview, previewGeometry, this);
   preview_->setDock(runCard_->logSplit());

@@ -180,6 +180,35 @@ TEST_F(SettingsTest, EverythingDefaultsWhenTheFileIsUnusable) {
   }
 }
 
+// A settings file with a trailing comma: the defaults stand, and before the
+// next run writes the file the old one is kept beside it and named, once.
+TEST_F(SettingsTest, ABrokenFileIsKeptAndNamedBeforeItIsReplaced) {
+  const QByteArray broken = "{\n  \"base_url\": \"https://my.example/api/v3\",\n}";
+  write_file(broken);
+  QString note;
+  EXPECT_TRUE(load_settings(&note).empty());
+  const QDir dir = QFileInfo(settings_path()).absoluteDir();
+  const QStringList kept = dir.entryList({"settings.json.bad-*"}, QDir::Files);
+  ASSERT_EQ(kept.size(), 1) << kept.join(' ').toStdString();
+  EXPECT_EQ(TempDir::read(dir.filePath(kept[0])), broken);
+  EXPECT_EQ(note, "设置文件无法读取，已按默认设置启动；原文件已另存为 " + dir.filePath(kept[0]));
+  // The same bytes at the next start: no second copy, nothing said again.
+  QString again;
+  load_settings(&again);
+  EXPECT_TRUE(again.isEmpty()) << again.toStdString();
+  EXPECT_EQ(dir.entryList({"settings.json.bad-*"}, QDir::Files).size(), 1);
+  // The run writes the file; the copy stays.
+  Form f;
+  load(f);
+  save_settings(settings_map(f, WindowState{}));
+  EXPECT_TRUE(load_settings().contains("mode"));
+  EXPECT_EQ(TempDir::read(dir.filePath(kept[0])), broken);
+  // A good file is no cause for a copy.
+  QString none;
+  load_settings(&none);
+  EXPECT_TRUE(none.isEmpty());
+}
+
 TEST_F(SettingsTest, ModeAndModelRules) {
   struct Row {
     QByteArray file;
