@@ -79,7 +79,7 @@ BatchOptions parse_batch_options(const QStringList& args) {
     };
     if (arg == QStringLiteral("--help") || arg == QStringLiteral("-h")) {
       flag(o.help);
-    } else if (arg == QStringLiteral("--version")) {
+    } else if (arg == QStringLiteral("--version") || arg == QStringLiteral("-V")) {
       flag(o.version);
     } else if (arg == QStringLiteral("--jsonl")) {
       flag(o.jsonl);
@@ -354,7 +354,7 @@ QString batch_help_text() {
              "对比轴：model、size、seed、duration、ratio、resolution、guidance"
              "或变量名，可重复\n"
              "  --help                 显示本帮助\n"
-             "  --version              显示版本\n"
+             "  -V, --version          显示版本\n"
              "\n"
              "Ctrl+C 一次：不再开始新的尝试，进行中的在停止点结束后退出；两次（或 "
              "SIGTERM）：立即放弃，不留半成品文件。\n"

@@ -352,6 +352,11 @@ int main(int argc, char** argv) {
     const RunEstimate e = estimate_run(form, prices.table);
     if (!e.error.isEmpty()) return usage_error(e.error);
     write_out(stdout, estimate_text(e) + u'\n');
+    // The run's own checks, so that the estimate exits as the run would.
+    if (const QString refusal = form_refusal(form); !refusal.isEmpty()) return usage_error(refusal);
+    const QString over = over_budget_text(e, parse_max_cost(form.var_max_cost.text()).value_or(0));
+    if (!over.isEmpty())
+      return usage_error(QStringLiteral("费用上限：本次任务预计费用%1。未开始。").arg(over));
     return kExitOk;
   }
 

@@ -155,6 +155,26 @@ TEST_F(BatchTest, AnEstimateSendsNothing) {
       false, false);
   EXPECT_EQ(missing.code, 2);
   EXPECT_TRUE((missing.out + missing.err).contains("本地图片不存在")) << missing.err.toStdString();
+
+  // It exits as the run would: a size the model refuses and a cost above
+  // --max-cost give 2, the reason on standard error and the figure on standard output.
+  const QStringList three =
+      nowhere + QStringList{"--mode",    "图片生成", "--model",   "seedream-4-5-251128",
+                            "--prompts", prompts,    "--estimate"};
+  const struct {
+    QStringList extra;
+    QString says;
+  } refused[] = {{{"--max-cost", "0.05"}, "高于费用上限 0.05 USD。未开始。"},
+                 {{"--size", "64x64"}, "64x64"}};
+  for (const auto& row : refused) {
+    SCOPED_TRACE(row.extra.join(' ').toStdString());
+    Result e = run(three + row.extra, false, false);
+    EXPECT_EQ(e.code, 2) << e.out.toStdString() << e.err.toStdString();
+    EXPECT_TRUE(e.err.contains(row.says)) << e.err.toStdString();
+    EXPECT_TRUE(e.out.startsWith("预计 3 张图")) << e.out.toStdString();
+  }
+  Result under = run(three + QStringList{"--max-cost", "5"}, false, false);
+  EXPECT_EQ(under.code, 0) << under.err.toStdString();
 }
 
 // "--max-cost": a batch estimated above it is refused with 2 and sends

@@ -125,6 +125,15 @@ void refuse_form_errors(const Form& form) {
 
 }  // namespace
 
+QString form_refusal(const Form& form) {
+  try {
+    refuse_form_errors(form);
+  } catch (const std::exception& e) {
+    return error_message(e);
+  }
+  return {};
+}
+
 void RunEngine::checkIntake(IntakeCheck& check) const {
   try {
     if (check.path.isEmpty()) {

@@ -71,6 +71,10 @@ struct IntakeCheck {
   }
 };
 
+// Why the form's settings refuse a start (a choice its model refuses, broken
+// advanced JSON, a cost cap that is no number); empty when they do not.
+QString form_refusal(const Form& form);
+
 class RunEngine {
  public:
   // Everything the engine tells its host goes through `post`, in order: the
