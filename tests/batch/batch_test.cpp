@@ -404,7 +404,9 @@ TEST_F(BatchTest, HelpVersionAndNoWindowLibraries) {
         "--size",         "--ratio",      "--resolution", "--duration",    "--watermark",
         "--no-watermark", "--extra-json", "--jsonl",      "--recover",     "--retry-failed",
         "--version"}) {
-    EXPECT_TRUE(help.out.contains(QStringLiteral("  ") + option + u' ')) << option;
+    EXPECT_TRUE(help.out.contains(QStringLiteral("  ") + option + u' ') ||
+                help.out.contains(QStringLiteral(", ") + option + u' '))
+        << option;
   }
   for (const char* mode :
        {"图片编辑：lumitrel-batch", "图片生成：lumitrel-batch", "视频生成：lumitrel-batch"}) {
