@@ -134,11 +134,18 @@ namespace {
 // The mode first: the model, the inputs and the choices depend on it.
 QString apply_mode_and_model(const BatchOptions& o, Form& form) {
   if (o.mode) {
-    if (!MODES.contains(*o.mode)) {
-      throw ArkError(
-          QStringLiteral("--mode 只能是 图片编辑、图片生成 或 视频生成，而不是：%1").arg(*o.mode));
+    // The words a script types beside the window's own.
+    const QString word = o.mode->trimmed().toLower();
+    const QString mode = word == QStringLiteral("edit")    ? MODE_EDIT
+                         : word == QStringLiteral("image") ? MODE_IMAGE
+                         : word == QStringLiteral("video") ? MODE_VIDEO
+                                                           : *o.mode;
+    if (!MODES.contains(mode)) {
+      throw ArkError(QStringLiteral("--mode 只能是 图片编辑（edit）、图片生成（image）或 "
+                                    "视频生成（video），而不是：%1")
+                         .arg(*o.mode));
     }
-    form.var_mode.set_text(*o.mode);
+    form.var_mode.set_text(mode);
   }
   const QString mode = form.var_mode.text();
   if (!MODES.contains(mode))
@@ -320,7 +327,7 @@ QString batch_help_text() {
              "选项：\n"
              "  --settings FILE        "
              "使用另一个设置文件（默认：~/AppData/Roaming/Corvanta/settings.json）\n"
-             "  --mode MODE            图片编辑 | 图片生成 | 视频生成\n"
+             "  --mode MODE            图片编辑 | 图片生成 | 视频生成（也可写 edit | image | video）\n"
              "  --model ID             模型 ID（或窗口中显示的方案名）\n"
              "  --site SITE            cn（中国站）| intl（国际站）| 完整的 Base URL\n"
              "  --urls FILE_OR_TEXT    图片 URL 或 URL "

@@ -63,6 +63,19 @@ TEST(BatchOptionsTest, OptionsLandWhereTheWindowWouldPutThem) {
 
 // Every setting the table gives an option is set by it, held to its bounds
 // and listed in --help with its line.
+// A script's words for the modes, beside the window's own.
+TEST(BatchOptionsTest, ModesTakeTheirEnglishWords) {
+  const std::pair<const char*, QString> rows[] = {
+      {"edit", MODE_EDIT}, {"image", MODE_IMAGE}, {"VIDEO", MODE_VIDEO}, {"图片生成", MODE_IMAGE}};
+  for (const auto& [word, mode] : rows) {
+    Form f;
+    form_after(f, {"--mode", word, "--prompt", "一"});
+    EXPECT_EQ(f.var_mode.text(), mode) << word;
+  }
+  Form f;
+  EXPECT_THROW(form_after(f, {"--mode", "upscale"}), ArkError);
+}
+
 TEST(BatchOptionsTest, TheSettingTablesOptionsAreOffered) {
   const QString help = batch_help_text();
   for (const Setting& s : setting_table()) {
