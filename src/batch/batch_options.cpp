@@ -1,6 +1,7 @@
 #include "batch/batch_options.h"
 
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QUrl>
 #include <map>
 
@@ -81,6 +82,8 @@ BatchOptions parse_batch_options(const QStringList& args) {
       flag(o.help);
     } else if (arg == QStringLiteral("--version") || arg == QStringLiteral("-V")) {
       flag(o.version);
+    } else if (arg == QStringLiteral("--man-page")) {
+      flag(o.man_page);  // the package's manual page, made at build time
     } else if (arg == QStringLiteral("--jsonl")) {
       flag(o.jsonl);
     } else if (arg == QStringLiteral("--recover")) {
@@ -327,7 +330,8 @@ QString batch_help_text() {
              "选项：\n"
              "  --settings FILE        "
              "使用另一个设置文件（默认：~/AppData/Roaming/Corvanta/settings.json）\n"
-             "  --mode MODE            图片编辑 | 图片生成 | 视频生成（也可写 edit | image | video）\n"
+             "  --mode MODE            图片编辑 | 图片生成 | 视频生成（也可写 edit | image | "
+             "video）\n"
              "  --model ID             模型 ID（或窗口中显示的方案名）\n"
              "  --site SITE            cn（中国站）| intl（国际站）| 完整的 Base URL\n"
              "  --urls FILE_OR_TEXT    图片 URL 或 URL "
@@ -360,7 +364,7 @@ QString batch_help_text() {
              "  --axis KEY=A,B,…       "
              "对比轴：model、size、seed、duration、ratio、resolution、guidance"
              "或变量名，可重复\n"
-             "  --help                 显示本帮助\n"
+             "  -h, --help             显示本帮助\n"
              "  -V, --version          显示版本\n"
              "\n"
              "Ctrl+C 一次：不再开始新的尝试，进行中的在停止点结束后退出；两次（或 "
@@ -381,6 +385,54 @@ QString batch_help_text() {
              "--duration 5 --out ./视频\n")
       .arg(setting_option_lines("outdir", "concurrency"),
            setting_option_lines("max_cost", nullptr));
+}
+
+QString batch_man_page(const QString& version) {
+  // The help text is the options' one source: its sections become the
+  // page's, each option line an entry, the lines under it its text.
+  auto roff = [](QString text) {
+    text.replace(u'\\', QStringLiteral("\\e"));
+    text.replace(u'-', QStringLiteral("\\-"));
+    if (text.startsWith(u'.') || text.startsWith(u'\'')) text.prepend(QStringLiteral("\\&"));
+    return text;
+  };
+  const QStringList lines = batch_help_text().split(u'\n');
+  QString out = QStringLiteral(
+                    ".TH LUMITREL-BATCH 1 \"\" \"lumitrel %1\" \"User Commands\"\n.ad l\n.nh\n"
+                    ".SH NAME\nlumitrel\\-batch \\- run a batch of Ark image and video jobs "
+                    "without a window\n.SH SYNOPSIS\n.B lumitrel\\-batch\n[\\fIOPTIONS\\fR]\n"
+                    ".SH DESCRIPTION\n")
+                    .arg(version);
+  const QRegularExpression option(
+      QStringLiteral("^  ((?:-\\w, )?--[\\w-]+(?: [^ ]+)?)\\s{2,}(.*)$"));
+  bool options = false;
+  for (qsizetype i = 1; i < lines.size(); ++i) {
+    const QString& line = lines[i];
+    if (line.trimmed().isEmpty()) {
+      out += QStringLiteral(".PP\n");
+      continue;
+    }
+    if (line == QStringLiteral("选项：")) {
+      out += QStringLiteral(".SH OPTIONS\n");
+      options = true;
+      continue;
+    }
+    if (line.startsWith(QStringLiteral("示例：")) || line.startsWith(QStringLiteral("退出码："))) {
+      options = false;
+      out += line.startsWith(QStringLiteral("示例："))
+                 ? QStringLiteral(".SH EXAMPLES\n")
+                 : QStringLiteral(".SH EXIT STATUS\n") + roff(line.mid(4)) + u'\n';
+      continue;
+    }
+    if (const auto m = option.match(line); options && m.hasMatch()) {
+      out += QStringLiteral(".TP\n\\fB") + roff(m.captured(1)) + QStringLiteral("\\fR\n") +
+             roff(m.captured(2).trimmed()) + u'\n';
+      continue;
+    }
+    out += roff(line.trimmed()) + u'\n';
+  }
+  out += QStringLiteral(".SH SEE ALSO\n.BR lumitrel (1),\n.BR lumitrel\\-sandbox (1)\n");
+  return out;
 }
 
 }  // namespace lumitrel

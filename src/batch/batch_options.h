@@ -12,7 +12,7 @@
 namespace lumitrel {
 
 struct BatchOptions {
-  bool help = false, version = false;
+  bool help = false, version = false, man_page = false;
   bool jsonl = false, recover = false, retry_failed = false, estimate = false;
   bool finish_drafts = false;
   bool stop_after_drafts = false;  // a table of stories: its drafts, no final yet
@@ -37,5 +37,7 @@ BatchOptions parse_batch_options(const QStringList& args);
 QStringList apply_batch_options(const BatchOptions& options, Form& form);
 
 QString batch_help_text();
+// The manual page (roff) made from the help text, for the package.
+QString batch_man_page(const QString& version);
 
 }  // namespace lumitrel

@@ -337,6 +337,10 @@ int main(int argc, char** argv) {
     write_out(stdout, batch_help_text());
     return kExitOk;
   }
+  if (options.man_page) {
+    write_out(stdout, batch_man_page(QStringLiteral(LUMITREL_VERSION)));
+    return kExitOk;
+  }
   if (options.version) {
     write_out(stdout, QStringLiteral("lumitrel-batch %1\n").arg(QStringLiteral(LUMITREL_VERSION)));
     return kExitOk;

@@ -24,4 +24,33 @@ cmake --install "$build" --prefix "$out/prefix" >/dev/null
 for program in lumitrel lumitrel-batch lumitrel-sandbox; do
   [ -x "$out/prefix/bin/$program" ] || { echo "cmake --install left out bin/$program"; exit 1; }
 done
+# A package a distribution would take: lintian finds no error, the
+# AppStream file validates, the manual pages open, the programs are hardened.
+if command -v lintian >/dev/null; then
+  lintian --fail-on error --tag-display-limit 0 "$deb" 2>&1 | grep -v 'root privileges' || true
+  lintian --fail-on error "$deb" >/dev/null 2>&1 || { echo "lintian reports errors"; exit 1; }
+fi
+root="$out/root"
+dpkg-deb -x "$deb" "$root"
+for doc in usr/share/doc/lumitrel/copyright usr/share/doc/lumitrel/changelog.gz \
+           usr/share/man/man1/lumitrel.1.gz usr/share/man/man1/lumitrel-batch.1.gz \
+           usr/share/man/man1/lumitrel-sandbox.1.gz; do
+  [ -s "$root/$doc" ] || { echo "missing from the package: $doc"; exit 1; }
+done
+if command -v appstreamcli >/dev/null; then
+  appstreamcli validate --no-net "$root"/usr/share/metainfo/*.metainfo.xml >/dev/null ||
+    { echo "the AppStream file does not validate"; exit 1; }
+fi
+if command -v man >/dev/null; then
+  page=$(MANWIDTH=100 man -M "$root/usr/share/man" lumitrel-batch 2>/dev/null) ||
+    { echo "man lumitrel-batch failed"; exit 1; }
+  printf '%s\n' "$page" | grep -q -- '--max-cost' || { echo "the manual page lacks the options"; exit 1; }
+fi
+[ -n "$(dpkg-deb -f "$deb" Description | sed -n 2p)" ] || { echo "no long description"; exit 1; }
+for program in lumitrel lumitrel-batch lumitrel-sandbox; do
+  bin="$root/usr/bin/$program"
+  readelf -h "$bin" | grep -q 'Type:.*DYN' || { echo "$program is not position-independent"; exit 1; }
+  readelf -d "$bin" | grep -q 'BIND_NOW\|FLAGS.*NOW' || { echo "$program is not bound now"; exit 1; }
+  readelf -lW "$bin" | grep -q GNU_RELRO || { echo "$program has no RELRO"; exit 1; }
+done
 echo "package ok: $(basename "$deb")"
