@@ -349,7 +349,7 @@ QString batch_help_text() {
              "  --no-watermark         不加水印\n"
              "  --extra-json JSON      当前模式的高级 JSON，例如 '{\"seed\":1}'\n"
              "  --jsonl                每完成一次尝试，在标准输出打印一行 "
-             "JSON（运行记录中的尝试行）；日志改写到标准错误\n"
+             "JSON（运行记录中的尝试行），代替结果路径；日志始终在标准错误\n"
              "  --estimate             只估算：打印预计的图片数或视频 tokens "
              "与估算费用，不发送任何请求\n"
              "%2"

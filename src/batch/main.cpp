@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDir>
 #include <QElapsedTimer>
 #include <atomic>
 #include <chrono>
@@ -111,6 +112,14 @@ class BatchHost : public EngineHost {
   void attemptFinished(const AttemptRecord& record) override {
     const std::lock_guard lock(m_);
     (record.state == attempt_state::kSucceeded ? succeeded_ : failed_)++;
+    if (!jsonl_ && record.state == attempt_state::kSucceeded) {
+      const QDir folder(output_folder(form_.var_outdir.text()));
+      // On the terminal the bar is on, the path goes over it (drawn again below).
+      const QString clear =
+          terminal_ && isatty(fileno(stdout)) != 0 ? QStringLiteral("\r\x1b[K") : QString();
+      for (const QString& name : record.files)
+        write_out(stdout, clear + strip_controls(folder.filePath(name)) + u'\n');
+    }
     if (jsonl_) {
       // The attempt's journal line, the key masked as the journal masks it.
       Json line = attempt_event(record);
@@ -289,7 +298,7 @@ void install_signal_handlers() {
 
 // Until the worker ends: one Ctrl+C stops, a second or SIGTERM/SIGHUP
 // abandons, a closed stdout stops.
-void watch_run(RunEngine& engine, BatchHost& host, FILE* log) {
+void watch_run(RunEngine& engine, BatchHost& host) {
   int interrupts_seen = 0;
   bool abandoned = false, stopped = false;
   while (engine.running()) {
@@ -310,7 +319,6 @@ void watch_run(RunEngine& engine, BatchHost& host, FILE* log) {
       // What was done is saved as for one Ctrl+C; the note goes where it can be read.
       engine.stop(QStringLiteral("stdout closed"));
       stopped = true;
-      if (log == stdout) host.set_log(stderr);
       host.appendLog(QStringLiteral("标准输出已关闭：不再开始新的尝试，等待进行中的尝试结束"));
     }
     interrupts_seen = interrupts;
@@ -369,7 +377,10 @@ int main(int argc, char** argv) {
 
   install_signal_handlers();
 
-  FILE* log = options.jsonl ? stderr : stdout;
+  // The log on standard error, data on standard output: the JSON lines, or
+  // else each result's path, so that `> run.log` keeps the terminal's view
+  // and `| xargs` gets the files.
+  FILE* log = stderr;
   BatchHost host(key, form, log, options.jsonl);
   EngineOptions engine_options;
   engine_options.prices_path = prices_path();
@@ -390,7 +401,7 @@ int main(int argc, char** argv) {
     return started.kind == BoxKind::Info ? kExitOk : kExitUsage;
   }
 
-  watch_run(engine, host, log);
+  watch_run(engine, host);
   host.end_bar();
   write_out(host.log(),
             QDateTime::currentDateTime().toString(QStringLiteral("[yyyy-MM-dd HH:mm:ss] ")) +

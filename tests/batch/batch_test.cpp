@@ -36,22 +36,28 @@ TEST_F(BatchTest, EachModeRunsToItsFiles) {
                      "换成白色背景", "--count", "2"});
   EXPECT_EQ(edit.code, 0) << edit.out.toStdString() << edit.err.toStdString();
   EXPECT_EQ(outputs("edit_001_0?_*.jpg").size(), 2);
-  EXPECT_TRUE(edit.out.contains("[1/1] 源图 HEAD：HTTP 200"));
+  EXPECT_TRUE(edit.err.contains("[1/1] 源图 HEAD：HTTP 200"));
   const QRegularExpression stamped("^\\[\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\\] ");
-  for (const QString& line : edit.out.split(u'\n', Qt::SkipEmptyParts)) {
+  for (const QString& line : edit.err.split(u'\n', Qt::SkipEmptyParts)) {
     EXPECT_TRUE(stamped.match(line).hasMatch()) << line.toStdString();
     for (QChar ch : line) EXPECT_GE(ch.unicode(), 0x20) << "no control characters off a terminal";
   }
-  EXPECT_TRUE(edit.out.trimmed().endsWith("结束：成功 2，失败 0，共 2")) << edit.out.toStdString();
+  EXPECT_TRUE(edit.err.trimmed().endsWith("结束：成功 2，失败 0，共 2")) << edit.err.toStdString();
+  // The log is on standard error; standard output holds the results' paths, a line each.
+  QStringList listed = edit.out.split(u'\n', Qt::SkipEmptyParts);
+  listed.sort();
+  QStringList made;
+  for (const QString& name : outputs("edit_001_0?_*.jpg")) made << work.file("out/" + name);
+  EXPECT_EQ(listed, made) << edit.out.toStdString();
 
   // A size the default model refuses stops the batch before anything is sent.
   Result refused =
       run({"--mode", "图片生成", "--prompts", prompts_file("红色杯子\n蓝色杯子\n绿色杯子\n"),
            "--concurrency", "3", "--size", "512x512"});
   EXPECT_EQ(refused.code, 2);
-  EXPECT_TRUE(refused.out.contains(
+  EXPECT_TRUE(refused.err.contains(
       "参数错误：尺寸 512x512 不适用于 seedream-5-0-lite（需 3686400–10404496 像素）"))
-      << refused.out.toStdString();
+      << refused.err.toStdString();
   EXPECT_TRUE(outputs("img_*.jpg").isEmpty());
   EXPECT_FALSE(QFile::exists(work.file("out/lumitrel-journal.jsonl")) &&
                TempDir::read(work.file("out/lumitrel-journal.jsonl")).contains("图片生成"));
@@ -59,13 +65,13 @@ TEST_F(BatchTest, EachModeRunsToItsFiles) {
   Result image =
       run({"--mode", "图片生成", "--prompts", prompts_file("红色杯子\n蓝色杯子\n绿色杯子\n"),
            "--concurrency", "3", "--size", "2560x1440"});
-  EXPECT_EQ(image.code, 0) << image.out.toStdString();
+  EXPECT_EQ(image.code, 0) << image.err.toStdString();
   ASSERT_EQ(outputs("img_*.jpg").size(), 3);
   EXPECT_EQ(QImage(work.file("out/" + outputs("img_*.jpg")[0])).size(), QSize(2560, 1440));
 
   Result video =
       run({"--mode", "视频生成", "--prompt", "镜头推进", "--ratio", "16:9", "--duration", "5"});
-  EXPECT_EQ(video.code, 0) << video.out.toStdString();
+  EXPECT_EQ(video.code, 0) << video.err.toStdString();
   EXPECT_EQ(outputs("video_001_01_cgt-*.mp4").size(), 1);
   EXPECT_FALSE(TempDir::read(work.file("out/lumitrel-journal.jsonl")).contains(kKey.toUtf8()));
 }
@@ -80,19 +86,19 @@ TEST_F(BatchTest, AFolderOfPhotosThroughUrls) {
   }
   TempDir::write(work.file("photos/list.txt"), "skipped\n");
   Result r = run({"--mode", "图片编辑", "--urls", work.file("photos") + "/", "--prompt", "白底"});
-  EXPECT_EQ(r.code, 0) << r.out.toStdString();
+  EXPECT_EQ(r.code, 0) << r.err.toStdString();
   const QStringList made = outputs("edit_*.jpg");
   ASSERT_EQ(made.size(), 2);
   EXPECT_EQ(QImage(work.file("out/" + made[0])).size(), QSize(64, 48));
   EXPECT_EQ(QImage(work.file("out/" + made[1])).size(), QSize(80, 60));
-  EXPECT_TRUE(r.out.contains("[2/2] 本地源图：02.jpg（")) << r.out.toStdString();
+  EXPECT_TRUE(r.err.contains("[2/2] 本地源图：02.jpg（")) << r.err.toStdString();
 
   TempDir::write(work.file("photos/fake.png"), "<html>");
   Result bad = run({"--mode", "图片编辑", "--urls", work.file("photos/fake.png")});
   EXPECT_EQ(bad.code, 2);
-  EXPECT_TRUE(bad.out.contains("不是可用的图片（支持 JPEG、PNG、WebP、BMP、TIFF、GIF）：" +
+  EXPECT_TRUE(bad.err.contains("不是可用的图片（支持 JPEG、PNG、WebP、BMP、TIFF、GIF）：" +
                                work.file("photos/fake.png")))
-      << bad.out.toStdString();
+      << bad.err.toStdString();
 }
 
 TEST_F(BatchTest, JsonLinesOnStandardOutputAndFailuresGiveOne) {
@@ -135,7 +141,7 @@ TEST_F(BatchTest, JsonLinesOnStandardOutputAndFailuresGiveOne) {
   EXPECT_EQ(Json::parse(retried[0].toStdString())["job"], 2);
   Result nothing = run({"--retry-failed"});
   EXPECT_EQ(nothing.code, 0);
-  EXPECT_TRUE(nothing.out.contains("上次运行没有需要重试的失败项"));
+  EXPECT_TRUE(nothing.err.contains("上次运行没有需要重试的失败项"));
 }
 
 // "--estimate" prints what the run would use and cost, sends nothing and
@@ -185,10 +191,10 @@ TEST_F(BatchTest, TheCapRefusesBeforeAndEndsTheBatchWhenReached) {
   const QStringList three{"--mode", "图片生成",  "--model",   "seedream-4-5-251128",
                           "--size", "1920x1920", "--prompts", prompts_file("一\n二\n三\n")};
   Result above = run(three + QStringList{"--max-cost", "0.10"});
-  EXPECT_EQ(above.code, 2) << above.out.toStdString();
-  EXPECT_TRUE(above.out.contains(
+  EXPECT_EQ(above.code, 2) << above.err.toStdString();
+  EXPECT_TRUE(above.err.contains(
       "费用上限：本次任务预计费用约 0.12 USD（估算），高于费用上限 0.10 USD。未开始。"))
-      << above.out.toStdString();
+      << above.err.toStdString();
   EXPECT_FALSE(QFileInfo::exists(work.file("out/lumitrel-journal.jsonl"))) << "nothing sent";
 
   Result reached =
@@ -240,7 +246,8 @@ TEST_F(BatchTest, BadOptionsAndInputsGiveTwoAndOneLine) {
     Result r = run(row.args, row.key);
     EXPECT_EQ(r.code, 2) << row.args.join(' ').toStdString() << "\n"
                          << r.out.toStdString() << r.err.toStdString();
-    const QString said = r.err + r.out;
+    EXPECT_TRUE(r.out.isEmpty()) << "a refusal is no data: " << r.out.toStdString();
+    const QString said = r.out + r.err;
     EXPECT_EQ(said.trimmed().count(u'\n'), 0) << "one line: " << said.toStdString();
     EXPECT_TRUE(said.contains(row.says)) << said.toStdString();
   }
@@ -256,12 +263,12 @@ TEST_F(BatchTest, CtrlCStopsAtStopPointsTwiceAbandonsAndTermAbandons) {
     QString out;
     for (int i = 0; i < 200 && out.count("已创建 task_id=") < 2; ++i) {
       p.waitForReadyRead(100);
-      out += QString::fromUtf8(p.readAllStandardOutput());
+      out += QString::fromUtf8(p.readAllStandardError());
     }
     ASSERT_EQ(out.count("已创建 task_id="), 2) << out.toStdString();
     ::kill(static_cast<pid_t>(p.processId()), SIGINT);
     ASSERT_TRUE(p.waitForFinished(60000));
-    out += QString::fromUtf8(p.readAllStandardOutput());
+    out += QString::fromUtf8(p.readAllStandardError());
     EXPECT_EQ(p.exitCode(), 130) << out.toStdString();
     EXPECT_EQ(out.count("已创建 task_id="), 2) << "no new attempt after Ctrl+C";
     EXPECT_TRUE(out.contains("不再开始新的尝试")) << out.toStdString();
@@ -269,10 +276,10 @@ TEST_F(BatchTest, CtrlCStopsAtStopPointsTwiceAbandonsAndTermAbandons) {
 
     // The next run names the two billed tasks; --recover fetches them under their names.
     Result next = run({"--mode", "图片生成", "--prompt", "另一批"});
-    EXPECT_TRUE(next.out.contains("发现 2 个未取回的视频任务")) << next.out.toStdString();
+    EXPECT_TRUE(next.err.contains("发现 2 个未取回的视频任务")) << next.err.toStdString();
     Result recover = run({"--recover"});
-    EXPECT_EQ(recover.code, 0) << recover.out.toStdString();
-    EXPECT_EQ(outputs("video_00?_01_cgt-*.mp4").size(), 2) << recover.out.toStdString();
+    EXPECT_EQ(recover.code, 0) << recover.err.toStdString();
+    EXPECT_EQ(outputs("video_00?_01_cgt-*.mp4").size(), 2) << recover.err.toStdString();
   }
   // Twice, during image downloads of a slow service: at once, nothing under a
   // final name, nothing partial; SIGHUP (a closed terminal) as SIGTERM.
@@ -284,7 +291,7 @@ TEST_F(BatchTest, CtrlCStopsAtStopPointsTwiceAbandonsAndTermAbandons) {
     QString out;
     for (int i = 0; i < 100 && !out.contains("开始任务"); ++i) {
       p.waitForReadyRead(100);
-      out += QString::fromUtf8(p.readAllStandardOutput());
+      out += QString::fromUtf8(p.readAllStandardError());
     }
     ASSERT_TRUE(out.contains("开始任务")) << out.toStdString();
     QElapsedTimer clock;
@@ -323,7 +330,7 @@ TEST_F(BatchTest, TermDuringANameLookupDoesNotWaitForIt) {
   QString out;
   for (int i = 0; i < 100 && !out.contains("开始任务"); ++i) {
     p.waitForReadyRead(100);
-    out += QString::fromUtf8(p.readAllStandardOutput());
+    out += QString::fromUtf8(p.readAllStandardError());
   }
   ASSERT_TRUE(out.contains("开始任务")) << out.toStdString();
   QThread::msleep(500);  // into the lookup, which takes 30 s to fail
@@ -512,11 +519,11 @@ TEST_F(BatchTest, AGroupAnswerThroughTheSandbox) {
   Result r = run(
       {"--mode", "图片生成", "--prompt", "四季", "--extra-json",
        R"({"sequential_image_generation":"auto","sequential_image_generation_options":{"max_images":3}})"});
-  EXPECT_EQ(r.code, 0) << r.out.toStdString();
+  EXPECT_EQ(r.code, 0) << r.err.toStdString();
   EXPECT_EQ(outputs("img_001_01_*.jpg").size(), 3) << outputs("*").join(" ").toStdString();
   EXPECT_EQ(outputs("img_001_01_*_2.jpg").size(), 1);
   EXPECT_EQ(outputs("img_001_01_*_3.jpg").size(), 1);
-  EXPECT_TRUE(r.out.contains("[1/1] 第1/1次共得到 3 张图")) << r.out.toStdString();
+  EXPECT_TRUE(r.err.contains("[1/1] 第1/1次共得到 3 张图")) << r.err.toStdString();
   const QStringList csv = QString::fromUtf8(TempDir::read(work.file("out/lumitrel-results.csv")))
                               .split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
   EXPECT_EQ(csv.size(), 4);
@@ -534,10 +541,10 @@ TEST_F(BatchTest, ASiteListedStandInIsSentAsTheWindowSendsIt) {
   Result r = run({"--site", QString::fromStdString(srv.base_url()), "--out", work.file("out"),
                   "--mode", "图片生成", "--model", "seedream-4-5-251128", "--prompt", "杯子"},
                  true, false);
-  EXPECT_EQ(r.code, 0) << r.out.toStdString();
-  EXPECT_TRUE(r.out.contains(
+  EXPECT_EQ(r.code, 0) << r.err.toStdString();
+  EXPECT_TRUE(r.err.contains(
       "提示：站点未列出 seedream-4-5-251128，将使用其列出的同版本模型 seedream-4-5-260301"))
-      << r.out.toStdString();
+      << r.err.toStdString();
   const auto sent = srv.requests_to("/api/v3/images/generations");
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(Json::parse(sent[0].body)["model"], "seedream-4-5-260301");
@@ -547,7 +554,7 @@ TEST_F(BatchTest, ASiteListedStandInIsSentAsTheWindowSendsIt) {
   r = run({"--site", QString::fromStdString(srv.base_url()), "--out", work.file("out"), "--mode",
            "图片生成", "--model", "ep-20250101-abc", "--prompt", "杯子"},
           true, false);
-  EXPECT_EQ(r.code, 0) << r.out.toStdString();
+  EXPECT_EQ(r.code, 0) << r.err.toStdString();
   EXPECT_EQ(srv.requests_to("/api/v3/models").size(), probes);
   EXPECT_EQ(Json::parse(srv.requests_to("/api/v3/images/generations").back().body)["model"],
             "ep-20250101-abc");
@@ -571,12 +578,12 @@ TEST_F(BatchTest, AJournalNamingAnotherSiteNeverGetsTheKey) {
           .arg(QString::fromStdString(other.base_url()), t)
           .toUtf8());
   Result r = run({"--recover"});
-  EXPECT_EQ(r.code, 0) << r.out.toStdString();
-  EXPECT_TRUE(r.out.contains("1 个任务属于另一个站点（127.0.0.1:" + QString::number(other.port()) +
+  EXPECT_EQ(r.code, 0) << r.err.toStdString();
+  EXPECT_TRUE(r.err.contains("1 个任务属于另一个站点（127.0.0.1:" + QString::number(other.port()) +
                              "），请切换到该站点后再找回"))
-      << r.out.toStdString();
+      << r.err.toStdString();
   r = run({"--retry-failed"});
-  EXPECT_TRUE(r.out.contains("上次运行属于另一个站点")) << r.out.toStdString();
+  EXPECT_TRUE(r.err.contains("上次运行属于另一个站点")) << r.err.toStdString();
   EXPECT_TRUE(other.requests().empty());
 }
 
@@ -617,10 +624,10 @@ TEST_F(BatchTest, ATaskTableThroughTheSandbox) {
                                    .toUtf8());
   Result image =
       run({"--mode", "图片生成", "--model", "seedream-4-5-251128", "--table", images_table});
-  EXPECT_EQ(image.code, 0) << image.out.toStdString();
+  EXPECT_EQ(image.code, 0) << image.err.toStdString();
   EXPECT_EQ(outputs("cup_01_*.jpg").size(), 1) << outputs("*").join(" ").toStdString();
-  EXPECT_TRUE(image.out.contains("[1/1] 本地参考图：front.png（")) << image.out.toStdString();
-  EXPECT_TRUE(image.out.contains("[1/1] 本地参考图：side.png（"));
+  EXPECT_TRUE(image.err.contains("[1/1] 本地参考图：front.png（")) << image.err.toStdString();
+  EXPECT_TRUE(image.err.contains("[1/1] 本地参考图：side.png（"));
 
   const QString video_table = work.file("video.csv");
   TempDir::write(video_table, ("提示词,图片,角色,时长,文件名\n"
@@ -630,9 +637,9 @@ TEST_F(BatchTest, ATaskTableThroughTheSandbox) {
                                   .toUtf8());
   Result frames =
       run({"--mode", "视频生成", "--model", "seedance-1-0-pro-250528", "--table", video_table});
-  EXPECT_EQ(frames.code, 0) << frames.out.toStdString();
+  EXPECT_EQ(frames.code, 0) << frames.err.toStdString();
   EXPECT_EQ(outputs("shot1_01_cgt-*.mp4").size(), 1) << outputs("*").join(" ").toStdString();
-  EXPECT_TRUE(frames.out.contains("[1/1] 本地尾帧图：last.png（")) << frames.out.toStdString();
+  EXPECT_TRUE(frames.err.contains("[1/1] 本地尾帧图：last.png（")) << frames.err.toStdString();
 
   TempDir::write(video_table,
                  "提示词,图片,角色\n"
@@ -640,7 +647,7 @@ TEST_F(BatchTest, ATaskTableThroughTheSandbox) {
                      (files + "sample.jpeg;" + files + "sample.jpeg").toUtf8() + "\",参考;参考\n");
   Result refs = run(
       {"--mode", "视频生成", "--model", "seedance-1-0-lite-i2v-250428", "--table", video_table});
-  EXPECT_EQ(refs.code, 0) << refs.out.toStdString();
+  EXPECT_EQ(refs.code, 0) << refs.err.toStdString();
 
   // The checks before sending, as a batch shows them: exit 2, nothing made.
   TempDir::write(video_table,
@@ -648,7 +655,7 @@ TEST_F(BatchTest, ATaskTableThroughTheSandbox) {
   Result bad =
       run({"--mode", "视频生成", "--model", "seedance-1-0-pro-250528", "--table", video_table});
   EXPECT_EQ(bad.code, 2);
-  EXPECT_TRUE(bad.out.contains("第 2 行：尾帧需要首帧")) << bad.out.toStdString();
+  EXPECT_TRUE(bad.err.contains("第 2 行：尾帧需要首帧")) << bad.err.toStdString();
 
   // The sandbox itself refuses what the service refuses.
   const QUrl url(base);
@@ -685,7 +692,7 @@ TEST_F(BatchTest, APngWithItsRecordAndOptionsEachModelTakes) {
   Result r =
       run({"--mode", "图片生成", "--model", "seedream-5-5-261028", "--prompt", "一枚徽章", "--size",
            "1K", "--output-format", "png", "--transparent", "--optimize-prompt", "standard"});
-  EXPECT_EQ(r.code, 0) << r.out.toStdString();
+  EXPECT_EQ(r.code, 0) << r.err.toStdString();
   const QStringList pngs = outputs("img_001_01_*.png");
   ASSERT_EQ(pngs.size(), 1) << outputs("*").join(" ").toStdString();
   const QImage image(work.file("out/" + pngs[0]));
@@ -704,14 +711,14 @@ TEST_F(BatchTest, APngWithItsRecordAndOptionsEachModelTakes) {
         QStringList{"--model", "seedream-5-0-260128", "--output-format", "png", "--transparent"},
         QStringList{"--model", "seedream-5-5-261028", "--size", "4K"}}) {
     Result refused = run(QStringList{"--mode", "图片生成", "--prompt", "x"} + args);
-    EXPECT_EQ(refused.code, 2) << args.join(" ").toStdString() << refused.out.toStdString();
+    EXPECT_EQ(refused.code, 2) << args.join(" ").toStdString() << refused.err.toStdString();
   }
   EXPECT_EQ(outputs("img_*").size(), 1) << "nothing more was made";
 
   // Web search on 5.0 lite: the count lands in the attempt's usage.
   Result search = run({"--mode", "图片生成", "--model", "seedream-5-0-260128", "--prompt",
                        "今天的天气", "--web-search"});
-  EXPECT_EQ(search.code, 0) << search.out.toStdString();
+  EXPECT_EQ(search.code, 0) << search.err.toStdString();
   EXPECT_TRUE(TempDir::read(work.file("out/lumitrel-journal.jsonl")).contains(R"("web_search":1)"));
 }
 
@@ -725,8 +732,8 @@ TEST_F(BatchTest, ReferenceClipsEditAndDraftsThroughTheSandbox) {
                 clip3 = files + "ref-3s.mp4", beat = files + "ref-4s.m4a";
   Result ok = run({"--mode", "视频生成", "--model", model, "--prompt", "跟着节拍跳舞",
                    "--ref-videos", clip6, "--ref-audios", beat, "--priority", "9"});
-  EXPECT_EQ(ok.code, 0) << ok.out.toStdString();
-  EXPECT_TRUE(ok.out.contains("参考片段 " + clip6 + "：6.0 秒")) << ok.out.toStdString();
+  EXPECT_EQ(ok.code, 0) << ok.err.toStdString();
+  EXPECT_TRUE(ok.err.contains("参考片段 " + clip6 + "：6.0 秒")) << ok.err.toStdString();
   EXPECT_EQ(outputs("video_001_01_cgt-*.mp4").size(), 1);
   QByteArray journal = TempDir::read(work.file("out/lumitrel-journal.jsonl"));
   EXPECT_TRUE(journal.contains(R"("roles":["reference_video","reference_audio"])"))
@@ -748,14 +755,14 @@ TEST_F(BatchTest, ReferenceClipsEditAndDraftsThroughTheSandbox) {
   };
   for (const Refused& c : refused) {
     Result r = run(QStringList{"--mode", "视频生成", "--model", model, "--prompt", "x"} + c.args);
-    EXPECT_EQ(r.code, 2) << c.args.join(" ").toStdString() << r.out.toStdString();
-    EXPECT_TRUE(r.out.contains(c.says)) << r.out.toStdString();
-    EXPECT_FALSE(r.out.contains("已创建 task_id")) << "nothing was sent";
+    EXPECT_EQ(r.code, 2) << c.args.join(" ").toStdString() << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(c.says)) << r.err.toStdString();
+    EXPECT_FALSE(r.err.contains("已创建 task_id")) << "nothing was sent";
   }
 
   Result extend = run({"--mode", "视频生成", "--model", model, "--prompt", "继续向前走",
                        "--ref-videos", clip3, "--task-type", "extend"});
-  EXPECT_EQ(extend.code, 0) << extend.out.toStdString();
+  EXPECT_EQ(extend.code, 0) << extend.err.toStdString();
 
   // A table row names its own clips by their roles; the command line's go
   // with its own prompts only (6 s + 10 s together would be refused).
@@ -766,26 +773,26 @@ TEST_F(BatchTest, ReferenceClipsEditAndDraftsThroughTheSandbox) {
                             .toUtf8());
   Result rows =
       run({"--mode", "视频生成", "--model", model, "--table", table, "--ref-videos", clip10});
-  EXPECT_EQ(rows.code, 0) << rows.out.toStdString();
+  EXPECT_EQ(rows.code, 0) << rows.err.toStdString();
   EXPECT_EQ(outputs("sway_01_cgt-*.mp4").size(), 1) << outputs("*").join(" ").toStdString();
 
   // A draft, then its final from the draft's task id.
   Result draft = run({"--mode", "视频生成", "--model", "seedance-1-5-pro-251215", "--prompt",
                       "海浪", "--draft", "--resolution", "720p"});
-  EXPECT_EQ(draft.code, 0) << draft.out.toStdString();
+  EXPECT_EQ(draft.code, 0) << draft.err.toStdString();
   const QStringList drafts = outputs("draft_001_01_cgt-*.mp4");
   ASSERT_EQ(drafts.size(), 1) << outputs("*").join(" ").toStdString();
   const QString draft_id = drafts[0].section('_', 3).chopped(4);
   Result final_run = run({"--mode", "视频生成", "--finish-drafts", "--resolution", "1080p"});
-  EXPECT_EQ(final_run.code, 0) << final_run.out.toStdString();
-  EXPECT_TRUE(final_run.out.contains("由 1 个草稿生成成片")) << final_run.out.toStdString();
+  EXPECT_EQ(final_run.code, 0) << final_run.err.toStdString();
+  EXPECT_TRUE(final_run.err.contains("由 1 个草稿生成成片")) << final_run.err.toStdString();
   journal = TempDir::read(work.file("out/lumitrel-journal.jsonl"));
   EXPECT_TRUE(journal.contains(QString(R"("draft_task":"%1")").arg(draft_id).toUtf8()))
       << draft_id.toStdString();
   Result again = run({"--mode", "视频生成", "--finish-drafts"});
   EXPECT_EQ(again.code, 0) << "nothing left to finish is no failure";
-  EXPECT_TRUE(again.out.contains("输出目录中没有待做成片的草稿（7 天内）"))
-      << again.out.toStdString();
+  EXPECT_TRUE(again.err.contains("输出目录中没有待做成片的草稿（7 天内）"))
+      << again.err.toStdString();
 }
 
 // What goes on the wire, as a stand-in records it: clips as video_url and
@@ -805,7 +812,7 @@ TEST_F(BatchTest, ReferenceClipsOnTheWire) {
                   "镜头", "--ref-videos", "https://media.example/a.mp4", "--ref-audios",
                   "https://media.example/b.m4a", "--task-type", "edit", "--duration", "20"},
                  true, false);
-  EXPECT_EQ(r.code, 0) << r.out.toStdString();
+  EXPECT_EQ(r.code, 0) << r.err.toStdString();
   const auto sent = srv.requests_to("/api/v3/contents/generations/tasks");
   ASSERT_EQ(sent.size(), 1u);
   const Json body = Json::parse(sent[0].body);
@@ -867,8 +874,8 @@ TEST_F(BatchTest, TheNewerErrorCodesAreExplained) {
   };
   for (const Case& c : cases) {
     Result r = run({"--mode", "图片生成", "--prompt", c.prompt});
-    EXPECT_EQ(r.code, 1) << r.out.toStdString();
-    EXPECT_TRUE(r.out.contains(c.says)) << r.out.toStdString();
-    EXPECT_FALSE(r.out.contains("遇到限流")) << "nothing is waited for";
+    EXPECT_EQ(r.code, 1) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(c.says)) << r.err.toStdString();
+    EXPECT_FALSE(r.err.contains("遇到限流")) << "nothing is waited for";
   }
 }

@@ -99,7 +99,7 @@ TEST_F(StoryTest, ThreeChainedShotsBecomeOneVideoWithAChapterEach) {
                               "链甲,1,链甲 清晨的海边,,4\n"
                               "链甲,2,链甲 海鸥飞过,上一镜尾帧,5\n"
                               "链甲,3,链甲 夕阳落下,previous_last_frame,6\n")});
-  ASSERT_EQ(r.code, 0) << r.out.toStdString();
+  ASSERT_EQ(r.code, 0) << r.err.toStdString();
   const std::vector<Json> sent = creations("链甲");
   ASSERT_EQ(sent.size(), 3u);
   auto made = attempts("链甲");
@@ -114,7 +114,7 @@ TEST_F(StoryTest, ThreeChainedShotsBecomeOneVideoWithAChapterEach) {
   const auto [seconds, chapters] = probe("链甲.mp4");
   EXPECT_NEAR(seconds, 4 + 5 + 6, 0.1);
   EXPECT_EQ(chapters, QStringList({"镜头 1", "镜头 2", "镜头 3"}));
-  EXPECT_TRUE(r.out.contains("故事完成：")) << r.out.toStdString();
+  EXPECT_TRUE(r.err.contains("故事完成：")) << r.err.toStdString();
   // The results page shows the story as a strip of its shots under its video.
   const QString page = QString::fromUtf8(TempDir::read(work.file("out/lumitrel-results.html")));
   EXPECT_TRUE(page.contains("<h2>故事：链甲</h2>"));
@@ -130,15 +130,15 @@ TEST_F(StoryTest, AFailedShotStopsItsStoryAndARetryGoesOnFromIt) {
       "链乙,2,链乙 二 #flaky,上一镜尾帧,4\n"
       "链乙,3,链乙 三,上一镜尾帧,4\n");
   const Result first = run({"--mode", "视频生成", "--table", path});
-  EXPECT_EQ(first.code, 1) << first.out.toStdString();
+  EXPECT_EQ(first.code, 1) << first.err.toStdString();
   EXPECT_EQ(creations("链乙 一").size(), 1u);
   EXPECT_EQ(creations("链乙 二").size(), 1u);
   EXPECT_TRUE(creations("链乙 三").empty()) << "a shot after a failed one is never created";
-  EXPECT_TRUE(first.out.contains("上一镜未成功，此镜头未开始")) << first.out.toStdString();
+  EXPECT_TRUE(first.err.contains("上一镜未成功，此镜头未开始")) << first.err.toStdString();
   EXPECT_FALSE(QFile::exists(work.file("out/链乙.mp4")));
 
   const Result retry = run({"--mode", "视频生成", "--retry-failed"});
-  ASSERT_EQ(retry.code, 0) << retry.out.toStdString();
+  ASSERT_EQ(retry.code, 0) << retry.err.toStdString();
   EXPECT_EQ(creations("链乙 一").size(), 1u) << "the good shot is never made again";
   const std::vector<Json> second = creations("链乙 二"), third = creations("链乙 三");
   ASSERT_EQ(second.size(), 2u);
@@ -162,7 +162,7 @@ TEST_F(StoryTest, TheTableChoosesTheTakeAStoryGoesOnFrom) {
                               "链丙,2,链丙 收尾,上一镜尾帧,,,4\n"
                               "链丁,1,链丁 开场,,2,,4\n"
                               "链丁,2,链丁 收尾,上一镜尾帧,,,4\n")});
-  ASSERT_EQ(r.code, 0) << r.out.toStdString();
+  ASSERT_EQ(r.code, 0) << r.err.toStdString();
   // The model makes drafts: the takes are drafts, and the chosen one gets its final.
   auto drafts_and_final = [](const std::vector<Json>& sent, size_t drafts) {
     size_t n = 0;
@@ -201,7 +201,7 @@ TEST_F(StoryTest, AStopInTheMiddleOfAShotThenRecoveryPaysForNoShotTwice) {
   QString out;
   for (int i = 0; i < 300 && !out.contains("[2/3] 已创建 task_id"); ++i) {
     p.waitForReadyRead(100);
-    out += QString::fromUtf8(p.readAllStandardOutput());
+    out += QString::fromUtf8(p.readAllStandardError());
   }
   ASSERT_TRUE(out.contains("[2/3] 已创建 task_id")) << out.toStdString();
   ::kill(static_cast<pid_t>(p.processId()), SIGINT);
@@ -210,7 +210,7 @@ TEST_F(StoryTest, AStopInTheMiddleOfAShotThenRecoveryPaysForNoShotTwice) {
   EXPECT_TRUE(creations("链戊 三").empty());
 
   const Result recovered = run({"--mode", "视频生成", "--recover"});
-  ASSERT_EQ(recovered.code, 0) << recovered.out.toStdString();
+  ASSERT_EQ(recovered.code, 0) << recovered.err.toStdString();
   EXPECT_EQ(creations("链戊 一").size(), 1u);
   EXPECT_EQ(creations("链戊 二").size(), 1u) << "the task in flight is fetched, not made again";
   ASSERT_EQ(creations("链戊 三").size(), 1u);
@@ -233,17 +233,17 @@ TEST_F(StoryTest, DraftsFirstThenTheSameTableWithItsPicksMakesTheFinals) {
   };
   const Result drafts =
       run({"--mode", "视频生成", "--stop-after-drafts", "--table", table_with("", "")});
-  ASSERT_EQ(drafts.code, 0) << drafts.out.toStdString();
+  ASSERT_EQ(drafts.code, 0) << drafts.err.toStdString();
   for (const char* shot : {"链己 一", "链己 二"}) {
     const std::vector<Json> sent = creations(shot);
     ASSERT_EQ(sent.size(), 2u) << shot;
     for (const Json& request : sent) EXPECT_TRUE(request.value("draft", false)) << shot;
   }
   EXPECT_FALSE(QFile::exists(work.file("out/链己.mp4")));
-  EXPECT_TRUE(drafts.out.contains("草稿已完成")) << drafts.out.toStdString();
+  EXPECT_TRUE(drafts.err.contains("草稿已完成")) << drafts.err.toStdString();
 
   const Result finals = run({"--mode", "视频生成", "--table", table_with("1", "2")});
-  ASSERT_EQ(finals.code, 0) << finals.out.toStdString();
+  ASSERT_EQ(finals.code, 0) << finals.err.toStdString();
   for (const char* shot : {"链己 一", "链己 二"}) {
     const std::vector<Json> sent = creations(shot);
     ASSERT_EQ(sent.size(), 3u) << "no draft is paid twice: " << shot;
@@ -258,7 +258,7 @@ TEST_F(StoryTest, DraftsFirstThenTheSameTableWithItsPicksMakesTheFinals) {
   // Shot 1's other take: shot 2's drafts opened on a frame no longer chosen.
   const Result again =
       run({"--mode", "视频生成", "--stop-after-drafts", "--table", table_with("2", "")});
-  ASSERT_EQ(again.code, 0) << again.out.toStdString();
+  ASSERT_EQ(again.code, 0) << again.err.toStdString();
   EXPECT_EQ(creations("链己 一").size(), 3u);
   const std::vector<Json> second = creations("链己 二");
   ASSERT_EQ(second.size(), 5u);
