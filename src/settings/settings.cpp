@@ -84,10 +84,10 @@ Json load_settings(QString* note) {
     if (!QFile::copy(path, kept)) kept.clear();
   }
   if (note && !copied_before) {
-    *note = kept.isEmpty()
-                ? QStringLiteral("设置文件无法读取，已按默认设置启动（下次运行将覆盖它）：%1")
-                      .arg(path)
-                : QStringLiteral("设置文件无法读取，已按默认设置启动；原文件已另存为 %1").arg(kept);
+    *note =
+        kept.isEmpty()
+            ? QStringLiteral("设置文件无法读取，已按默认设置启动（下次运行将覆盖它）：%1").arg(path)
+            : QStringLiteral("设置文件无法读取，已按默认设置启动；原文件已另存为 %1").arg(kept);
   }
   return Json::object();
 }
