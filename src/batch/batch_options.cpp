@@ -1,9 +1,15 @@
 #include "batch/batch_options.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QTemporaryFile>
 #include <QUrl>
+#include <algorithm>
+#include <cstdio>
 #include <map>
+#include <memory>
+#include <vector>
 
 #include "catalogue/catalogue.h"
 #include "client/ark_error.h"
@@ -59,6 +65,23 @@ qint64 whole_number(const QString& option, const QString& text, qint64 lo, qint6
 }
 
 }  // namespace
+
+// Standard input read whole (at most 64 MB) into a private temporary file
+// that lives as long as the program; its path.
+static QString stdin_list_file(const QString& suffix) {
+  constexpr qint64 kMaxStdin = qint64{64} << 20;
+  static std::vector<std::unique_ptr<QTemporaryFile>> kept;
+  QFile in;
+  if (!in.open(stdin, QIODevice::ReadOnly)) throw ArkError(QStringLiteral("无法读取标准输入"));
+  const QByteArray bytes = in.read(kMaxStdin + 1);
+  if (bytes.size() > kMaxStdin) throw ArkError(QStringLiteral("标准输入超过 64 MB"));
+  auto file = std::make_unique<QTemporaryFile>(
+      QDir::temp().filePath(QStringLiteral("lumitrel-stdin-XXXXXX") + suffix));
+  if (!file->open() || file->write(bytes) != bytes.size() || !file->flush())
+    throw ArkError(QStringLiteral("无法保存标准输入：") + file->errorString());
+  kept.push_back(std::move(file));
+  return kept.back()->fileName();
+}
 
 BatchOptions parse_batch_options(const QStringList& args) {
   BatchOptions o;
@@ -126,6 +149,18 @@ BatchOptions parse_batch_options(const QStringList& args) {
     } else {
       throw ArkError(QStringLiteral("多余的参数：%1（选项都以 -- 开头）").arg(arg));
     }
+  }
+  // "-": the list comes from standard input, kept in a private file for the run.
+  const std::pair<std::optional<QString> BatchOptions::*, const char*> lists[] = {
+      {&BatchOptions::urls, ".txt"},
+      {&BatchOptions::prompts_file, ".txt"},
+      {&BatchOptions::table, ".csv"}};
+  auto from_stdin = [&o](auto field) { return o.*field && *(o.*field) == QStringLiteral("-"); };
+  if (std::count_if(std::begin(lists), std::end(lists),
+                    [&](const auto& l) { return from_stdin(l.first); }) > 1)
+    throw ArkError(QStringLiteral("只有一个选项可以读标准输入（-）"));
+  for (const auto& [field, suffix] : lists) {
+    if (from_stdin(field)) o.*field = stdin_list_file(QString::fromLatin1(suffix));
   }
   if (int(o.recover) + int(o.retry_failed) + int(o.finish_drafts) > 1)
     throw ArkError(QStringLiteral("--recover、--retry-failed 与 --finish-drafts 只能选一个"));
@@ -336,7 +371,8 @@ QString batch_help_text() {
              "  --site SITE            cn（中国站）| intl（国际站）| 完整的 Base URL\n"
              "  --urls FILE_OR_TEXT    图片 URL 或 URL "
              "TXT（图片编辑的源图；视频生成的首帧图，即图生视频）\n"
-             "  --prompts FILE         提示词 TXT，每行一条\n"
+             "  --prompts FILE         提示词 TXT，每行一条（- 为标准输入；--urls、--table "
+             "同样可用 -）\n"
              "  --prompt TEXT          一条提示词，可重复\n"
              "  --table FILE           "
              "任务表（CSV，每行一个任务：提示词、图片、尺寸、种子、数量、文件名…）\n"

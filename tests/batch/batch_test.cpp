@@ -879,3 +879,22 @@ TEST_F(BatchTest, TheNewerErrorCodesAreExplained) {
     EXPECT_FALSE(r.err.contains("遇到限流")) << "nothing is waited for";
   }
 }
+
+namespace {
+
+// "-" reads a list from standard input, as `… | lumitrel-batch --prompts -`.
+TEST_F(BatchTest, AListFromStandardInput) {
+  QProcess p;
+  start(p, {"--mode", "image", "--prompts", "-"});
+  p.write("一只猫\n一只狗\n");
+  p.closeWriteChannel();
+  ASSERT_TRUE(p.waitForFinished(60000));
+  const QString err = QString::fromUtf8(p.readAllStandardError());
+  EXPECT_EQ(p.exitCode(), 0) << err.toStdString();
+  EXPECT_EQ(outputs("img_*.jpg").size(), 2) << err.toStdString();
+  EXPECT_EQ(QString::fromUtf8(p.readAllStandardOutput()).count(u'\n'), 2);
+  Result twice = run({"--mode", "image", "--prompts", "-", "--table", "-"});
+  EXPECT_EQ(twice.code, 2);
+}
+
+}  // namespace
