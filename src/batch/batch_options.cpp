@@ -105,6 +105,8 @@ BatchOptions parse_batch_options(const QStringList& args) {
       flag(o.help);
     } else if (arg == QStringLiteral("--version") || arg == QStringLiteral("-V")) {
       flag(o.version);
+    } else if (arg == QStringLiteral("--completion")) {
+      o.completion = take_value();  // the package's shell completion, made at build time
     } else if (arg == QStringLiteral("--man-page")) {
       flag(o.man_page);  // the package's manual page, made at build time
     } else if (arg == QStringLiteral("--jsonl")) {
@@ -421,6 +423,37 @@ QString batch_help_text() {
              "--duration 5 --out ./视频\n")
       .arg(setting_option_lines("outdir", "concurrency"),
            setting_option_lines("max_cost", nullptr));
+}
+
+QString batch_completion(const QString& shell) {
+  // The options as the help lists them; those that take a file complete files.
+  const QRegularExpression option(QStringLiteral("^  (?:-\\w, )?(--[\\w-]+)(?: ([A-Z_]+))?"));
+  QStringList all, files;
+  for (const QString& line : batch_help_text().split(u'\n')) {
+    const auto m = option.match(line);
+    if (!m.hasMatch()) continue;
+    all << m.captured(1);
+    if (m.captured(2).startsWith(QStringLiteral("FILE"))) files << m.captured(1);
+  }
+  all << QStringLiteral("-V") << QStringLiteral("-h");
+  if (shell == QStringLiteral("zsh")) {
+    QString out = QStringLiteral("#compdef lumitrel-batch\n_arguments");
+    for (const QString& o : all)
+      out += QStringLiteral(" \\\n  '%1%2'")
+                 .arg(o, files.contains(o) ? QStringLiteral(":file:_files") : QString());
+    return out + u'\n';
+  }
+  return QStringLiteral(
+             "# bash completion for lumitrel-batch\n"
+             "_lumitrel_batch() {\n"
+             "  local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD-1]}\n"
+             "  case $prev in\n    %1) COMPREPLY=($(compgen -f -- \"$cur\")); return ;;\n"
+             "    --mode) COMPREPLY=($(compgen -W \"edit image video\" -- \"$cur\")); return ;;\n"
+             "  esac\n"
+             "  COMPREPLY=($(compgen -W \"%2\" -- \"$cur\"))\n"
+             "}\n"
+             "complete -F _lumitrel_batch lumitrel-batch\n")
+      .arg(files.join(u'|'), all.join(u' '));
 }
 
 QString batch_man_page(const QString& version) {

@@ -13,6 +13,7 @@ namespace lumitrel {
 
 struct BatchOptions {
   bool help = false, version = false, man_page = false;
+  QString completion;  // "bash" or "zsh": print that shell's completion
   bool jsonl = false, recover = false, retry_failed = false, estimate = false;
   bool finish_drafts = false;
   bool stop_after_drafts = false;  // a table of stories: its drafts, no final yet
@@ -39,5 +40,7 @@ QStringList apply_batch_options(const BatchOptions& options, Form& form);
 QString batch_help_text();
 // The manual page (roff) made from the help text, for the package.
 QString batch_man_page(const QString& version);
+// Shell completion ("bash" or "zsh") made from the same help text.
+QString batch_completion(const QString& shell);
 
 }  // namespace lumitrel

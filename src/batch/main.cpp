@@ -345,6 +345,10 @@ int main(int argc, char** argv) {
     write_out(stdout, batch_help_text());
     return kExitOk;
   }
+  if (!options.completion.isEmpty()) {
+    write_out(stdout, batch_completion(options.completion));
+    return kExitOk;
+  }
   if (options.man_page) {
     write_out(stdout, batch_man_page(QStringLiteral(LUMITREL_VERSION)));
     return kExitOk;

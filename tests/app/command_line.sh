@@ -22,4 +22,12 @@ err=$(QT_QPA_PLATFORM=offscreen "$window" --bogus 2>&1 >/dev/null)
 code=$?
 [[ $code -eq 2 ]] || fail "unknown option exited $code"
 [[ $err == *"--bogus"* ]] || fail "unknown option not named: $err"
+# Bash completion from the batch's own options.
+# shellcheck disable=SC1090
+source <("$batch" --completion bash)
+COMP_WORDS=(lumitrel-batch --mo); COMP_CWORD=1; _lumitrel_batch
+[[ " ${COMPREPLY[*]} " == *" --mode "* && " ${COMPREPLY[*]} " == *" --model "* ]] ||
+  fail "completion of --mo gave: ${COMPREPLY[*]}"
+COMP_WORDS=(lumitrel-batch --mode i); COMP_CWORD=2; _lumitrel_batch
+[[ "${COMPREPLY[*]}" == image ]] || fail "completion of --mode i gave: ${COMPREPLY[*]}"
 echo ok

@@ -34,7 +34,8 @@ root="$out/root"
 dpkg-deb -x "$deb" "$root"
 for doc in usr/share/doc/lumitrel/copyright usr/share/doc/lumitrel/changelog.gz \
            usr/share/man/man1/lumitrel.1.gz usr/share/man/man1/lumitrel-batch.1.gz \
-           usr/share/man/man1/lumitrel-sandbox.1.gz; do
+           usr/share/man/man1/lumitrel-sandbox.1.gz usr/share/bash-completion/completions/lumitrel-batch \
+           usr/share/zsh/vendor-completions/_lumitrel-batch; do
   [ -s "$root/$doc" ] || { echo "missing from the package: $doc"; exit 1; }
 done
 if command -v appstreamcli >/dev/null; then
