@@ -165,11 +165,14 @@ TEST_F(UsageTest, UsageGoesIntoTheJournalTheCsvAndTheSummary) {
   }
   const QStringList rows = csv_rows();
   ASSERT_EQ(rows.size(), 1 + 6);
-  EXPECT_TRUE(rows[0].endsWith(QStringLiteral(",时间,用量,估算费用,优化后提示词,提示词模板,变量")))
+  EXPECT_TRUE(rows[0].endsWith(QStringLiteral(
+      ",时间,用量,估算费用,优化后提示词,提示词模板,变量,图片数,视频tokens,费用数值,币种")))
       << rows[0];
-  EXPECT_TRUE(rows[1].endsWith(QStringLiteral(",3 张图,0.12 USD,,,"))) << rows[1];
-  EXPECT_TRUE(rows[2].endsWith(QStringLiteral(",,,"))) << "the group's other files: " << rows[2];
-  EXPECT_TRUE(rows[4].endsWith(QStringLiteral(",3 张图,0.12 USD,,,"))) << rows[4];
+  // The figures once per attempt, unrounded, beside the text.
+  EXPECT_TRUE(rows[1].endsWith(QStringLiteral(",3 张图,0.12 USD,,,,3,,0.12,USD"))) << rows[1];
+  EXPECT_TRUE(rows[2].endsWith(QStringLiteral(",,,,,,,,")))
+      << "the group's other files: " << rows[2];
+  EXPECT_TRUE(rows[4].endsWith(QStringLiteral(",3 张图,0.12 USD,,,,3,,0.12,USD"))) << rows[4];
   EXPECT_TRUE(host.log.contains(QStringLiteral("本次用量：图片 6 张；估算费用约 0.24 USD（估算）")))
       << host.log.join("\n").toStdString();
   ASSERT_EQ(host.summaries.size(), 1u);
@@ -188,7 +191,7 @@ TEST_F(UsageTest, AModelWithoutAPriceIsNamedNotGuessed) {
   ASSERT_EQ(attempts.size(), 1u);
   EXPECT_EQ(attempts[0]["usage"], Json({{"images", 3}}));
   EXPECT_FALSE(attempts[0].contains("cost"));
-  EXPECT_TRUE(csv_rows().value(1).endsWith(QStringLiteral(",3 张图,无价格,,,")));
+  EXPECT_TRUE(csv_rows().value(1).endsWith(QStringLiteral(",3 张图,无价格,,,,3,,,")));
   EXPECT_TRUE(host.log.contains(
       QStringLiteral("本次用量：图片 3 张；价格表中没有 ep-20250101-abc 的价格，其用量未计入费用")))
       << host.log.join("\n").toStdString();
@@ -210,7 +213,8 @@ TEST_F(UsageTest, AnOlderTableIsWrittenAnewWithTheNewColumns) {
   run(image_jobs({"乙"}));
   const QStringList rows = csv_rows();
   ASSERT_EQ(rows.size(), 1 + 6) << "both runs, three files each";
-  EXPECT_TRUE(rows[0].endsWith(QStringLiteral(",用量,估算费用,优化后提示词,提示词模板,变量")));
+  EXPECT_TRUE(rows[0].endsWith(QStringLiteral(
+      ",用量,估算费用,优化后提示词,提示词模板,变量,图片数,视频tokens,费用数值,币种")));
 }
 
 // "费用上限" before a run: above the estimate, a run that no one can be asked

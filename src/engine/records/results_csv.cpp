@@ -23,7 +23,7 @@ namespace lumitrel {
 
 namespace {
 
-constexpr qint64 kCsvColumns = 12;
+constexpr qint64 kCsvColumns = 18;
 
 // Rows of the attempts read, buffered and handed to `flush` a megabyte at a time.
 class CsvRows {
@@ -36,7 +36,10 @@ class CsvRows {
          QStringLiteral("提示词"), QStringLiteral("源图"), QStringLiteral("种子"),
          QStringLiteral("状态"), QStringLiteral("错误"), QStringLiteral("时间"),
          QStringLiteral("用量"), QStringLiteral("估算费用"), QStringLiteral("优化后提示词"),
-         QStringLiteral("提示词模板"), QStringLiteral("变量")});
+         QStringLiteral("提示词模板"), QStringLiteral("变量"),
+         // The same usage and cost as figures, unrounded, for a spreadsheet's sums.
+         QStringLiteral("图片数"), QStringLiteral("视频tokens"), QStringLiteral("费用数值"),
+         QStringLiteral("币种")});
   }
 
   void add(const std::optional<JournalEvent>& e) {
@@ -71,11 +74,17 @@ class CsvRows {
                    .arg(a.usage.web_searches);
     if (!a.usage.empty())
       cost = a.cost ? format_money(a.cost->amount, a.cost->currency) : QStringLiteral("无价格");
+    QString images = a.usage.images > 0 ? QString::number(a.usage.images) : QString();
+    QString tokens = a.usage.video_tokens > 0 ? QString::number(a.usage.video_tokens) : QString();
+    QString amount = a.cost ? QString::number(a.cost->amount, 'g', 15) : QString();
+    QString currency = a.cost ? a.cost->currency : QString();
     for (const QString& file : files) {
       row({file, mode, model, a.inputs.prompt, a.inputs.source,
            a.inputs.seed ? QString::number(*a.inputs.seed) : QString(), attempt_state_name(a.state),
            a.error, a.end, std::exchange(usage, QString()), std::exchange(cost, QString()),
-           a.revised_prompt, a.inputs.prompt_template, a.inputs.template_values.join(u'；')});
+           a.revised_prompt, a.inputs.prompt_template, a.inputs.template_values.join(u'；'),
+           std::exchange(images, QString()), std::exchange(tokens, QString()),
+           std::exchange(amount, QString()), std::exchange(currency, QString())});
     }
   }
 
