@@ -42,8 +42,13 @@ std::atomic<int> g_interrupts{0};
 std::atomic<int> g_terminated_by{0};
 // Whoever read the standard output has gone (`| head -n 1`).
 std::atomic<bool> g_stdout_closed{false};
+// Any of these signals: a request made before the run (the model check)
+// gives up at once, as the run's own transfers do; a name server that never
+// answers must not hold the program for its 30 s.
+std::atomic<bool> g_cancel_waits{false};
 
 extern "C" void on_signal(int sig) {
+  g_cancel_waits = true;
   if (sig == SIGTERM || sig == SIGHUP) {
     g_terminated_by = sig;
   } else {
@@ -154,7 +159,7 @@ class BatchHost : public EngineHost {
     if (!catalogue_site_forms(base_url).contains(site_form)) return none;
     QStringList ids;
     try {
-      ArkMediaClient client(key_, base_url);
+      ArkMediaClient client(key_, base_url, 120, &g_cancel_waits);
       ids = collect_model_ids_from_models_resp(client.list_models());
     } catch (const std::exception& e) {
       appendLog(QStringLiteral("可用模型检查失败：%1（部分站点可能未开放 /models，可直接尝试生成）")

@@ -898,3 +898,29 @@ TEST_F(BatchTest, AListFromStandardInput) {
 }
 
 }  // namespace
+
+namespace {
+
+// The model check before the run waits on a name server that never answers:
+// SIGTERM ends the batch at once, not when the lookup gives up (30 s).
+TEST_F(BatchTest, TermDuringTheModelCheckDoesNotWaitForIt) {
+  QProcess p;
+  QProcessEnvironment e = env();
+  e.insert("LD_PRELOAD", QStringLiteral(LUMITREL_SLOW_DNS));
+  e.insert("LUMITREL_SLOW_NAMES", "ark.cn-beijing.volces.com");
+  p.setProcessEnvironment(e);
+  p.setWorkingDirectory(work.path());
+  p.start(QStringLiteral(LUMITREL_BATCH),
+          {"--site", "cn", "--out", work.file("out"), "--mode", "image", "--prompt", "一只猫"});
+  ASSERT_TRUE(p.waitForStarted(10000));
+  QThread::msleep(1500);  // into the model check's lookup
+  ASSERT_EQ(p.state(), QProcess::Running) << "the check must still be waiting";
+  QElapsedTimer clock;
+  clock.start();
+  ::kill(static_cast<pid_t>(p.processId()), SIGTERM);
+  ASSERT_TRUE(p.waitForFinished(40000));
+  EXPECT_LT(clock.elapsed(), 5000) << "the lookup is left behind, not waited for";
+  EXPECT_EQ(p.exitCode(), 128 + SIGTERM) << p.readAllStandardError().toStdString();
+}
+
+}  // namespace
