@@ -101,6 +101,11 @@ BatchOptions parse_batch_options(const QStringList& args) {
       if (inline_value) throw ArkError(QStringLiteral("选项 %1 不带取值").arg(arg));
       target = true;
     };
+    if (arg == QStringLiteral("--") && !inline_value) {
+      // The end of the options: what follows are prompts, even one that begins with "-".
+      for (++i; i < args.size(); ++i) o.prompts << args[i];
+      break;
+    }
     if (arg == QStringLiteral("--help") || arg == QStringLiteral("-h")) {
       flag(o.help);
     } else if (arg == QStringLiteral("--version") || arg == QStringLiteral("-V")) {
@@ -375,7 +380,7 @@ QString batch_help_text() {
              "TXT（图片编辑的源图；视频生成的首帧图，即图生视频）\n"
              "  --prompts FILE         提示词 TXT，每行一条（- 为标准输入；--urls、--table "
              "同样可用 -）\n"
-             "  --prompt TEXT          一条提示词，可重复\n"
+             "  --prompt TEXT          一条提示词，可重复（-- 之后的每个参数也是一条提示词）\n"
              "  --table FILE           "
              "任务表（CSV，每行一个任务：提示词、图片、尺寸、种子、数量、文件名…）\n"
              "%1"

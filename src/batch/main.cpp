@@ -58,7 +58,17 @@ extern "C" void on_signal(int sig) {
 
 void write_out(FILE* stream, const QString& text);
 
-void write_json_line(const Json& line) {
+// The lines on standard output follow docs/jsonl.md: each says its schema
+// version, and the mode also as a word that no language changes.
+void write_json_line(Json line) {
+  line["schema"] = 1;
+  if (const auto mode = line.find("mode"); mode != line.end() && mode->is_string()) {
+    const QString m = QString::fromStdString(mode->get<std::string>());
+    line["mode_id"] = m == MODE_EDIT    ? "edit"
+                      : m == MODE_IMAGE ? "image"
+                      : m == MODE_VIDEO ? "video"
+                                        : "";
+  }
   write_out(
       stdout,
       QString::fromStdString(line.dump(-1, ' ', false, Json::error_handler_t::replace)) + u'\n');

@@ -63,6 +63,14 @@ TEST(BatchOptionsTest, OptionsLandWhereTheWindowWouldPutThem) {
 
 // Every setting the table gives an option is set by it, held to its bounds
 // and listed in --help with its line.
+// "--" ends the options: every argument after it is a prompt, dashes and all.
+TEST(BatchOptionsTest, AfterTheDoubleDashEveryArgumentIsAPrompt) {
+  const BatchOptions o =
+      parse_batch_options({"--mode", "image", "--", "-负面开头", "--count", "猫"});
+  EXPECT_EQ(o.prompts, (QStringList{"-负面开头", "--count", "猫"}));
+  EXPECT_EQ(o.mode, std::optional<QString>("image"));
+}
+
 // A script's words for the modes, beside the window's own.
 TEST(BatchOptionsTest, ModesTakeTheirEnglishWords) {
   const std::pair<const char*, QString> rows[] = {

@@ -110,6 +110,7 @@ TEST_F(BatchTest, JsonLinesOnStandardOutputAndFailuresGiveOne) {
   // The last line sums the run up: what it used and what that cost.
   const Json summary = Json::parse(lines.takeLast().toStdString());
   EXPECT_EQ(summary["type"], "summary");
+  EXPECT_EQ(summary["schema"], 1);
   EXPECT_EQ(summary["succeeded"], 1);
   EXPECT_EQ(summary["failed"], 1);
   EXPECT_EQ(summary["images"], 1) << "the failed request was not billed";
@@ -118,6 +119,8 @@ TEST_F(BatchTest, JsonLinesOnStandardOutputAndFailuresGiveOne) {
   for (const QString& line : lines) {
     const Json j = Json::parse(line.toStdString());
     EXPECT_EQ(j["type"], "attempt");
+    EXPECT_EQ(j["schema"], 1);
+    EXPECT_EQ(j["mode_id"], "image") << "a mode no language changes";
     by_job[j["job"].get<int>()] = j;
   }
   EXPECT_EQ(by_job[1]["state"], "succeeded");
