@@ -180,11 +180,8 @@ namespace {
 QString apply_mode_and_model(const BatchOptions& o, Form& form) {
   if (o.mode) {
     // The words a script types beside the window's own.
-    const QString word = o.mode->trimmed().toLower();
-    const QString mode = word == QStringLiteral("edit")    ? MODE_EDIT
-                         : word == QStringLiteral("image") ? MODE_IMAGE
-                         : word == QStringLiteral("video") ? MODE_VIDEO
-                                                           : *o.mode;
+    const QString from_id = mode_of_id(o.mode->trimmed().toLower());
+    const QString mode = from_id.isEmpty() ? *o.mode : from_id;
     if (!MODES.contains(mode)) {
       throw ArkError(QStringLiteral("--mode 只能是 图片编辑（edit）、图片生成（image）或 "
                                     "视频生成（video），而不是：%1")

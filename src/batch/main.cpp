@@ -63,11 +63,7 @@ void write_out(FILE* stream, const QString& text);
 void write_json_line(Json line) {
   line["schema"] = 1;
   if (const auto mode = line.find("mode"); mode != line.end() && mode->is_string()) {
-    const QString m = QString::fromStdString(mode->get<std::string>());
-    line["mode_id"] = m == MODE_EDIT    ? "edit"
-                      : m == MODE_IMAGE ? "image"
-                      : m == MODE_VIDEO ? "video"
-                                        : "";
+    line["mode_id"] = mode_id(QString::fromStdString(mode->get<std::string>())).toStdString();
   }
   write_out(
       stdout,

@@ -20,6 +20,19 @@ inline const QString MODE_EDIT = QStringLiteral("图片编辑");
 inline const QString MODE_IMAGE = QStringLiteral("图片生成");
 inline const QString MODE_VIDEO = QStringLiteral("视频生成");
 inline const QStringList MODES{MODE_EDIT, MODE_IMAGE, MODE_VIDEO};
+// The modes' words that no language changes, for scripts and files:
+// "edit", "image", "video" (empty for anything else), and back.
+inline QString mode_id(const QString& mode) {
+  return mode == MODE_EDIT    ? QStringLiteral("edit")
+         : mode == MODE_IMAGE ? QStringLiteral("image")
+         : mode == MODE_VIDEO ? QStringLiteral("video")
+                              : QString();
+}
+inline QString mode_of_id(const QString& id) {
+  for (const QString& mode : MODES)
+    if (mode_id(mode) == id) return mode;
+  return {};
+}
 
 inline const QString VIDEO_INPUT_TEXT = QStringLiteral("文生视频");
 inline const QString VIDEO_INPUT_IMAGE = QStringLiteral("图生视频");

@@ -52,11 +52,9 @@ QLineEdit* checkedJson(QLineEdit* entry, FormValue& value) {
     if (entry->property("uiInvalid").toBool() == !fault.isEmpty() &&
         entry->toolTip() == (fault.isEmpty() ? tip : fault))
       return;
-    entry->setProperty("uiInvalid", !fault.isEmpty());
     entry->setToolTip(fault.isEmpty() ? tip : fault);
     entry->setAccessibleDescription(fault);
-    entry->style()->unpolish(entry);
-    entry->style()->polish(entry);
+    setStyleState(entry, "uiInvalid", !fault.isEmpty());
   };
   value.subscribe(entry, check);
   check();

@@ -393,12 +393,7 @@ QWidget* InputTabs::tableBar(QWidget* parent) {
     const QString path = shownTable().text().trimmed();
     clear->setVisible(!path.isEmpty());
     const bool chip = !path.isEmpty();
-    const QString style = chip ? QStringLiteral("Chip") : QStringLiteral("Hint");
-    if (label->property("uiStyle").toString() != style) {
-      label->setProperty("uiStyle", style);
-      label->style()->unpolish(label);
-      label->style()->polish(label);
-    }
+    setStyleState(label, "uiStyle", chip ? QStringLiteral("Chip") : QStringLiteral("Hint"));
     // Unused, the chip steps aside and the tab strip keeps the width.
     label->setVisible(chip);
     if (path.isEmpty()) {

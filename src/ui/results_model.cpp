@@ -18,7 +18,7 @@ QString storyPlaceText(const ResultEntry& e) {
 // ---- the model ----
 
 bool ResultsModel::isFavourite(const ResultEntry& e) const {
-  return favourites_.count({e.run, e.job, e.rep}) > 0;
+  return favourites_.count(attempt_key(e)) > 0;
 }
 
 void ResultsModel::setFavourite(const QString& run, int job, qint64 rep, bool on) {
@@ -85,12 +85,11 @@ void ResultsModel::setFolder(const QString& folder) {
   endResetModel();
 }
 
-void ResultsModel::remove(const std::vector<FavouriteMark>& gone) {
+void ResultsModel::remove(const std::vector<AttemptKey>& gone) {
   if (gone.empty()) return;
-  std::set<std::tuple<QString, int, qint64>> keys;
-  for (const FavouriteMark& g : gone) keys.insert({g.run, g.job, g.rep});
+  const std::set<AttemptKey> keys(gone.begin(), gone.end());
   auto goneEntry = [&](const std::shared_ptr<const ResultEntry>& e) {
-    return keys.count({e->run, e->job, e->rep}) > 0;
+    return keys.count(attempt_key(*e)) > 0;
   };
   beginResetModel();
   std::erase_if(tiles_, [&](const Tile& t) { return goneEntry(t.entry); });
@@ -111,14 +110,13 @@ void ResultsModel::tilesOf(const std::shared_ptr<const ResultEntry>& entry, Tile
 
 void ResultsModel::update(const std::vector<ResultEntry>& changed) {
   if (changed.empty()) return;
-  std::map<std::tuple<QString, int, qint64>, std::shared_ptr<const ResultEntry>> by_key;
+  std::map<AttemptKey, std::shared_ptr<const ResultEntry>> by_key;
   for (const ResultEntry& e : changed)
-    by_key[{e.run, e.job, e.rep}] = std::make_shared<const ResultEntry>(e);
+    by_key[attempt_key(e)] = std::make_shared<const ResultEntry>(e);
   beginResetModel();
   std::deque<Tile> tiles;
   for (auto& entry : entries_) {
-    if (auto it = by_key.find({entry->run, entry->job, entry->rep}); it != by_key.end())
-      entry = it->second;
+    if (auto it = by_key.find(attempt_key(*entry)); it != by_key.end()) entry = it->second;
   }
   // The tiles again, newest first, as add() lays them out.
   for (const auto& entry : entries_) tilesOf(entry, tiles);
@@ -136,7 +134,7 @@ void ResultsModel::add(std::vector<ResultEntry> entries, bool restart) {
   if (restart) favourites_.clear();
   std::vector<Tile> fresh;  // newest first
   for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
-    if (it->favourite) favourites_.insert({it->run, it->job, it->rep});
+    if (it->favourite) favourites_.insert(attempt_key(*it));
     auto entry = std::make_shared<const ResultEntry>(std::move(*it));
     entries_.push_front(entry);
     tilesOf(entry, fresh);

@@ -49,10 +49,10 @@ class ResultsModel : public QAbstractListModel {
   std::vector<ResultEntry> entriesOfRun(const QString& run) const;
   // Stars: as read with the entries, as later journal lines say, as set here.
   bool isFavourite(const ResultEntry& e) const;
-  const std::set<std::tuple<QString, int, qint64>>& favourites() const { return favourites_; }
+  const std::set<AttemptKey>& favourites() const { return favourites_; }
   void setFavourite(const QString& run, int job, qint64 rep, bool on);
   // Drops the tiles of these attempts (their files went to the trash).
-  void remove(const std::vector<FavouriteMark>& gone);
+  void remove(const std::vector<AttemptKey>& gone);
   // Puts these in place of the entries of the same run, job and take (a
   // recovery fetched their video).
   void update(const std::vector<ResultEntry>& changed);
@@ -67,7 +67,7 @@ class ResultsModel : public QAbstractListModel {
   QString folder_;
   std::deque<Tile> tiles_;  // newest first
   std::deque<std::shared_ptr<const ResultEntry>> entries_;
-  std::set<std::tuple<QString, int, qint64>> favourites_;
+  std::set<AttemptKey> favourites_;
 };
 
 // The filters: state, this run or every run, and the prompt search.

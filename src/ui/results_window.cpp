@@ -886,13 +886,13 @@ void ResultsWindow::trashSelected() {
   // What went to the trash leaves the gallery, for later galleries too; a
   // result whose file stayed keeps its tile.
   JournalWriter journal(model_->folder(), QString());
-  std::vector<FavouriteMark> gone;
+  std::vector<AttemptKey> gone;
   for (const ResultEntry& e : picked) {
     const bool kept = std::any_of(e.files.begin(), e.files.end(),
                                   [&](const QString& name) { return failed.contains(name); });
     if (kept) continue;
     journal.append(removed_event(e.run, e.job, e.rep));
-    gone.push_back({e.run, e.job, e.rep, false});
+    gone.push_back(attempt_key(e));
   }
   model_->remove(gone);
   const QString failure = journal.take_failure();

@@ -164,11 +164,8 @@ void RunCard::estimate() {
           estimate_->setText(text);
           estimate_->setToolTip(text);
           if (!currency.isEmpty()) capCurrency_->setText(currency);
-          for (QWidget* w : std::initializer_list<QWidget*>{estimate_, capEntry_}) {
-            w->setProperty("uiWarn", over);
-            w->style()->unpolish(w);
-            w->style()->polish(w);
-          }
+          setStyleState(estimate_, "uiWarn", over);
+          setStyleState(capEntry_, "uiWarn", over);
         },
         Qt::QueuedConnection);
   });

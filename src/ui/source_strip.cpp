@@ -90,10 +90,10 @@ void SourceStrip::show(quint64 ticket, const QStringList& local, qsizetype links
   const qsizetype total = local.size() + links;
   if (!error.isEmpty()) {
     count_->setText(error);
-    count_->setProperty("uiWarn", true);
+    setStyleState(count_, "uiWarn", true);
   } else if (total == 0) {
     count_->setText(QStringLiteral("没有可用的图片"));
-    count_->setProperty("uiWarn", true);
+    setStyleState(count_, "uiWarn", true);
   } else {
     QString text = QStringLiteral("共 %1 张").arg(total);
     if (!local.isEmpty() && links > 0)
@@ -101,11 +101,9 @@ void SourceStrip::show(quint64 ticket, const QStringList& local, qsizetype links
     else if (links > 0)
       text += QStringLiteral("（链接）");
     count_->setText(text);
-    count_->setProperty("uiWarn", false);
+    setStyleState(count_, "uiWarn", false);
   }
   count_->setToolTip(count_->text());
-  count_->style()->unpolish(count_);
-  count_->style()->polish(count_);
   // Only what the field holds locally has a picture; links are counted.
   setVisible(!value_.text().trimmed().isEmpty());
   paintThumbs();

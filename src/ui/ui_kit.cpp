@@ -9,8 +9,10 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QStyle>
 #include <QTabBar>
 #include <QTextLayout>
+#include <QVariant>
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
@@ -137,6 +139,13 @@ QLabel* hintLabel(QWidget* parent, const QString& object_name, int wrap_px) {
   }
   l->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   return l;
+}
+
+void setStyleState(QWidget* w, const char* name, const QVariant& value) {
+  if (w->property(name) == value) return;
+  w->setProperty(name, value);
+  w->style()->unpolish(w);
+  w->style()->polish(w);
 }
 
 QWidget* padded(QWidget* w, int left, int right, int top, int bottom) {

@@ -9,6 +9,7 @@ class QBoxLayout;
 class QGroupBox;
 class QLabel;
 class QPushButton;
+class QVariant;
 class QWidget;
 
 namespace lumitrel {
@@ -42,6 +43,10 @@ QWidget* cardBody(QGroupBox* box);
 QPushButton* button(const QString& text, ButtonStyle style, QWidget* parent,
                     std::function<void()> action);
 QLabel* hintLabel(QWidget* parent, const QString& object_name, int wrap_px = 0);
+
+// Sets a property the style sheet reads ("uiWarn", "uiStyle", …) and draws
+// the widget again by it; nothing when it already has that value.
+void setStyleState(QWidget* w, const char* name, const QVariant& value);
 
 // Wraps a widget so that it keeps the given gaps around it inside a grid cell.
 QWidget* padded(QWidget* w, int left, int right, int top, int bottom);

@@ -24,7 +24,22 @@ using namespace lumitrel::test;
 
 namespace {
 
-using MainWindowTest = AppFixture;
+class MainWindowTest : public AppFixture {
+ protected:
+  // Image requests answer only once the flag returned is set (or after 10 s).
+  std::shared_ptr<std::atomic<bool>> hold_images() {
+    auto release = std::make_shared<std::atomic<bool>>(false);
+    const auto good =
+        ArkStandIn::json(200, R"({"data":[{"url":")" + srv->url("/result.png") + R"("}]})");
+    srv->on("POST", "/api/v3/images/generations",
+            [good, release](const httplib::Request& req, httplib::Response& res) {
+              for (int i = 0; i < 2000 && !*release; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+              good(req, res);
+            });
+    return release;
+  }
+};
 
 // A journal naming `tasks` video tasks created an hour ago and never fetched.
 void write_pending_tasks(const QString& folder, int tasks) {
@@ -226,15 +241,7 @@ TEST_F(MainWindowTest, ProgressLogAndOutputFolder) {
 TEST_F(MainWindowTest, RunCommandsFollowTheRunsState) {
   write_settings();
   serve_images();
-  auto release = std::make_shared<std::atomic<bool>>(false);
-  const auto good =
-      ArkStandIn::json(200, R"({"data":[{"url":")" + srv->url("/result.png") + R"("}]})");
-  srv->on("POST", "/api/v3/images/generations",
-          [good, release](const httplib::Request& req, httplib::Response& res) {
-            for (int i = 0; i < 2000 && !*release; ++i)
-              std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            good(req, res);
-          });
+  const auto release = hold_images();
   make_app();
   type("ent_key", kTestKey);
   click_tab("tab_img");
@@ -265,15 +272,7 @@ TEST_F(MainWindowTest, RunCommandsFollowTheRunsState) {
 TEST_F(MainWindowTest, ClosingDuringAnImageRunAsksFirstAndTheCardShowsWhatIsInFlight) {
   write_settings({{"mode", "图片生成"}, {"concurrency", 2}});
   serve_images();
-  auto release = std::make_shared<std::atomic<bool>>(false);
-  const auto good =
-      ArkStandIn::json(200, R"({"data":[{"url":")" + srv->url("/result.png") + R"("}]})");
-  srv->on("POST", "/api/v3/images/generations",
-          [good, release](const httplib::Request& req, httplib::Response& res) {
-            for (int i = 0; i < 2000 && !*release; ++i)
-              std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            good(req, res);
-          });
+  const auto release = hold_images();
   QMainWindow& a = make_app();
   type("ent_key", kTestKey);
   type("txt_img_prompt", "一\n二\n三");

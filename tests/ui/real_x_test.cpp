@@ -93,6 +93,14 @@ class RealX : public AppFixture {
       }
     }
   }
+  // "结果" clicked by hand; the gallery once it is shown, or null.
+  QWidget* open_gallery() {
+    QPushButton* open = child<QPushButton>(QStringLiteral("btn_results"));
+    scroll_to(open);
+    real_click(open, QPoint(open->width() / 2, open->height() / 2));
+    auto* gallery = app->findChild<QWidget*>(QStringLiteral("win_results"));
+    return gallery && QTest::qWaitForWindowExposed(gallery) ? gallery : nullptr;
+  }
   static bool on_screen(QWidget* w) {
     const QRect r(w->mapToGlobal(QPoint(0, 0)), w->size());
     return w->screen()->geometry().contains(r);
@@ -383,12 +391,8 @@ TEST_F(RealX, TheWindowFitsTheScreen) {
 
   // The gallery opens on the main window and inside the screen, its buttons
   // too; Esc closes it.
-  QPushButton* open = child<QPushButton>(QStringLiteral("btn_results"));
-  scroll_to(open);
-  real_click(open, QPoint(open->width() / 2, open->height() / 2));
-  auto* gallery = app->findChild<QWidget*>(QStringLiteral("win_results"));
+  QWidget* gallery = open_gallery();
   ASSERT_TRUE(gallery);
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(gallery));
   settle(300);
   EXPECT_TRUE(free.contains(gallery->frameGeometry()))
       << "gallery " << gallery->frameGeometry().x() << "," << gallery->frameGeometry().y() << " "
@@ -426,12 +430,8 @@ TEST_F(RealX, TheGalleryAnswersRealClicks) {
   srv->on("GET", "/result.png", ArkStandIn::bytes(200, kPngBytes, "image/png"));
   type("txt_img_prompt", "harbour at noon\nbroken bridge\nquiet forest");
   ASSERT_TRUE(run_to_end());
-  QPushButton* open = child<QPushButton>(QStringLiteral("btn_results"));
-  scroll_to(open);
-  real_click(open, QPoint(open->width() / 2, open->height() / 2));
-  auto* gallery = app->findChild<QWidget*>(QStringLiteral("win_results"));
+  QWidget* gallery = open_gallery();
   ASSERT_TRUE(gallery);
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(gallery));
   EXPECT_TRUE(gallery->isWindow());
   auto* count = gallery->findChild<QLabel*>(QStringLiteral("lbl_results_count"));
   ASSERT_TRUE(wait_for([&] { return count->text() == "显示 3 项，共 3 项"; }, 5000))

@@ -152,11 +152,9 @@ TEST_F(WindowTest, ARunAboveTheCapAsksFirst) {
   // The cap says its currency and turns to the warning colour; under it, back.
   EXPECT_EQ(text_of("lbl_max_cost_currency"), "USD");
   EXPECT_TRUE(child<QLineEdit>("ent_max_cost")->property("uiWarn").toBool());
-  child<QLineEdit>("ent_max_cost")->clear();
   type("ent_max_cost", "5");
   EXPECT_TRUE(wait_for([&] { return !label->text().contains("高于费用上限"); }, 5000));
   EXPECT_FALSE(child<QLineEdit>("ent_max_cost")->property("uiWarn").toBool());
-  child<QLineEdit>("ent_max_cost")->clear();
   type("ent_max_cost", "0.05");
   ASSERT_TRUE(wait_for([&] { return label->text().contains("高于费用上限"); }, 5000));
 

@@ -14,6 +14,7 @@
 #include <mutex>
 #include <optional>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "catalogue/catalogue.h"
@@ -221,6 +222,12 @@ struct AttemptRecord {
   // go on from it; the results table and the gallery list it once, from then.
   bool reused = false;
 };
+
+// One attempt of one run: its run id, job and repetition.
+using AttemptKey = std::tuple<QString, int, qint64>;
+inline AttemptKey attempt_key(const AttemptRecord& a) {
+  return {a.run, a.job, a.rep};
+}
 Json run_event(const JournalRun& run, const QString& kind, qint64 lanes, qint64 attempts,
                const QString& retry_of, const std::optional<Json>& settings);
 // What a run's end reports: its counts, what it used and what that cost.

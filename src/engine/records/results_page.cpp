@@ -120,8 +120,7 @@ QString favourite_anchor(const QString& run, int job, qint64 rep) {
   return QStringLiteral("a-%1-%2-%3").arg(safe).arg(job).arg(rep);
 }
 
-void write_favourites_css(const QString& folder,
-                          const std::vector<std::tuple<QString, int, qint64>>& starred) {
+void write_favourites_css(const QString& folder, const std::vector<AttemptKey>& starred) {
   QString css = QStringLiteral("/* Lumitrel: the results starred in the gallery. */\n");
   for (const auto& [run, job, rep] : starred)
     css += QStringLiteral("#%1 .star{display:inline}\n").arg(favourite_anchor(run, job, rep));

@@ -45,8 +45,7 @@ QString page_head(const QString& title, const char* style);
 // The id of an attempt's card on a page, and its selector in the stylesheet.
 QString favourite_anchor(const QString& run, int job, qint64 rep);
 // Replaces the stylesheet with one naming the attempts starred. Throws ArkError.
-void write_favourites_css(const QString& folder,
-                          const std::vector<std::tuple<QString, int, qint64>>& starred);
+void write_favourites_css(const QString& folder, const std::vector<AttemptKey>& starred);
 // The page as text.
 QString results_page_html(const ResultsPageRun& run, std::vector<ResultsPageItem> items);
 // Writes it into `folder`, replacing the last run's page. Throws ArkError.

@@ -57,7 +57,7 @@ ResultsHistoryReader::Step ResultsHistoryReader::read_more(const std::atomic_boo
           if (e->type == journal_fields::line_type::kRemoved) {
             if (e->run.isEmpty()) return;
             removed_.insert({e->run, e->job, e->rep});
-            step.removed.push_back({e->run, e->job, e->rep, false});
+            step.removed.push_back({e->run, e->job, e->rep});
             return;
           }
           if (e->type != journal_fields::line_type::kAttempt || e->run.isEmpty()) return;
@@ -101,7 +101,7 @@ ResultsHistoryReader::Step ResultsHistoryReader::read_more(const std::atomic_boo
             }
           }
           if (!r.task_id.isEmpty() && r.state != attempt_state::kSucceeded)
-            tasks_[r.task_id] = {r.run, r.job, r.rep};
+            tasks_[r.task_id] = attempt_key(r);
           kept.push_back(std::move(r));
           if (kept.size() > max_) {
             kept.pop_front();
@@ -119,11 +119,9 @@ ResultsHistoryReader::Step ResultsHistoryReader::read_more(const std::atomic_boo
   }
   // A trashed result is gone from the gallery; a star comes after its
   // attempt: both hold for what this step read, too.
-  std::erase_if(kept, [this](const ResultEntry& r) {
-    return removed_.count({r.run, r.job, r.rep}) > 0;
-  });
+  std::erase_if(kept, [this](const ResultEntry& r) { return removed_.count(attempt_key(r)) > 0; });
   for (ResultEntry& r : kept) {
-    if (auto it = favourites_.find({r.run, r.job, r.rep}); it != favourites_.end())
+    if (auto it = favourites_.find(attempt_key(r)); it != favourites_.end())
       r.favourite = it->second;
   }
   step.entries.assign(std::make_move_iterator(kept.begin()), std::make_move_iterator(kept.end()));

@@ -56,7 +56,7 @@ class ResultsHistoryReader {
     std::vector<ResultEntry> entries;       // oldest first
     qint64 left_out = 0;                    // older attempts beyond the cap, this step
     std::vector<FavouriteMark> favourites;  // stars of this step, for entries read before
-    std::vector<FavouriteMark> removed;     // trashed this step (`on` unused), read before
+    std::vector<AttemptKey> removed;        // trashed this step, entries read before
     // Attempts read before whose video a recovery fetched this step: they
     // replace the entry of the same run, job and take.
     std::vector<ResultEntry> updated;
@@ -76,11 +76,11 @@ class ResultsHistoryReader {
   QByteArray check_;  // the journal's bytes before offset_, as last read
   std::map<QString, JournalRun> runs_;
   std::map<QString, QString> kinds_;
-  std::map<std::tuple<QString, int, qint64>, bool> favourites_;
-  std::set<std::tuple<QString, int, qint64>> removed_;
+  std::map<AttemptKey, bool> favourites_;
+  std::set<AttemptKey> removed_;
   // Video tasks of attempts not yet succeeded -> their attempt, so that the
   // video a recovery fetches shows as that attempt's item.
-  std::map<QString, std::tuple<QString, int, qint64>> tasks_;
+  std::map<QString, AttemptKey> tasks_;
   QString last_run_;
 };
 
