@@ -128,14 +128,30 @@ class BatchHost : public EngineHost {
       // On the terminal the bar is on, the path goes over it (drawn again below).
       const QString clear =
           terminal_ && isatty(fileno(stdout)) != 0 ? QStringLiteral("\r\x1b[K") : QString();
-      for (const QString& name : record.files)
-        write_out(stdout, clear + strip_controls(folder.filePath(name)) + u'\n');
+      // A record's files are paths; the folder is the one the user named.
+      for (const QString& path : record.files)
+        write_out(stdout,
+                  clear + strip_controls(folder.filePath(QFileInfo(path).fileName())) + u'\n');
     }
     if (jsonl_) {
       // The attempt's journal line, the key masked as the journal masks it.
       Json line = attempt_event(record);
       mask_json_strings(line, key_);
       write_json_line(line);
+    }
+    draw_bar();
+  }
+  // A joined story is a result too: its path, or its journal line.
+  void storyJoined(const Json& line) override {
+    const std::lock_guard lock(m_);
+    if (jsonl_) {
+      write_json_line(line);
+    } else {
+      const QDir folder(output_folder(form_.var_outdir.text()));
+      const QString name = QString::fromStdString(line.value("file", std::string()));
+      const QString clear =
+          terminal_ && isatty(fileno(stdout)) != 0 ? QStringLiteral("\r\x1b[K") : QString();
+      write_out(stdout, clear + strip_controls(folder.filePath(QFileInfo(name).fileName())) + u'\n');
     }
     draw_bar();
   }

@@ -49,6 +49,12 @@ TEST_F(BatchTest, EachModeRunsToItsFiles) {
   QStringList made;
   for (const QString& name : outputs("edit_001_0?_*.jpg")) made << work.file("out/" + name);
   EXPECT_EQ(listed, made) << edit.out.toStdString();
+  // A folder named relative to the working folder is printed as named, once.
+  const Result relative = run({"--mode", "image", "--prompt", "一只猫", "--out", "rel/out"});
+  ASSERT_EQ(relative.code, 0) << relative.err.toStdString();
+  const QString printed = relative.out.trimmed();
+  EXPECT_TRUE(printed.startsWith("rel/out/img_001_01_")) << printed.toStdString();
+  EXPECT_TRUE(QFileInfo(work.file(printed)).isFile()) << printed.toStdString();
 
   // A size the default model refuses stops the batch before anything is sent.
   Result refused =

@@ -115,6 +115,11 @@ TEST_F(StoryTest, ThreeChainedShotsBecomeOneVideoWithAChapterEach) {
   EXPECT_NEAR(seconds, 4 + 5 + 6, 0.1);
   EXPECT_EQ(chapters, QStringList({"镜头 1", "镜头 2", "镜头 3"}));
   EXPECT_TRUE(r.err.contains("故事完成：")) << r.err.toStdString();
+  // Standard output lists every clip made, then the story's own video.
+  const QStringList printed = r.out.split(u'\n', Qt::SkipEmptyParts);
+  ASSERT_EQ(printed.size(), 4) << r.out.toStdString();
+  for (const QString& path : printed) EXPECT_TRUE(QFileInfo(path).isFile()) << path.toStdString();
+  EXPECT_EQ(printed.back(), work.file("out/链甲.mp4"));
   // The results page shows the story as a strip of its shots under its video.
   const QString page = QString::fromUtf8(TempDir::read(work.file("out/lumitrel-results.html")));
   EXPECT_TRUE(page.contains("<h2>故事：链甲</h2>"));

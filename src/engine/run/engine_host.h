@@ -75,6 +75,8 @@ class RunEvents {
   // (`files`: take 1, 2, …; empty where a take failed).
   virtual void storyAwaitsPick(const QString& /*story*/, int /*shot*/,
                                const QStringList& /*files*/) {}
+  // A story's shots joined into one video (`line`: the journal's story line).
+  virtual void storyJoined(const Json& /*line*/) {}
   virtual void showImage(const QString& path) = 0;
   virtual void showVideoPreview(const QString& path) = 0;
 };

@@ -157,7 +157,9 @@ void Scheduler::end_stories() {
       log(QStringLiteral("故事“%1”未能合成：%2").arg(cut_text(cut.story, 60), joined.error));
       continue;
     }
-    plan.journal->append(story_event(plan.run_id, cut.story, joined.file, cut.clips), true);
+    Json story_line = story_event(plan.run_id, cut.story, joined.file, cut.clips);
+    s_.post([e = &s_.events, story_line] { e->storyJoined(story_line); });
+    plan.journal->append(std::move(story_line), true);
     plan.joined_stories[cut.story] = QFileInfo(joined.file).fileName();
     // Beside it, the story as a table that makes it again (the seeds of the chosen takes).
     QSaveFile csv(
