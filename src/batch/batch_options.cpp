@@ -1,4 +1,7 @@
 #include "batch/batch_options.h"
+#include "catalogue/tx.h"
+
+#include "catalogue/language.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -19,6 +22,7 @@
 #include "engine/form/run_limits.h"
 #include "engine/form/setting_table.h"
 #include "engine/run/run_engine.h"
+#include "settings/settings.h"
 
 namespace lumitrel {
 
@@ -55,11 +59,8 @@ qint64 whole_number(const QString& option, const QString& text, qint64 lo, qint6
   bool ok = false;
   const qint64 n = text.trimmed().toLongLong(&ok);
   if (!ok || n < lo || n > hi) {
-    throw ArkError(QStringLiteral("%1 必须是 %2 到 %3 之间的整数，而不是：%4")
-                       .arg(option)
-                       .arg(lo)
-                       .arg(hi)
-                       .arg(text));
+    throw ArkError(
+        tx("%1 必须是 %2 到 %3 之间的整数，而不是：%4").arg(option).arg(lo).arg(hi).arg(text));
   }
   return n;
 }
@@ -72,15 +73,40 @@ static QString stdin_list_file(const QString& suffix) {
   constexpr qint64 kMaxStdin = qint64{64} << 20;
   static std::vector<std::unique_ptr<QTemporaryFile>> kept;
   QFile in;
-  if (!in.open(stdin, QIODevice::ReadOnly)) throw ArkError(QStringLiteral("无法读取标准输入"));
+  if (!in.open(stdin, QIODevice::ReadOnly)) throw ArkError(tx("无法读取标准输入"));
   const QByteArray bytes = in.read(kMaxStdin + 1);
-  if (bytes.size() > kMaxStdin) throw ArkError(QStringLiteral("标准输入超过 64 MB"));
+  if (bytes.size() > kMaxStdin) throw ArkError(tx("标准输入超过 64 MB"));
   auto file = std::make_unique<QTemporaryFile>(
       QDir::temp().filePath(QStringLiteral("lumitrel-stdin-XXXXXX") + suffix));
   if (!file->open() || file->write(bytes) != bytes.size() || !file->flush())
-    throw ArkError(QStringLiteral("无法保存标准输入：") + file->errorString());
+    throw ArkError(tx("无法保存标准输入：") + file->errorString());
   kept.push_back(std::move(file));
   return kept.back()->fileName();
+}
+
+QString batch_language(const QStringList& args) {
+  std::optional<QString> wanted, settings_file;
+  for (qsizetype i = 0; i < args.size(); ++i) {
+    const QString& arg = args[i];
+    if (arg == u"--") break;
+    auto value_of = [&](const QString& option) -> std::optional<QString> {
+      if (arg.startsWith(option + u'=')) return arg.mid(option.size() + 1);
+      if (arg == option && i + 1 < args.size()) return args[++i];
+      return std::nullopt;
+    };
+    if (auto v = value_of(QStringLiteral("--lang"))) {
+      if (!is_language_word(*v)) throw ArkError(tx("--lang 只接受 zh、en 或 auto：") + *v);
+      wanted = *v;
+    } else if (auto f = value_of(QStringLiteral("--settings"))) {
+      settings_file = *f;
+    }
+  }
+  if (!wanted) {
+    const std::optional<Json> stored = read_settings_file(settings_file.value_or(settings_path()));
+    if (stored && stored->contains("language") && (*stored)["language"].is_string())
+      wanted = QString::fromStdString((*stored)["language"].get<std::string>());
+  }
+  return language_for(wanted.value_or(QString()));
 }
 
 BatchOptions parse_batch_options(const QStringList& args) {
@@ -94,11 +120,11 @@ BatchOptions parse_batch_options(const QStringList& args) {
     }
     auto take_value = [&]() -> QString {
       if (inline_value) return *inline_value;
-      if (i + 1 >= args.size()) throw ArkError(QStringLiteral("选项 %1 缺少取值").arg(arg));
+      if (i + 1 >= args.size()) throw ArkError(tx("选项 %1 缺少取值").arg(arg));
       return args[++i];
     };
     auto flag = [&](bool& target) {
-      if (inline_value) throw ArkError(QStringLiteral("选项 %1 不带取值").arg(arg));
+      if (inline_value) throw ArkError(tx("选项 %1 不带取值").arg(arg));
       target = true;
     };
     if (arg == QStringLiteral("--") && !inline_value) {
@@ -152,9 +178,9 @@ BatchOptions parse_batch_options(const QStringList& args) {
     } else if (auto field = value_option(arg)) {
       o.*field = take_value();
     } else if (arg.startsWith(u'-')) {
-      throw ArkError(QStringLiteral("未知选项：%1").arg(arg));
+      throw ArkError(tx("未知选项：%1").arg(arg));
     } else {
-      throw ArkError(QStringLiteral("多余的参数：%1（选项都以 -- 开头）").arg(arg));
+      throw ArkError(tx("多余的参数：%1（选项都以 -- 开头）").arg(arg));
     }
   }
   // "-": the list comes from standard input, kept in a private file for the run.
@@ -165,12 +191,12 @@ BatchOptions parse_batch_options(const QStringList& args) {
   auto from_stdin = [&o](auto field) { return o.*field && *(o.*field) == QStringLiteral("-"); };
   if (std::count_if(std::begin(lists), std::end(lists),
                     [&](const auto& l) { return from_stdin(l.first); }) > 1)
-    throw ArkError(QStringLiteral("只有一个选项可以读标准输入（-）"));
+    throw ArkError(tx("只有一个选项可以读标准输入（-）"));
   for (const auto& [field, suffix] : lists) {
     if (from_stdin(field)) o.*field = stdin_list_file(QString::fromLatin1(suffix));
   }
   if (int(o.recover) + int(o.retry_failed) + int(o.finish_drafts) > 1)
-    throw ArkError(QStringLiteral("--recover、--retry-failed 与 --finish-drafts 只能选一个"));
+    throw ArkError(tx("--recover、--retry-failed 与 --finish-drafts 只能选一个"));
   return o;
 }
 
@@ -183,18 +209,18 @@ QString apply_mode_and_model(const BatchOptions& o, Form& form) {
     const QString from_id = mode_of_id(o.mode->trimmed().toLower());
     const QString mode = from_id.isEmpty() ? *o.mode : from_id;
     if (!MODES.contains(mode)) {
-      throw ArkError(QStringLiteral("--mode 只能是 图片编辑（edit）、图片生成（image）或 "
-                                    "视频生成（video），而不是：%1")
+      throw ArkError(tx("--mode 只能是 图片编辑（edit）、图片生成（image）或 "
+                        "视频生成（video），而不是：%1")
                          .arg(*o.mode));
     }
     form.var_mode.set_text(mode);
   }
   const QString mode = form.var_mode.text();
   if (!MODES.contains(mode))
-    throw ArkError(QStringLiteral("设置文件中的模式无法识别：%1，请用 --mode 指定").arg(mode));
+    throw ArkError(tx("设置文件中的模式无法识别：%1，请用 --mode 指定").arg(mode));
   if (o.model) {
     const QString model = parse_model_display(o.model->trimmed());
-    if (model.isEmpty()) throw ArkError(QStringLiteral("--model 不能为空"));
+    if (model.isEmpty()) throw ArkError(tx("--model 不能为空"));
     form.var_model.set_text(model);
   } else if (o.mode) {
     // Another mode's model from the settings file would be sent to the wrong endpoint.
@@ -217,8 +243,7 @@ void apply_site(const BatchOptions& o, Form& form) {
       form.var_base_url.set_text(norm_base_url(site));
     } else {
       throw ArkError(
-          QStringLiteral("--site 只能是 cn、intl 或以 http:// / https:// 开头的地址，而不是：%1")
-              .arg(site));
+          tx("--site 只能是 cn、intl 或以 http:// / https:// 开头的地址，而不是：%1").arg(site));
     }
   }
 }
@@ -229,11 +254,10 @@ void apply_inputs(const BatchOptions& o, const QString& mode, Form& form) {
                                           : form.var_video_table;
   if (o.table) {
     if (o.urls || o.prompts_file || !o.prompts.isEmpty())
-      throw ArkError(QStringLiteral(
-          "--table 不能与 --urls、--prompts、--prompt 同用：任务表的每行已含提示词与图片"));
+      throw ArkError(
+          tx("--table 不能与 --urls、--prompts、--prompt 同用：任务表的每行已含提示词与图片"));
     const QFileInfo info(*o.table);
-    if (!info.isFile())
-      throw ArkError(QStringLiteral("--table 文件不存在或不是普通文件：%1").arg(*o.table));
+    if (!info.isFile()) throw ArkError(tx("--table 文件不存在或不是普通文件：%1").arg(*o.table));
     table.set_text(info.absoluteFilePath());
     return;
   }
@@ -246,17 +270,15 @@ void apply_inputs(const BatchOptions& o, const QString& mode, Form& form) {
       form.var_video_image_urls.set_text(*o.urls);
       form.var_video_input_mode.set_text(VIDEO_INPUT_IMAGE);
     } else {
-      throw ArkError(QStringLiteral("--urls 只用于图片编辑和视频生成（图生视频）"));
+      throw ArkError(tx("--urls 只用于图片编辑和视频生成（图生视频）"));
     }
   } else if (mode == MODE_VIDEO && (o.prompts_file || !o.prompts.isEmpty())) {
     form.var_video_input_mode.set_text(VIDEO_INPUT_TEXT);
   }
   if (o.prompts_file) {
     const QFileInfo info(*o.prompts_file);
-    if (!info.exists())
-      throw ArkError(QStringLiteral("--prompts 文件不存在：%1").arg(*o.prompts_file));
-    if (!info.isFile())
-      throw ArkError(QStringLiteral("--prompts 不是普通文件：%1").arg(*o.prompts_file));
+    if (!info.exists()) throw ArkError(tx("--prompts 文件不存在：%1").arg(*o.prompts_file));
+    if (!info.isFile()) throw ArkError(tx("--prompts 不是普通文件：%1").arg(*o.prompts_file));
     form.var_prompt_txt.set_text(*o.prompts_file);
   } else if (!o.prompts.isEmpty()) {
     // The prompts typed here, not a TXT the settings file still names.
@@ -293,13 +315,13 @@ void apply_setting_options(const BatchOptions& o, Form& form) {
         value.set_flag(true);
         break;
       case SettingKind::Folder:
-        if (text.trimmed().isEmpty()) throw ArkError(QStringLiteral("%1 不能为空").arg(option));
+        if (text.trimmed().isEmpty()) throw ArkError(tx("%1 不能为空").arg(option));
         value.set_text(text);
         break;
       default:
         // The cost cap is the one text a run reads as a number.
         if (QLatin1String(s.key) == QLatin1String("max_cost") && !parse_max_cost(text)) {
-          throw ArkError(QStringLiteral("%1 必须是不小于 0 的数字，而不是：%2").arg(option, text));
+          throw ArkError(tx("%1 必须是不小于 0 的数字，而不是：%2").arg(option, text));
         }
         value.set_text(text.trimmed());
         break;
@@ -350,7 +372,7 @@ QString setting_option_lines(const char* first, const char* last) {
     if (!on) continue;
     QString head = QStringLiteral("  ") + QString::fromUtf8(s.option);
     if (s.option_value) head += u' ' + QString::fromUtf8(s.option_value);
-    lines += head.leftJustified(25) + QString::fromUtf8(s.help) + u'\n';
+    lines += head.leftJustified(25) + tx(s.help) + u'\n';
     if (last && QLatin1String(s.key) == QLatin1String(last)) break;
   }
   return lines;
@@ -359,70 +381,69 @@ QString setting_option_lines(const char* first, const char* last) {
 }  // namespace
 
 QString batch_help_text() {
-  return QStringLiteral(
-             "用法：lumitrel-batch [选项]\n"
-             "\n"
-             "不打开窗口，按设置文件（与 Lumitrel "
-             "窗口相同）跑一批任务后退出；选项覆盖设置文件中的值。\n"
-             "Key 取自环境变量 ARK_API_KEY，没有时取窗口保存在系统凭据存储中的 Key。\n"
-             "\n"
-             "选项：\n"
-             "  --settings FILE        "
-             "使用另一个设置文件（默认：~/AppData/Roaming/Corvanta/settings.json）\n"
-             "  --mode MODE            图片编辑 | 图片生成 | 视频生成（也可写 edit | image | "
-             "video）\n"
-             "  --model ID             模型 ID（或窗口中显示的方案名）\n"
-             "  --site SITE            cn（中国站）| intl（国际站）| 完整的 Base URL\n"
-             "  --urls FILE_OR_TEXT    图片 URL 或 URL "
-             "TXT（图片编辑的源图；视频生成的首帧图，即图生视频）\n"
-             "  --prompts FILE         提示词 TXT，每行一条（- 为标准输入；--urls、--table "
-             "同样可用 -）\n"
-             "  --prompt TEXT          一条提示词，可重复（-- 之后的每个参数也是一条提示词）\n"
-             "  --table FILE           "
-             "任务表（CSV，每行一个任务：提示词、图片、尺寸、种子、数量、文件名…）\n"
-             "%1"
-             "  --size WxH             图片生成尺寸，例如 2048x2048\n"
-             "  --ratio R              视频比例，例如 16:9\n"
-             "  --resolution R         视频分辨率，例如 720p\n"
-             "  --duration S           视频时长（秒）\n"
-             "  --watermark            添加水印\n"
-             "  --no-watermark         不加水印\n"
-             "  --extra-json JSON      当前模式的高级 JSON，例如 '{\"seed\":1}'\n"
-             "  --jsonl                每完成一次尝试，在标准输出打印一行 "
-             "JSON（运行记录中的尝试行），代替结果路径；日志始终在标准错误\n"
-             "  --estimate             只估算：打印预计的图片数或视频 tokens "
-             "与估算费用，不发送任何请求\n"
-             "%2"
-             "  --recover              找回输出目录中未取回的视频任务（同窗口的“找回视频”）\n"
-             "  --retry-failed         重跑输出目录上次运行中未成功的尝试（同窗口的“重试失败项”）\n"
-             "  --finish-drafts        由输出目录中 7 天内的草稿生成成片（分辨率取 --resolution）\n"
-             "  --stop-after-drafts    "
-             "故事表：只做每个镜头的草稿，选定后（“选用”列）再运行同一表做成片\n"
-             "  --var NAME=A,B,…       提示词模板 {NAME} 的取值（或 "
-             "NAME=@列表.txt，每行一个），可重复\n"
-             "  --in-step              各变量逐行对应（第 1 个配第 1 个），不做交叉组合\n"
-             "  --axis KEY=A,B,…       "
-             "对比轴：model、size、seed、duration、ratio、resolution、guidance"
-             "或变量名，可重复\n"
-             "  -h, --help             显示本帮助\n"
-             "  -V, --version          显示版本\n"
-             "\n"
-             "Ctrl+C 一次：不再开始新的尝试，进行中的在停止点结束后退出；两次（或 "
-             "SIGTERM）：立即放弃，不留半成品文件。\n"
-             "\n"
-             "退出码：0 全部成功；1 有失败的尝试；2 选项或输入有误；130 被 Ctrl+C 停止；143 被 "
-             "SIGTERM "
-             "放弃。\n"
-             "\n"
-             "示例：\n"
-             "  图片编辑：lumitrel-batch --mode 图片编辑 --urls 源图.txt --prompt \"换成白色背景\" "
-             "--out "
-             "./结果\n"
-             "  图片生成：lumitrel-batch --mode 图片生成 --prompts 提示词.txt --count 2 "
-             "--concurrency 8 "
-             "--size 2048x2048\n"
-             "  视频生成：lumitrel-batch --mode 视频生成 --prompt \"镜头缓慢推进\" --ratio 16:9 "
-             "--duration 5 --out ./视频\n")
+  return tx("用法：lumitrel-batch [选项]\n"
+            "\n"
+            "不打开窗口，按设置文件（与 Lumitrel "
+            "窗口相同）跑一批任务后退出；选项覆盖设置文件中的值。\n"
+            "Key 取自环境变量 ARK_API_KEY，没有时取窗口保存在系统凭据存储中的 Key。\n"
+            "\n"
+            "选项：\n"
+            "  --settings FILE        "
+            "使用另一个设置文件（默认：~/AppData/Roaming/Corvanta/settings.json）\n"
+            "  --mode MODE            图片编辑 | 图片生成 | 视频生成（也可写 edit | image | "
+            "video）\n"
+            "  --model ID             模型 ID（或窗口中显示的方案名）\n"
+            "  --site SITE            cn（中国站）| intl（国际站）| 完整的 Base URL\n"
+            "  --urls FILE_OR_TEXT    图片 URL 或 URL "
+            "TXT（图片编辑的源图；视频生成的首帧图，即图生视频）\n"
+            "  --prompts FILE         提示词 TXT，每行一条（- 为标准输入；--urls、--table "
+            "同样可用 -）\n"
+            "  --prompt TEXT          一条提示词，可重复（-- 之后的每个参数也是一条提示词）\n"
+            "  --table FILE           "
+            "任务表（CSV，每行一个任务：提示词、图片、尺寸、种子、数量、文件名…）\n"
+            "%1"
+            "  --size WxH             图片生成尺寸，例如 2048x2048\n"
+            "  --ratio R              视频比例，例如 16:9\n"
+            "  --resolution R         视频分辨率，例如 720p\n"
+            "  --duration S           视频时长（秒）\n"
+            "  --watermark            添加水印\n"
+            "  --no-watermark         不加水印\n"
+            "  --extra-json JSON      当前模式的高级 JSON，例如 '{\"seed\":1}'\n"
+            "  --jsonl                每完成一次尝试，在标准输出打印一行 "
+            "JSON（运行记录中的尝试行），代替结果路径；日志始终在标准错误\n"
+            "  --estimate             只估算：打印预计的图片数或视频 tokens "
+            "与估算费用，不发送任何请求\n"
+            "%2"
+            "  --recover              找回输出目录中未取回的视频任务（同窗口的“找回视频”）\n"
+            "  --retry-failed         重跑输出目录上次运行中未成功的尝试（同窗口的“重试失败项”）\n"
+            "  --finish-drafts        由输出目录中 7 天内的草稿生成成片（分辨率取 --resolution）\n"
+            "  --stop-after-drafts    "
+            "故事表：只做每个镜头的草稿，选定后（“选用”列）再运行同一表做成片\n"
+            "  --var NAME=A,B,…       提示词模板 {NAME} 的取值（或 "
+            "NAME=@列表.txt，每行一个），可重复\n"
+            "  --in-step              各变量逐行对应（第 1 个配第 1 个），不做交叉组合\n"
+            "  --axis KEY=A,B,…       "
+            "对比轴：model、size、seed、duration、ratio、resolution、guidance"
+            "或变量名，可重复\n"
+            "  -h, --help             显示本帮助\n"
+            "  -V, --version          显示版本\n"
+            "\n"
+            "Ctrl+C 一次：不再开始新的尝试，进行中的在停止点结束后退出；两次（或 "
+            "SIGTERM）：立即放弃，不留半成品文件。\n"
+            "\n"
+            "退出码：0 全部成功；1 有失败的尝试；2 选项或输入有误；130 被 Ctrl+C 停止；143 被 "
+            "SIGTERM "
+            "放弃。\n"
+            "\n"
+            "示例：\n"
+            "  图片编辑：lumitrel-batch --mode 图片编辑 --urls 源图.txt --prompt \"换成白色背景\" "
+            "--out "
+            "./结果\n"
+            "  图片生成：lumitrel-batch --mode 图片生成 --prompts 提示词.txt --count 2 "
+            "--concurrency 8 "
+            "--size 2048x2048\n"
+            "  视频生成：lumitrel-batch --mode 视频生成 --prompt \"镜头缓慢推进\" --ratio 16:9 "
+            "--duration 5 --out ./视频\n")
       .arg(setting_option_lines("outdir", "concurrency"),
            setting_option_lines("max_cost", nullptr));
 }
@@ -483,16 +504,16 @@ QString batch_man_page(const QString& version) {
       out += QStringLiteral(".PP\n");
       continue;
     }
-    if (line == QStringLiteral("选项：")) {
+    if (line == tx("选项：")) {
       out += QStringLiteral(".SH OPTIONS\n");
       options = true;
       continue;
     }
-    if (line.startsWith(QStringLiteral("示例：")) || line.startsWith(QStringLiteral("退出码："))) {
+    if (line.startsWith(tx("示例：")) || line.startsWith(tx("退出码："))) {
       options = false;
-      out += line.startsWith(QStringLiteral("示例："))
-                 ? QStringLiteral(".SH EXAMPLES\n")
-                 : QStringLiteral(".SH EXIT STATUS\n") + roff(line.mid(4)) + u'\n';
+      out += line.startsWith(tx("示例：")) ? QStringLiteral(".SH EXAMPLES\n")
+                                           : QStringLiteral(".SH EXIT STATUS\n") +
+                                                 roff(line.mid(tx("退出码：").size())) + u'\n';
       continue;
     }
     if (const auto m = option.match(line); options && m.hasMatch()) {

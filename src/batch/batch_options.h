@@ -31,6 +31,11 @@ struct BatchOptions {
 
 // Throws ArkError with a one-line message naming the option.
 BatchOptions parse_batch_options(const QStringList& args);
+// The language the batch speaks, before its options are parsed (so that
+// even their refusals are in it): --lang, else the settings file's
+// "language" (--settings or the window's), else the desktop's. Throws
+// ArkError for a --lang word it does not know.
+QString batch_language(const QStringList& args);
 
 // Applies the options over the form the settings file filled. Throws
 // ArkError naming the option or the file that is wrong. Returns the log

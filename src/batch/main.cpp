@@ -17,7 +17,9 @@
 
 #include "batch/batch_options.h"
 #include "catalogue/catalogue.h"
+#include "catalogue/language.h"
 #include "catalogue/model_table.h"
+#include "catalogue/tx.h"
 #include "client/ark_client.h"
 #include "client/ark_error.h"
 #include "client/http_session.h"
@@ -151,7 +153,8 @@ class BatchHost : public EngineHost {
       const QString name = QString::fromStdString(line.value("file", std::string()));
       const QString clear =
           terminal_ && isatty(fileno(stdout)) != 0 ? QStringLiteral("\r\x1b[K") : QString();
-      write_out(stdout, clear + strip_controls(folder.filePath(QFileInfo(name).fileName())) + u'\n');
+      write_out(stdout,
+                clear + strip_controls(folder.filePath(QFileInfo(name).fileName())) + u'\n');
     }
     draw_bar();
   }
@@ -184,14 +187,13 @@ class BatchHost : public EngineHost {
       ArkMediaClient client(key_, base_url, 120, &g_cancel_waits);
       ids = collect_model_ids_from_models_resp(client.list_models());
     } catch (const std::exception& e) {
-      appendLog(QStringLiteral("可用模型检查失败：%1（部分站点可能未开放 /models，可直接尝试生成）")
+      appendLog(tx("可用模型检查失败：%1（部分站点可能未开放 /models，可直接尝试生成）")
                     .arg(explain_failure(error_message(e)).line));
       return none;
     }
     std::map<QString, QString> stand_ins = catalogue_stand_ins(ids, base_url);
     if (auto it = stand_ins.find(site_form); it != stand_ins.end()) {
-      appendLog(QStringLiteral("提示：站点未列出 %1，将使用其列出的同版本模型 %2")
-                    .arg(it->first, it->second));
+      appendLog(tx("提示：站点未列出 %1，将使用其列出的同版本模型 %2").arg(it->first, it->second));
     }
     return stand_ins;
   }
@@ -222,14 +224,14 @@ class BatchHost : public EngineHost {
                        .arg(QString(filled, u'#'), QString(kWidth - filled, u'-'))
                        .arg(done_)
                        .arg(total_);
-    if (failed_ > 0) text += QStringLiteral(" 失败 %1").arg(failed_);
+    if (failed_ > 0) text += tx(" 失败 %1").arg(failed_);
     const double minutes = static_cast<double>(clock_.elapsed()) / 60000.0;
     if (done_ > 0 && minutes > 0) {
-      text += QStringLiteral(" · %1 个/分").arg(static_cast<double>(done_) / minutes, 0, 'f', 1);
+      text += tx(" · %1 个/分").arg(static_cast<double>(done_) / minutes, 0, 'f', 1);
       if (done_ < total_) {
         const double per =
             static_cast<double>(clock_.elapsed()) / 1000.0 / static_cast<double>(done_);
-        text += QStringLiteral(" · 剩余约 ") +
+        text += tx(" · 剩余约 ") +
                 duration_text(std::llround(per * static_cast<double>(total_ - done_)));
       }
     }
@@ -249,8 +251,7 @@ class BatchHost : public EngineHost {
 };
 
 int usage_error(const QString& message) {
-  write_out(stderr, QStringLiteral("lumitrel-batch：") + message +
-                        QStringLiteral("（--help 查看全部选项）\n"));
+  write_out(stderr, tx("lumitrel-batch：") + message + tx("（--help 查看全部选项）\n"));
   return kExitUsage;
 }
 
@@ -261,9 +262,8 @@ std::optional<QStringList> load_form(const BatchOptions& options, Form& form) {
   if (!options.settings_file.isEmpty()) {
     std::optional<Json> read = read_settings_file(options.settings_file);
     if (!read) {
-      usage_error(
-          QStringLiteral("--settings 无法读取设置文件（不存在、不是普通文件或不是 JSON 对象）：") +
-          options.settings_file);
+      usage_error(tx("--settings 无法读取设置文件（不存在、不是普通文件或不是 JSON 对象）：") +
+                  options.settings_file);
       return std::nullopt;
     }
     settings = std::move(*read);
@@ -301,8 +301,7 @@ QString read_key() {
     if (store.available()) key = store.read(APP_VENDOR, APP_KEY_NAME).value_or(QString()).trimmed();
   }
   if (key.isEmpty()) {
-    usage_error(
-        QStringLiteral("没有 API Key：请设置环境变量 ARK_API_KEY，或先在 Lumitrel 窗口中保存 Key"));
+    usage_error(tx("没有 API Key：请设置环境变量 ARK_API_KEY，或先在 Lumitrel 窗口中保存 Key"));
     return QString();
   }
   if (key_has_hidden_characters(key)) {
@@ -332,7 +331,7 @@ void watch_run(RunEngine& engine, BatchHost& host) {
     const int interrupts = g_interrupts.load();
     const int terminated_by = g_terminated_by.load();
     if (!abandoned && (terminated_by != 0 || interrupts >= 2)) {
-      host.appendLog(QStringLiteral("立即放弃：中止进行中的传输，不留半成品文件"));
+      host.appendLog(tx("立即放弃：中止进行中的传输，不留半成品文件"));
       engine.abandon(terminated_by == SIGHUP    ? QStringLiteral("SIGHUP")
                      : terminated_by == SIGTERM ? QStringLiteral("SIGTERM")
                                                 : QStringLiteral("SIGINT"));
@@ -340,13 +339,12 @@ void watch_run(RunEngine& engine, BatchHost& host) {
     } else if (interrupts == 1 && interrupts_seen == 0 && !stopped) {
       engine.stop(QStringLiteral("SIGINT"));
       stopped = true;
-      host.appendLog(
-          QStringLiteral("不再开始新的尝试，等待进行中的尝试结束（再按一次 Ctrl+C 立即放弃）"));
+      host.appendLog(tx("不再开始新的尝试，等待进行中的尝试结束（再按一次 Ctrl+C 立即放弃）"));
     } else if (g_stdout_closed && !stopped && !abandoned) {
       // What was done is saved as for one Ctrl+C; the note goes where it can be read.
       engine.stop(QStringLiteral("stdout closed"));
       stopped = true;
-      host.appendLog(QStringLiteral("标准输出已关闭：不再开始新的尝试，等待进行中的尝试结束"));
+      host.appendLog(tx("标准输出已关闭：不再开始新的尝试，等待进行中的尝试结束"));
     }
     interrupts_seen = interrupts;
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -364,6 +362,7 @@ int main(int argc, char** argv) {
 
   BatchOptions options;
   try {
+    install_language(app, batch_language(QCoreApplication::arguments().mid(1)));
     options = parse_batch_options(QCoreApplication::arguments().mid(1));
   } catch (const ArkError& e) {
     return usage_error(e.message());
@@ -398,8 +397,7 @@ int main(int argc, char** argv) {
     // The run's own checks, so that the estimate exits as the run would.
     if (const QString refusal = form_refusal(form); !refusal.isEmpty()) return usage_error(refusal);
     const QString over = over_budget_text(e, parse_max_cost(form.var_max_cost.text()).value_or(0));
-    if (!over.isEmpty())
-      return usage_error(QStringLiteral("费用上限：本次任务预计费用%1。未开始。").arg(over));
+    if (!over.isEmpty()) return usage_error(tx("费用上限：本次任务预计费用%1。未开始。").arg(over));
     return kExitOk;
   }
 
@@ -426,7 +424,7 @@ int main(int argc, char** argv) {
                            : options.finish_drafts ? engine.startFinishDrafts()
                                                    : engine.start();
   if (!started.started) {
-    host.appendLog(started.title + QStringLiteral("：") + started.text);
+    host.appendLog(started.title + tx("：") + started.text);
     host.end_bar();
     // Nothing to fetch or retry is no failure; anything else is refused input.
     return started.kind == BoxKind::Info ? kExitOk : kExitUsage;
@@ -436,7 +434,7 @@ int main(int argc, char** argv) {
   host.end_bar();
   write_out(host.log(),
             QDateTime::currentDateTime().toString(QStringLiteral("[yyyy-MM-dd HH:mm:ss] ")) +
-                QStringLiteral("结束：成功 %1，失败 %2，共 %3\n")
+                tx("结束：成功 %1，失败 %2，共 %3\n")
                     .arg(host.succeeded())
                     .arg(host.failed())
                     .arg(host.total()));

@@ -1,6 +1,7 @@
 #include "catalogue/catalogue.h"
 #include "catalogue/json_walk.h"
 #include "catalogue/model_table.h"
+#include "catalogue/tx.h"
 
 #include <QRegularExpression>
 #include <QSet>
@@ -14,10 +15,9 @@ const TextTable BASE_URL_PRESETS{
 };
 
 const TextTable MODE_HINTS{
-    {MODE_EDIT, QStringLiteral("图片编辑只有 1 个常用模型，默认已替你固定为推荐项。")},
-    {MODE_IMAGE, QStringLiteral("先用“推荐 / 轻量稳”，想要更高质量再切“质量优先”。")},
-    {MODE_VIDEO,
-     QStringLiteral("先用“推荐质量”；赶时间用“快速”；图生视频用“图生视频”；2.0 仅作实验入口。")},
+    {MODE_EDIT, tx("图片编辑只有 1 个常用模型，默认已替你固定为推荐项。")},
+    {MODE_IMAGE, tx("先用“推荐 / 轻量稳”，想要更高质量再切“质量优先”。")},
+    {MODE_VIDEO, tx("先用“推荐质量”；赶时间用“快速”；图生视频用“图生视频”；2.0 仅作实验入口。")},
 };
 
 const TextTable NEGATIVE_PROMPT_TEMPLATES{

@@ -1,4 +1,5 @@
 #include "catalogue/model_rules.h"
+#include "catalogue/tx.h"
 
 #include <QRegularExpression>
 #include <algorithm>
@@ -40,7 +41,7 @@ bool is_preset(const ImageRules& rules, const QString& size) {
 
 QString refused(const QString& what, const QString& value, const ModelRules& rules,
                 const QString& need) {
-  return QStringLiteral("%1 %2 不适用于 %3（%4）").arg(what, value, rules.name, need);
+  return tx("%1 %2 不适用于 %3（%4）").arg(what, value, rules.name, need);
 }
 
 }  // namespace
@@ -65,28 +66,25 @@ QString size_refusal(const ModelRules& rules, const QString& size_in) {
   const std::optional<PixelSize> px = parse_wxh(size);
   // Worded only for a refusal: a table checks the size of every row.
   auto need = [&r] {
-    if (r.min_pixels > 0)
-      return QStringLiteral("需 %1–%2 像素").arg(r.min_pixels).arg(r.max_pixels);
-    if (r.min_side > 0) return QStringLiteral("每边需 %1–%2 像素").arg(r.min_side).arg(r.max_side);
+    if (r.min_pixels > 0) return tx("需 %1–%2 像素").arg(r.min_pixels).arg(r.max_pixels);
+    if (r.min_side > 0) return tx("每边需 %1–%2 像素").arg(r.min_side).arg(r.max_side);
     return QString();
   };
   if (!r.custom || !px) {
     QStringList words = r.presets;
-    if (r.custom) words << QStringLiteral("宽x高");
-    QString allowed = QStringLiteral("可选 ") + words.join(QStringLiteral("、"));
-    if (const QString n = need(); r.custom && !n.isEmpty()) allowed += QStringLiteral("，") + n;
-    return refused(QStringLiteral("尺寸"), size.isEmpty() ? QStringLiteral("（空）") : size, rules,
-                   allowed);
+    if (r.custom) words << tx("宽x高");
+    QString allowed = tx("可选 ") + words.join(tx("、"));
+    if (const QString n = need(); r.custom && !n.isEmpty()) allowed += tx("，") + n;
+    return refused(tx("尺寸"), size.isEmpty() ? tx("（空）") : size, rules, allowed);
   }
   const qint64 pixels = px->w * px->h;
   if (r.min_pixels > 0 && (pixels < r.min_pixels || pixels > r.max_pixels))
-    return refused(QStringLiteral("尺寸"), size, rules, need());
+    return refused(tx("尺寸"), size, rules, need());
   if (r.min_side > 0 &&
       (std::min(px->w, px->h) < r.min_side || std::max(px->w, px->h) > r.max_side))
-    return refused(QStringLiteral("尺寸"), size, rules, need());
+    return refused(tx("尺寸"), size, rules, need());
   if (r.max_aspect > 0 && (px->w > px->h * r.max_aspect || px->h > px->w * r.max_aspect)) {
-    return refused(QStringLiteral("尺寸"), size, rules,
-                   QStringLiteral("宽高比需在 1/%1–%1 之间").arg(r.max_aspect));
+    return refused(tx("尺寸"), size, rules, tx("宽高比需在 1/%1–%1 之间").arg(r.max_aspect));
   }
   return QString();
 }
@@ -114,28 +112,27 @@ QString duration_refusal(const ModelRules& rules, const QString& duration) {
   bool ok = false;
   const int s = duration.trimmed().toInt(&ok);
   if (ok && s >= rules.video.min_duration && s <= rules.video.max_duration) return QString();
-  return refused(
-      QStringLiteral("时长"), duration.trimmed(), rules,
-      QStringLiteral("需 %1–%2 秒").arg(rules.video.min_duration).arg(rules.video.max_duration));
+  return refused(tx("时长"), duration.trimmed(), rules,
+                 tx("需 %1–%2 秒").arg(rules.video.min_duration).arg(rules.video.max_duration));
 }
 
 QString ratio_refusal(const ModelRules& rules, const QString& ratio) {
   if (ratio.trimmed().isEmpty()) return QString();
   if (rules.video.ratios.contains(ratio.trimmed())) return QString();
-  return refused(QStringLiteral("比例"), ratio.trimmed(), rules,
-                 QStringLiteral("可选 ") + rules.video.ratios.join(QStringLiteral("、")));
+  return refused(tx("比例"), ratio.trimmed(), rules,
+                 tx("可选 ") + rules.video.ratios.join(tx("、")));
 }
 
 QString resolution_refusal(const ModelRules& rules, const QString& resolution) {
   if (resolution.trimmed().isEmpty()) return QString();
   if (rules.video.resolutions.contains(resolution.trimmed().toLower())) return QString();
-  return refused(QStringLiteral("分辨率"), resolution.trimmed(), rules,
-                 QStringLiteral("可选 ") + rules.video.resolutions.join(QStringLiteral("、")));
+  return refused(tx("分辨率"), resolution.trimmed(), rules,
+                 tx("可选 ") + rules.video.resolutions.join(tx("、")));
 }
 
 QString replaced_choice_line(const QString& what, const QString& old_value, const ModelRules& rules,
                              const QString& new_value) {
-  return QStringLiteral("%1 %2 不适用于 %3，已改为 %4").arg(what, old_value, rules.name, new_value);
+  return tx("%1 %2 不适用于 %3，已改为 %4").arg(what, old_value, rules.name, new_value);
 }
 
 }  // namespace lumitrel
@@ -155,27 +152,23 @@ QString image_options_refusal(const ModelRules* rules, const QString& model,
   const QString name = name_of(rules, model);
   const QString format = o.output_format.trimmed().toLower();
   if (!format.isEmpty() && format != QStringLiteral("png") && format != QStringLiteral("jpeg"))
-    return QStringLiteral("输出格式 %1 无效（可选 png、jpeg）").arg(o.output_format.trimmed());
+    return tx("输出格式 %1 无效（可选 png、jpeg）").arg(o.output_format.trimmed());
   const QString mode = o.optimize_mode.trimmed().toLower();
   if (!mode.isEmpty() && mode != QStringLiteral("standard") && mode != QStringLiteral("fast"))
-    return QStringLiteral("提示词优化 %1 无效（可选 standard、fast）")
-        .arg(o.optimize_mode.trimmed());
-  if (o.transparent && format != QStringLiteral("png"))
-    return QStringLiteral("透明背景需要输出格式 png");
+    return tx("提示词优化 %1 无效（可选 standard、fast）").arg(o.optimize_mode.trimmed());
+  if (o.transparent && format != QStringLiteral("png")) return tx("透明背景需要输出格式 png");
   if (!rules) return QString();
   const ImageRules& r = rules->image;
   if (!format.isEmpty() && !r.output_formats.contains(format))
-    return r.output_formats.isEmpty()
-               ? QStringLiteral("模型 %1 只输出 JPEG，不接受输出格式").arg(name)
-               : QStringLiteral("输出格式 %1 不适用于 %2（可选 %3）")
-                     .arg(format, name, r.output_formats.join(QStringLiteral("、")));
-  if (o.transparent && !r.transparent) return QStringLiteral("模型 %1 不支持透明背景").arg(name);
+    return r.output_formats.isEmpty() ? tx("模型 %1 只输出 JPEG，不接受输出格式").arg(name)
+                                      : tx("输出格式 %1 不适用于 %2（可选 %3）")
+                                            .arg(format, name, r.output_formats.join(tx("、")));
+  if (o.transparent && !r.transparent) return tx("模型 %1 不支持透明背景").arg(name);
   if (!mode.isEmpty() && !r.optimize_modes.contains(mode))
-    return r.optimize_modes.isEmpty()
-               ? QStringLiteral("模型 %1 不支持提示词优化").arg(name)
-               : QStringLiteral("提示词优化 %1 不适用于 %2（可选 %3）")
-                     .arg(mode, name, r.optimize_modes.join(QStringLiteral("、")));
-  if (o.web_search && !r.web_search) return QStringLiteral("模型 %1 不支持联网搜索").arg(name);
+    return r.optimize_modes.isEmpty() ? tx("模型 %1 不支持提示词优化").arg(name)
+                                      : tx("提示词优化 %1 不适用于 %2（可选 %3）")
+                                            .arg(mode, name, r.optimize_modes.join(tx("、")));
+  if (o.web_search && !r.web_search) return tx("模型 %1 不支持联网搜索").arg(name);
   return QString();
 }
 
@@ -185,47 +178,38 @@ QString video_media_refusal(const ModelRules* rules, const QString& model, const
   static const QStringList kTypes{QStringLiteral("reference"), QStringLiteral("edit"),
                                   QStringLiteral("extend")};
   if (!type.isEmpty() && type != QStringLiteral("auto") && !kTypes.contains(type))
-    return QStringLiteral("参考方式 %1 无效（可选 reference、edit、extend）")
-        .arg(m.task_type.trimmed());
+    return tx("参考方式 %1 无效（可选 reference、edit、extend）").arg(m.task_type.trimmed());
   if (!m.priority.trimmed().isEmpty()) {
     bool ok = false;
     const int p = m.priority.trimmed().toInt(&ok);
     if (!ok || p < 0 || p > 9)
-      return QStringLiteral("优先级 %1 无效（需 0–9 的整数）").arg(m.priority.trimmed());
+      return tx("优先级 %1 无效（需 0–9 的整数）").arg(m.priority.trimmed());
   }
   const int clips = m.videos + m.audios;
-  if (clips > 0 && m.frames) return QStringLiteral("首帧图不能与参考视频、参考音频同用");
+  if (clips > 0 && m.frames) return tx("首帧图不能与参考视频、参考音频同用");
   if ((type == QStringLiteral("edit") || type == QStringLiteral("extend")) && m.videos != 1)
-    return QStringLiteral("参考方式 %1 需要恰好 1 个参考视频（现有 %2 个）")
-        .arg(type)
-        .arg(m.videos);
-  if (m.draft && m.from_draft) return QStringLiteral("草稿的成片不能再做草稿");
+    return tx("参考方式 %1 需要恰好 1 个参考视频（现有 %2 个）").arg(type).arg(m.videos);
+  if (m.draft && m.from_draft) return tx("草稿的成片不能再做草稿");
   if (!rules) return QString();
   const VideoRules& v = rules->video;
   if (m.videos > v.max_ref_videos)
-    return v.max_ref_videos == 0 ? QStringLiteral("模型 %1 不支持参考视频").arg(name)
-                                 : QStringLiteral("参考视频 %1 个，%2 最多 %3 个")
-                                       .arg(m.videos)
-                                       .arg(name)
-                                       .arg(v.max_ref_videos);
+    return v.max_ref_videos == 0
+               ? tx("模型 %1 不支持参考视频").arg(name)
+               : tx("参考视频 %1 个，%2 最多 %3 个").arg(m.videos).arg(name).arg(v.max_ref_videos);
   if (m.audios > v.max_ref_audios)
-    return v.max_ref_audios == 0 ? QStringLiteral("模型 %1 不支持参考音频").arg(name)
-                                 : QStringLiteral("参考音频 %1 个，%2 最多 %3 个")
-                                       .arg(m.audios)
-                                       .arg(name)
-                                       .arg(v.max_ref_audios);
+    return v.max_ref_audios == 0
+               ? tx("模型 %1 不支持参考音频").arg(name)
+               : tx("参考音频 %1 个，%2 最多 %3 个").arg(m.audios).arg(name).arg(v.max_ref_audios);
   if (m.reference_images > v.max_references)
-    return v.max_references == 0 ? QStringLiteral("模型 %1 不支持参考图").arg(name)
-                                 : QStringLiteral("参考图 %1 张，最多 %2 张")
-                                       .arg(m.reference_images)
-                                       .arg(v.max_references);
+    return v.max_references == 0
+               ? tx("模型 %1 不支持参考图").arg(name)
+               : tx("参考图 %1 张，最多 %2 张").arg(m.reference_images).arg(v.max_references);
   if (m.audios > 0 && m.videos + m.reference_images == 0 && !v.audio_alone)
-    return QStringLiteral("模型 %1 的参考音频需与参考图或参考视频同用").arg(name);
+    return tx("模型 %1 的参考音频需与参考图或参考视频同用").arg(name);
   if (!type.isEmpty() && type != QStringLiteral("auto") && !v.task_types.contains(type))
-    return QStringLiteral("模型 %1 不支持参考方式 %2").arg(name, type);
-  if ((m.draft || m.from_draft) && !v.draft) return QStringLiteral("模型 %1 不支持草稿").arg(name);
-  if (!m.priority.trimmed().isEmpty() && !v.priority)
-    return QStringLiteral("模型 %1 不接受优先级").arg(name);
+    return tx("模型 %1 不支持参考方式 %2").arg(name, type);
+  if ((m.draft || m.from_draft) && !v.draft) return tx("模型 %1 不支持草稿").arg(name);
+  if (!m.priority.trimmed().isEmpty() && !v.priority) return tx("模型 %1 不接受优先级").arg(name);
   return QString();
 }
 
@@ -238,22 +222,22 @@ QString clip_seconds_refusal(const ModelRules& rules, const std::vector<double>&
     for (double s : *list) {
       if (s < 0) continue;
       if (v.ref_each_min_seconds > 0 && s < v.ref_each_min_seconds)
-        return QStringLiteral("参考片段 %1 秒，%2 要求每段至少 %3 秒")
+        return tx("参考片段 %1 秒，%2 要求每段至少 %3 秒")
             .arg(seconds_text(s), rules.name, seconds_text(v.ref_each_min_seconds));
       total += s;
     }
   }
   if (v.ref_total_max_seconds > 0 && total > v.ref_total_max_seconds + 1e-6)
-    return QStringLiteral("参考视频与音频共 %1 秒，%2 最多 %3 秒")
+    return tx("参考视频与音频共 %1 秒，%2 最多 %3 秒")
         .arg(seconds_text(total), rules.name, seconds_text(v.ref_total_max_seconds));
   const QString type = task_type.trimmed().toLower();
   if (!video_seconds.empty() && video_seconds.front() >= 0 &&
       (type == QStringLiteral("edit") || type == QStringLiteral("extend"))) {
     const double low = type == QStringLiteral("edit") ? 4.0 : 1.9, s = video_seconds.front();
     if (s < low || s > 30)
-      return QStringLiteral("%1的源视频 %2 秒，需 %3–30 秒")
-          .arg(type == QStringLiteral("edit") ? QStringLiteral("编辑") : QStringLiteral("延长"),
-               seconds_text(s), seconds_text(low));
+      return tx("%1的源视频 %2 秒，需 %3–30 秒")
+          .arg(type == QStringLiteral("edit") ? tx("编辑") : tx("延长"), seconds_text(s),
+               seconds_text(low));
   }
   return QString();
 }

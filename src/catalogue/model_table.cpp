@@ -1,4 +1,5 @@
 #include "catalogue/model_table.h"
+#include "catalogue/tx.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -58,39 +59,39 @@ class EntryReader {
   QString text(const char* key, const QString& fallback = QString()) {
     const Json* j = take(key);
     if (!j) return fallback;
-    if (!j->is_string()) fail(QString::fromLatin1(key), QStringLiteral("应为文字"));
+    if (!j->is_string()) fail(QString::fromLatin1(key), tx("应为文字"));
     return QString::fromStdString(j->get<std::string>()).trimmed();
   }
   bool flag(const char* key, bool fallback = false) {
     const Json* j = take(key);
     if (!j) return fallback;
-    if (!j->is_boolean()) fail(QString::fromLatin1(key), QStringLiteral("应为 true 或 false"));
+    if (!j->is_boolean()) fail(QString::fromLatin1(key), tx("应为 true 或 false"));
     return j->get<bool>();
   }
   static double number_in(const Json& j, const QString& field, double lo, double hi,
                           const EntryReader& r) {
     if (!j.is_number() || j.get<double>() < lo || j.get<double>() > hi)
-      r.fail(field, QStringLiteral("应为 %1–%2 的数").arg(lo).arg(hi));
+      r.fail(field, tx("应为 %1–%2 的数").arg(lo).arg(hi));
     return j.get<double>();
   }
   int whole(const char* key, int lo, int hi, int fallback = 0) {
     const Json* j = take(key);
     if (!j) return fallback;
     if (!j->is_number_integer() || j->get<qint64>() < lo || j->get<qint64>() > hi)
-      fail(QString::fromLatin1(key), QStringLiteral("应为 %1–%2 的整数").arg(lo).arg(hi));
+      fail(QString::fromLatin1(key), tx("应为 %1–%2 的整数").arg(lo).arg(hi));
     return static_cast<int>(j->get<qint64>());
   }
   static QStringList words(const Json& j, const QString& field, const EntryReader& r,
                            const QStringList& allowed = {}) {
     QStringList out;
     const bool list = j.is_array();
-    if (!list && !j.is_string()) r.fail(field, QStringLiteral("应为文字列表"));
+    if (!list && !j.is_string()) r.fail(field, tx("应为文字列表"));
     for (const Json& item : list ? j : Json::array({j})) {
-      if (!item.is_string()) r.fail(field, QStringLiteral("应为文字列表"));
+      if (!item.is_string()) r.fail(field, tx("应为文字列表"));
       const QString w = QString::fromStdString(item.get<std::string>()).trimmed();
-      if (w.isEmpty() || w.size() > 64) r.fail(field, QStringLiteral("含空的或过长的项"));
+      if (w.isEmpty() || w.size() > 64) r.fail(field, tx("含空的或过长的项"));
       if (!allowed.isEmpty() && !allowed.contains(w))
-        r.fail(field, QStringLiteral("“%1”不在 %2 之中").arg(w, allowed.join(u'/')));
+        r.fail(field, tx("“%1”不在 %2 之中").arg(w, allowed.join(u'/')));
       out << w;
     }
     return out;
@@ -103,18 +104,18 @@ class EntryReader {
   std::optional<std::pair<double, double>> range(const Json& j, const QString& field) const {
     if (!j.is_array() || j.size() != 2 || !j[0].is_number() || !j[1].is_number() ||
         j[0].get<double>() < 0 || j[0].get<double>() > j[1].get<double>())
-      fail(field, QStringLiteral("应为 [最小, 最大] 两个数"));
+      fail(field, tx("应为 [最小, 最大] 两个数"));
     return std::make_pair(j[0].get<double>(), j[1].get<double>());
   }
   // An object member's sub-reader.
   const Json& object(const Json& j, const QString& field) const {
-    if (!j.is_object()) fail(field, QStringLiteral("应为 { … }"));
+    if (!j.is_object()) fail(field, tx("应为 { … }"));
     return j;
   }
   void unknown_fields() const {
     for (const auto& [key, value] : v_.items()) {
       if (std::find(seen_.begin(), seen_.end(), key) == seen_.end())
-        fail(QString::fromStdString(key), QStringLiteral("不是模型表的字段"));
+        fail(QString::fromStdString(key), tx("不是模型表的字段"));
     }
   }
   const QString& id() const { return id_; }
@@ -131,7 +132,7 @@ void check_members(const Json& object, std::initializer_list<const char*> known,
   for (const auto& [key, value] : object.items()) {
     bool ok = false;
     for (const char* k : known) ok = ok || key == k;
-    if (!ok) r.fail(field + u'.' + QString::fromStdString(key), QStringLiteral("不是模型表的字段"));
+    if (!ok) r.fail(field + u'.' + QString::fromStdString(key), tx("不是模型表的字段"));
   }
 }
 
@@ -167,14 +168,12 @@ void read_sizes(EntryReader& r, ImageRules& img) {
         EntryReader::number_in(s["max_aspect"], QStringLiteral("sizes.max_aspect"), 1, 100, r));
   img.custom = img.min_pixels > 0 || img.min_side > 0;
   if (s.contains("custom")) {
-    if (!s["custom"].is_boolean())
-      r.fail(QStringLiteral("sizes.custom"), QStringLiteral("应为 true 或 false"));
+    if (!s["custom"].is_boolean()) r.fail(QStringLiteral("sizes.custom"), tx("应为 true 或 false"));
     img.custom = s["custom"].get<bool>();
   }
   img.default_size = img.presets.value(0, img.typical.value(0));
   if (s.contains("default")) {
-    if (!s["default"].is_string())
-      r.fail(QStringLiteral("sizes.default"), QStringLiteral("应为文字"));
+    if (!s["default"].is_string()) r.fail(QStringLiteral("sizes.default"), tx("应为文字"));
     img.default_size = QString::fromStdString(s["default"].get<std::string>()).trimmed();
   }
 }
@@ -221,7 +220,7 @@ void read_prices(EntryReader& r, ModelPrices& p) {
   p.currency = QStringLiteral("USD");
   if (o.contains("currency")) {
     if (!o["currency"].is_string() || o["currency"].get<std::string>().size() > 8)
-      r.fail(QStringLiteral("prices.currency"), QStringLiteral("应为币种，如 USD"));
+      r.fail(QStringLiteral("prices.currency"), tx("应为币种，如 USD"));
     p.currency = QString::fromStdString(o["currency"].get<std::string>()).toUpper();
   }
   if (o.contains("secondary"))
@@ -242,18 +241,16 @@ QString id_of(const Json& value) {
 }
 
 ModelEntry read_entry(const Json& value) {
-  if (!value.is_object())
-    throw FieldError(QString(), QString(), QStringLiteral("每个模型应为 { … }"));
+  if (!value.is_object()) throw FieldError(QString(), QString(), tx("每个模型应为 { … }"));
   EntryReader r(value, id_of(value));
   ModelEntry e;
   e.id = r.text("id");
   if (e.id.isEmpty() || e.id.size() > 128 ||
       e.id.contains(QRegularExpression(QStringLiteral("[^A-Za-z0-9._-]"))))
-    r.fail(QStringLiteral("id"), QStringLiteral("应为模型 id（字母、数字、.、_、-）"));
+    r.fail(QStringLiteral("id"), tx("应为模型 id（字母、数字、.、_、-）"));
   const QString mode_word = r.text("mode");
   e.rules.mode = mode_of_word(mode_word.toStdString());
-  if (e.rules.mode.isEmpty())
-    r.fail(QStringLiteral("mode"), QStringLiteral("应为 edit、image 或 video"));
+  if (e.rules.mode.isEmpty()) r.fail(QStringLiteral("mode"), tx("应为 edit、image 或 video"));
   const QString lower = e.id.toLower();
   e.cn_id = r.text("cn_id");
   if (e.cn_id.isEmpty())
@@ -309,7 +306,7 @@ ModelEntry read_entry(const Json& value) {
           o["total_max"], QStringLiteral("reference_seconds.total_max"), 0, 3600, r);
   }
   if (e.rules.mode == MODE_VIDEO && vid.max_duration <= 0)
-    r.fail(QStringLiteral("durations"), QStringLiteral("视频模型需写明时长范围，如 [4, 15]"));
+    r.fail(QStringLiteral("durations"), tx("视频模型需写明时长范围，如 [4, 15]"));
   read_prices(r, e.prices);
   r.take("about");  // a note for people
   r.unknown_fields();
@@ -346,13 +343,13 @@ int line_of_field(const QByteArray& text, const QString& id, const QString& fiel
 }
 
 QString where(int line) {
-  return line > 0 ? QStringLiteral("第 %1 行：").arg(line) : QString();
+  return line > 0 ? tx("第 %1 行：").arg(line) : QString();
 }
 
 // "第 4 行：x-1 的 “field”why": a field's fault at the line it is written on.
 QString field_error_text(const QByteArray& text, const FieldError& e) {
   return where(line_of_field(text, e.id, e.field)) +
-         (e.id.isEmpty() ? QString() : e.id + QStringLiteral(" 的 ")) +
+         (e.id.isEmpty() ? QString() : e.id + tx(" 的 ")) +
          (e.field.isEmpty() ? QString() : QStringLiteral("“%1”").arg(e.field)) + e.why;
 }
 
@@ -360,13 +357,12 @@ std::optional<Json> parse_json(const QByteArray& text, QString* error) {
   try {
     Json doc = Json::parse(text.constData(), text.constData() + text.size(), nullptr, true, false);
     if (!doc.is_object() || !doc.contains("models") || !doc["models"].is_array()) {
-      *error = QStringLiteral("第 1 行：应为 {\"models\": [ … ]}");
+      *error = tx("第 1 行：应为 {\"models\": [ … ]}");
       return std::nullopt;
     }
     return doc;
   } catch (const Json::parse_error& e) {
-    *error = where(line_at(text, static_cast<qsizetype>(e.byte) - 1)) +
-             QStringLiteral("不是有效的 JSON");
+    *error = where(line_at(text, static_cast<qsizetype>(e.byte) - 1)) + tx("不是有效的 JSON");
     return std::nullopt;
   }
 }
@@ -424,8 +420,7 @@ ModelTable ModelTable::with_user_file(const QByteArray& text, QString* error) co
       return *this;
     };
     if (id.isEmpty())
-      return refuse(
-          FieldError(QString(), QStringLiteral("id"), QStringLiteral("每个模型需写明 id")));
+      return refuse(FieldError(QString(), QStringLiteral("id"), tx("每个模型需写明 id")));
     try {
       size_t at = 0;
       while (at < out.entries_.size() && !same_model(out.entries_[at], id)) ++at;
@@ -529,19 +524,19 @@ QString load_user_models(const QString& path) {
   }
   auto refuse = [&](const QString& why) {
     install_model_table(ModelTable::built_in());
-    return QStringLiteral("模型表 %1 未采用：%2；使用内置模型表").arg(path, why);
+    return tx("模型表 %1 未采用：%2；使用内置模型表").arg(path, why);
   };
-  if (!info.isFile()) return refuse(QStringLiteral("不是普通文件"));
+  if (!info.isFile()) return refuse(tx("不是普通文件"));
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) return refuse(file.errorString());
   const QByteArray bytes = file.read(kMaxUserFileBytes + 1);
-  if (bytes.size() > kMaxUserFileBytes) return refuse(QStringLiteral("文件过大"));
+  if (bytes.size() > kMaxUserFileBytes) return refuse(tx("文件过大"));
   QString error;
   ModelTable table = ModelTable::built_in().with_user_file(bytes, &error);
   if (!error.isEmpty()) return refuse(error);
   const size_t added = table.entries().size() - ModelTable::built_in().entries().size();
   install_model_table(std::move(table));
-  return QStringLiteral("已读入模型表 %1（新增 %2 个模型）").arg(path).arg(added);
+  return tx("已读入模型表 %1（新增 %2 个模型）").arg(path).arg(added);
 }
 
 }  // namespace lumitrel

@@ -1,5 +1,6 @@
 #include "client/ark_client.h"
 #include "catalogue/json_walk.h"
+#include "catalogue/tx.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -98,7 +99,7 @@ QByteArray decode_base64_lenient(const QString& text) {
   }
   const qsizetype rest = data_chars % 4;
   if (rest == 1 || (rest == 2 && pads < 2) || (rest == 3 && pads < 1)) {
-    throw ArkError(QStringLiteral("Base64 解码失败：填充不正确"), ErrorKind::Parse);
+    throw ArkError(tx("Base64 解码失败：填充不正确"), ErrorKind::Parse);
   }
   return out;
 }
@@ -152,8 +153,7 @@ QString sanitize_stem(const QString& stem) {
 }
 
 void make_dirs(const QString& path) {
-  if (!QDir().mkpath(path))
-    throw ArkError(QStringLiteral("无法创建文件夹：") + path, ErrorKind::Io);
+  if (!QDir().mkpath(path)) throw ArkError(tx("无法创建文件夹：") + path, ErrorKind::Io);
 }
 
 bool key_has_hidden_characters(const QString& key) {
@@ -189,14 +189,13 @@ Json ArkMediaClient::call(HttpMethod method, const QString& path, const std::str
                              HttpLimits{timeout_s > 0 ? timeout_s : timeout, total_s}, response,
                              cap, timeouts_.max_error_bytes);
   if (r.status >= 400) {
-    throw ArkError(QStringLiteral("HTTP %1：").arg(r.status) + body_text(response, api_key),
-                   ErrorKind::Http, r.status)
+    throw ArkError(tx("HTTP %1：").arg(r.status) + body_text(response, api_key), ErrorKind::Http,
+                   r.status)
         .with_retry_after(r.retry_after);
   }
   std::optional<Json> parsed = try_parse_json(response);
   if (!parsed)
-    throw ArkError(QStringLiteral("响应不是 JSON：") + body_text(response, api_key),
-                   ErrorKind::Parse);
+    throw ArkError(tx("响应不是 JSON：") + body_text(response, api_key), ErrorKind::Parse);
   return std::move(*parsed);
 }
 
@@ -346,8 +345,8 @@ QString ArkMediaClient::download_url(const QString& url, const QString& outdir,
         return true;
       });
   if (r.status >= 400)
-    throw ArkError(QStringLiteral("下载失败 HTTP %1").arg(r.status), ErrorKind::Http, r.status);
-  if (!file || received == 0) throw ArkError(QStringLiteral("下载内容为空"), ErrorKind::Parse);
+    throw ArkError(tx("下载失败 HTTP %1").arg(r.status), ErrorKind::Http, r.status);
+  if (!file || received == 0) throw ArkError(tx("下载内容为空"), ErrorKind::Parse);
   write_pending();
   file->check_complete();
   file->commit(path, spliced ? std::function<void(const QString&)>() : finish.whole);
@@ -358,7 +357,7 @@ QString ArkMediaClient::save_b64_image(const QString& b64, const QString& outdir
                                        const QString& filename_hint, const Finish& finish) {
   make_dirs(outdir);
   const QByteArray bytes = decode_base64_lenient(b64);
-  if (bytes.isEmpty()) throw ArkError(QStringLiteral("Base64 图片内容为空"), ErrorKind::Parse);
+  if (bytes.isEmpty()) throw ArkError(tx("Base64 图片内容为空"), ErrorKind::Parse);
   const QString path =
       join_path(outdir, fit_stem(sanitize_stem(filename_hint)) + extension_of_image_bytes(bytes));
   ResultFile file(outdir);
@@ -496,17 +495,16 @@ VideoTaskCreated ArkMediaClient::create_video_task(const VideoRequest& req, int*
       }
       // An "id" of a megabyte is not an id: it would flood the log and the file name.
       if (!task_id || task_id->isEmpty() || task_id->size() > kMaxTaskIdChars) {
-        throw ArkError(
-            QStringLiteral("已创建但未识别到 task_id，返回：") + left_chars(json_text(resp), 500),
-            ErrorKind::Parse);
+        throw ArkError(tx("已创建但未识别到 task_id，返回：") + left_chars(json_text(resp), 500),
+                       ErrorKind::Parse);
       }
       return {std::move(resp), *task_id};
     } catch (const ArkError& e) {
       // The request may have created a task that is billed from now on: another
       // format would make a second one. The time lets the user find it.
       if (e.request_may_have_arrived() && e.kind() != ErrorKind::Http) {
-        throw ArkError(QStringLiteral("创建结果未知（请求于 %1 发出，任务可能已创建并计费，"
-                                      "请在控制台核对）：%2")
+        throw ArkError(tx("创建结果未知（请求于 %1 发出，任务可能已创建并计费，"
+                          "请在控制台核对）：%2")
                            .arg(sent.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), e.message()),
                        e.kind(), e.http_status());
       }
@@ -521,8 +519,8 @@ VideoTaskCreated ArkMediaClient::create_video_task(const VideoRequest& req, int*
       last_status = 0;
     }
   }
-  throw ArkError(QStringLiteral("创建视频任务失败（3种请求格式均未通过）：") + last_error,
-                 last_kind, last_status);
+  throw ArkError(tx("创建视频任务失败（3种请求格式均未通过）：") + last_error, last_kind,
+                 last_status);
 }
 
 Json ArkMediaClient::get_video_task(const QString& task_id, double total_s) {

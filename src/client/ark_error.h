@@ -5,6 +5,8 @@
 #include <new>
 #include <stdexcept>
 
+#include "catalogue/tx.h"
+
 namespace lumitrel {
 
 // What went wrong, for callers that act on it; the message is for people.
@@ -56,7 +58,7 @@ class ArkError : public std::runtime_error {
 inline QString error_message(const std::exception& e) {
   if (auto* ark = dynamic_cast<const ArkError*>(&e)) return ark->message();
   if (dynamic_cast<const std::bad_alloc*>(&e) || dynamic_cast<const std::length_error*>(&e)) {
-    return QStringLiteral("内存不足，无法处理这个结果");
+    return tx("内存不足，无法处理这个结果");
   }
   return QString::fromUtf8(e.what());
 }

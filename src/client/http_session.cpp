@@ -1,4 +1,5 @@
 #include "client/http_session.h"
+#include "catalogue/tx.h"
 
 #include <curl/curl.h>
 
@@ -27,13 +28,13 @@ QString transport_failure(CURLcode rc, const std::string& detail) {
   switch (rc) {
     case CURLE_COULDNT_RESOLVE_HOST:
     case CURLE_COULDNT_RESOLVE_PROXY:
-      what = QStringLiteral("无法解析主机名");
+      what = tx("无法解析主机名");
       break;
     case CURLE_COULDNT_CONNECT:
-      what = QStringLiteral("无法连接服务器");
+      what = tx("无法连接服务器");
       break;
     case CURLE_OPERATION_TIMEDOUT:
-      what = QStringLiteral("连接超时");
+      what = tx("连接超时");
       break;
     case CURLE_SSL_CONNECT_ERROR:
     case CURLE_PEER_FAILED_VERIFICATION:
@@ -41,7 +42,7 @@ QString transport_failure(CURLcode rc, const std::string& detail) {
     case CURLE_SSL_CIPHER:
     case CURLE_SSL_CACERT_BADFILE:
     case CURLE_SSL_ISSUER_ERROR:
-      what = QStringLiteral("TLS 安全连接失败");
+      what = tx("TLS 安全连接失败");
       break;
     case CURLE_RECV_ERROR:
     case CURLE_SEND_ERROR:
@@ -49,20 +50,20 @@ QString transport_failure(CURLcode rc, const std::string& detail) {
     case CURLE_PARTIAL_FILE:
     case CURLE_HTTP2:
     case CURLE_HTTP2_STREAM:
-      what = QStringLiteral("连接中断");
+      what = tx("连接中断");
       break;
     case CURLE_TOO_MANY_REDIRECTS:
-      what = QStringLiteral("重定向次数过多");
+      what = tx("重定向次数过多");
       break;
     case CURLE_URL_MALFORMAT:
     case CURLE_UNSUPPORTED_PROTOCOL:
-      what = QStringLiteral("地址无效");
+      what = tx("地址无效");
       break;
     default:
-      what = QStringLiteral("网络错误");
+      what = tx("网络错误");
       break;
   }
-  return what + QStringLiteral("（") + QString::fromUtf8(detail.c_str()) + QStringLiteral("）");
+  return what + tx("（") + QString::fromUtf8(detail.c_str()) + tx("）");
 }
 
 std::string lower(std::string s) {
@@ -227,7 +228,7 @@ CURLcode drive(CURLM* multi, CURL* easy, const std::atomic<bool>* cancel) {
 }
 
 QString download_too_large_message(size_t max_bytes) {
-  return QStringLiteral("下载内容过大（超过 %1 MB）").arg(max_bytes >> 20);
+  return tx("下载内容过大（超过 %1 MB）").arg(max_bytes >> 20);
 }
 
 HttpResult run(CURLM* multi, CURL* easy, TransferState& st, const char* errbuf) {
@@ -251,19 +252,17 @@ HttpResult run(CURLM* multi, CURL* easy, TransferState& st, const char* errbuf) 
   if (rc != CURLE_OK && !(rc == CURLE_WRITE_ERROR && st.aborted_by_sink)) {
     const bool arrived = st.connected;
     if (st.idle_timeout) {
-      throw ArkError(QStringLiteral("网络等待超时：%1 秒内没有收到数据").arg(st.idle_limit_s),
+      throw ArkError(tx("网络等待超时：%1 秒内没有收到数据").arg(st.idle_limit_s),
                      ErrorKind::Timeout)
           .with_request_may_have_arrived(arrived);
     }
     if (st.total_timeout) {
-      throw ArkError(
-          QStringLiteral("网络等待超时：%1 秒内未完成").arg(std::lround(st.total_limit_s)),
-          ErrorKind::Timeout)
+      throw ArkError(tx("网络等待超时：%1 秒内未完成").arg(std::lround(st.total_limit_s)),
+                     ErrorKind::Timeout)
           .with_request_may_have_arrived(arrived);
     }
     if (rc == CURLE_ABORTED_BY_CALLBACK)
-      throw ArkError(QStringLiteral("传输已中止"), ErrorKind::Aborted)
-          .with_request_may_have_arrived(arrived);
+      throw ArkError(tx("传输已中止"), ErrorKind::Aborted).with_request_may_have_arrived(arrived);
     const std::string detail = errbuf[0] ? std::string(errbuf) : curl_easy_strerror(rc);
     throw ArkError(transport_failure(rc, detail), ErrorKind::Transport)
         .with_request_may_have_arrived(arrived);
@@ -319,8 +318,7 @@ HttpSession::~HttpSession() {
 HttpResult HttpSession::perform(HttpMethod method, const std::string& url, const std::string* body,
                                 HttpLimits limits, const BodySink& sink) {
   CURL* easy = impl_->easy;
-  if (!easy || !impl_->multi)
-    throw ArkError(QStringLiteral("无法初始化网络连接"), ErrorKind::Transport);
+  if (!easy || !impl_->multi) throw ArkError(tx("无法初始化网络连接"), ErrorKind::Transport);
   curl_easy_reset(easy);  // keeps the open connections
   char errbuf[CURL_ERROR_SIZE] = {0};
   TransferState st{easy, &sink, cancel_, nullptr, false};
@@ -377,8 +375,8 @@ HttpResult HttpSession::perform_to_string(HttpMethod method, const std::string& 
     out.clear();
     out.shrink_to_fit();
     if (r.status >= 400) {
-      throw ArkError(QStringLiteral("HTTP %1：").arg(r.status) + too_large_message(*exceeded),
-                     ErrorKind::Http, r.status);
+      throw ArkError(tx("HTTP %1：").arg(r.status) + too_large_message(*exceeded), ErrorKind::Http,
+                     r.status);
     }
     throw ArkError(too_large_message(*exceeded), ErrorKind::Parse);
   }
@@ -395,7 +393,7 @@ long head_status(const std::string& url, HttpLimits limits, const std::atomic<bo
 
 QString too_large_message(size_t cap_bytes) {
   const double mb = static_cast<double>(cap_bytes) / (1024.0 * 1024.0);
-  return QStringLiteral("响应过大（超过 %1 MB）").arg(mb, 0, 'g', 4);
+  return tx("响应过大（超过 %1 MB）").arg(mb, 0, 'g', 4);
 }
 
 std::string escape_url(const std::string& url) {

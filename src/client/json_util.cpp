@@ -1,5 +1,6 @@
 #include "client/json_util.h"
 #include "catalogue/json_walk.h"
+#include "catalogue/tx.h"
 
 #include <cstdint>
 
@@ -62,7 +63,7 @@ Json parse_json_loose(const QString& text) {
   Json value;
   const std::string utf8 = trimmed.toStdString();
   if (!json_depth_within(utf8, kMaxJsonDepth)) {
-    throw ArkError(QStringLiteral("高级 JSON 解析失败：嵌套层数超过 %1").arg(kMaxJsonDepth));
+    throw ArkError(tx("高级 JSON 解析失败：嵌套层数超过 %1").arg(kMaxJsonDepth));
   }
   try {
     value = Json::parse(utf8);
@@ -71,7 +72,7 @@ Json parse_json_loose(const QString& text) {
     // (not bytes) from 1; past the end means something was left open.
     const size_t at = e.byte == 0 ? 0 : e.byte - 1;
     if (at >= utf8.size()) {
-      throw ArkError(QStringLiteral("高级 JSON 不完整：缺少结尾的引号、} 或 ]"));
+      throw ArkError(tx("高级 JSON 不完整：缺少结尾的引号、} 或 ]"));
     }
     // Counted in the lines the user sees, the blank ones trimmed off included.
     qsizetype line = 1, column = 1;
@@ -87,14 +88,14 @@ Json parse_json_loose(const QString& text) {
         ++column;
       }
     }
-    throw ArkError(QStringLiteral("高级 JSON 第 %1 行第 %2 列有误：请检查引号、逗号与括号"
-                                  "（键名需用双引号，最后一项后不能有逗号）")
+    throw ArkError(tx("高级 JSON 第 %1 行第 %2 列有误：请检查引号、逗号与括号"
+                      "（键名需用双引号，最后一项后不能有逗号）")
                        .arg(line)
                        .arg(column));
   } catch (const Json::exception&) {
-    throw ArkError(QStringLiteral("高级 JSON 解析失败：不是有效的 JSON"));
+    throw ArkError(tx("高级 JSON 解析失败：不是有效的 JSON"));
   }
-  if (!value.is_object()) throw ArkError(QStringLiteral("高级 JSON 必须是对象（{...}）"));
+  if (!value.is_object()) throw ArkError(tx("高级 JSON 必须是对象（{...}）"));
   return value;
 }
 

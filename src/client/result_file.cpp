@@ -1,4 +1,5 @@
 #include "client/result_file.h"
+#include "catalogue/tx.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -23,9 +24,8 @@ QString join(const QString& dir, const QString& name) {
 }
 
 [[noreturn]] void fail(const QString& path, int error_number) {
-  throw ArkError(
-      QStringLiteral("无法写入文件：%1（%2）").arg(path, io_failure_reason(error_number)),
-      ErrorKind::Io);
+  throw ArkError(tx("无法写入文件：%1（%2）").arg(path, io_failure_reason(error_number)),
+                 ErrorKind::Io);
 }
 
 }  // namespace
@@ -33,34 +33,34 @@ QString join(const QString& dir, const QString& name) {
 QString io_failure_reason(int error_number) {
   switch (error_number) {
     case ENOSPC:
-      return QStringLiteral("磁盘空间不足");
+      return tx("磁盘空间不足");
 #ifdef EDQUOT
     case EDQUOT:
-      return QStringLiteral("超出磁盘配额");
+      return tx("超出磁盘配额");
 #endif
     case EACCES:
     case EPERM:
-      return QStringLiteral("没有写入权限");
+      return tx("没有写入权限");
     case EROFS:
-      return QStringLiteral("磁盘为只读");
+      return tx("磁盘为只读");
     case EFBIG:
-      return QStringLiteral("文件超过系统允许的大小");
+      return tx("文件超过系统允许的大小");
     case ENAMETOOLONG:
-      return QStringLiteral("文件名过长");
+      return tx("文件名过长");
     case ENOENT:
     case ENOTDIR:
-      return QStringLiteral("文件夹不存在");
+      return tx("文件夹不存在");
     case EISDIR:
-      return QStringLiteral("同名文件夹已存在");
+      return tx("同名文件夹已存在");
     case EIO:
-      return QStringLiteral("磁盘读写错误");
+      return tx("磁盘读写错误");
     case ELOOP:
-      return QStringLiteral("路径是链接或链接层级过多");
+      return tx("路径是链接或链接层级过多");
     case EMFILE:
     case ENFILE:
-      return QStringLiteral("打开的文件过多");
+      return tx("打开的文件过多");
     default:
-      return QStringLiteral("系统错误 %1：%2")
+      return tx("系统错误 %1：%2")
           .arg(QString::number(error_number), QString::fromLocal8Bit(std::strerror(error_number)));
   }
 }
@@ -111,7 +111,7 @@ void ResultFile::check_complete() const {
     return true;
   };
   if (!media_file_complete(read_at, static_cast<std::uint64_t>(st.st_size)))
-    throw ArkError(QStringLiteral("下载的文件不完整"), ErrorKind::Parse);
+    throw ArkError(tx("下载的文件不完整"), ErrorKind::Parse);
 }
 
 void ResultFile::commit(const QString& final_path,

@@ -1,4 +1,5 @@
 #include "settings/credential_store.h"
+#include "catalogue/tx.h"
 
 #include <qt6keychain/keychain.h>
 
@@ -112,12 +113,12 @@ bool KeychainStore::available() {
 
 QString KeychainStore::missing_message() const {
 #if defined(Q_OS_WIN)
-  return QStringLiteral(
+  return tx(
       "未能连接系统凭据管理器（Windows 凭据管理器），无法保存 Key。请确认该系统服务已启用后重试。");
 #elif defined(Q_OS_MACOS)
-  return QStringLiteral("未能连接系统钥匙串（Keychain），无法保存 Key。请确认钥匙串可用后重试。");
+  return tx("未能连接系统钥匙串（Keychain），无法保存 Key。请确认钥匙串可用后重试。");
 #else
-  return QStringLiteral(
+  return tx(
       "未找到系统凭据存储组件（Secret Service 或 KWallet），无法保存 Key。\n"
       "请安装并运行 gnome-keyring（例如 sudo apt install gnome-keyring）或 "
       "KWallet，登录桌面会话后重试。");
@@ -146,20 +147,20 @@ void KeychainStore::write(const QString& service, const QString& user, const QSt
     job->setTextData(secret);
     return job;
   });
-  if (!r.finished) throw ArkError(QStringLiteral("系统凭据存储没有响应"));
+  if (!r.finished) throw ArkError(tx("系统凭据存储没有响应"));
   // The store's own text is an English D-Bus message: said in words here.
   switch (r.error) {
     case QKeychain::NoError:
       return;
     case QKeychain::AccessDeniedByUser:
-      throw ArkError(QStringLiteral("保存请求被拒绝（解锁提示被取消）"));
+      throw ArkError(tx("保存请求被拒绝（解锁提示被取消）"));
     case QKeychain::AccessDenied:
-      throw ArkError(QStringLiteral("系统凭据存储拒绝了保存（可能已锁定）"));
+      throw ArkError(tx("系统凭据存储拒绝了保存（可能已锁定）"));
     case QKeychain::NoBackendAvailable:
     case QKeychain::NotImplemented:
-      throw ArkError(QStringLiteral("没有可用的系统凭据存储"));
+      throw ArkError(tx("没有可用的系统凭据存储"));
     default:
-      throw ArkError(QStringLiteral("系统凭据存储出错"));
+      throw ArkError(tx("系统凭据存储出错"));
   }
 }
 

@@ -1,4 +1,5 @@
 #include "settings/settings.h"
+#include "catalogue/tx.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -34,7 +35,7 @@ QString models_path() {
 
 void ensure_dirs(const QString& path) {
   const QString dir = QFileInfo(path).absolutePath();
-  if (!QDir().mkpath(dir)) throw ArkError(QStringLiteral("无法创建文件夹：") + dir);
+  if (!QDir().mkpath(dir)) throw ArkError(tx("无法创建文件夹：") + dir);
 }
 
 std::optional<Json> read_settings_file(const QString& path) {
@@ -84,10 +85,9 @@ Json load_settings(QString* note) {
     if (!QFile::copy(path, kept)) kept.clear();
   }
   if (note && !copied_before) {
-    *note =
-        kept.isEmpty()
-            ? QStringLiteral("设置文件无法读取，已按默认设置启动（下次运行将覆盖它）：%1").arg(path)
-            : QStringLiteral("设置文件无法读取，已按默认设置启动；原文件已另存为 %1").arg(kept);
+    *note = kept.isEmpty()
+                ? tx("设置文件无法读取，已按默认设置启动（下次运行将覆盖它）：%1").arg(path)
+                : tx("设置文件无法读取，已按默认设置启动；原文件已另存为 %1").arg(kept);
   }
   return Json::object();
 }
@@ -103,7 +103,7 @@ void save_settings(const Json& map) {
       file.write(text.data(), static_cast<qint64>(text.size())) !=
           static_cast<qint64>(text.size()) ||
       !file.commit()) {
-    throw ArkError(QStringLiteral("无法写入设置文件：%1（%2）").arg(path, file.errorString()));
+    throw ArkError(tx("无法写入设置文件：%1（%2）").arg(path, file.errorString()));
   }
 }
 

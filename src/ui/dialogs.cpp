@@ -1,4 +1,5 @@
 #include "ui/dialogs.h"
+#include "catalogue/tx.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -45,13 +46,12 @@ QString QtDialogs::chooseTextFile(QWidget* parent) {
 
 QStringList QtDialogs::chooseImages(QWidget* parent) {
   return QFileDialog::getOpenFileNames(
-      parent, QStringLiteral("选择图片"), QString(),
-      QStringLiteral(
-          "图片 (*.jpg *.jpeg *.png *.webp *.bmp *.tif *.tiff *.gif *.heic *.heif);;All (*.*)"));
+      parent, tx("选择图片"), QString(),
+      tx("图片 (*.jpg *.jpeg *.png *.webp *.bmp *.tif *.tiff *.gif *.heic *.heif);;All (*.*)"));
 }
 
 QString QtDialogs::chooseTableFile(QWidget* parent) {
-  return QFileDialog::getOpenFileName(parent, QStringLiteral("选择任务表"), QString(),
+  return QFileDialog::getOpenFileName(parent, tx("选择任务表"), QString(),
                                       QStringLiteral("CSV (*.csv *.txt);;All (*.*)"));
 }
 

@@ -1,4 +1,5 @@
 #include "ui/grid_bar.h"
+#include "catalogue/tx.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -19,13 +20,13 @@ namespace {
 // The axes offered, as people read them, and the key each stands for.
 const std::vector<std::pair<QString, QString>>& axis_words() {
   static const std::vector<std::pair<QString, QString>> words = {
-      {QStringLiteral("（无）"), QString()},
-      {QStringLiteral("模型"), QStringLiteral("model")},
-      {QStringLiteral("尺寸"), QStringLiteral("size")},
-      {QStringLiteral("种子"), QStringLiteral("seed")},
-      {QStringLiteral("时长"), QStringLiteral("duration")},
-      {QStringLiteral("比例"), QStringLiteral("ratio")},
-      {QStringLiteral("分辨率"), QStringLiteral("resolution")},
+      {tx("（无）"), QString()},
+      {tx("模型"), QStringLiteral("model")},
+      {tx("尺寸"), QStringLiteral("size")},
+      {tx("种子"), QStringLiteral("seed")},
+      {tx("时长"), QStringLiteral("duration")},
+      {tx("比例"), QStringLiteral("ratio")},
+      {tx("分辨率"), QStringLiteral("resolution")},
       {QStringLiteral("guidance"), QStringLiteral("guidance")}};
   return words;
 }
@@ -41,19 +42,19 @@ GridBar::GridBar(Form& form, QWidget* parent) : QWidget(parent), form_(form) {
   g->setContentsMargins(8, 2, 8, 2);
   g->setHorizontalSpacing(6);
   g->setVerticalSpacing(2);
-  g->addWidget(new QLabel(QStringLiteral("变量："), this), 0, 0);
+  g->addWidget(new QLabel(tx("变量："), this), 0, 0);
   auto* vars = new QLineEdit(this);
   vars->setObjectName(QStringLiteral("ent_vars"));
-  vars->setPlaceholderText(QStringLiteral("颜色=红,蓝,绿；背景=@背景.txt（提示词里写 {颜色}）"));
-  vars->setToolTip(QStringLiteral(
-      "提示词中的 {名字} 由这里的取值填入：名字=值1,值2，或 名字=@列表.txt（每行一个）；"
-      "多个变量用分号分隔。提示词里也可直接写 {红|蓝|绿}；{{ 写出一个括号。"));
+  vars->setPlaceholderText(tx("颜色=红,蓝,绿；背景=@背景.txt（提示词里写 {颜色}）"));
+  vars->setToolTip(
+      tx("提示词中的 {名字} 由这里的取值填入：名字=值1,值2，或 名字=@列表.txt（每行一个）；"
+         "多个变量用分号分隔。提示词里也可直接写 {红|蓝|绿}；{{ 写出一个括号。"));
   bind(vars, form_.var_prompt_vars);
   g->addWidget(vars, 0, 1, 1, 3);
-  g->addWidget(boundCheck(QStringLiteral("逐行对应"), form_.var_vars_in_step,
-                          QStringLiteral("chk_vars_in_step"), this),
-               0, 4);
-  g->addWidget(new QLabel(QStringLiteral("对比："), this), 1, 0);
+  g->addWidget(
+      boundCheck(tx("逐行对应"), form_.var_vars_in_step, QStringLiteral("chk_vars_in_step"), this),
+      0, 4);
+  g->addWidget(new QLabel(tx("对比："), this), 1, 0);
   QStringList words;
   for (const auto& [word, key] : axis_words()) words << word;
   for (int i = 0; i < 2; ++i) {
@@ -135,9 +136,8 @@ void GridBar::count() {
     }
     const std::map<QString, QStringList> vars = parse_vars(typed, QString());
     QStringList parts;
-    for (const auto& [name, values] : vars)
-      parts << QStringLiteral("%1 %2 个").arg(name).arg(values.size());
-    for (const QString& name : files) parts << QStringLiteral("%1 取自列表文件").arg(name);
+    for (const auto& [name, values] : vars) parts << tx("%1 %2 个").arg(name).arg(values.size());
+    for (const QString& name : files) parts << tx("%1 取自列表文件").arg(name);
     QString line;
     for (const QString& l : area.text().split(u'\n')) {
       if (is_template(l, vars) || (!files.isEmpty() && l.contains(u'{'))) {
@@ -146,15 +146,15 @@ void GridBar::count() {
       }
     }
     if (!line.isEmpty() && !files.isEmpty()) {
-      text = parts.join(QStringLiteral(" · ")) + QStringLiteral("（组合数见估算）");
+      text = parts.join(QStringLiteral(" · ")) + tx("（组合数见估算）");
     } else if (!line.isEmpty()) {
       const FillMode fill = form_.var_vars_in_step.flag() ? FillMode::InStep : FillMode::Cross;
       // Counted, not filled: a keystroke never makes the prompts themselves.
-      text = QStringLiteral("%1 → 每条提示词 %2 种")
-                 .arg(parts.isEmpty() ? QStringLiteral("列表") : parts.join(QStringLiteral(" · ")))
+      text = tx("%1 → 每条提示词 %2 种")
+                 .arg(parts.isEmpty() ? tx("列表") : parts.join(QStringLiteral(" · ")))
                  .arg(template_count(line, vars, fill));
     } else if (!parts.isEmpty()) {
-      text = parts.join(QStringLiteral(" · ")) + QStringLiteral("（提示词里写 {名字} 使用）");
+      text = parts.join(QStringLiteral(" · ")) + tx("（提示词里写 {名字} 使用）");
     }
   } catch (const std::exception& e) {
     text = cut_text(error_message(e), 120);

@@ -1,4 +1,5 @@
 #include "ui/input_tabs.h"
+#include "catalogue/tx.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -78,12 +79,9 @@ InputTabs::InputTabs(const WindowContext& context, QWidget* parent)
     addTab(page, title);
     return scrolling_content(page);
   };
-  buildEditPage(
-      add_page(editPage_, QStringLiteral("tab_edit"), QStringLiteral("图片编辑（SeedEdit）")));
-  buildImagePage(
-      add_page(imagePage_, QStringLiteral("tab_img"), QStringLiteral("图片生成（Seedream）")));
-  buildVideoPage(
-      add_page(videoPage_, QStringLiteral("tab_video"), QStringLiteral("视频生成（Seedance）")));
+  buildEditPage(add_page(editPage_, QStringLiteral("tab_edit"), tx("图片编辑（SeedEdit）")));
+  buildImagePage(add_page(imagePage_, QStringLiteral("tab_img"), tx("图片生成（Seedream）")));
+  buildVideoPage(add_page(videoPage_, QStringLiteral("tab_video"), tx("视频生成（Seedance）")));
   // The task table of the page shown, beside the tabs: no height taken from the page.
   setCornerWidget(tableBar(this), Qt::TopRightCorner);
 
@@ -198,43 +196,43 @@ void InputTabs::buildEditPage(QWidget* tab) {
     g->addWidget(padded(new QLabel(text, tab), 0, 6, vgap, vgap), row, 0, align);
   };
 
-  label(QStringLiteral("图片 URL / URL TXT："), 0, 3, Qt::AlignLeft | Qt::AlignTop);
+  label(tx("图片 URL / URL TXT："), 0, 3, Qt::AlignLeft | Qt::AlignTop);
   QLineEdit* urls = entry(tab, form_.var_edit_urls, QStringLiteral("ent_edit_urls"));
   new PathDropTarget(urls,
                      [this](const QStringList& paths) { dropSources(form_.var_edit_urls, paths); });
   g->addWidget(withSources(urls, form_.var_edit_urls, QStringLiteral("strip_edit_sources")), 0, 1,
                1, 4);
-  QPushButton* txt = button(QStringLiteral("选择 TXT"), ButtonStyle::Small, tab,
+  QPushButton* txt = button(tx("选择 TXT"), ButtonStyle::Small, tab,
                             [this] { chooseTextFile(form_.var_edit_urls); });
   g->addWidget(
       padded(sourceButtons(tab, txt, form_.var_edit_urls, QStringLiteral("edit")), 6, 0, 0, 0), 0,
       5, Qt::AlignLeft | Qt::AlignTop);
 
-  label(QStringLiteral("提示词 TXT："), 1);
+  label(tx("提示词 TXT："), 1);
   g->addWidget(
       padded(entry(tab, form_.var_prompt_txt, QStringLiteral("ent_prompt_txt_edit")), 0, 0, 2, 2),
       1, 1, 1, 4);
-  g->addWidget(padded(button(QStringLiteral("选择文件"), ButtonStyle::Small, tab,
+  g->addWidget(padded(button(tx("选择文件"), ButtonStyle::Small, tab,
                              [this] { chooseTextFile(form_.var_prompt_txt); }),
                       6, 0, 0, 0),
                1, 5, Qt::AlignLeft);
 
-  label(QStringLiteral("蒙版 URL（可选）："), 2);
+  label(tx("蒙版 URL（可选）："), 2);
   g->addWidget(padded(entry(tab, form_.var_edit_mask, QStringLiteral("ent_edit_mask")), 0, 0, 2, 2),
                2, 1, 1, 5);
 
-  label(QStringLiteral("默认提示词："), 3, 4, Qt::AlignLeft | Qt::AlignTop);
+  label(tx("默认提示词："), 3, 4, Qt::AlignLeft | Qt::AlignTop);
   QPlainTextEdit* prompts =
       promptArea(tab, form_.txt_edit_prompt, QStringLiteral("txt_edit_prompt"), 4);
   g->addWidget(padded(prompts, 0, 0, 2, 2), 3, 1, 1, 5);
 
-  label(QStringLiteral("负面提示："), 4);
+  label(tx("负面提示："), 4);
   g->addWidget(padded(entry(tab, form_.var_edit_neg, QStringLiteral("ent_edit_neg")), 0, 0, 2, 2),
                4, 1, 1, 5);
 
   // The templates and the edit's strength share one row that wraps when
   // narrow, and their two notes one hint row: the prompts keep the height.
-  label(QStringLiteral("常用模板："), 5);
+  label(tx("常用模板："), 5);
   auto* choices = new QWidget(tab);
   QStringList labels;
   for (const auto& [name, text] : NEGATIVE_PROMPT_TEMPLATES) labels << name;
@@ -243,15 +241,15 @@ void InputTabs::buildEditPage(QWidget* tab) {
   connect(templates, &QComboBox::activated, this, [this] { applyNegativeTemplate(false); });
   auto* strength = boundNumber(0.0, 1.0, 0.1, 8, form_.var_edit_strength,
                                QStringLiteral("spn_edit_strength"), choices);
-  auto* wm = boundCheck(QStringLiteral("添加水印（全局）"), form_.var_wm,
-                        QStringLiteral("chk_wm_edit"), choices);
-  auto* strengthLabel = new QLabel(QStringLiteral("重绘强度(0~1)："), choices);
+  auto* wm =
+      boundCheck(tx("添加水印（全局）"), form_.var_wm, QStringLiteral("chk_wm_edit"), choices);
+  auto* strengthLabel = new QLabel(tx("重绘强度(0~1)："), choices);
   auto* choiceLine = new FlowLayout(choices, kUiGap, 4);
   choiceLine->addWidget(templates);
-  choiceLine->addWidget(button(QStringLiteral("填入模板"), ButtonStyle::Small, choices,
+  choiceLine->addWidget(button(tx("填入模板"), ButtonStyle::Small, choices,
                                [this] { applyNegativeTemplate(false); }));
-  choiceLine->addWidget(button(QStringLiteral("追加模板"), ButtonStyle::Small, choices,
-                               [this] { applyNegativeTemplate(true); }));
+  choiceLine->addWidget(
+      button(tx("追加模板"), ButtonStyle::Small, choices, [this] { applyNegativeTemplate(true); }));
   choiceLine->addItem(new QSpacerItem(kUiGapWide, 1, QSizePolicy::Fixed));
   choiceLine->addWidget(strengthLabel);
   choiceLine->addWidget(strength);
@@ -261,10 +259,9 @@ void InputTabs::buildEditPage(QWidget* tab) {
   auto* notes = new QWidget(tab);
   auto* noteLine = new FlowLayout(notes, kUiGapWide, 2);
   QLabel* tip = hintLabel(notes, QString());
-  tip->setText(QStringLiteral("中文可用；建议先用模板再微调"));
+  tip->setText(tx("中文可用；建议先用模板再微调"));
   QLabel* note = hintLabel(notes, QString());
-  note->setText(
-      QStringLiteral("说明：数值越低越保留原图，越高改动越大；URL 支持直接粘贴多个或选择 TXT。"));
+  note->setText(tx("说明：数值越低越保留原图，越高改动越大；URL 支持直接粘贴多个或选择 TXT。"));
   noteLine->addWidget(tip);
   noteLine->addWidget(note);
   g->addWidget(padded(notes, 0, 0, 2, 0), 6, 0, 1, 6);
@@ -282,11 +279,11 @@ void InputTabs::applyNegativeTemplate(bool append) {
     const bool ends_with_comma = current.endsWith(u',') || current.endsWith(u'，');
     form_.var_edit_neg.set_text(
         current + (ends_with_comma ? QStringLiteral(" ") : QStringLiteral(", ")) + text);
-    host_.appendLog(QStringLiteral("已追加负面模板：") + label);
+    host_.appendLog(tx("已追加负面模板：") + label);
     return;
   }
   form_.var_edit_neg.set_text(text);
-  host_.appendLog(QStringLiteral("已填入负面模板：") + label);
+  host_.appendLog(tx("已填入负面模板：") + label);
 }
 
 void InputTabs::dropSources(FormValue& value, const QStringList& paths) {
@@ -333,32 +330,32 @@ QList<QWidget*> tableListFields(QWidget* page) {
 
 QPushButton* InputTabs::addTableButtons(QWidget* bar, QHBoxLayout* row, QLabel* label) {
   row->addWidget(label, 1);
-  QPushButton* choose = button(QStringLiteral("任务表…"), ButtonStyle::Small, bar, [this] {
+  QPushButton* choose = button(tx("任务表…"), ButtonStyle::Small, bar, [this] {
     const QString path = dialogs_.chooseTableFile(window());
     if (!path.isEmpty()) shownTable().set_text(path);
   });
   choose->setObjectName(QStringLiteral("btn_table"));
-  choose->setToolTip(QStringLiteral(
-      "用 CSV 表格逐行指定本页的任务：提示词、图片（多张用分号或换行分隔）、角色、尺寸、比例、"
-      "分辨率、时长、种子、数量、音频、文件名。\n选用后，本页的提示词和图片列表不再使用。"
-      "把 CSV 文件拖到本页也可以。"));
+  choose->setToolTip(
+      tx("用 CSV 表格逐行指定本页的任务：提示词、图片（多张用分号或换行分隔）、角色、尺寸、比例、"
+         "分辨率、时长、种子、数量、音频、文件名。\n选用后，本页的提示词和图片列表不再使用。"
+         "把 CSV 文件拖到本页也可以。"));
   // The chip's ✕: the page's own lists come back.
   QPushButton* clear =
       button(QStringLiteral("✕"), ButtonStyle::Small, bar, [this] { shownTable().set_text({}); });
   clear->setObjectName(QStringLiteral("btn_table_clear"));
-  clear->setToolTip(QStringLiteral("清除任务表，改用本页的列表"));
-  clear->setAccessibleName(QStringLiteral("清除"));
-  QPushButton* example = button(QStringLiteral("模板"), ButtonStyle::Small, bar,
-                                [this] { writeTemplate(form_.var_mode.text()); });
+  clear->setToolTip(tx("清除任务表，改用本页的列表"));
+  clear->setAccessibleName(tx("清除"));
+  QPushButton* example =
+      button(tx("模板"), ButtonStyle::Small, bar, [this] { writeTemplate(form_.var_mode.text()); });
   example->setObjectName(QStringLiteral("btn_table_template"));
-  example->setToolTip(QStringLiteral("写出本页模式的示例任务表（CSV，可用 Excel 或 WPS 编辑）"));
-  QPushButton* grid = button(QStringLiteral("变量/对比"), ButtonStyle::Small, bar,
+  example->setToolTip(tx("写出本页模式的示例任务表（CSV，可用 Excel 或 WPS 编辑）"));
+  QPushButton* grid = button(tx("变量/对比"), ButtonStyle::Small, bar,
                              [this] { display_.show_grid.set_flag(!display_.show_grid.flag()); });
   grid->setObjectName(QStringLiteral("btn_grid"));
   grid->setToolTip(
-      QStringLiteral("提示词模板的变量（{颜色} "
-                     "由“颜色=红,蓝”填入）与对比轴（模型、尺寸、种子……）：一次生成所有组合，"
-                     "结果排成对比表"));
+      tx("提示词模板的变量（{颜色} "
+         "由“颜色=红,蓝”填入）与对比轴（模型、尺寸、种子……）：一次生成所有组合，"
+         "结果排成对比表"));
   row->addWidget(choose);
   row->addWidget(clear);
   row->addWidget(example);
@@ -397,7 +394,7 @@ QWidget* InputTabs::tableBar(QWidget* parent) {
     // Unused, the chip steps aside and the tab strip keeps the width.
     label->setVisible(chip);
     if (path.isEmpty()) {
-      label->setText(QStringLiteral("任务表：未使用"));
+      label->setText(tx("任务表：未使用"));
       label->setToolTip({});
       return;
     }
@@ -410,14 +407,13 @@ QWidget* InputTabs::tableBar(QWidget* parent) {
     QString& state = (*seen)[stamp];
     if (state.isEmpty()) {
       // Read on a thread of its own: a table of 100,000 rows takes a moment.
-      state = QStringLiteral("读取中…");
+      state = tx("读取中…");
       tableReading_.run([bar, path, stamp, seen, weakFollow] {
         QString counted;
         try {
-          counted = QStringLiteral("%1 行").arg(read_task_table(path).rows.size());
+          counted = tx("%1 行").arg(read_task_table(path).rows.size());
         } catch (const std::exception& e) {
-          counted =
-              QStringLiteral("无法读取：") + cut_text(error_message(e).section(u'\n', 0, 0), 80);
+          counted = tx("无法读取：") + cut_text(error_message(e).section(u'\n', 0, 0), 80);
         }
         QMetaObject::invokeMethod(
             bar,
@@ -428,7 +424,7 @@ QWidget* InputTabs::tableBar(QWidget* parent) {
             Qt::QueuedConnection);
       });
     }
-    const QString text = QStringLiteral("任务表：%1（%2）").arg(QFileInfo(path).fileName(), state);
+    const QString text = tx("任务表：%1（%2）").arg(QFileInfo(path).fileName(), state);
     label->setText(text);
     label->setToolTip(text + u'\n' + path);
   };
@@ -448,11 +444,10 @@ void InputTabs::writeTemplate(const QString& mode) {
   QSaveFile file(path);
   const QByteArray bytes = task_table_template(mode);
   if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-    dialogs_.message(window(), BoxKind::Error, QStringLiteral("模板"),
-                     QStringLiteral("无法写入：") + path);
+    dialogs_.message(window(), BoxKind::Error, tx("模板"), tx("无法写入：") + path);
     return;
   }
-  host_.appendLog(QStringLiteral("已写出任务表模板：") + path);
+  host_.appendLog(tx("已写出任务表模板：") + path);
   if (mode != MODE_VIDEO) return;
   // Beside it, a table of stories: chained shots, takes and a keyframe.
   const QString stories = QFileInfo(path).dir().filePath(QStringLiteral("故事表模板.csv"));
@@ -460,7 +455,7 @@ void InputTabs::writeTemplate(const QString& mode) {
   const QByteArray storyBytes = story_table_template();
   if (story.open(QIODevice::WriteOnly) && story.write(storyBytes) == storyBytes.size() &&
       story.commit())
-    host_.appendLog(QStringLiteral("已写出故事表模板：") + stories);
+    host_.appendLog(tx("已写出故事表模板：") + stories);
 }
 
 QWidget* InputTabs::withSources(QLineEdit* field, FormValue& value, const QString& name) {
@@ -482,21 +477,19 @@ QWidget* InputTabs::sourceButtons(QWidget* page, QPushButton* txt, FormValue& va
   auto* row = new FlowLayout(box, 4, 2);
   txt->setParent(box);
   row->addWidget(txt);
-  QPushButton* images =
-      button(QStringLiteral("选择图片…"), ButtonStyle::Small, box, [this, &value] {
-        const QStringList picked = dialogs_.chooseImages(window());
-        if (!picked.isEmpty()) dropSources(value, picked);
-      });
+  QPushButton* images = button(tx("选择图片…"), ButtonStyle::Small, box, [this, &value] {
+    const QStringList picked = dialogs_.chooseImages(window());
+    if (!picked.isEmpty()) dropSources(value, picked);
+  });
   images->setObjectName(QStringLiteral("btn_%1_pick_images").arg(prefix));
-  images->setToolTip(QStringLiteral("选择一张或多张本地图片（JPEG、PNG、WebP…）"));
+  images->setToolTip(tx("选择一张或多张本地图片（JPEG、PNG、WebP…）"));
   row->addWidget(images);
-  QPushButton* folder =
-      button(QStringLiteral("选择文件夹…"), ButtonStyle::Small, box, [this, &value] {
-        const QString picked = dialogs_.chooseFolder(window(), QString());
-        if (!picked.isEmpty()) dropSources(value, {picked});
-      });
+  QPushButton* folder = button(tx("选择文件夹…"), ButtonStyle::Small, box, [this, &value] {
+    const QString picked = dialogs_.chooseFolder(window(), QString());
+    if (!picked.isEmpty()) dropSources(value, {picked});
+  });
   folder->setObjectName(QStringLiteral("btn_%1_pick_folder").arg(prefix));
-  folder->setToolTip(QStringLiteral("使用文件夹中的全部图片（按文件名顺序）"));
+  folder->setToolTip(tx("使用文件夹中的全部图片（按文件名顺序）"));
   row->addWidget(folder);
   return box;
 }

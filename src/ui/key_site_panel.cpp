@@ -1,4 +1,5 @@
 #include "ui/key_site_panel.h"
+#include "catalogue/tx.h"
 
 #include <QCheckBox>
 #include <QEvent>
@@ -23,8 +24,7 @@ namespace lumitrel {
 
 namespace {
 // After a key that could not be stored: what still holds.
-const QString kUsableUntilClosed =
-    QStringLiteral("\n本次仍可使用输入框中的 Key，关闭程序后需重新输入。");
+const QString kUsableUntilClosed = tx("\n本次仍可使用输入框中的 Key，关闭程序后需重新输入。");
 
 // What the entry holds while it stands for the stored key (shown as asterisks).
 const QString kPlaceholder = QStringLiteral("__saved_key_mask__");
@@ -45,14 +45,13 @@ KeySitePanel::KeySitePanel(const WindowContext& context, CredentialStore& store,
     if (key && !key->isEmpty()) loadedKey_ = key;
   }
   form_.var_key.set_text(QString());
-  display_.key_saved.set_text(loadedKey_ ? QStringLiteral("已加载保存的 Key")
-                                         : QStringLiteral("未保存 Key"));
+  display_.key_saved.set_text(loadedKey_ ? tx("已加载保存的 Key") : tx("未保存 Key"));
   display_.site_summary.set_text(QString());
 }
 
 void KeySitePanel::addKeyRow(QGridLayout* grid, int row, QWidget* card) {
   // Two rows of the settings column: the key and its button, then what is stored.
-  grid->addWidget(new QLabel(QStringLiteral("Ark API Key："), card), row, 0, Qt::AlignLeft);
+  grid->addWidget(new QLabel(tx("Ark API Key："), card), row, 0, Qt::AlignLeft);
   keyEntry_ = new QLineEdit(card);
   keyEntry_->setObjectName(QStringLiteral("ent_key"));
   keyEntry_->setEchoMode(QLineEdit::Password);
@@ -61,8 +60,7 @@ void KeySitePanel::addKeyRow(QGridLayout* grid, int row, QWidget* card) {
   bind(keyEntry_, form_.var_key);
   keyEntry_->installEventFilter(this);
   grid->addWidget(padded(keyEntry_, 0, kUiGap, 2, 2), row, 1);
-  QPushButton* save =
-      button(QStringLiteral("保存/更新 Key"), ButtonStyle::Small, card, [this] { saveKey(); });
+  QPushButton* save = button(tx("保存/更新 Key"), ButtonStyle::Small, card, [this] { saveKey(); });
   grid->addWidget(save, row, 2, Qt::AlignLeft);
   QLabel* saved = hintLabel(card, QStringLiteral("lbl_key_saved"));
   bind(saved, display_.key_saved);
@@ -70,7 +68,7 @@ void KeySitePanel::addKeyRow(QGridLayout* grid, int row, QWidget* card) {
 }
 
 void KeySitePanel::addAdvancedToggle(QGridLayout* grid, int row, int column, QWidget* card) {
-  grid->addWidget(button(QStringLiteral("高级设置"), ButtonStyle::Small, card,
+  grid->addWidget(button(tx("高级设置"), ButtonStyle::Small, card,
                          [this] {
                            display_.show_advanced.set_flag(!display_.show_advanced.flag());
                            applyAdvancedState(false);
@@ -85,7 +83,7 @@ void KeySitePanel::addSiteRows(QGridLayout* grid, int row, QWidget* card) {
 
   grid_ = grid;
   advancedRow_ = row + 3;
-  advancedPanel_ = new QGroupBox(QStringLiteral("高级设置（低频）"), card);
+  advancedPanel_ = new QGroupBox(tx("高级设置（低频）"), card);
   advancedPanel_->setObjectName(QStringLiteral("advanced_card"));
   QWidget* body = cardBody(advancedPanel_);
   // The same label column as the settings around it, less the panel's inset.
@@ -95,7 +93,7 @@ void KeySitePanel::addSiteRows(QGridLayout* grid, int row, QWidget* card) {
   a->setVerticalSpacing(0);
   a->setColumnStretch(1, 1);
   a->setColumnMinimumWidth(0, std::max(0, settingsLabelWidth(card->font()) - 2 * kUiGap));
-  a->addWidget(new QLabel(QStringLiteral("站点预设："), body), 0, 0, Qt::AlignLeft);
+  a->addWidget(new QLabel(tx("站点预设："), body), 0, 0, Qt::AlignLeft);
   QStringList presets;
   for (const auto& [label, url] : BASE_URL_PRESETS) presets << label;
   QComboBox* preset =
@@ -106,26 +104,27 @@ void KeySitePanel::addSiteRows(QGridLayout* grid, int row, QWidget* card) {
   auto* checkLine = new QHBoxLayout(checks);
   checkLine->setContentsMargins(0, 2, 0, 2);
   checkLine->setSpacing(kUiGap);
-  checkLine->addWidget(button(QStringLiteral("测试连通"), ButtonStyle::Small, checks,
-                              [this] { testConnectivity(); }));
-  checkLine->addWidget(button(QStringLiteral("刷新可用方案"), ButtonStyle::Small, checks,
-                              [this] { Q_EMIT probeWanted(QStringLiteral("手动")); }));
+  checkLine->addWidget(
+      button(tx("测试连通"), ButtonStyle::Small, checks, [this] { testConnectivity(); }));
+  checkLine->addWidget(button(tx("刷新可用方案"), ButtonStyle::Small, checks, [this] {
+    Q_EMIT probeWanted(QString::fromUtf8(QT_TRID_NOOP("手动")));
+  }));
   checkLine->addStretch(1);
   a->addWidget(checks, 1, 1);
-  a->addWidget(new QLabel(QStringLiteral("Base URL："), body), 2, 0, Qt::AlignLeft);
+  a->addWidget(new QLabel(tx("Base URL："), body), 2, 0, Qt::AlignLeft);
   baseUrlEntry_ = new QLineEdit(body);
   baseUrlEntry_->setObjectName(QStringLiteral("ent_base_url"));
   bind(baseUrlEntry_, form_.var_base_url);
   baseUrlEntry_->installEventFilter(this);
   a->addWidget(padded(baseUrlEntry_, 0, 0, 2, 2), 2, 1);
   // How results are named, and whether a run's end is told to the desktop.
-  a->addWidget(new QLabel(QStringLiteral("文件名模板："), body), 3, 0, Qt::AlignLeft);
+  a->addWidget(new QLabel(tx("文件名模板："), body), 3, 0, Qt::AlignLeft);
   auto* names = new QLineEdit(body);
   names->setObjectName(QStringLiteral("ent_name_template"));
-  names->setPlaceholderText(QStringLiteral("留空为默认（如 edit_001_01_种子）"));
+  names->setPlaceholderText(tx("留空为默认（如 edit_001_01_种子）"));
   names->setToolTip(
-      QStringLiteral("结果文件名，可用 {源文件名} {提示词前缀} {种子} {序号} {模型}；\n"
-                     "不含 {序号} 时自动加在末尾，任务表的“名称”列优先。例：{源文件名}_{序号}"));
+      tx("结果文件名，可用 {源文件名} {提示词前缀} {种子} {序号} {模型}；\n"
+         "不含 {序号} 时自动加在末尾，任务表的“名称”列优先。例：{源文件名}_{序号}"));
   bind(names, form_.var_name_template);
   a->addWidget(padded(names, 0, 0, 2, 2), 3, 1);
   // How results are saved, kept with the other settings one rarely changes.
@@ -133,21 +132,21 @@ void KeySitePanel::addSiteRows(QGridLayout* grid, int row, QWidget* card) {
   auto* optionLine = new QHBoxLayout(options);
   optionLine->setContentsMargins(0, 2, 0, 2);
   optionLine->setSpacing(kUiGapWide);
-  QCheckBox* metadata = boundCheck(QStringLiteral("写入元数据"), form_.var_write_metadata,
+  QCheckBox* metadata = boundCheck(tx("写入元数据"), form_.var_write_metadata,
                                    QStringLiteral("chk_write_metadata"), options);
   metadata->setToolTip(
-      QStringLiteral("把提示词、种子、模型等写入每个结果文件（图片为 XMP，视频为 MP4 标签），"
-                     "其他软件也能看到；不含 Key"));
+      tx("把提示词、种子、模型等写入每个结果文件（图片为 XMP，视频为 MP4 标签），"
+         "其他软件也能看到；不含 Key"));
   optionLine->addWidget(metadata);
-  QCheckBox* notifyDone = boundCheck(QStringLiteral("完成时通知"), form_.var_notify_done,
+  QCheckBox* notifyDone = boundCheck(tx("完成时通知"), form_.var_notify_done,
                                      QStringLiteral("chk_notify_done"), options);
-  notifyDone->setToolTip(QStringLiteral("窗口不在前台时，运行结束后发送桌面通知（成功与失败数）"));
+  notifyDone->setToolTip(tx("窗口不在前台时，运行结束后发送桌面通知（成功与失败数）"));
   optionLine->addWidget(notifyDone);
   optionLine->addStretch(1);
   a->addWidget(options, 4, 1);
   QLabel* note = hintLabel(body, QString(), 760);
-  note->setText(QStringLiteral(
-      "说明：默认用中国站就够了；国际站、自定义地址、连通检查都放这里，平时可以不动。"));
+  note->setText(
+      tx("说明：默认用中国站就够了；国际站、自定义地址、连通检查都放这里，平时可以不动。"));
   a->addWidget(note, 5, 0, 1, 2);
 
   applyAdvancedState(true);
@@ -189,23 +188,21 @@ bool KeySitePanel::eventFilter(QObject* watched, QEvent* event) {
 void KeySitePanel::saveKey() {
   if (placeholderActive_) {
     dialogs_.message(
-        window_, BoxKind::Info, QStringLiteral("提示"),
-        QStringLiteral(
-            "当前输入框显示的是已保存 Key 的占位星号。如需更换，请点击输入框后再粘贴新 Key。"));
+        window_, BoxKind::Info, tx("提示"),
+        tx("当前输入框显示的是已保存 Key 的占位星号。如需更换，请点击输入框后再粘贴新 Key。"));
     return;
   }
   const QString key = form_.var_key.text().trimmed();
   if (key.isEmpty()) {
-    dialogs_.message(window_, BoxKind::Warning, QStringLiteral("提示"),
-                     QStringLiteral("请先输入 API Key"));
+    dialogs_.message(window_, BoxKind::Warning, tx("提示"), tx("请先输入 API Key"));
     return;
   }
   if (key_has_hidden_characters(key)) {
-    dialogs_.message(window_, BoxKind::Error, QStringLiteral("错误"), kKeyHiddenCharacters);
+    dialogs_.message(window_, BoxKind::Error, tx("错误"), kKeyHiddenCharacters);
     return;
   }
   if (!store_.available()) {
-    dialogs_.message(window_, BoxKind::Error, QStringLiteral("错误"),
+    dialogs_.message(window_, BoxKind::Error, tx("错误"),
                      store_.missing_message() + kUsableUntilClosed);
     return;
   }
@@ -213,14 +210,14 @@ void KeySitePanel::saveKey() {
     store_.write(APP_VENDOR, APP_KEY_NAME, key);
     loadedKey_ = key;
     showPlaceholder();
-    display_.key_saved.set_text(QStringLiteral("已保存 Key"));
-    Q_EMIT probeWanted(QStringLiteral("保存 Key"));
-    dialogs_.message(window_, BoxKind::Info, QStringLiteral("成功"),
-                     QStringLiteral("Key 已保存到系统凭据（下次自动加载，界面不显示明文）"));
+    display_.key_saved.set_text(tx("已保存 Key"));
+    Q_EMIT probeWanted(QString::fromUtf8(QT_TRID_NOOP("保存 Key")));
+    dialogs_.message(window_, BoxKind::Info, tx("成功"),
+                     tx("Key 已保存到系统凭据（下次自动加载，界面不显示明文）"));
   } catch (const std::exception& e) {
     // The typed key is used all the same: only the next start lacks it.
-    dialogs_.message(window_, BoxKind::Error, QStringLiteral("错误"),
-                     QStringLiteral("保存失败：") + error_message(e) + kUsableUntilClosed);
+    dialogs_.message(window_, BoxKind::Error, tx("错误"),
+                     tx("保存失败：") + error_message(e) + kUsableUntilClosed);
   }
 }
 
@@ -236,15 +233,15 @@ void KeySitePanel::refreshSiteSummary() {
   const QString mode = form_.var_mode.text().trimmed();
   QString hint;
   if (mode == MODE_VIDEO) {
-    hint = QStringLiteral("视频先用“推荐质量”；想试新能力再去高级区碰实验方案。");
+    hint = tx("视频先用“推荐质量”；想试新能力再去高级区碰实验方案。");
   } else if (mode == MODE_IMAGE) {
-    hint = QStringLiteral("图片先用“推荐 / 轻量稳”；不满意再换“质量优先”。");
+    hint = tx("图片先用“推荐 / 轻量稳”；不满意再换“质量优先”。");
   } else if (mode == MODE_EDIT) {
-    hint = QStringLiteral("图片编辑已替你固定推荐方案，直接填内容即可。");
+    hint = tx("图片编辑已替你固定推荐方案，直接填内容即可。");
   } else {
-    hint = QStringLiteral("默认走中国站；只有跨区或特殊 Key 才需要切国际站。");
+    hint = tx("默认走中国站；只有跨区或特殊 Key 才需要切国际站。");
   }
-  display_.site_summary.set_text(QStringLiteral("当前站点：%1。%2").arg(label, hint));
+  display_.site_summary.set_text(tx("当前站点：%1。%2").arg(label, hint));
 }
 
 void KeySitePanel::applyAdvancedState(bool initial) {
@@ -261,8 +258,7 @@ void KeySitePanel::applyAdvancedState(bool initial) {
     grid_->removeWidget(advancedPanel_);
     advancedPanel_->hide();
   }
-  if (!initial)
-    host_.appendLog(show ? QStringLiteral("已展开高级设置") : QStringLiteral("已收起高级设置"));
+  if (!initial) host_.appendLog(show ? tx("已展开高级设置") : tx("已收起高级设置"));
 }
 
 void KeySitePanel::presetChosen() {
@@ -272,39 +268,36 @@ void KeySitePanel::presetChosen() {
   const QString old = norm_base_url(form_.var_base_url.text());
   form_.var_base_url.set_text(*url);
   refreshSiteSummary();
-  host_.appendLog(QStringLiteral("已切换站点预设：") + label);
-  if (norm_base_url(*url) != old) Q_EMIT probeWanted(QStringLiteral("站点切换"));
+  host_.appendLog(tx("已切换站点预设：") + label);
+  if (norm_base_url(*url) != old) Q_EMIT probeWanted(QString::fromUtf8(QT_TRID_NOOP("站点切换")));
 }
 
 void KeySitePanel::testConnectivity() {
   const QString key = effectiveKey();
   if (key_too_short(key)) {
-    dialogs_.message(window_, BoxKind::Error, QStringLiteral("错误"),
-                     QStringLiteral("请先输入或保存有效 API Key"));
+    dialogs_.message(window_, BoxKind::Error, tx("错误"), tx("请先输入或保存有效 API Key"));
     return;
   }
   if (key_has_hidden_characters(key)) {
-    dialogs_.message(window_, BoxKind::Error, QStringLiteral("错误"), kKeyHiddenCharacters);
+    dialogs_.message(window_, BoxKind::Error, tx("错误"), kKeyHiddenCharacters);
     return;
   }
   const QString base = norm_base_url(form_.var_base_url.text());
-  host_.appendLog(QStringLiteral("测试连通：") + base);
+  host_.appendLog(tx("测试连通：") + base);
   // One request on a connection of its own. It blocks the window, so it has
   // a total deadline as well as the wait for data, and a cap on the answer.
   try {
     ArkMediaClient client(key, base, connectivityTimeout_, nullptr, requestTimeouts_);
     const ConnectivityResult r =
         client.test_connectivity(connectivityTimeout_, static_cast<double>(connectivityTimeout_));
-    host_.appendLog(
-        QStringLiteral("连通测试返回 HTTP %1（接口不同站点可能未开放 /models，这里仅做连通性参考）")
-            .arg(r.status));
+    host_.appendLog(tx("连通测试返回 HTTP %1（接口不同站点可能未开放 /models，这里仅做连通性参考）")
+                        .arg(r.status));
     if (r.json) {
       const QStringList ids = collect_model_ids_from_models_resp(*r.json);
-      if (!ids.isEmpty())
-        host_.appendLog(QStringLiteral("/models 返回模型数（解析到）：%1").arg(ids.size()));
+      if (!ids.isEmpty()) host_.appendLog(tx("/models 返回模型数（解析到）：%1").arg(ids.size()));
     }
   } catch (const std::exception& e) {
-    host_.appendLog(QStringLiteral("连通测试失败：") + strip_controls(error_message(e)));
+    host_.appendLog(tx("连通测试失败：") + strip_controls(error_message(e)));
   }
 }
 

@@ -1,4 +1,5 @@
 #include "ui/main_window.h"
+#include "catalogue/tx.h"
 #include "ui/grid_bar.h"
 
 #include <QCloseEvent>
@@ -105,7 +106,7 @@ MainWindow::MainWindow(Deps deps) : deps_(std::move(deps)) {
   form_.var_mode.subscribe(this, [this] {
     const QString mode = form_.var_mode.text();
     if (mode == shownMode_) return;
-    appendLog(QStringLiteral("模式已切换：%1 → %2").arg(shownMode_, mode));
+    appendLog(tx("模式已切换：%1 → %2").arg(shownMode_, mode));
     shownMode_ = mode;
   });
 
@@ -119,7 +120,8 @@ MainWindow::MainWindow(Deps deps) : deps_(std::move(deps)) {
   modeModel_->refresh();
   inputs_->followModel();
   if (!effectiveKey().isEmpty()) {
-    QTimer::singleShot(800, this, [this] { modeModel_->probe(QStringLiteral("启动")); });
+    QTimer::singleShot(800, this,
+                       [this] { modeModel_->probe(QString::fromUtf8(QT_TRID_NOOP("启动"))); });
   }
   QTimer::singleShot(120, this, [this] { pumpQueue(); });
 
@@ -155,12 +157,12 @@ void MainWindow::followChecklist() {
     // One line above the log (it wraps when narrow): the inputs keep their room.
     const QStringList items = {
         item(keyReady, QStringLiteral("①"),
-             QStringLiteral("填入 Ark API Key（或在“高级设置”中把 Base URL 设为本地沙盒）")),
-        item(modeChosen, QStringLiteral("②"), QStringLiteral("选择模式")),
-        item(inputs, QStringLiteral("③"), QStringLiteral("填写输入：图片、提示词或任务表")),
-        keyReady && modeChosen && inputs ? QStringLiteral("都已就绪：按“开始生成”（Ctrl+Enter）")
-                                         : QStringLiteral("然后按“开始生成”（Ctrl+Enter）")};
-    runCard_->showChecklist(QStringLiteral("开始之前：") + items.join(QStringLiteral("　")));
+             tx("填入 Ark API Key（或在“高级设置”中把 Base URL 设为本地沙盒）")),
+        item(modeChosen, QStringLiteral("②"), tx("选择模式")),
+        item(inputs, QStringLiteral("③"), tx("填写输入：图片、提示词或任务表")),
+        keyReady && modeChosen && inputs ? tx("都已就绪：按“开始生成”（Ctrl+Enter）")
+                                         : tx("然后按“开始生成”（Ctrl+Enter）")};
+    runCard_->showChecklist(tx("开始之前：") + items.join(tx("　")));
   };
   form_.var_mode.subscribe(this, [this] { modeTouched_ = true; });
   for (FormValue* v : {&form_.var_key, &form_.var_base_url, &form_.var_mode, &form_.var_edit_urls,
@@ -213,8 +215,7 @@ void MainWindow::buildPanes(QVBoxLayout* frame, const WindowContext& context) {
   auto* holderLayout = new QVBoxLayout(inputsHolder);
   holderLayout->setContentsMargins(0, 0, 0, 0);
   holderLayout->setSpacing(0);
-  QWidget* inputsCard =
-      addCard(holderLayout, QStringLiteral("输入参数"), QStringLiteral("card_inputs"), 1);
+  QWidget* inputsCard = addCard(holderLayout, tx("输入参数"), QStringLiteral("card_inputs"), 1);
   auto* inputsLayout = new QVBoxLayout(inputsCard);
   inputsLayout->setContentsMargins(0, 0, 0, 0);
   inputs_ = new InputTabs(context, inputsCard);
@@ -339,7 +340,7 @@ void MainWindow::connectParts() {
 }
 
 void MainWindow::buildBasicCard(QVBoxLayout* frame) {
-  QWidget* card = addCard(frame, QStringLiteral("基础配置"), QStringLiteral("card_basic"));
+  QWidget* card = addCard(frame, tx("基础配置"), QStringLiteral("card_basic"));
   // One column of settings: a label column, the fields, a button beside some.
   auto* g = new QGridLayout(card);
   g->setContentsMargins(0, 0, 0, 0);
@@ -358,24 +359,24 @@ void MainWindow::buildBasicCard(QVBoxLayout* frame) {
 }
 
 void MainWindow::addRunSettings(QGridLayout* grid, int row, QWidget* card) {
-  grid->addWidget(new QLabel(QStringLiteral("每条生成："), card), row, 0, Qt::AlignLeft);
+  grid->addWidget(new QLabel(tx("每条生成："), card), row, 0, Qt::AlignLeft);
   auto* count = boundNumber(1, 99, 1, 6, form_.var_count, QStringLiteral("spn_count"), card);
   auto* concurrency = boundNumber(1, static_cast<double>(kMaxConcurrency), 1, 3,
                                   form_.var_concurrency, QStringLiteral("spn_concurrency"), card);
-  const QString tip = QStringLiteral(
-      "同时进行的生成数（1–32）。1 = 一次只生成一个，一个完成后再开始下一个。\n"
-      "视频生成最多按 10 计：Seedance 1.0 pro / 1.0 pro fast / 1.5 pro 每个账号每个模型最多 10 "
-      "个运行中任务"
-      "（1.0 lite 为 5 个，2.0 个人账号为 3 个），超出的任务会在服务端排队。\n"
-      "Seedream / SeedEdit 每个模型每分钟最多 500 "
-      "张图片。遇到限流（429）会自动等待后重试，并暂时减少并发。");
+  const QString tip =
+      tx("同时进行的生成数（1–32）。1 = 一次只生成一个，一个完成后再开始下一个。\n"
+         "视频生成最多按 10 计：Seedance 1.0 pro / 1.0 pro fast / 1.5 pro 每个账号每个模型最多 10 "
+         "个运行中任务"
+         "（1.0 lite 为 5 个，2.0 个人账号为 3 个），超出的任务会在服务端排队。\n"
+         "Seedream / SeedEdit 每个模型每分钟最多 500 "
+         "张图片。遇到限流（429）会自动等待后重试，并暂时减少并发。");
   concurrency->setToolTip(tip);
   auto* box = new QWidget(card);
   auto* line = new QHBoxLayout(box);
   line->setContentsMargins(0, 2, 0, 2);
   line->setSpacing(0);
   line->addWidget(count);
-  auto* label = new QLabel(QStringLiteral("并发数："), box);
+  auto* label = new QLabel(tx("并发数："), box);
   label->setToolTip(tip);
   line->addSpacing(kUiGapWide);
   line->addWidget(label);
@@ -386,35 +387,32 @@ void MainWindow::addRunSettings(QGridLayout* grid, int row, QWidget* card) {
   auto* optionLine = new QHBoxLayout(options);
   optionLine->setContentsMargins(0, 2, 0, 2);
   optionLine->setSpacing(kUiGapWide);
-  optionLine->addWidget(boundCheck(QStringLiteral("自动打开预览"), form_.var_auto_preview,
+  optionLine->addWidget(boundCheck(tx("自动打开预览"), form_.var_auto_preview,
                                    QStringLiteral("chk_auto_preview"), options));
   optionLine->addWidget(
-      boundCheck(QStringLiteral("添加水印"), form_.var_wm, QStringLiteral("chk_wm"), options));
+      boundCheck(tx("添加水印"), form_.var_wm, QStringLiteral("chk_wm"), options));
   optionLine->addStretch(1);
-  grid->addWidget(new QLabel(QStringLiteral("选项："), card), row + 1, 0, Qt::AlignLeft);
+  grid->addWidget(new QLabel(tx("选项："), card), row + 1, 0, Qt::AlignLeft);
   grid->addWidget(options, row + 1, 1, 1, 2);
 }
 
 void MainWindow::addOutputRow(QGridLayout* grid, int row, QWidget* card) {
-  grid->addWidget(new QLabel(QStringLiteral("输出目录："), card), row, 0, Qt::AlignLeft);
+  grid->addWidget(new QLabel(tx("输出目录："), card), row, 0, Qt::AlignLeft);
   auto* outdir = new QLineEdit(card);
   outdir->setObjectName(QStringLiteral("ent_outdir"));
   bind(outdir, form_.var_outdir);
   grid->addWidget(padded(outdir, 0, kUiGap, 2, 2), row, 1);
-  grid->addWidget(button(QStringLiteral("选择目录"), ButtonStyle::Small, card,
-                         [this] { chooseOutputFolder(); }),
-                  row, 2, Qt::AlignLeft);
+  grid->addWidget(
+      button(tx("选择目录"), ButtonStyle::Small, card, [this] { chooseOutputFolder(); }), row, 2,
+      Qt::AlignLeft);
   auto* box = new QWidget(card);
   auto* line = new QHBoxLayout(box);
   line->setContentsMargins(0, 2, 0, 2);
   line->setSpacing(kUiGap);
-  line->addWidget(
-      button(QStringLiteral("打开输出"), ButtonStyle::Small, box, [this] { openOutputFolder(); }));
-  QPushButton* results =
-      button(QStringLiteral("结果"), ButtonStyle::Small, box, [this] { showResults(); });
+  line->addWidget(button(tx("打开输出"), ButtonStyle::Small, box, [this] { openOutputFolder(); }));
+  QPushButton* results = button(tx("结果"), ButtonStyle::Small, box, [this] { showResults(); });
   results->setObjectName(QStringLiteral("btn_results"));
-  results->setToolTip(
-      QStringLiteral("浏览输出目录中的全部结果：缩略图、提示词、种子，重试与再生成"));
+  results->setToolTip(tx("浏览输出目录中的全部结果：缩略图、提示词、种子，重试与再生成"));
   line->addWidget(results);
   line->addStretch(1);
   grid->addWidget(box, row + 1, 1, 1, 2);
@@ -435,20 +433,18 @@ void MainWindow::closeEvent(QCloseEvent* event) {
   // decides, knowing that "找回视频" fetches them later.
   if (const qint64 tasks = engine_->running() ? engine_->videoTasksInFlight() : 0; tasks > 0) {
     const QString text =
-        QStringLiteral("有 %1 个视频任务仍在生成并已计费，关闭后可用“找回视频”取回。仍要关闭？")
-            .arg(tasks);
-    if (!deps_.dialogs->confirm(this, QStringLiteral("关闭"), text)) {
+        tx("有 %1 个视频任务仍在生成并已计费，关闭后可用“找回视频”取回。仍要关闭？").arg(tasks);
+    if (!deps_.dialogs->confirm(this, tx("关闭"), text)) {
       event->ignore();
       return;
     }
   } else if (const qsizetype requests = engine_->running() ? runCard_->inFlight() : 0;
              requests > 0) {
     // An image asked for is billed when it is made: closing drops what comes back.
-    const QString text = QStringLiteral(
-                             "有 %1 个请求正在进行，已发出的请求可能已计费；关闭后其结果不会保存。"
-                             "仍要关闭？")
+    const QString text = tx("有 %1 个请求正在进行，已发出的请求可能已计费；关闭后其结果不会保存。"
+                            "仍要关闭？")
                              .arg(requests);
-    if (!deps_.dialogs->confirm(this, QStringLiteral("关闭"), text)) {
+    if (!deps_.dialogs->confirm(this, tx("关闭"), text)) {
       event->ignore();
       return;
     }
@@ -558,8 +554,7 @@ void MainWindow::chooseOutputFolder() {
 void MainWindow::openOutputFolder() {
   const QString folder = output_folder(form_.var_outdir.text());
   if (!QDir().mkpath(folder)) return;
-  if (!deps_.dialogs->openFolder(folder))
-    showBox(BoxKind::Info, QStringLiteral("输出目录"), folder);
+  if (!deps_.dialogs->openFolder(folder)) showBox(BoxKind::Info, tx("输出目录"), folder);
 }
 
 void MainWindow::showResults() {
@@ -575,7 +570,7 @@ void MainWindow::showResults() {
                             const bool picked =
                                 engine_->pickTake(take.inputs.story.story, take.inputs.story.shot,
                                                   static_cast<int>(take.rep), &why);
-                            if (!picked) showBox(BoxKind::Info, QStringLiteral("选用此条"), why);
+                            if (!picked) showBox(BoxKind::Info, tx("选用此条"), why);
                             return picked;
                           }};
     results_ = new ResultsWindow(std::move(d), this);

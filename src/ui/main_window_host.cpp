@@ -1,6 +1,7 @@
 // The main window as the run engine's host.
 #include <QFileInfo>
 
+#include "catalogue/tx.h"
 #include "client/local_clock.h"
 #include "client/log_text.h"
 #include "engine/inputs/intake.h"
@@ -87,7 +88,7 @@ void MainWindow::setRateLimitWaits(qint64 attempts) {
 
 void MainWindow::runRefused(const QString& why) {
   // As a refusal at the start says it: the run never sent anything.
-  deps_.dialogs->message(this, BoxKind::Error, QStringLiteral("参数错误"), why);
+  deps_.dialogs->message(this, BoxKind::Error, tx("参数错误"), why);
 }
 
 void MainWindow::storyAwaitsPick(const QString& story, int shot, const QStringList& files) {
@@ -95,20 +96,19 @@ void MainWindow::storyAwaitsPick(const QString& story, int shot, const QStringLi
   // desktop for whoever looks elsewhere.
   showResults();
   results_->awaitPick(story, shot);
-  const QString text = QStringLiteral("故事“%1”镜头 %2 的 %3 条已完成，请选用一条")
+  const QString text = tx("故事“%1”镜头 %2 的 %3 条已完成，请选用一条")
                            .arg(cut_text(story, 60))
                            .arg(shot)
                            .arg(files.size());
-  deps_.dialogs->notify(this, QStringLiteral("等待选用"), text);
+  deps_.dialogs->notify(this, tx("等待选用"), text);
 }
 
 void MainWindow::runFinished(const RunSummary&) {
   // Told to the desktop only when nobody is looking at the window.
   if (!form_.var_notify_done.flag() || isActiveWindow()) return;
   const bool stopped = display_.runState() == RunState::Stopping;
-  deps_.dialogs->notify(
-      this, stopped ? QStringLiteral("Lumitrel 运行已停止") : QStringLiteral("Lumitrel 运行完成"),
-      runCard_->countsText());
+  deps_.dialogs->notify(this, stopped ? tx("Lumitrel 运行已停止") : tx("Lumitrel 运行完成"),
+                        runCard_->countsText());
 }
 
 void MainWindow::attemptStage(int job, qint64 rep, const QString& stage) {
@@ -139,12 +139,11 @@ void MainWindow::showVideoPreview(const QString& path) {
   const std::optional<QString> frame = extractVideoFirstFrame(path);
   if (frame && QFileInfo::exists(*frame)) {
     showImage(*frame);
-    appendLog(QStringLiteral("已抽取首帧预览"));
+    appendLog(tx("已抽取首帧预览"));
     return;
   }
   preview_->showText(
-      QStringLiteral(
-          "视频已生成（未抽取首帧）\n%1\n\n提示：若放置 ffmpeg 到程序目录，可自动抽取首帧。")
+      tx("视频已生成（未抽取首帧）\n%1\n\n提示：若放置 ffmpeg 到程序目录，可自动抽取首帧。")
           .arg(path));
 }
 

@@ -1,4 +1,5 @@
 #include "ui/mode_model_panel.h"
+#include "catalogue/tx.h"
 
 #include "engine/records/error_advice.h"
 
@@ -97,11 +98,11 @@ void ModeModelPanel::shutdown() {
 
 void ModeModelPanel::addModeRow(QGridLayout* grid, int row, QWidget* card) {
   // Two rows of the settings column: the mode, then the model it offers.
-  grid->addWidget(new QLabel(QStringLiteral("模式："), card), row, 0, Qt::AlignLeft);
+  grid->addWidget(new QLabel(tx("模式："), card), row, 0, Qt::AlignLeft);
   QComboBox* mode = boundCombo(MODES, 14, form_.var_mode, QStringLiteral("cb_mode"), card);
   connect(mode, &QComboBox::activated, this, [this] { modeChosen(); });
   grid->addWidget(padded(mode, 0, 0, 2, 2), row, 1, 1, 2, Qt::AlignLeft);
-  grid->addWidget(new QLabel(QStringLiteral("方案："), card), row + 1, 0, Qt::AlignLeft);
+  grid->addWidget(new QLabel(tx("方案："), card), row + 1, 0, Qt::AlignLeft);
   modelBox_ = boundCombo({}, 0, form_.var_model_display, QStringLiteral("cb_model"), card);
   connect(modelBox_, &QComboBox::activated, this, [this] { modelChosen(); });
   modelBox_->setItemDelegate(new ModelItemDelegate(modelBox_));
@@ -109,9 +110,7 @@ void ModeModelPanel::addModeRow(QGridLayout* grid, int row, QWidget* card) {
   // list and the tooltip show it whole.
   modelBox_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
   modelBox_->setMinimumContentsLength(16);
-  const auto show_id = [this] {
-    modelBox_->setToolTip(QStringLiteral("模型 ID：") + form_.var_model.text());
-  };
+  const auto show_id = [this] { modelBox_->setToolTip(tx("模型 ID：") + form_.var_model.text()); };
   form_.var_model.subscribe(modelBox_, show_id);
   show_id();
   grid->addWidget(padded(modelBox_, 0, 0, 2, 2), row + 1, 1, 1, 2);
@@ -157,10 +156,10 @@ void ModeModelPanel::setModelItems(const QStringList& ids) {
   QStringList names;
   for (const QString& id : ids) names << format_model_display(id);
   modelBox_->clear();
-  modelBox_->addItems(names);
+  for (const QString& name : names) modelBox_->addItem(tx(name), name);
   // The names are plans; the id behind each is what the service is sent.
   for (int i = 0; i < ids.size(); ++i) {
-    modelBox_->setItemData(i, QStringLiteral("模型 ID：") + ids[i], Qt::ToolTipRole);
+    modelBox_->setItemData(i, tx("模型 ID：") + ids[i], Qt::ToolTipRole);
     modelBox_->setItemData(i, ids[i], kModelIdRole);
   }
   // The form's value, not the first item.
@@ -190,8 +189,7 @@ void ModeModelPanel::reportManualModel(const QString& mode) {
   if (available.isEmpty()) return;
   const QString current = form_.var_model.text().trimmed();
   if (available.contains(current)) return;
-  host_.appendLog(
-      QStringLiteral("提示：当前模型“%1”不在探测结果中（已保留你的手动输入）。").arg(current));
+  host_.appendLog(tx("提示：当前模型“%1”不在探测结果中（已保留你的手动输入）。").arg(current));
 }
 
 void ModeModelPanel::refresh() {
@@ -220,18 +218,19 @@ void ModeModelPanel::refresh() {
 
 void ModeModelPanel::baseUrlLeft() {
   const QString now = norm_base_url(form_.var_base_url.text());
-  if (probedBaseUrl_.isEmpty() || now != probedBaseUrl_) probe(QStringLiteral("Base URL 变更"));
+  if (probedBaseUrl_.isEmpty() || now != probedBaseUrl_)
+    probe(QString::fromUtf8(QT_TRID_NOOP("Base URL 变更")));
 }
 
 void ModeModelPanel::probe(const QString& reason) {
   if (probeRunning_.load()) {
-    host_.appendLog(QStringLiteral("模型探测进行中，已跳过重复触发"));
+    host_.appendLog(tx("模型探测进行中，已跳过重复触发"));
     return;
   }
   const QString key = key_();
   if (key_too_short(key)) {
     if (reason == QStringLiteral("手动") || reason == QStringLiteral("保存 Key")) {
-      host_.appendLog(QStringLiteral("模型探测已跳过：请先输入/保存有效 API Key"));
+      host_.appendLog(tx("模型探测已跳过：请先输入/保存有效 API Key"));
     }
     return;
   }
@@ -243,12 +242,12 @@ void ModeModelPanel::probe(const QString& reason) {
     if (auto it = cache_.find(cacheKey); it != cache_.end()) cached = it->second;
   }
   if (cached) {
-    host_.appendLog(QStringLiteral("使用缓存的可用模型结果（%1）").arg(reason));
+    host_.appendLog(tx("使用缓存的可用模型结果（%1）").arg(tx(reason)));
     applyProbeResult(base, *cached, true);
     return;
   }
   probeRunning_ = true;
-  host_.appendLog(QStringLiteral("开始检查当前站点可用模型（%1）：%2").arg(reason, base));
+  host_.appendLog(tx("开始检查当前站点可用模型（%1）：%2").arg(tx(reason), base));
   probeWork_.run([this, key, base, cacheKey] { runProbe(key, base, cacheKey); });
 }
 
@@ -288,9 +287,8 @@ void ModeModelPanel::runProbe(QString key, QString base, QString cacheKey) {
         },
         Qt::QueuedConnection);
   } catch (const std::exception& e) {
-    const QString line =
-        QStringLiteral("可用模型检查失败：%1（部分站点可能未开放 /models，可直接尝试生成）")
-            .arg(explain_failure(strip_controls(error_message(e))).line);
+    const QString line = tx("可用模型检查失败：%1（部分站点可能未开放 /models，可直接尝试生成）")
+                             .arg(explain_failure(strip_controls(error_message(e))).line);
     QMetaObject::invokeMethod(
         this,
         [this, line] {
@@ -306,16 +304,15 @@ void ModeModelPanel::applyProbeResult(const QString& base, const ProbeResult& re
   probedBaseUrl_ = base;
   probedByMode_ = result.availableByMode;
   probedStandIns_ = result.standIns;
-  host_.appendLog(QStringLiteral("可用模型检查%1：共识别到 %2 个模型标识")
-                      .arg(fromCache ? QStringLiteral("缓存") : QStringLiteral("完成"))
+  host_.appendLog(tx("可用模型检查%1：共识别到 %2 个模型标识")
+                      .arg(fromCache ? tx("缓存") : tx("完成"))
                       .arg(result.total));
   for (const QString& mode : MODES) {
     auto it = probedByMode_.find(mode);
     const QStringList ok = it == probedByMode_.end() ? QStringList() : it->second;
     if (ok.isEmpty()) {
       host_.appendLog(
-          QStringLiteral("- %1：暂未匹配到常用模型（可能未开通权限，也可能该站点未开放 /models）")
-              .arg(mode));
+          tx("- %1：暂未匹配到常用模型（可能未开通权限，也可能该站点未开放 /models）").arg(mode));
       continue;
     }
     QStringList shown;
@@ -323,17 +320,17 @@ void ModeModelPanel::applyProbeResult(const QString& base, const ProbeResult& re
       const QString name = model_label(id);
       shown << (name.isEmpty() ? id : name);
     }
-    host_.appendLog(QStringLiteral("- %1：已匹配 %2/%3 个常用模型；优先可用：%4%5")
-                        .arg(mode)
-                        .arg(ok.size())
-                        .arg(candidate_models(mode).size())
-                        .arg(shown.join(QStringLiteral("，")),
-                             ok.size() > 3 ? QStringLiteral("…") : QString()));
+    host_.appendLog(
+        tx("- %1：已匹配 %2/%3 个常用模型；优先可用：%4%5")
+            .arg(mode)
+            .arg(ok.size())
+            .arg(candidate_models(mode).size())
+            .arg(shown.join(tx("，")), ok.size() > 3 ? QStringLiteral("…") : QString()));
   }
   if (!fromCache) {
     for (const auto& [site_form, listed] : result.standIns) {
-      host_.appendLog(QStringLiteral("提示：站点未列出 %1，将使用其列出的同版本模型 %2")
-                          .arg(site_form, listed));
+      host_.appendLog(
+          tx("提示：站点未列出 %1，将使用其列出的同版本模型 %2").arg(site_form, listed));
     }
   }
   refresh();

@@ -1,4 +1,5 @@
 #include "ui/preview_window.h"
+#include "catalogue/tx.h"
 
 #include <QSplitter>
 
@@ -58,7 +59,7 @@ PreviewWindow::PreviewWindow(const FormValue& autoPreview, const QString& geomet
   setAttribute(Qt::WA_DeleteOnClose, false);
   // Shown and raised, never activated: typing in the main window goes on.
   setAttribute(Qt::WA_ShowWithoutActivating, true);
-  setWindowTitle(QStringLiteral("预览窗口"));
+  setWindowTitle(tx("预览窗口"));
   setMinimumSize(520, 420);
   if (!parseGeometry(geometry_)) geometry_ = DEFAULT_PREVIEW_GEOMETRY;
   // A stored size is never larger than the screen (a huge one would cost
@@ -74,13 +75,13 @@ PreviewWindow::PreviewWindow(const FormValue& autoPreview, const QString& geomet
   frame->setSpacing(6);
   auto* bar = new QHBoxLayout();
   bar->setSpacing(0);
-  auto* title = new QLabel(QStringLiteral("预览"), this);
+  auto* title = new QLabel(tx("预览"), this);
   title->setFont(cardTitleFont());
   bar->addWidget(title);
   bar->addStretch(1);
   // Back through the run's results; Left and Right do the same.
-  previous_ = button(QStringLiteral("上一个"), ButtonStyle::Small, this, [this] { step(-1); });
-  next_ = button(QStringLiteral("下一个"), ButtonStyle::Small, this, [this] { step(1); });
+  previous_ = button(tx("上一个"), ButtonStyle::Small, this, [this] { step(-1); });
+  next_ = button(tx("下一个"), ButtonStyle::Small, this, [this] { step(1); });
   previous_->setShortcut(QKeySequence(Qt::Key_Left));
   next_->setShortcut(QKeySequence(Qt::Key_Right));
   position_ = new QLabel(this);
@@ -91,9 +92,9 @@ PreviewWindow::PreviewWindow(const FormValue& autoPreview, const QString& geomet
   bar->addSpacing(4);
   bar->addWidget(next_);
   bar->addSpacing(12);
-  bar->addWidget(button(QStringLiteral("清空预览"), ButtonStyle::Small, this, [this] { clear(); }));
+  bar->addWidget(button(tx("清空预览"), ButtonStyle::Small, this, [this] { clear(); }));
   bar->addSpacing(6);
-  bar->addWidget(button(QStringLiteral("关闭预览"), ButtonStyle::Small, this, [this] { close(); }));
+  bar->addWidget(button(tx("关闭预览"), ButtonStyle::Small, this, [this] { close(); }));
   frame->addLayout(bar);
   canvas_ = new PreviewCanvas(this);
   connect(canvas_, &PreviewCanvas::resized, this, &PreviewWindow::redraw);
@@ -185,7 +186,7 @@ void PreviewWindow::floatFree() {
 void PreviewWindow::openWhenShown() {
   if (isVisible()) return;
   pendingOpen_ = true;
-  if (!lastImagePath_.isEmpty() || lastText_ != QStringLiteral("暂无预览")) open();
+  if (!lastImagePath_.isEmpty() || lastText_ != tx("暂无预览")) open();
 }
 
 void PreviewWindow::open() {
@@ -206,7 +207,7 @@ void PreviewWindow::open() {
 
 void PreviewWindow::clear() {
   lastImagePath_.clear();
-  showText(QStringLiteral("暂无预览"));
+  showText(tx("暂无预览"));
 }
 
 void PreviewWindow::showText(const QString& text) {
@@ -237,7 +238,7 @@ void PreviewWindow::showImage(const QString& path) {
         [this, ticket, d = std::move(d)] {
           if (ticket != shown_.load() || !isVisible()) return;
           if (d.image.isNull()) {
-            Q_EMIT failed(QStringLiteral("预览失败：") + d.error);
+            Q_EMIT failed(tx("预览失败：") + d.error);
             return;
           }
           canvas_->showPixmap(QPixmap::fromImage(d.image));

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <deque>
 
+#include "catalogue/tx.h"
 #include "ui/background_work.h"
 
 namespace lumitrel {
@@ -81,7 +82,7 @@ class PreviewWindow : public QWidget {
   const FormValue& autoPreview_;
   PreviewCanvas* canvas_ = nullptr;
   QString geometry_;
-  QString lastText_ = QStringLiteral("暂无预览");
+  QString lastText_ = tx("暂无预览");
   QString lastImagePath_;
   bool pendingOpen_ = false;
   std::deque<QString> results_;  // the run's newest results, oldest first

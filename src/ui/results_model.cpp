@@ -1,4 +1,5 @@
 #include "ui/results_model.h"
+#include "catalogue/tx.h"
 
 #include <map>
 
@@ -12,7 +13,7 @@ bool isFailure(const ResultEntry& e) {
 
 QString storyPlaceText(const ResultEntry& e) {
   if (e.inputs.story.story.isEmpty()) return {};
-  return QStringLiteral("镜头 %1 · 第 %2 条").arg(e.inputs.story.shot).arg(e.rep);
+  return tx("镜头 %1 · 第 %2 条").arg(e.inputs.story.shot).arg(e.rep);
 }
 
 // ---- the model ----

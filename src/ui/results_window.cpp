@@ -1,4 +1,5 @@
 #include "ui/results_window.h"
+#include "catalogue/tx.h"
 
 #include "engine/records/error_advice.h"
 
@@ -53,10 +54,10 @@ QString sizeText(const ResultEntry& e) {
     QStringList parts;
     if (!e.inputs.resolution.isEmpty()) parts << e.inputs.resolution;
     if (!e.inputs.ratio.isEmpty()) parts << e.inputs.ratio;
-    if (!e.inputs.duration.isEmpty()) parts << e.inputs.duration + QStringLiteral(" 秒");
-    if (e.inputs.audio) parts << QStringLiteral("有声");
-    if (e.inputs.flex_expires_after > 0) parts << QStringLiteral("离线生成");
-    return parts.join(QStringLiteral("，"));
+    if (!e.inputs.duration.isEmpty()) parts << e.inputs.duration + tx(" 秒");
+    if (e.inputs.audio) parts << tx("有声");
+    if (e.inputs.flex_expires_after > 0) parts << tx("离线生成");
+    return parts.join(tx("，"));
   }
   return e.inputs.size;
 }
@@ -85,7 +86,7 @@ ResultsWindow::ResultsWindow(Deps deps, QWidget* parent)
       filter_(new ResultsFilter(this)),
       thumbs_(new ThumbnailLoader(2, qint64{48} << 20, this)) {
   setObjectName(QStringLiteral("win_results"));
-  setWindowTitle(QStringLiteral("结果"));
+  setWindowTitle(tx("结果"));
   filter_->setSourceModel(model_);
   filter_->setDynamicSortFilter(false);
 
@@ -123,8 +124,8 @@ ResultsWindow::ResultsWindow(Deps deps, QWidget* parent)
   connect(detailToggle_, &QPushButton::toggled, detail_, &QWidget::setVisible);
   split->setStretchFactor(0, 3);
   split->setStretchFactor(1, 2);
-  empty_ = new QLabel(QStringLiteral("此输出目录还没有结果。\n在主窗口选择模式、填写提示词或图片，"
-                                     "点“开始生成”：每个结果会出现在这里，可查看、重试与再生成。"),
+  empty_ = new QLabel(tx("此输出目录还没有结果。\n在主窗口选择模式、填写提示词或图片，"
+                         "点“开始生成”：每个结果会出现在这里，可查看、重试与再生成。"),
                       this);
   empty_->setObjectName(QStringLiteral("lbl_results_empty"));
   empty_->setAlignment(Qt::AlignCenter);
@@ -166,7 +167,7 @@ ResultsWindow::ResultsWindow(Deps deps, QWidget* parent)
           [this](quint64 ticket, const QImage& image) {
             if (ticket != detailTicket_) return;
             if (image.isNull()) {
-              image_->showText(QStringLiteral("无法显示此文件"));
+              image_->showText(tx("无法显示此文件"));
               return;
             }
             const QPixmap pixmap = QPixmap::fromImage(image);
@@ -226,18 +227,15 @@ QWidget* ResultsWindow::buildFilters() {
   auto* bar = new QWidget(this);
   auto* row = new FlowLayout(bar, kUiGapWide, 4);
   row->setContentsMargins(0, 0, 0, 4);
-  state_ = choiceCombo({QStringLiteral("全部"), QStringLiteral("成功"), QStringLiteral("失败"),
-                        QStringLiteral("收藏")},
+  state_ = choiceCombo({tx("全部"), tx("成功"), tx("失败"), tx("收藏")},
                        QStringLiteral("cmb_results_state"), bar);
-  scope_ = choiceCombo({QStringLiteral("全部运行"), QStringLiteral("本次运行"),
-                        QStringLiteral("故事"), QStringLiteral("对比")},
+  scope_ = choiceCombo({tx("全部运行"), tx("本次运行"), tx("故事"), tx("对比")},
                        QStringLiteral("cmb_results_scope"), bar);
-  order_ = choiceCombo({QStringLiteral("最新在前"), QStringLiteral("最早在前"),
-                        QStringLiteral("按提示词"), QStringLiteral("按模型")},
+  order_ = choiceCombo({tx("最新在前"), tx("最早在前"), tx("按提示词"), tx("按模型")},
                        QStringLiteral("cmb_results_sort"), bar);
   search_ = new QLineEdit(bar);
   search_->setObjectName(QStringLiteral("ent_results_search"));
-  search_->setPlaceholderText(QStringLiteral("搜索提示词"));
+  search_->setPlaceholderText(tx("搜索提示词"));
   search_->setClearButtonEnabled(true);
   count_ = new QLabel(bar);
   count_->setObjectName(QStringLiteral("lbl_results_count"));
@@ -253,28 +251,27 @@ QWidget* ResultsWindow::buildFilters() {
     line->addWidget(w);
     return box;
   };
-  row->addWidget(pair(QStringLiteral("状态："), state_));
-  row->addWidget(pair(QStringLiteral("范围："), scope_));
-  row->addWidget(pair(QStringLiteral("排序："), order_));
-  tileSize_ = choiceCombo({QStringLiteral("小"), QStringLiteral("中"), QStringLiteral("大")},
-                          QStringLiteral("cmb_results_tile"), bar);
+  row->addWidget(pair(tx("状态："), state_));
+  row->addWidget(pair(tx("范围："), scope_));
+  row->addWidget(pair(tx("排序："), order_));
+  tileSize_ = choiceCombo({tx("小"), tx("中"), tx("大")}, QStringLiteral("cmb_results_tile"), bar);
   tileSize_->setCurrentIndex(1);
-  row->addWidget(pair(QStringLiteral("大小："), tileSize_));
+  row->addWidget(pair(tx("大小："), tileSize_));
   search_->setMinimumWidth(QFontMetrics(search_->font()).averageCharWidth() * 22);
   row->addWidget(search_);
   row->addWidget(count_);
   QPushButton* exportButton =
-      button(QStringLiteral("导出任务表"), ButtonStyle::Small, bar, [this] { exportTable(); });
+      button(tx("导出任务表"), ButtonStyle::Small, bar, [this] { exportTable(); });
   exportButton->setObjectName(QStringLiteral("btn_results_export"));
-  exportButton->setToolTip(QStringLiteral(
-      "把所选结果所在的那次运行（未选时为最近一次）写成任务表，可在表格软件中修改后再运行"));
+  exportButton->setToolTip(
+      tx("把所选结果所在的那次运行（未选时为最近一次）写成任务表，可在表格软件中修改后再运行"));
   row->addWidget(exportButton);
   // The detail pane folds away, leaving the tiles the width.
-  detailToggle_ = button(QStringLiteral("详情面板"), ButtonStyle::Small, bar, [] {});
+  detailToggle_ = button(tx("详情面板"), ButtonStyle::Small, bar, [] {});
   detailToggle_->setObjectName(QStringLiteral("btn_results_detail"));
   detailToggle_->setCheckable(true);
   detailToggle_->setChecked(true);
-  detailToggle_->setToolTip(QStringLiteral("显示或收起右侧的详情面板"));
+  detailToggle_->setToolTip(tx("显示或收起右侧的详情面板"));
   row->addWidget(detailToggle_);
   connect(state_, &QComboBox::currentIndexChanged, this, [this] { applyFilters(); });
   connect(scope_, &QComboBox::currentIndexChanged, this, [this] { applyFilters(); });
@@ -321,7 +318,7 @@ QWidget* ResultsWindow::buildDetail() {
 
   zoom_ = button(QStringLiteral("100%"), ButtonStyle::Small, pane, [this] {
     fullSize_ = !fullSize_;
-    zoom_->setText(fullSize_ ? QStringLiteral("适合窗口") : QStringLiteral("100%"));
+    zoom_->setText(fullSize_ ? tx("适合窗口") : QStringLiteral("100%"));
     image_->setVisible(!fullSize_);
     actual_->setVisible(fullSize_);
     showDetailImage();
@@ -330,11 +327,18 @@ QWidget* ResultsWindow::buildDetail() {
 
   auto* form = new QFormLayout();
   form->setLabelAlignment(Qt::AlignRight | Qt::AlignTop);
-  const std::pair<const char*, const char*> names[] = {
-      {"state", "状态："},  {"prompt", "提示词："}, {"negative", "负面提示词："},
-      {"seed", "种子："},   {"model", "模型："},    {"size", "尺寸："},
-      {"source", "源图："}, {"time", "时间："},     {"file", "文件："},
-      {"error", "错误："},  {"run", "运行："},      {"story", "故事："}};
+  const std::pair<const char*, const char*> names[] = {{"state", QT_TRID_NOOP("状态：")},
+                                                       {"prompt", QT_TRID_NOOP("提示词：")},
+                                                       {"negative", QT_TRID_NOOP("负面提示词：")},
+                                                       {"seed", QT_TRID_NOOP("种子：")},
+                                                       {"model", QT_TRID_NOOP("模型：")},
+                                                       {"size", QT_TRID_NOOP("尺寸：")},
+                                                       {"source", QT_TRID_NOOP("源图：")},
+                                                       {"time", QT_TRID_NOOP("时间：")},
+                                                       {"file", QT_TRID_NOOP("文件：")},
+                                                       {"error", QT_TRID_NOOP("错误：")},
+                                                       {"run", QT_TRID_NOOP("运行：")},
+                                                       {"story", QT_TRID_NOOP("故事：")}};
   for (const auto& [name, title] : names) {
     auto* value = new QLabel(pane);
     value->setObjectName(QStringLiteral("lbl_result_") + QString::fromLatin1(name));
@@ -343,11 +347,11 @@ QWidget* ResultsWindow::buildDetail() {
     value->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     value->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     fields_[QString::fromLatin1(name)] = value;
-    form->addRow(QString::fromUtf8(title), value);
+    form->addRow(tx(title), value);
   }
   fields_[QStringLiteral("error")]->setStyleSheet(QStringLiteral("color:#c62828"));
   // The service's answer behind the reason, for whoever needs its words.
-  errorDetail_ = new QPushButton(QStringLiteral("详情"), pane);
+  errorDetail_ = new QPushButton(tx("详情"), pane);
   errorDetail_->setObjectName(QStringLiteral("btn_result_error_detail"));
   errorDetail_->setProperty("uiStyle", QStringLiteral("Small"));
   errorDetail_->setCheckable(true);
@@ -376,19 +380,16 @@ QWidget* ResultsWindow::buildDetail() {
     b->setObjectName(QString::fromLatin1(name));
     return b;
   };
-  open_ = make(QStringLiteral("打开文件"), "btn_result_open", [this] { openFile(); });
-  show_ = make(QStringLiteral("打开所在文件夹"), "btn_result_show", [this] { showInFolder(); });
-  copyPrompt_ =
-      make(QStringLiteral("复制提示词"), "btn_result_copy_prompt", [this] { copyPrompt(); });
-  copySeed_ = make(QStringLiteral("复制种子"), "btn_result_copy_seed", [this] { copySeed(); });
-  rerun_ =
-      make(QStringLiteral("用相同设置再生成"), "btn_result_rerun", [this] { startSelected(true); });
-  retry_ = make(QStringLiteral("重试所选"), "btn_result_retry", [this] { startSelected(false); });
-  pick_ = make(QStringLiteral("选用此条"), "btn_result_pick", [this] { pickSelected(); });
-  favourite_ =
-      make(QStringLiteral("★ 收藏"), "btn_result_favourite", [this] { toggleFavourite(); });
-  favourite_->setToolTip(QStringLiteral("收藏或取消收藏所选结果（记在运行记录中，下次打开仍在）"));
-  pick_->setToolTip(QStringLiteral("故事从这一条继续：下一镜以它的尾帧开头，合成时用它"));
+  open_ = make(tx("打开文件"), "btn_result_open", [this] { openFile(); });
+  show_ = make(tx("打开所在文件夹"), "btn_result_show", [this] { showInFolder(); });
+  copyPrompt_ = make(tx("复制提示词"), "btn_result_copy_prompt", [this] { copyPrompt(); });
+  copySeed_ = make(tx("复制种子"), "btn_result_copy_seed", [this] { copySeed(); });
+  rerun_ = make(tx("用相同设置再生成"), "btn_result_rerun", [this] { startSelected(true); });
+  retry_ = make(tx("重试所选"), "btn_result_retry", [this] { startSelected(false); });
+  pick_ = make(tx("选用此条"), "btn_result_pick", [this] { pickSelected(); });
+  favourite_ = make(tx("★ 收藏"), "btn_result_favourite", [this] { toggleFavourite(); });
+  favourite_->setToolTip(tx("收藏或取消收藏所选结果（记在运行记录中，下次打开仍在）"));
+  pick_->setToolTip(tx("故事从这一条继续：下一镜以它的尾帧开头，合成时用它"));
   buttons->addWidget(zoom_, 0, 0);
   buttons->addWidget(open_, 0, 1);
   buttons->addWidget(show_, 0, 2);
@@ -398,11 +399,11 @@ QWidget* ResultsWindow::buildDetail() {
   buttons->addWidget(favourite_, 2, 0);
   buttons->addWidget(pick_, 2, 1);
   buttons->addWidget(retry_, 2, 2);
-  exportZip_ = make(QStringLiteral("导出所选…"), "btn_result_export_zip", [this] { exportZip(); });
+  exportZip_ = make(tx("导出所选…"), "btn_result_export_zip", [this] { exportZip(); });
   exportZip_->setToolTip(
-      QStringLiteral("把所选结果的文件和它们的 CSV（与 lumitrel-results.csv 同列）打包成 zip"));
-  trash_ = make(QStringLiteral("移到回收站"), "btn_result_trash", [this] { trashSelected(); });
-  trash_->setToolTip(QStringLiteral("把所选结果的文件移到桌面的回收站（可从回收站恢复）"));
+      tx("把所选结果的文件和它们的 CSV（与 lumitrel-results.csv 同列）打包成 zip"));
+  trash_ = make(tx("移到回收站"), "btn_result_trash", [this] { trashSelected(); });
+  trash_->setToolTip(tx("把所选结果的文件移到桌面的回收站（可从回收站恢复）"));
   buttons->addWidget(exportZip_, 3, 0);
   buttons->addWidget(trash_, 3, 1);
   column->addLayout(buttons);
@@ -451,7 +452,7 @@ void ResultsWindow::refresh() {
   reading_ = true;
   readAgain_ = false;
   cancel_ = false;
-  if (model_->attempts() == 0) count_->setText(QStringLiteral("读取中…"));
+  if (model_->attempts() == 0) count_->setText(tx("读取中…"));
   // One read at a time: while it runs, only its thread touches the reader.
   work_.run([this, reader = reader_, generation = generation_] {
     ResultsHistoryReader::Step step = reader->read_more(&cancel_);
@@ -549,8 +550,7 @@ void ResultsWindow::fillGrid() {
       item->setData(Qt::UserRole, at[key]);
       item->setToolTip(e->second->inputs.prompt +
                        (e->second->error.isEmpty() ? QString() : u'\n' + e->second->error));
-      item->setData(Qt::AccessibleTextRole,
-                    e->second->inputs.grid.labels.join(QStringLiteral("，")));
+      item->setData(Qt::AccessibleTextRole, e->second->inputs.grid.labels.join(tx("，")));
       grid_->setItem(r, c, item);
     }
   }
@@ -620,8 +620,7 @@ void ResultsWindow::updateCount() {
   empty_->setVisible(nothing);
   detail_->setVisible(!nothing);
   if (reading_ && model_->attempts() == 0) return;
-  count_->setText(
-      QStringLiteral("显示 %1 项，共 %2 项").arg(filter_->rowCount()).arg(model_->rowCount()));
+  count_->setText(tx("显示 %1 项，共 %2 项").arg(filter_->rowCount()).arg(model_->rowCount()));
 }
 
 int ResultsWindow::currentSourceRow() const {
@@ -673,11 +672,11 @@ void ResultsWindow::showSelected() {
       !picked.empty() && std::all_of(picked.begin(), picked.end(), [this](const ResultEntry& p) {
         return model_->isFavourite(p);
       });
-  favourite_->setText(allStarred ? QStringLiteral("☆ 取消收藏") : QStringLiteral("★ 收藏"));
+  favourite_->setText(allStarred ? tx("☆ 取消收藏") : tx("★ 收藏"));
   if (!e) {
     for (auto& [name, label] : fields_) label->clear();
-    image_->showText(model_->rowCount() == 0 ? QStringLiteral("此输出目录还没有结果")
-                                             : QStringLiteral("选择一个结果查看详情"));
+    image_->showText(model_->rowCount() == 0 ? tx("此输出目录还没有结果")
+                                             : tx("选择一个结果查看详情"));
     source_->hide();
     detailPath_.clear();
     return;
@@ -689,7 +688,7 @@ void ResultsWindow::showSelected() {
   set("model", e->model);
   set("size", sizeText(*e));
   const bool dataUrl = e->inputs.source.startsWith(QStringLiteral("data:"), Qt::CaseInsensitive);
-  set("source", dataUrl ? QStringLiteral("（内嵌图片）") : e->inputs.source);
+  set("source", dataUrl ? tx("（内嵌图片）") : e->inputs.source);
   set("time", timeSpan(e->start, e->end));
   set("file", e->files.join(u'\n'));
   const FailureReason why = explain_failure(e->error);
@@ -725,8 +724,7 @@ void ResultsWindow::showSource() {
   if (!pixmap.isNull()) {
     source_->showPixmap(pixmap);
   } else {
-    source_->showText(thumbs_->failed(sourcePath_, box) ? QStringLiteral("源图无法显示")
-                                                        : QStringLiteral("…"));
+    source_->showText(thumbs_->failed(sourcePath_, box) ? tx("源图无法显示") : QStringLiteral("…"));
   }
 }
 
@@ -748,12 +746,10 @@ void ResultsWindow::openFile() {
   if (path.isEmpty()) return;
   const QFileInfo info(path);
   if (!info.isFile() || info.isSymLink()) {
-    deps_.dialogs.message(this, BoxKind::Warning, QStringLiteral("结果"),
-                          QStringLiteral("文件不存在：") + info.fileName());
+    deps_.dialogs.message(this, BoxKind::Warning, tx("结果"), tx("文件不存在：") + info.fileName());
     return;
   }
-  if (!deps_.dialogs.openFile(path))
-    deps_.dialogs.message(this, BoxKind::Info, QStringLiteral("结果"), path);
+  if (!deps_.dialogs.openFile(path)) deps_.dialogs.message(this, BoxKind::Info, tx("结果"), path);
 }
 
 void ResultsWindow::showInFolder() {
@@ -761,7 +757,7 @@ void ResultsWindow::showInFolder() {
   if (path.isEmpty()) return;
   const QString folder = QFileInfo(path).absolutePath();
   if (!deps_.dialogs.openFolder(folder))
-    deps_.dialogs.message(this, BoxKind::Info, QStringLiteral("结果"), folder);
+    deps_.dialogs.message(this, BoxKind::Info, tx("结果"), folder);
 }
 
 void ResultsWindow::copyPrompt() {
@@ -825,7 +821,7 @@ void ResultsWindow::exportZip() {
   }
   entries.push_back({QStringLiteral("lumitrel-所选.csv"), QString(), results_csv_of(rows, {})});
   const qsizetype files = static_cast<qsizetype>(entries.size()) - 1;
-  count_->setText(QStringLiteral("正在导出 %1 个文件…").arg(files));
+  count_->setText(tx("正在导出 %1 个文件…").arg(files));
   // Videos are large: the archive is written off the UI thread.
   work_.run([this, path, entries = std::move(entries), files] {
     QString failure;
@@ -838,13 +834,12 @@ void ResultsWindow::exportZip() {
         this,
         [this, path, files, failure] {
           if (!failure.isEmpty()) {
-            deps_.dialogs.message(this, BoxKind::Error, QStringLiteral("导出所选"), failure);
+            deps_.dialogs.message(this, BoxKind::Error, tx("导出所选"), failure);
             updateCount();
             return;
           }
-          count_->setText(QStringLiteral("已导出 %1 个文件和 CSV：%2")
-                              .arg(files)
-                              .arg(QFileInfo(path).fileName()));
+          count_->setText(
+              tx("已导出 %1 个文件和 CSV：%2").arg(files).arg(QFileInfo(path).fileName()));
         },
         Qt::QueuedConnection);
   });
@@ -860,11 +855,10 @@ void ResultsWindow::trashSelected() {
       if (!file.isEmpty() && QFileInfo(file).isFile()) paths << file;
     }
   }
-  const QString question =
-      QStringLiteral("把所选的 %1 个结果（%2 个文件）移到回收站？可从桌面的回收站恢复。")
-          .arg(picked.size())
-          .arg(paths.size());
-  if (!deps_.dialogs.confirm(this, QStringLiteral("移到回收站"), question)) return;
+  const QString question = tx("把所选的 %1 个结果（%2 个文件）移到回收站？可从桌面的回收站恢复。")
+                               .arg(picked.size())
+                               .arg(paths.size());
+  if (!deps_.dialogs.confirm(this, tx("移到回收站"), question)) return;
   QStringList failed;
   // Qt makes the home's trash with a single mkdir: where ~/.local/share is
   // missing it finds none and moves the file into the working folder.
@@ -898,9 +892,8 @@ void ResultsWindow::trashSelected() {
   const QString failure = journal.take_failure();
   if (!failed.isEmpty() || !failure.isEmpty()) {
     deps_.dialogs.message(
-        this, BoxKind::Error, QStringLiteral("移到回收站"),
-        failed.isEmpty() ? failure
-                         : QStringLiteral("无法移到回收站：") + failed.join(QStringLiteral("、")));
+        this, BoxKind::Error, tx("移到回收站"),
+        failed.isEmpty() ? failure : tx("无法移到回收站：") + failed.join(tx("、")));
   }
   showSelected();
 }
@@ -928,8 +921,8 @@ void ResultsWindow::exportTable() {
   const QString run = picked ? picked->run : lastRun_;
   const std::vector<ResultEntry> entries = model_->entriesOfRun(run);
   if (entries.empty()) {
-    deps_.dialogs.message(this, BoxKind::Info, QStringLiteral("导出任务表"),
-                          QStringLiteral("此输出目录还没有可导出的运行"));
+    deps_.dialogs.message(this, BoxKind::Info, tx("导出任务表"),
+                          tx("此输出目录还没有可导出的运行"));
     return;
   }
   const QString path = deps_.dialogs.chooseSaveFile(
@@ -938,13 +931,11 @@ void ResultsWindow::exportTable() {
   const QByteArray bytes = write_task_table(entries.front().mode, table_lines(entries));
   QSaveFile file(path);
   if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-    deps_.dialogs.message(this, BoxKind::Error, QStringLiteral("导出任务表"),
-                          QStringLiteral("无法写入：") + path);
+    deps_.dialogs.message(this, BoxKind::Error, tx("导出任务表"), tx("无法写入：") + path);
     return;
   }
-  count_->setText(QStringLiteral("已导出 %1 行：%2")
-                      .arg(table_lines(entries).size())
-                      .arg(QFileInfo(path).fileName()));
+  count_->setText(
+      tx("已导出 %1 行：%2").arg(table_lines(entries).size()).arg(QFileInfo(path).fileName()));
 }
 
 void ResultsWindow::contextMenu(const QPoint& at) {

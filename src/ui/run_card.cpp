@@ -1,4 +1,5 @@
 #include "ui/run_card.h"
+#include "catalogue/tx.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -102,7 +103,7 @@ void RunCard::startRun() {
   checkingIntake_ = true;
   followState_();
   if (!check.path.isEmpty())
-    Q_EMIT logLine(QStringLiteral("正在检查任务表：%1").arg(QFileInfo(check.path).fileName()));
+    Q_EMIT logLine(tx("正在检查任务表：%1").arg(QFileInfo(check.path).fileName()));
   // Handed over under a lock of the standard library: the queued call orders
   // it too, but through Qt's own locks, which the thread sanitizer cannot see.
   struct Handover {
@@ -154,7 +155,7 @@ void RunCard::estimate() {
     const bool over =
         !text.isEmpty() &&
         !over_budget_text(e, parse_max_cost(form_.var_max_cost.text()).value_or(0)).isEmpty();
-    if (over) text += QStringLiteral("，高于费用上限");
+    if (over) text += tx("，高于费用上限");
     // The cap is in the price table's currency: the one the estimate is in.
     const QString currency = e.cost.size() == 1 ? e.cost.begin()->first : QString();
     QMetaObject::invokeMethod(
@@ -219,10 +220,10 @@ void RunCard::trimLog() {
   cursor.removeSelectedText();
   // No run has written a file (none yet, or a folder that took none): the
   // dropped lines are gone, and the note says so rather than name a file.
-  const QString note = logFiles_.isEmpty() ? QStringLiteral("（更早的日志已不在此显示）")
+  const QString note = logFiles_.isEmpty() ? tx("（更早的日志已不在此显示）")
                        : logFiles_.size() == 1
-                           ? QStringLiteral("（更早的日志见 %1）").arg(logFiles_.front())
-                           : QStringLiteral("（更早的日志见 %1）")
+                           ? tx("（更早的日志见 %1）").arg(logFiles_.front())
+                           : tx("（更早的日志见 %1）")
                                  .arg(QFileInfo(logFiles_.front())
                                           .dir()
                                           .filePath(QStringLiteral("lumitrel-log-*.txt")));
@@ -243,7 +244,7 @@ void RunCard::tell(const RunStart& start) {
 }
 
 void RunCard::addRunCard(QVBoxLayout* frame) {
-  QWidget* card = addCard(frame, QStringLiteral("执行与输出"), QStringLiteral("card_run"));
+  QWidget* card = addCard(frame, tx("执行与输出"), QStringLiteral("card_run"));
   auto* v = new QVBoxLayout(card);
   v->setContentsMargins(0, 0, 0, 0);
   v->setSpacing(0);
@@ -264,28 +265,24 @@ QHBoxLayout* RunCard::addRunButtons(QWidget* card) {
     buttons->addWidget(padded(b, left, right, 0, 0));
     return b;
   };
-  QPushButton* start =
-      add(QStringLiteral("开始生成"), ButtonStyle::Primary, 0, 4, [this] { startRun(); });
+  QPushButton* start = add(tx("开始生成"), ButtonStyle::Primary, 0, 4, [this] { startRun(); });
   // The one action of the window, drawn as its default button.
   start->setDefault(true);
-  QPushButton* pause =
-      add(QStringLiteral("暂停"), ButtonStyle::Small, 2, 2, [this] { engine_.pause(); });
-  QPushButton* resume =
-      add(QStringLiteral("继续"), ButtonStyle::Small, 2, 2, [this] { engine_.resume(); });
-  QPushButton* stop =
-      add(QStringLiteral("停止"), ButtonStyle::Small, 2, 2, [this] { engine_.stop(); });
-  QPushButton* recover = add(QStringLiteral("找回视频"), ButtonStyle::Small, kUiGapWide, 2,
+  QPushButton* pause = add(tx("暂停"), ButtonStyle::Small, 2, 2, [this] { engine_.pause(); });
+  QPushButton* resume = add(tx("继续"), ButtonStyle::Small, 2, 2, [this] { engine_.resume(); });
+  QPushButton* stop = add(tx("停止"), ButtonStyle::Small, 2, 2, [this] { engine_.stop(); });
+  QPushButton* recover = add(tx("找回视频"), ButtonStyle::Small, kUiGapWide, 2,
                              [this] { tell(engine_.startRecovery()); });
   recover->setObjectName(QStringLiteral("btn_recover_videos"));
   recover_ = recover;
-  QPushButton* retry = add(QStringLiteral("重试失败项"), ButtonStyle::Small, 2, 2,
-                           [this] { tell(engine_.startRetry()); });
+  QPushButton* retry =
+      add(tx("重试失败项"), ButtonStyle::Small, 2, 2, [this] { tell(engine_.startRetry()); });
   retry->setObjectName(QStringLiteral("btn_retry_failed"));
   // Offered in the video mode only: drafts are videos.
-  QPushButton* drafts = add(QStringLiteral("草稿成片"), ButtonStyle::Small, 2, 2,
-                            [this] { tell(engine_.startFinishDrafts()); });
+  QPushButton* drafts =
+      add(tx("草稿成片"), ButtonStyle::Small, 2, 2, [this] { tell(engine_.startFinishDrafts()); });
   drafts->setObjectName(QStringLiteral("btn_finish_drafts"));
-  drafts->setToolTip(QStringLiteral("由输出目录中 7 天内的草稿生成成片（分辨率取当前设置）"));
+  drafts->setToolTip(tx("由输出目录中 7 天内的草稿生成成片（分辨率取当前设置）"));
   drafts->setVisible(form_.var_mode.text() == MODE_VIDEO);
   form_.var_mode.subscribe(
       drafts, [this, drafts] { drafts->setVisible(form_.var_mode.text() == MODE_VIDEO); });
@@ -312,13 +309,10 @@ QHBoxLayout* RunCard::addRunButtons(QWidget* card) {
   };
   display_.status.subscribe(this, [this] { followState_(); });
   followState_();
-  add(QStringLiteral("打开预览"), ButtonStyle::Small, kUiGapWide, 2,
-      [this] { Q_EMIT openPreviewClicked(); });
-  add(QStringLiteral("关闭预览"), ButtonStyle::Small, 2, 2,
-      [this] { Q_EMIT closePreviewClicked(); });
-  add(QStringLiteral("清空预览"), ButtonStyle::Small, 2, 2,
-      [this] { Q_EMIT clearPreviewClicked(); });
-  add(QStringLiteral("清空日志"), ButtonStyle::Small, kUiGapWide, 0, [this] {
+  add(tx("打开预览"), ButtonStyle::Small, kUiGapWide, 2, [this] { Q_EMIT openPreviewClicked(); });
+  add(tx("关闭预览"), ButtonStyle::Small, 2, 2, [this] { Q_EMIT closePreviewClicked(); });
+  add(tx("清空预览"), ButtonStyle::Small, 2, 2, [this] { Q_EMIT clearPreviewClicked(); });
+  add(tx("清空日志"), ButtonStyle::Small, kUiGapWide, 0, [this] {
     log_->clear();
     noteShown_ = false;
   });
@@ -328,15 +322,15 @@ QHBoxLayout* RunCard::addRunButtons(QWidget* card) {
 
 void RunCard::addCostCap(QWidget* card, QHBoxLayout* buttons) {
   // The cap goes with the run's commands; the estimate it is held against is below.
-  auto* capLabel = new QLabel(QStringLiteral("费用上限："), card);
+  auto* capLabel = new QLabel(tx("费用上限："), card);
   auto* cap = new QLineEdit(card);
   cap->setObjectName(QStringLiteral("ent_max_cost"));
-  cap->setPlaceholderText(QStringLiteral("不限"));
+  cap->setPlaceholderText(tx("不限"));
   cap->setFixedWidth(QFontMetrics(cap->font()).horizontalAdvance(QStringLiteral("0000.00")) + 16);
-  const QString capTip = QStringLiteral(
-      "按价格表估算的费用上限（价格表的币种，如 USD）；留空表示不限。\n"
-      "预计费用高于上限时，开始前会先询问；运行中已用费用达到上限后不再开始新的尝试，"
-      "进行中的尝试照常完成。");
+  const QString capTip =
+      tx("按价格表估算的费用上限（价格表的币种，如 USD）；留空表示不限。\n"
+         "预计费用高于上限时，开始前会先询问；运行中已用费用达到上限后不再开始新的尝试，"
+         "进行中的尝试照常完成。");
   cap->setToolTip(capTip);
   capLabel->setToolTip(capTip);
   bind(cap, form_.var_max_cost);
@@ -369,7 +363,7 @@ void RunCard::addRunShortcuts(QWidget* card) {
 void RunCard::addStatusRows(QWidget* card, QVBoxLayout* v) {
   auto* status_row = new QHBoxLayout();
   status_row->setSpacing(0);
-  status_row->addWidget(new QLabel(QStringLiteral("状态："), card));
+  status_row->addWidget(new QLabel(tx("状态："), card));
   auto* status = new QLabel(card);
   status->setObjectName(QStringLiteral("lbl_status"));
   status->setProperty("uiStyle", QStringLiteral("Status"));
@@ -433,17 +427,17 @@ void RunCard::addStatusRows(QWidget* card, QVBoxLayout* v) {
     // What a retry can mend is told apart from what it cannot (a refused
     // prompt fails the same way again).
     const qint64 fixed = failed_ - retryable_;
-    QString line = QStringLiteral("成功 %1，失败 %2").arg(succeeded_).arg(failed_);
+    QString line = tx("成功 %1，失败 %2").arg(succeeded_).arg(failed_);
     if (fixed == 0) {
-      line += QStringLiteral("，可点“重试失败项”重做");
+      line += tx("，可点“重试失败项”重做");
     } else if (retryable_ == 0) {
-      line += QStringLiteral("：重试不能解决，请按上面各行的原因修改输入或设置后再运行");
+      line += tx("：重试不能解决，请按上面各行的原因修改输入或设置后再运行");
     } else {
-      line += QStringLiteral("：其中 %1 项可点“重试失败项”重做，%2 项需先按原因修改输入或设置")
+      line += tx("：其中 %1 项可点“重试失败项”重做，%2 项需先按原因修改输入或设置")
                   .arg(retryable_)
                   .arg(fixed);
     }
-    if (stopped_ > 0) line += QStringLiteral("；已停止 %1 项").arg(stopped_);
+    if (stopped_ > 0) line += tx("；已停止 %1 项").arg(stopped_);
     QTimer::singleShot(0, this, [this, line] { Q_EMIT summary(line); });
   });
 }
@@ -464,8 +458,7 @@ void RunCard::countAttempt(const QString& state, const QString& error, bool show
 
 void RunCard::showRecoverable(qint64 tasks) {
   recoverable_ = tasks;
-  recover_->setText(tasks > 0 ? QStringLiteral("找回视频（%1）").arg(tasks)
-                              : QStringLiteral("找回视频"));
+  recover_->setText(tasks > 0 ? tx("找回视频（%1）").arg(tasks) : tx("找回视频"));
 }
 
 void RunCard::showRateLimitWaits(qint64 attempts) {
@@ -492,7 +485,7 @@ void RunCard::addLogCard(QVBoxLayout* frame) {
   holderLayout->setContentsMargins(0, 0, 0, 0);
   logSplit_->addWidget(holder);
   frame->addWidget(logSplit_, 1);
-  QWidget* card = addCard(holderLayout, QStringLiteral("操作日志"), QStringLiteral("card_log"), 1);
+  QWidget* card = addCard(holderLayout, tx("操作日志"), QStringLiteral("card_log"), 1);
   auto* v = new QVBoxLayout(card);
   v->setContentsMargins(0, 0, 0, 0);
   checklist_ = new QLabel(card);
@@ -556,25 +549,25 @@ void RunCard::showProgress(qint64 done, qint64 total, qint64 secondsLeft) {
 void RunCard::showProgressText() {
   const auto [done, total, secondsLeft] = shown_;
   QString text = QStringLiteral("%1 / %2").arg(done).arg(total);
-  if (failed_ > 0) text += QStringLiteral(" · 失败 %1").arg(failed_);
+  if (failed_ > 0) text += tx(" · 失败 %1").arg(failed_);
   // Paused, nothing is running out; waiting out a limit, nobody knows for how
   // long; and a guess from one or two attempts (a retry's start, a first slow
   // answer) says nothing.
   if (done < total) {
     if (secondsLeft >= 0 && display_.runState() == RunState::Paused) {
-      text += QStringLiteral(" · 已暂停");
+      text += tx(" · 已暂停");
     } else if (rateWaits_ > 0) {
-      text += QStringLiteral(" · 限流等待中（%1）").arg(rateWaits_);
+      text += tx(" · 限流等待中（%1）").arg(rateWaits_);
     } else if (secondsLeft >= 0 && done >= kAttemptsBeforeEstimate) {
-      text += QStringLiteral(" · 剩余约 ") + duration_text(secondsLeft);
+      text += tx(" · 剩余约 ") + duration_text(secondsLeft);
     }
   }
   display_.progress_text.set_text(text);
 }
 
 QString RunCard::countsText() const {
-  QString text = QStringLiteral("成功 %1，失败 %2").arg(succeeded_).arg(failed_);
-  if (stopped_ > 0) text += QStringLiteral("，已停止 %1").arg(stopped_);
+  QString text = tx("成功 %1，失败 %2").arg(succeeded_).arg(failed_);
+  if (stopped_ > 0) text += tx("，已停止 %1").arg(stopped_);
   return text;
 }
 
@@ -601,20 +594,18 @@ void RunCard::showInFlight() {
   std::vector<std::pair<qint64, QString>> items;
   for (const auto& [at, flight] : inFlight_) {
     const qint64 seconds = flight.since.elapsed() / 1000;
-    items.emplace_back(seconds, QStringLiteral("[%1] 第%2次 %3 %4 秒")
-                                    .arg(at.first)
-                                    .arg(at.second)
-                                    .arg(flight.stage)
-                                    .arg(seconds));
+    items.emplace_back(
+        seconds,
+        tx("[%1] 第%2次 %3 %4 秒").arg(at.first).arg(at.second).arg(flight.stage).arg(seconds));
   }
   std::stable_sort(items.begin(), items.end(),
                    [](const auto& a, const auto& b) { return a.first > b.first; });
   QStringList all;
   for (const auto& item : items) all << item.second;
   constexpr qsizetype kShown = 3;
-  QString line = QStringLiteral("进行中 %1 项：").arg(all.size()) +
-                 all.mid(0, kShown).join(QStringLiteral(" · "));
-  if (all.size() > kShown) line += QStringLiteral(" · 另 %1 项").arg(all.size() - kShown);
+  QString line =
+      tx("进行中 %1 项：").arg(all.size()) + all.mid(0, kShown).join(QStringLiteral(" · "));
+  if (all.size() > kShown) line += tx(" · 另 %1 项").arg(all.size() - kShown);
   inFlightLine_->setText(line);
   inFlightLine_->setToolTip(all.join(u'\n'));
 }

@@ -1,4 +1,5 @@
 #include "ui/source_strip.h"
+#include "catalogue/tx.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -92,14 +93,14 @@ void SourceStrip::show(quint64 ticket, const QStringList& local, qsizetype links
     count_->setText(error);
     setStyleState(count_, "uiWarn", true);
   } else if (total == 0) {
-    count_->setText(QStringLiteral("没有可用的图片"));
+    count_->setText(tx("没有可用的图片"));
     setStyleState(count_, "uiWarn", true);
   } else {
-    QString text = QStringLiteral("共 %1 张").arg(total);
+    QString text = tx("共 %1 张").arg(total);
     if (!local.isEmpty() && links > 0)
-      text += QStringLiteral("：本地 %1 张，链接 %2 个").arg(local.size()).arg(links);
+      text += tx("：本地 %1 张，链接 %2 个").arg(local.size()).arg(links);
     else if (links > 0)
-      text += QStringLiteral("（链接）");
+      text += tx("（链接）");
     count_->setText(text);
     setStyleState(count_, "uiWarn", false);
   }

@@ -1,4 +1,5 @@
 #include "ui/tile_delegate.h"
+#include "catalogue/tx.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -48,7 +49,7 @@ void TileDelegate::paint(QPainter* p, const QStyleOptionViewItem& option,
       p->fillRect(thumb, QColor(0x2b2b2b));
       p->setPen(QColor(0xbbbbbb));
       p->drawText(thumb, Qt::AlignCenter,
-                  thumbs_->failed(path, box) ? QStringLiteral("无法显示") : QStringLiteral("…"));
+                  thumbs_->failed(path, box) ? tx("无法显示") : QStringLiteral("…"));
     }
     if (isVideoFile(path)) {
       // The play mark: a video's tile shows its first frame.
@@ -74,7 +75,7 @@ void TileDelegate::paint(QPainter* p, const QStyleOptionViewItem& option,
   const QRect line1(r.left() + 6, thumb.bottom() + 4, r.width() - 12, 18);
   const QRect line2(r.left() + 6, line1.bottom() + 1, r.width() - 12, 18);
   p->setPen(isFailure(*e) ? QColor(0xc62828) : QColor(0x555555));
-  QString head = e->inputs.seed ? QStringLiteral("种子 %1").arg(*e->inputs.seed) : QString();
+  QString head = e->inputs.seed ? tx("种子 %1").arg(*e->inputs.seed) : QString();
   const int of = index.data(ResultsModel::FileIndexRole).toInt();
   if (e->files.size() > 1 && of >= 0)
     head += QStringLiteral("  %1/%2").arg(of + 1).arg(e->files.size());

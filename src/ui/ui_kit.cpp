@@ -1,4 +1,5 @@
 #include "ui/ui_kit.h"
+#include "catalogue/tx.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -45,7 +46,7 @@ QString uiStyleSheet() {
 }
 
 int textLineHeight(const QFont& font) {
-  QTextLayout layout(QStringLiteral("中文 Ag"), font);
+  QTextLayout layout(tx("中文 Ag"), font);
   layout.beginLayout();
   const QTextLine line = layout.createLine();
   layout.endLayout();
@@ -55,9 +56,8 @@ int textLineHeight(const QFont& font) {
 int settingsLabelWidth(const QFont& font) {
   const QFontMetrics metrics(font);
   int widest = 0;
-  for (const QString& label :
-       {QStringLiteral("Ark API Key："), QStringLiteral("输出目录："), QStringLiteral("每条生成："),
-        QStringLiteral("文件名模板："), QStringLiteral("站点预设："), QStringLiteral("Base URL：")})
+  for (const QString& label : {tx("Ark API Key："), tx("输出目录："), tx("每条生成："),
+                               tx("文件名模板："), tx("站点预设："), tx("Base URL：")})
     widest = std::max(widest, metrics.horizontalAdvance(label));
   return widest + kUiGap;
 }

@@ -1,4 +1,5 @@
 #include "ui/widgets.h"
+#include "catalogue/tx.h"
 
 #include <QCoreApplication>
 #include <QFontMetrics>
@@ -123,7 +124,8 @@ QComboBox* makeReadOnlyCombo(const QStringList& items, int width_chars, QWidget*
   box->setEditable(true);
   box->lineEdit()->setReadOnly(true);
   box->setInsertPolicy(QComboBox::NoInsert);
-  box->addItems(items);
+  // Each item shows in the program's language and holds the value it stands for.
+  for (const QString& item : items) box->addItem(tx(item), item);
   if (width_chars > 0) setWidthChars(box, width_chars);
   auto* guard = new ChoiceGuard(box);
   box->installEventFilter(guard);
@@ -135,12 +137,13 @@ void showComboValue(QComboBox* box, const QString& text) {
   // The current item is the value's own item (or none), so the list
   // highlights it and Qt never takes a focus change or a cancelled list for
   // a choice of the item that merely matches the text.
-  const int index = box->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive);
+  const int index = box->findData(text);
   if (box->currentIndex() != index) {
     const QSignalBlocker quiet(box);
     box->setCurrentIndex(index);
   }
-  if (box->currentText() != text) box->setEditText(text);
+  const QString shown = tx(text);
+  if (box->currentText() != shown) box->setEditText(shown);
 }
 
 QComboBox* boundCombo(const QStringList& items, int width_chars, FormValue& value,
@@ -197,13 +200,14 @@ QComboBox* boundEditableCombo(const QStringList& items, int width_chars, FormVal
 
 void setComboItems(QComboBox* box, const QStringList& items) {
   QStringList current;
-  for (int i = 0; i < box->count(); ++i) current << box->itemText(i);
+  for (int i = 0; i < box->count(); ++i) current << box->itemData(i).toString();
   if (current == items) return;
-  const QString shown = box->currentText();
+  const QString shown =
+      box->currentIndex() >= 0 ? box->currentData().toString() : box->currentText();
   {
     const QSignalBlocker quiet(box);
     box->clear();
-    box->addItems(items);
+    for (const QString& item : items) box->addItem(tx(item), item);
   }
   showComboValue(box, shown);
 }
@@ -250,8 +254,9 @@ void bind(QComboBox* box, FormValue& value) {
   showComboValue(box, value.text());
   // Only a pick from the list changes the value; the line itself is read-only.
   QObject::connect(box, &QComboBox::activated, box, [box, &value](int index) {
-    value.set_text(box->itemText(index));
-    showComboValue(box, box->itemText(index));
+    const QString picked = box->itemData(index).toString();
+    value.set_text(picked);
+    showComboValue(box, picked);
   });
   value.subscribe(box, [box, &value] { showComboValue(box, value.text()); });
 }

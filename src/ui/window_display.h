@@ -4,6 +4,7 @@
 // open) are window state the settings file keeps.
 #pragma once
 
+#include "catalogue/tx.h"
 #include "engine/form/form_value.h"
 #include "engine/run/run_state.h"
 
@@ -13,15 +14,15 @@ class WindowDisplay {
  public:
   using K = FormValue::Kind;
 
-  FormValue status{K::Text, QStringLiteral("状态")};
-  FormValue progress_text{K::Text, QStringLiteral("进度")};
-  FormValue progress{K::Real, QStringLiteral("进度")};
-  FormValue mode_hint{K::Text, QStringLiteral("模式提示")};
-  FormValue site_summary{K::Text, QStringLiteral("站点")};
-  FormValue key_saved{K::Text, QStringLiteral("Key 状态")};
-  FormValue preview_open{K::Flag, QStringLiteral("预览窗口")};
-  FormValue show_advanced{K::Flag, QStringLiteral("高级设置")};
-  FormValue show_grid{K::Flag, QStringLiteral("变量与对比")};
+  FormValue status{K::Text, tx("状态")};
+  FormValue progress_text{K::Text, tx("进度")};
+  FormValue progress{K::Real, tx("进度")};
+  FormValue mode_hint{K::Text, tx("模式提示")};
+  FormValue site_summary{K::Text, tx("站点")};
+  FormValue key_saved{K::Text, tx("Key 状态")};
+  FormValue preview_open{K::Flag, tx("预览窗口")};
+  FormValue show_advanced{K::Flag, tx("高级设置")};
+  FormValue show_grid{K::Flag, tx("变量与对比")};
 
   // The run's state; `status` shows it, and whoever follows `status` reads it here.
   RunState runState() const { return runState_; }

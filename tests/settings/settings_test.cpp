@@ -96,6 +96,7 @@ void fill_known_state(Form& f) {
   f.var_grid_axes.set_text("model=seedream-4-5-251128,seedream-5-0-260128\nsize=2K");
   f.var_name_template.set_text("{源文件名}_{序号}");
   f.var_notify_done.set_flag(false);
+  f.var_language.set_text("en");
 }
 
 const WindowState kWindow{false, true, "800x600+10+20", "1100x720+40+30"};
@@ -135,6 +136,7 @@ TEST_F(SettingsTest, GoldenFileBytesAndBack) {
   EXPECT_TRUE(loaded.var_edit_table.text().isEmpty());
   EXPECT_EQ(loaded.var_name_template.text(), "{源文件名}_{序号}");
   EXPECT_FALSE(loaded.var_notify_done.flag());
+  EXPECT_EQ(loaded.var_language.text(), "en");
   // What was loaded saves to the same bytes.
   save_settings(settings_map(loaded, kWindow));
   EXPECT_EQ(file_bytes(), golden());
@@ -284,7 +286,7 @@ TEST_F(SettingsTest, LegacyKeysFillTheEditTabAndAreDropped) {
   EXPECT_EQ(f.txt_edit_prompt.text(), "旧提示");
   save_settings(settings_map(f, WindowState{}));
   const Json saved = Json::parse(file_bytes().toStdString());
-  ASSERT_EQ(saved.size(), 62u);
+  ASSERT_EQ(saved.size(), 63u);
   for (const char* old_key :
        {"url_input", "mask_url", "neg", "strength", "prompt_default", "unknown"}) {
     EXPECT_FALSE(saved.contains(old_key)) << old_key;
@@ -388,7 +390,7 @@ TEST_F(SettingsTest, MissingFoldersAreCreated) {
   apply_settings(Json::object(), f);
   save_settings(settings_map(f, WindowState{true, false, DEFAULT_PREVIEW_GEOMETRY, {}}));
   const Json saved = Json::parse(file_bytes().toStdString());
-  EXPECT_EQ(saved.size(), 62u);
+  EXPECT_EQ(saved.size(), 63u);
   EXPECT_EQ(saved["img_size"], "2K") << "the default model takes no smaller size";
   EXPECT_EQ(saved["img_group"], false);
   EXPECT_EQ(saved["video_audio"], false);

@@ -9,6 +9,8 @@
 #include "ui/headless_services.h"
 
 int main(int argc, char** argv) {
+  // The tests read the programs' own wording, whatever the desktop's language.
+  qputenv("LANGUAGE", "zh_CN");
   lumitrel::init_network();
   const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
   QTemporaryDir screen;  // holds the screen's description while the tests run

@@ -37,6 +37,8 @@ int start_xvfb(const char* screen, pid_t& pid) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The tests read the programs' own wording, whatever the desktop's language.
+  qputenv("LANGUAGE", "zh_CN");
   lumitrel::init_network();
   bool listing = false;
   for (int i = 1; i < argc; ++i) listing |= std::strncmp(argv[i], "--gtest_list", 12) == 0;

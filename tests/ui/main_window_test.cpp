@@ -140,7 +140,7 @@ TEST_F(MainWindowTest, ImageRunFromTheWindow) {
   EXPECT_EQ(saved["mode"], "图片生成");
   EXPECT_EQ(saved["count"], 2);
   EXPECT_EQ(saved["img_prompt_fallback"], "红色杯子\n蓝色杯子");
-  EXPECT_EQ(saved.size(), 62u);
+  EXPECT_EQ(saved.size(), 63u);
   const std::string json_text = TempDir::read(settings_path()).toStdString();
   EXPECT_EQ(json_text.find(kTestKey.toStdString()), std::string::npos)
       << "the key never goes to the file";

@@ -23,10 +23,10 @@
 #include <map>
 #include <thread>
 
+#include "catalogue/language.h"
 #include "support/app_fixture.h"
 #include "support/media_bytes.h"
 #include "ui/preview.h"
-#include "ui/translation.h"
 #include "ui/ui_kit.h"
 
 using namespace lumitrel;
@@ -320,7 +320,7 @@ TEST_F(WindowTest, TheBaseUrlEntrysOwnMenuIsNotLeavingIt) {
 }
 
 TEST_F(WindowTest, QtsOwnTextsAreChinese) {
-  ASSERT_TRUE(installQtChinese(*QCoreApplication::instance()))
+  ASSERT_TRUE(install_language(*QCoreApplication::instance(), QStringLiteral("zh")))
       << "Qt's Chinese translation (qt6-translations-l10n) is not installed";
   QMessageBox box(QMessageBox::Information, "t", "x", QMessageBox::Ok | QMessageBox::Cancel);
   EXPECT_EQ(box.button(QMessageBox::Ok)->text(), "确定");

@@ -34,6 +34,8 @@
 #include <set>
 #include <thread>
 
+#include "catalogue/language.h"
+#include "catalogue/tx.h"
 #include "service_rules.h"
 
 using Json = nlohmann::ordered_json;
@@ -1071,8 +1073,13 @@ int main(int argc, char** argv) {
       QStringLiteral("Append every video task's request to FILE as a JSON line (inline images as "
                      "their SHA-256)."),
       QStringLiteral("file"));
-  parser.addOptions({port, files_port, task_seconds, latency, max_running, ipm, request_log});
+  QCommandLineOption language(QStringLiteral("lang"),
+                              QStringLiteral("Language of its own lines: zh, en or auto."),
+                              QStringLiteral("language"), QStringLiteral("auto"));
+  parser.addOptions(
+      {port, files_port, task_seconds, latency, max_running, ipm, request_log, language});
   parser.process(app);
+  lumitrel::install_language(app, lumitrel::language_for(parser.value(language)));
 
   // Ctrl+C and SIGTERM are taken by a thread of their own, so the servers stop cleanly.
   sigset_t signals;
@@ -1088,19 +1095,24 @@ int main(int argc, char** argv) {
   limits.request_log = parser.value(request_log).toStdString();
   Sandbox sandbox(std::max(0.0, parser.value(task_seconds).toDouble()), make_video(), limits);
   if (!sandbox.start(parser.value(port).toInt(), parser.value(files_port).toInt())) {
-    std::fprintf(stderr, "无法监听端口（已被占用？），可用 --port 0 --files-port 0 任选空闲端口\n");
+    std::fprintf(stderr, "%s\n",
+                 qPrintable(lumitrel::tx(
+                     "无法监听端口（已被占用？），可用 --port 0 --files-port 0 任选空闲端口")));
     return 1;
   }
   std::printf(
-      "Lumitrel 沙盒已启动。\nBase "
-      "URL：http://127.0.0.1:%d/api/v3\n结果文件：http://127.0.0.1:%d/files/\n"
-      "示例源图：http://127.0.0.1:%d/files/sample.jpeg\n按 Ctrl+C 停止。\n",
-      sandbox.api_port(), sandbox.files_port(), sandbox.files_port());
+      "%s\n",
+      qPrintable(lumitrel::tx("Lumitrel 沙盒已启动。\nBase URL：%1\n结果文件：%2\n"
+                              "示例源图：%3\n按 Ctrl+C 停止。")
+                     .arg(QStringLiteral("http://127.0.0.1:%1/api/v3").arg(sandbox.api_port()),
+                          QStringLiteral("http://127.0.0.1:%1/files/").arg(sandbox.files_port()),
+                          QStringLiteral("http://127.0.0.1:%1/files/sample.jpeg")
+                              .arg(sandbox.files_port()))));
   std::fflush(stdout);
 
   int sig = 0;
   sigwait(&signals, &sig);
   sandbox.stop();
-  std::printf("沙盒已停止。\n");
+  std::printf("%s\n", qPrintable(lumitrel::tx("沙盒已停止。")));
   return 0;
 }

@@ -17,11 +17,11 @@
 #include <QTimer>
 #include <cstdio>
 
+#include "catalogue/language.h"
 #include "client/http_session.h"
 #include "settings/settings.h"
 #include "ui/headless_services.h"
 #include "ui/main_window.h"
-#include "ui/translation.h"
 
 using namespace lumitrel;
 
@@ -43,7 +43,7 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", offscreenDesktopPlatform(home.path()));
   qputenv("HOME", home.path().toUtf8());
   QApplication qapp(argc, argv);
-  installQtChinese(qapp);
+  install_language(qapp, QStringLiteral("zh"));
 
   QProcess sandbox;
   sandbox.start(QString::fromLocal8Bit(argv[1]),

@@ -1,4 +1,5 @@
 #include "engine/cost/estimate.h"
+#include "catalogue/tx.h"
 
 #include <algorithm>
 #include <cmath>
@@ -116,7 +117,7 @@ RunEstimate estimate_cells(const Form& form, const PriceTable& prices,
       unpriced << model;
     }
   }
-  e.unpriced = unpriced.join(QStringLiteral("、"));
+  e.unpriced = unpriced.join(tx("、"));
   e.cells = static_cast<qint64>(cells.size());
   return e;
 }
@@ -238,16 +239,15 @@ RunEstimate estimate_attempts(const Form& form, const PriceTable& prices, qint64
 QString estimate_text(const RunEstimate& e) {
   if (!e.error.isEmpty()) return e.error;
   QString text =
-      (e.cells > 0 ? QStringLiteral("对比 %1 格，").arg(e.cells) : QString()) +
-      (e.video_tokens > 0
-           ? QStringLiteral("预计 %1 个视频，约 %2 tokens").arg(e.attempts).arg(e.video_tokens)
-           : QStringLiteral("预计 %1 张图").arg(e.images));
+      (e.cells > 0 ? tx("对比 %1 格，").arg(e.cells) : QString()) +
+      (e.video_tokens > 0 ? tx("预计 %1 个视频，约 %2 tokens").arg(e.attempts).arg(e.video_tokens)
+                          : tx("预计 %1 张图").arg(e.images));
   QStringList costs;
   for (const auto& [currency, amount] : e.cost) costs << format_money(amount, currency);
   if (!costs.isEmpty()) {
-    text += QStringLiteral("，约 %1（估算）").arg(costs.join(QStringLiteral(" + ")));
+    text += tx("，约 %1（估算）").arg(costs.join(QStringLiteral(" + ")));
   } else if (!e.unpriced.isEmpty()) {
-    text += QStringLiteral("（价格表中没有 %1 的价格）").arg(e.unpriced);
+    text += tx("（价格表中没有 %1 的价格）").arg(e.unpriced);
   }
   return text;
 }
@@ -265,7 +265,7 @@ QString over_budget_text(const RunEstimate& e, double max_cost) {
   if (max_cost <= 0) return {};
   for (const auto& [currency, amount] : e.cost) {
     if (amount > max_cost + 1e-9) {
-      return QStringLiteral("约 %1（估算），高于费用上限 %2")
+      return tx("约 %1（估算），高于费用上限 %2")
           .arg(format_money(amount, currency), format_money(max_cost, currency));
     }
   }

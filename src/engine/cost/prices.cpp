@@ -1,4 +1,5 @@
 #include "engine/cost/prices.h"
+#include "catalogue/tx.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,15 +17,15 @@ namespace {
 
 constexpr qint64 kMaxPriceFileBytes = qint64{1} << 20;
 
-const QString kFileHead = QStringLiteral(
-    "# Lumitrel 价格表：估算费用用，不是账单。价格变动时请在此修改，保存后下次运行生效。\n"
-    "# 每行：站点 模型 单位 单价 币种\n"
-    "#   站点：cn（中国站）、intl（国际站）或 *（任一站点）\n"
-    "#   模型：模型名的开头，不含 doubao- 和日期，如 seedream-4-5\n"
-    "#   单位：image（每张图）；image@1K 等（该尺寸每张图）；reference_image（每张参考图）；\n"
-    "#         video、video_audio（有声）、video_flex（离线）、video_audio_flex：每百万视频 "
-    "tokens\n"
-    "# 此处未列出的模型按模型表（models.json）中的价格估算。\n");
+const QString kFileHead =
+    tx("# Lumitrel 价格表：估算费用用，不是账单。价格变动时请在此修改，保存后下次运行生效。\n"
+       "# 每行：站点 模型 单位 单价 币种\n"
+       "#   站点：cn（中国站）、intl（国际站）或 *（任一站点）\n"
+       "#   模型：模型名的开头，不含 doubao- 和日期，如 seedream-4-5\n"
+       "#   单位：image（每张图）；image@1K 等（该尺寸每张图）；reference_image（每张参考图）；\n"
+       "#         video、video_audio（有声）、video_flex（离线）、video_audio_flex：每百万视频 "
+       "tokens\n"
+       "# 此处未列出的模型按模型表（models.json）中的价格估算。\n");
 
 QString site_of(const QString& base_url) {
   return is_cn_site(base_url) ? QStringLiteral("cn") : QStringLiteral("intl");
@@ -102,14 +103,14 @@ LoadedPrices load_prices(const QString& path) {
     return out;
   }
   auto refuse = [&](const QString& why) {
-    out.error = QStringLiteral("价格表无法读取：%1（%2）；本次按内置价格估算").arg(path, why);
+    out.error = tx("价格表无法读取：%1（%2）；本次按内置价格估算").arg(path, why);
     return out;
   };
-  if (!info.isFile()) return refuse(QStringLiteral("不是普通文件"));
+  if (!info.isFile()) return refuse(tx("不是普通文件"));
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) return refuse(file.errorString());
   const QByteArray bytes = file.read(kMaxPriceFileBytes + 1);
-  if (bytes.size() > kMaxPriceFileBytes) return refuse(QStringLiteral("文件过大"));
+  if (bytes.size() > kMaxPriceFileBytes) return refuse(tx("文件过大"));
 
   std::vector<PriceTable::Entry> entries;
   const QList<QByteArray> lines = bytes.split('\n');
@@ -129,9 +130,8 @@ LoadedPrices load_prices(const QString& path) {
     if (f.size() != 5 || !number || !std::isfinite(amount) || amount < 0 || !site_ok ||
         !known_unit(unit) || f[4].size() > 8) {
       out.error =
-          QStringLiteral(
-              "价格表第 %1 行无法读取：%2（应为“站点 模型 单位 单价 币种”，如 intl seedream-4-5 "
-              "image 0.04 USD）；本次按内置价格估算。价格表：%3")
+          tx("价格表第 %1 行无法读取：%2（应为“站点 模型 单位 单价 币种”，如 intl seedream-4-5 "
+             "image 0.04 USD）；本次按内置价格估算。价格表：%3")
               .arg(n + 1)
               .arg(cut_text(strip_controls(text), 120), path);
       return out;

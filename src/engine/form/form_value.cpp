@@ -1,4 +1,5 @@
 #include "engine/form/form_value.h"
+#include "catalogue/tx.h"
 
 #include <QLocale>
 #include <cmath>
@@ -65,17 +66,16 @@ void FormValue::set_real(double v) {
 qint64 FormValue::to_int() const {
   const QString t = text();
   qint64 v = 0;
-  if (t.trimmed().isEmpty()) throw ArkError(QStringLiteral("“%1”不能为空，请填写整数").arg(label_));
-  if (!parse_int(t, v)) throw ArkError(QStringLiteral("“%1”必须是整数，当前为：%2").arg(label_, t));
+  if (t.trimmed().isEmpty()) throw ArkError(tx("“%1”不能为空，请填写整数").arg(label_));
+  if (!parse_int(t, v)) throw ArkError(tx("“%1”必须是整数，当前为：%2").arg(label_, t));
   return v;
 }
 
 double FormValue::to_real() const {
   const QString t = text();
   double v = 0;
-  if (t.trimmed().isEmpty()) throw ArkError(QStringLiteral("“%1”不能为空，请填写数字").arg(label_));
-  if (!parse_real(t, v))
-    throw ArkError(QStringLiteral("“%1”必须是数字，当前为：%2").arg(label_, t));
+  if (t.trimmed().isEmpty()) throw ArkError(tx("“%1”不能为空，请填写数字").arg(label_));
+  if (!parse_real(t, v)) throw ArkError(tx("“%1”必须是数字，当前为：%2").arg(label_, t));
   return v;
 }
 

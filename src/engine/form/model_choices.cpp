@@ -1,4 +1,5 @@
 #include "engine/form/model_choices.h"
+#include "catalogue/tx.h"
 
 #include "catalogue/catalogue.h"
 #include "catalogue/model_rules.h"
@@ -41,18 +42,15 @@ QStringList fit_choices_to_model(Form& form) {
     // An empty size already means the model's default.
     const QString size = form.var_img_size.text().trimmed();
     if (!size.isEmpty())
-      fit(form.var_img_size, QStringLiteral("尺寸"), size_refusal(*rules, size),
-          rules->image.default_size);
+      fit(form.var_img_size, tx("尺寸"), size_refusal(*rules, size), rules->image.default_size);
   } else if (mode == MODE_VIDEO) {
     const VideoRules& v = rules->video;
-    fit(form.var_video_duration, QStringLiteral("时长"),
+    fit(form.var_video_duration, tx("时长"),
         duration_refusal(*rules, form.var_video_duration.text()),
         usual_or_first(QStringLiteral("5"), duration_choices(*rules)));
-    fit(form.var_video_ratio, QStringLiteral("比例"),
-        ratio_refusal(*rules, form.var_video_ratio.text()),
+    fit(form.var_video_ratio, tx("比例"), ratio_refusal(*rules, form.var_video_ratio.text()),
         usual_or_first(QStringLiteral("16:9"), v.ratios));
-    fit(form.var_video_res, QStringLiteral("分辨率"),
-        resolution_refusal(*rules, form.var_video_res.text()),
+    fit(form.var_video_res, tx("分辨率"), resolution_refusal(*rules, form.var_video_res.text()),
         usual_or_first(QStringLiteral("720p"), v.resolutions));
   }
   return lines;
@@ -94,7 +92,7 @@ QString choices_refusal(const Form& form) {
                                    media_links(form.var_video_ref_audios.text())) {
       if (!link.startsWith(QStringLiteral("http://"), Qt::CaseInsensitive) &&
           !link.startsWith(QStringLiteral("https://"), Qt::CaseInsensitive))
-        return QStringLiteral("参考视频、参考音频需为 http(s) 链接：") + link.left(80);
+        return tx("参考视频、参考音频需为 http(s) 链接：") + link.left(80);
     }
     // A table's rows name their own frames and clips, checked with the table.
     const bool table = !form.var_video_table.text().trimmed().isEmpty();

@@ -1,4 +1,5 @@
 #include "engine/form/run_limits.h"
+#include "catalogue/tx.h"
 
 #include <QList>
 #include <QUrl>
@@ -16,9 +17,9 @@ qint64 video_limit_seconds(qint64 typed_minutes) {
 
 QString duration_text(qint64 seconds) {
   seconds = std::max<qint64>(0, seconds);
-  if (seconds < 60) return QStringLiteral("%1 秒").arg(seconds);
-  if (seconds < 3600) return QStringLiteral("%1 分 %2 秒").arg(seconds / 60).arg(seconds % 60);
-  return QStringLiteral("%1 小时 %2 分").arg(seconds / 3600).arg(seconds % 3600 / 60);
+  if (seconds < 60) return tx("%1 秒").arg(seconds);
+  if (seconds < 3600) return tx("%1 分 %2 秒").arg(seconds / 60).arg(seconds % 60);
+  return tx("%1 小时 %2 分").arg(seconds / 3600).arg(seconds % 3600 / 60);
 }
 
 QString result_stem(const QString& prefix, int idx, qint64 c, const QString& tail) {

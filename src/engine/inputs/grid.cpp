@@ -1,4 +1,5 @@
 #include "engine/inputs/grid.h"
+#include "catalogue/tx.h"
 
 #include <QRegularExpression>
 #include <algorithm>
@@ -25,9 +26,9 @@ std::vector<GridAxis> parse_axes(const QStringList& specs) {
       if (!v.trimmed().isEmpty()) axis.values << v.trimmed();
     }
     if (axis.key.isEmpty() || axis.values.isEmpty())
-      throw ArkError(QStringLiteral("对比轴应写作“model=a,b”：") + cut_text(spec, 60));
+      throw ArkError(tx("对比轴应写作“model=a,b”：") + cut_text(spec, 60));
     for (const GridAxis& a : axes) {
-      if (a.key == axis.key) throw ArkError(QStringLiteral("对比轴重复：") + axis.key);
+      if (a.key == axis.key) throw ArkError(tx("对比轴重复：") + axis.key);
     }
     if (axis.key == QStringLiteral("seed") || axis.key == QStringLiteral("guidance")) {
       for (const QString& v : axis.values) {
@@ -35,8 +36,7 @@ std::vector<GridAxis> parse_axes(const QStringList& specs) {
         const double n = v.toDouble(&ok);
         if (!ok || (axis.key == QStringLiteral("seed") &&
                     (n < -1 || n > 4294967295.0 || v.contains(u'.'))))
-          throw ArkError(
-              QStringLiteral("对比轴 %1 的值 %2 不是数字").arg(axis.key, cut_text(v, 20)));
+          throw ArkError(tx("对比轴 %1 的值 %2 不是数字").arg(axis.key, cut_text(v, 20)));
       }
     }
     axes.push_back(std::move(axis));
@@ -74,7 +74,7 @@ Grid make_grid(const std::vector<Job>& jobs, const std::map<QString, QStringList
     }
     if (static_cast<qint64>(grid.cells.size()) + static_cast<qint64>(prompts.size()) * product >
         most)
-      throw ArkError(QStringLiteral("对比的格子过多（最多 %1 格）").arg(most));
+      throw ArkError(tx("对比的格子过多（最多 %1 格）").arg(most));
     for (const FilledPrompt& p : prompts) {
       for (qint64 k = 0; k < product; ++k) {
         GridCell cell;
@@ -130,9 +130,8 @@ QStringList check_grid(const Grid& grid, const QString& mode) {
       check(QStringLiteral("size"), c.size, size_refusal);
     }
     if (!whys.isEmpty()) {
-      problems << QStringLiteral("第 %1 格（%2）：%3")
-                      .arg(i + 1)
-                      .arg(c.labels.join(QStringLiteral("，")), whys.join(QStringLiteral("；")));
+      problems
+          << tx("第 %1 格（%2）：%3").arg(i + 1).arg(c.labels.join(tx("，")), whys.join(tx("；")));
     }
   }
   return problems;
@@ -306,7 +305,7 @@ std::optional<GridRun> grid_run(const Form& form, const std::vector<Job>& jobs,
     }
     // A table's rows stand apart on the grid by their row.
     QStringList labels = c.labels;
-    if (own && in.table_row > 0) labels << QStringLiteral("行=%1").arg(in.table_row);
+    if (own && in.table_row > 0) labels << tx("行=%1").arg(in.table_row);
     in.grid = GridPlace{static_cast<int>(i) + 1, labels, c.model};
     run.inputs.push_back(std::move(in));
   }

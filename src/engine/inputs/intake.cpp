@@ -1,4 +1,5 @@
 #include "engine/inputs/intake.h"
+#include "catalogue/tx.h"
 
 #include <unicode/ucnv.h>
 
@@ -215,7 +216,7 @@ class GbkLines {
 // whether all of it is UTF-8, once for its lines.
 template <class F>
 void for_each_text_line(const QString& path, F&& line) {
-  const QString failure = QStringLiteral("无法读取文本：%1（尝试 utf-8/gbk 失败）").arg(path);
+  const QString failure = tx("无法读取文本：%1（尝试 utf-8/gbk 失败）").arg(path);
   TextFileReader reader(path, failure);
   const QByteArray head = reader.head(3);
   if (head.startsWith("\xFF\xFE") || head.startsWith("\xFE\xFF")) {
@@ -312,7 +313,7 @@ bool exists_on_disk(const QString& path) {
 }  // namespace
 
 QByteArray read_text_utf8(const QString& path) {
-  const QString failure = QStringLiteral("无法读取文本：%1（尝试 utf-8/gbk 失败）").arg(path);
+  const QString failure = tx("无法读取文本：%1（尝试 utf-8/gbk 失败）").arg(path);
   TextFileReader reader(path, failure);
   QByteArray bytes = reader.all();
   if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
@@ -375,7 +376,7 @@ bool add_local(QStringList& out, const QString& token, QStringList* notes) {
     out.append(check_local_image(path).path);
     return true;
   }
-  if (has_image_suffix(path)) throw ArkError(QStringLiteral("本地图片不存在：%1").arg(path));
+  if (has_image_suffix(path)) throw ArkError(tx("本地图片不存在：%1").arg(path));
   return false;
 }
 
@@ -468,8 +469,8 @@ std::vector<QByteArray> source_list(const QString& raw, QStringList* notes) {
     }
   }
   if (!unknown.isEmpty() && notes) {
-    *notes << QStringLiteral("已忽略既不是链接也不是现有文件的内容：%1")
-                  .arg(cut_text(unknown.join(QStringLiteral("、")), 300));
+    *notes << tx("已忽略既不是链接也不是现有文件的内容：%1")
+                  .arg(cut_text(unknown.join(tx("、")), 300));
   }
   append_utf8(sources, urls);
   return sources;
@@ -515,8 +516,7 @@ std::vector<Job> collect_jobs(const Form& form, QStringList* notes) {
 
   if (mode == MODE_EDIT) {
     std::vector<QByteArray> sources = source_list(form.var_edit_urls.text(), notes);
-    if (sources.empty())
-      throw no_sources(QStringLiteral("请提供至少一个图片 URL（或 URL-TXT）"), *notes);
+    if (sources.empty()) throw no_sources(tx("请提供至少一个图片 URL（或 URL-TXT）"), *notes);
     const QString area = form.txt_edit_prompt.text();
     pair(sources, parse_prompt_list(prompt_txt, area),
          fallback_prompt(area, form.var_edit_prompt_fallback));
@@ -526,7 +526,7 @@ std::vector<Job> collect_jobs(const Form& form, QStringList* notes) {
   if (mode == MODE_IMAGE) {
     const QStringList prompts =
         prompts_or_fallback(prompt_txt, form.txt_img_prompt, form.var_img_prompt_fallback);
-    if (prompts.isEmpty()) throw ArkError(QStringLiteral("请提供至少一条提示词（文本框或 TXT）"));
+    if (prompts.isEmpty()) throw ArkError(tx("请提供至少一条提示词（文本框或 TXT）"));
     jobs.reserve(static_cast<size_t>(prompts.size()));
     for (const QString& p : prompts) jobs.push_back({p, {}});
     return jobs;
@@ -534,15 +534,14 @@ std::vector<Job> collect_jobs(const Form& form, QStringList* notes) {
 
   const QStringList prompts =
       prompts_or_fallback(prompt_txt, form.txt_video_prompt, form.var_video_prompt_fallback);
-  if (prompts.isEmpty()) throw ArkError(QStringLiteral("请提供至少一条视频提示词"));
+  if (prompts.isEmpty()) throw ArkError(tx("请提供至少一条视频提示词"));
   if (form.var_video_input_mode.text() == VIDEO_INPUT_TEXT) {
     jobs.reserve(static_cast<size_t>(prompts.size()));
     for (const QString& p : prompts) jobs.push_back({p, {}});
     return jobs;
   }
   std::vector<QByteArray> sources = source_list(form.var_video_image_urls.text(), notes);
-  if (sources.empty())
-    throw no_sources(QStringLiteral("图生视频模式需要提供首帧图 URL（或 URL-TXT）"), *notes);
+  if (sources.empty()) throw no_sources(tx("图生视频模式需要提供首帧图 URL（或 URL-TXT）"), *notes);
   pair(sources, prompts, prompts.first());
   return jobs;
 }

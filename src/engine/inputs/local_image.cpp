@@ -1,4 +1,5 @@
 #include "engine/inputs/local_image.h"
+#include "catalogue/tx.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -25,13 +26,13 @@ const QStringList kImageSuffixes{
 
 [[noreturn]] void throw_open_failure(const QString& path, int error) {
   if (error == ENOENT || error == ENOTDIR)
-    throw ArkError(QStringLiteral("本地图片不存在：%1").arg(path), ErrorKind::Io);
-  throw ArkError(QStringLiteral("无法读取本地图片：%1（%2）").arg(path, io_failure_reason(error)),
+    throw ArkError(tx("本地图片不存在：%1").arg(path), ErrorKind::Io);
+  throw ArkError(tx("无法读取本地图片：%1（%2）").arg(path, io_failure_reason(error)),
                  ErrorKind::Io);
 }
 
 [[noreturn]] void throw_not_regular(const QString& path) {
-  throw ArkError(QStringLiteral("本地图片不是普通文件：%1").arg(path), ErrorKind::Io);
+  throw ArkError(tx("本地图片不是普通文件：%1").arg(path), ErrorKind::Io);
 }
 
 // O_NONBLOCK: a pipe named as a photo must not hold the open.
@@ -97,9 +98,8 @@ class ReadOnlyFile {
           ::pread(fd_, bytes.data() + got, static_cast<size_t>(bytes.size() - got), offset + got);
       if (r < 0 && errno == EINTR) continue;
       if (r < 0)
-        throw ArkError(
-            QStringLiteral("无法读取本地图片：%1（%2）").arg(path_, io_failure_reason(errno)),
-            ErrorKind::Io);
+        throw ArkError(tx("无法读取本地图片：%1（%2）").arg(path_, io_failure_reason(errno)),
+                       ErrorKind::Io);
       if (r == 0) break;
       got += r;
     }
@@ -261,14 +261,13 @@ int natural_compare(const QString& a, const QString& b) {
 // The verdict on a file of `bytes` whose header was read as `header`.
 LocalImage verdict_on(const std::optional<ImageHeader>& header, qint64 bytes, const QString& path) {
   if (!header) {
-    throw ArkError(
-        QStringLiteral("不是可用的图片（支持 JPEG、PNG、WebP、BMP、TIFF、GIF）：%1").arg(path));
+    throw ArkError(tx("不是可用的图片（支持 JPEG、PNG、WebP、BMP、TIFF、GIF）：%1").arg(path));
   }
   if (bytes > kMaxLocalImageBytes) {
-    throw ArkError(QStringLiteral("本地图片超过 10 MB：%1（%2）").arg(path, file_size_text(bytes)));
+    throw ArkError(tx("本地图片超过 10 MB：%1（%2）").arg(path, file_size_text(bytes)));
   }
   if (header->width > kMaxLocalImageSide || header->height > kMaxLocalImageSide) {
-    throw ArkError(QStringLiteral("本地图片超过 6000×6000 像素：%1（%2×%3）")
+    throw ArkError(tx("本地图片超过 6000×6000 像素：%1（%2×%3）")
                        .arg(path)
                        .arg(header->width)
                        .arg(header->height));
@@ -298,12 +297,12 @@ QString local_path_of(const QString& token) {
     // another host is no file here, and never quietly one of ours.
     const QString host = url.host();
     if (!host.isEmpty() && host.compare(QStringLiteral("localhost"), Qt::CaseInsensitive) != 0)
-      throw ArkError(QStringLiteral("不支持其他主机上的文件：%1").arg(cut_text(token, 200)));
+      throw ArkError(tx("不支持其他主机上的文件：%1").arg(cut_text(token, 200)));
     if (url.isValid()) {
       const QString path = url.path(QUrl::FullyDecoded);
       // "%00" would cut the name short at the system's door.
       if (path.contains(QChar(0)))
-        throw ArkError(QStringLiteral("本地路径含有无效字符：%1").arg(cut_text(token, 200)));
+        throw ArkError(tx("本地路径含有无效字符：%1").arg(cut_text(token, 200)));
       return path;
     }
   }
@@ -336,7 +335,7 @@ LocalImage check_local_image(const QString& path) {
 
 QStringList folder_images(const QString& folder, QStringList* notes) {
   const QDir dir(folder);
-  if (!dir.exists()) throw ArkError(QStringLiteral("文件夹不存在：%1").arg(folder));
+  if (!dir.exists()) throw ArkError(tx("文件夹不存在：%1").arg(folder));
   const QString inside = dir.canonicalPath() + u'/';
   QStringList outside;
   QStringList names = dir.entryList(QDir::Files | QDir::NoDotAndDotDot);
@@ -368,12 +367,10 @@ QStringList folder_images(const QString& folder, QStringList* notes) {
     images << path;
   }
   if (!outside.isEmpty() && notes) {
-    *notes << QStringLiteral("已跳过文件夹 %1 中指向文件夹以外的链接：%2")
-                  .arg(folder, outside.join(QStringLiteral("、")));
+    *notes << tx("已跳过文件夹 %1 中指向文件夹以外的链接：%2").arg(folder, outside.join(tx("、")));
   }
   if (images.isEmpty()) {
-    throw ArkError(
-        QStringLiteral("文件夹中没有图片（支持 JPEG、PNG、WebP、BMP、TIFF、GIF）：%1").arg(folder));
+    throw ArkError(tx("文件夹中没有图片（支持 JPEG、PNG、WebP、BMP、TIFF、GIF）：%1").arg(folder));
   }
   return images;
 }
@@ -382,8 +379,7 @@ QString local_image_data_url(const QString& path, LocalImage* checked) {
   ReadOnlyFile f(path);
   const LocalImage image = check_open(f, path);
   const QByteArray bytes = f.at(0, image.bytes);
-  if (bytes.size() != image.bytes)
-    throw ArkError(QStringLiteral("本地图片在读取时发生了变化：%1").arg(path));
+  if (bytes.size() != image.bytes) throw ArkError(tx("本地图片在读取时发生了变化：%1").arg(path));
   if (checked) *checked = image;
   return QStringLiteral("data:image/%1;base64,").arg(image.header.format) +
          QString::fromLatin1(bytes.toBase64());

@@ -1,4 +1,5 @@
 #include "engine/inputs/media_probe.h"
+#include "catalogue/tx.h"
 
 #include <QElapsedTimer>
 #include <QProcess>
@@ -11,12 +12,12 @@ std::optional<double> clip_seconds(const QString& url, const std::atomic<bool>* 
                                    QString* why, int seconds) {
   if (!url.startsWith(QStringLiteral("http://"), Qt::CaseInsensitive) &&
       !url.startsWith(QStringLiteral("https://"), Qt::CaseInsensitive)) {
-    *why = QStringLiteral("不是 http(s) 链接");
+    *why = tx("不是 http(s) 链接");
     return std::nullopt;
   }
   const QString ffprobe = QStandardPaths::findExecutable(QStringLiteral("ffprobe"));
   if (ffprobe.isEmpty()) {
-    *why = QStringLiteral("未找到 ffprobe");
+    *why = tx("未找到 ffprobe");
     return std::nullopt;
   }
   QProcess p;
@@ -30,7 +31,7 @@ std::optional<double> clip_seconds(const QString& url, const std::atomic<bool>* 
            QStringLiteral("format=duration"), QStringLiteral("-of"),
            QStringLiteral("default=noprint_wrappers=1:nokey=1"), url});
   if (!p.waitForStarted(5000)) {
-    *why = QStringLiteral("ffprobe 无法启动");
+    *why = tx("ffprobe 无法启动");
     return std::nullopt;
   }
   QElapsedTimer clock;
@@ -39,7 +40,7 @@ std::optional<double> clip_seconds(const QString& url, const std::atomic<bool>* 
     if ((cancel && cancel->load()) || clock.elapsed() > qint64{seconds} * 1000) {
       p.kill();
       p.waitForFinished(2000);
-      *why = cancel && cancel->load() ? QStringLiteral("已停止") : QStringLiteral("超时");
+      *why = cancel && cancel->load() ? tx("已停止") : tx("超时");
       return std::nullopt;
     }
   }
@@ -48,7 +49,7 @@ std::optional<double> clip_seconds(const QString& url, const std::atomic<bool>* 
   const double s = QString::fromLatin1(out).toDouble(&ok);
   if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0 || !ok || !std::isfinite(s) ||
       s < 0) {
-    *why = QStringLiteral("无法读取（不是音视频，或链接无法访问）");
+    *why = tx("无法读取（不是音视频，或链接无法访问）");
     return std::nullopt;
   }
   return s;

@@ -1,4 +1,5 @@
 #include "engine/inputs/prompt_template.h"
+#include "catalogue/tx.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -87,7 +88,7 @@ std::vector<const QStringList*> values_of(const Parsed& p,
     }
     const auto v = vars.find(s.name);
     if (v == vars.end() || v->second.isEmpty())
-      throw ArkError(QStringLiteral("提示词模板的变量“%1”没有值").arg(cut_text(s.name, 40)));
+      throw ArkError(tx("提示词模板的变量“%1”没有值").arg(cut_text(s.name, 40)));
     lists.push_back(&v->second);
   }
   return lists;
@@ -98,7 +99,7 @@ qint64 count_of(const Parsed& p, const std::vector<const QStringList*>& lists, F
   if (mode == FillMode::InStep) {
     for (size_t s = 1; s < lists.size(); ++s) {
       if (lists[s]->size() != lists[0]->size()) {
-        throw ArkError(QStringLiteral("逐行对应的变量个数不一致：%1 %2 个，%3 %4 个")
+        throw ArkError(tx("逐行对应的变量个数不一致：%1 %2 个，%3 %4 个")
                            .arg(cut_text(p.slots[0].name, 40))
                            .arg(lists[0]->size())
                            .arg(cut_text(p.slots[s].name, 40))
@@ -150,7 +151,7 @@ std::vector<FilledPrompt> fill_template(const QString& text,
   const std::vector<const QStringList*> lists = values_of(p, vars);
   const qint64 total = count_of(p, lists, mode);
   if (total > most)
-    throw ArkError(QStringLiteral("提示词模板组合过多：%1 条（最多 %2 条）").arg(total).arg(most));
+    throw ArkError(tx("提示词模板组合过多：%1 条（最多 %2 条）").arg(total).arg(most));
   std::vector<FilledPrompt> out;
   out.reserve(static_cast<size_t>(total));
   std::vector<qsizetype> at(lists.size(), 0);
@@ -184,8 +185,7 @@ std::map<QString, QStringList> parse_vars(const QStringList& specs, const QStrin
     const qsizetype eq = spec.indexOf(u'=');
     const QString name = eq > 0 ? spec.left(eq).trimmed() : QString();
     if (name.isEmpty() || name.contains(u'{') || name.contains(u'}'))
-      throw ArkError(QStringLiteral("变量应写作“名字=值1,值2”或“名字=@文件”：") +
-                     cut_text(spec, 60));
+      throw ArkError(tx("变量应写作“名字=值1,值2”或“名字=@文件”：") + cut_text(spec, 60));
     const QString rest = spec.mid(eq + 1).trimmed();
     QStringList values;
     if (rest.startsWith(u'@')) {
@@ -198,8 +198,7 @@ std::map<QString, QStringList> parse_vars(const QStringList& specs, const QStrin
         if (!v.trimmed().isEmpty()) values << v.trimmed();
       }
     }
-    if (values.isEmpty())
-      throw ArkError(QStringLiteral("提示词模板的变量“%1”没有值").arg(cut_text(name, 40)));
+    if (values.isEmpty()) throw ArkError(tx("提示词模板的变量“%1”没有值").arg(cut_text(name, 40)));
     vars[name] = values;
   }
   return vars;

@@ -1,4 +1,5 @@
 #include "engine/inputs/task_table.h"
+#include "catalogue/tx.h"
 
 #include <QFileInfo>
 #include <QHash>
@@ -33,8 +34,7 @@ const std::vector<std::pair<QString, QStringList>>& column_names() {
   static const std::vector<std::pair<QString, QStringList>> names = {
       {tc::kPrompt, {QStringLiteral("提示词"), QStringLiteral("prompt")}},
       {tc::kNegative,
-       {QStringLiteral("负面提示词"), QStringLiteral("negative_prompt"),
-        QStringLiteral("negative prompt")}},
+       {tx("负面提示词"), QStringLiteral("negative_prompt"), QStringLiteral("negative prompt")}},
       {tc::kImages, {QStringLiteral("图片"), QStringLiteral("images"), QStringLiteral("image")}},
       {tc::kRoles, {QStringLiteral("角色"), QStringLiteral("roles"), QStringLiteral("role")}},
       {tc::kSize, {QStringLiteral("尺寸"), QStringLiteral("size")}},
@@ -189,27 +189,23 @@ std::optional<bool> yes_no(const QString& word) {
 const QString kVarColumnPrefix = QStringLiteral("var:");
 
 QString row_prefix(int row) {
-  return QStringLiteral("第 %1 行：").arg(row);
+  return tx("第 %1 行：").arg(row);
 }
 
 // What a row's story columns say that cannot run.
 QString story_row_refusal(TableRow& row, const QString& mode) {
   const bool story_cells = row.shot || row.takes || row.pick || !row.opening.isEmpty();
   if (row.story.isEmpty()) {
-    return story_cells
-               ? QStringLiteral("镜头、条数、选用、上一镜尾帧与关键帧需要“故事”列写明故事名")
-               : QString();
+    return story_cells ? tx("镜头、条数、选用、上一镜尾帧与关键帧需要“故事”列写明故事名")
+                       : QString();
   }
-  if (mode != MODE_VIDEO) return QStringLiteral("故事只用于视频生成");
+  if (mode != MODE_VIDEO) return tx("故事只用于视频生成");
   if (row.takes && row.count && *row.takes != *row.count)
-    return QStringLiteral("条数 %1 与数量 %2 不同，只写一个").arg(*row.takes).arg(*row.count);
+    return tx("条数 %1 与数量 %2 不同，只写一个").arg(*row.takes).arg(*row.count);
   if (row.takes) row.count = row.takes;
   if (row.pick && *row.pick > row.count.value_or(1))
-    return QStringLiteral("选用第 %1 条，但此镜头只有 %2 条")
-        .arg(*row.pick)
-        .arg(row.count.value_or(1));
-  if (sanitize_stem(row.story).isEmpty())
-    return QStringLiteral("故事名无效：") + cut_text(row.story, 40);
+    return tx("选用第 %1 条，但此镜头只有 %2 条").arg(*row.pick).arg(row.count.value_or(1));
+  if (sanitize_stem(row.story).isEmpty()) return tx("故事名无效：") + cut_text(row.story, 40);
   return {};
 }
 
@@ -224,15 +220,14 @@ void number_shots(TaskTable& table, QStringList& problems) {
     if (!row.shot) row.shot = last.value(row.story, 0) + 1;
     last[row.story] = *row.shot;
     if (!places[row.story].insert(*row.shot).second)
-      problems << row_prefix(row.row) + QStringLiteral("故事“%1”的镜头 %2 重复")
-                                            .arg(cut_text(row.story, 40))
-                                            .arg(*row.shot);
+      problems << row_prefix(row.row) +
+                      tx("故事“%1”的镜头 %2 重复").arg(cut_text(row.story, 40)).arg(*row.shot);
   }
   for (const TableRow& row : table.rows) {
     if (row.story.isEmpty() || row.opening != kOpeningPrevious) continue;
     if (*row.shot == *places[row.story].begin())
-      problems << row_prefix(row.row) + QStringLiteral("故事“%1”的第一个镜头没有上一镜尾帧可用")
-                                            .arg(cut_text(row.story, 40));
+      problems << row_prefix(row.row) +
+                      tx("故事“%1”的第一个镜头没有上一镜尾帧可用").arg(cut_text(row.story, 40));
   }
 }
 
@@ -271,7 +266,7 @@ std::optional<TableRow> table_row(const QStringList& line, int number,
     const QString id =
         c < static_cast<qsizetype>(ids.size()) ? ids[static_cast<size_t>(c)] : QString();
     if (id.isEmpty()) {
-      problems << row_prefix(number) + QStringLiteral("第 %1 列没有列名").arg(c + 1);
+      problems << row_prefix(number) + tx("第 %1 列没有列名").arg(c + 1);
       continue;
     }
     if (id.startsWith(kVarColumnPrefix)) {
@@ -282,7 +277,7 @@ std::optional<TableRow> table_row(const QStringList& line, int number,
       bool ok = false;
       const qint64 v = value.toLongLong(&ok);
       if (!ok || v < lo || v > hi) {
-        problems << row_prefix(number) + QStringLiteral("%1 %2 不是 %3–%4 的整数")
+        problems << row_prefix(number) + tx("%1 %2 不是 %3–%4 的整数")
                                              .arg(column_title(id), cut_text(value, 40))
                                              .arg(lo)
                                              .arg(hi);
@@ -309,13 +304,11 @@ std::optional<TableRow> table_row(const QStringList& line, int number,
             })) {
           row.images << token;
         } else if (!row.opening.isEmpty()) {
-          problems << row_prefix(number) +
-                          QStringLiteral("一个镜头只能有一个开头（上一镜尾帧或关键帧）");
+          problems << row_prefix(number) + tx("一个镜头只能有一个开头（上一镜尾帧或关键帧）");
         } else if (previous) {
           row.opening = kOpeningPrevious;
         } else if (keyframe.isEmpty()) {
-          problems << row_prefix(number) +
-                          QStringLiteral("关键帧缺少提示词（写作“关键帧：<提示词>”）");
+          problems << row_prefix(number) + tx("关键帧缺少提示词（写作“关键帧：<提示词>”）");
         } else {
           row.opening = kOpeningKeyframe;
           row.keyframe = keyframe;
@@ -338,8 +331,7 @@ std::optional<TableRow> table_row(const QStringList& line, int number,
     } else if (id == tc::kAudio) {
       row.audio = yes_no(value);
       if (!row.audio)
-        problems << row_prefix(number) + QStringLiteral("音频应为“是”或“否”：") +
-                        cut_text(value, 40);
+        problems << row_prefix(number) + tx("音频应为“是”或“否”：") + cut_text(value, 40);
     } else if (id == tc::kName) {
       row.name = value;
     } else if (id == tc::kOutputFormat) {
@@ -354,8 +346,7 @@ std::optional<TableRow> table_row(const QStringList& line, int number,
     } else if (id == tc::kDraft) {
       row.draft = yes_no(value);
       if (!row.draft)
-        problems << row_prefix(number) + QStringLiteral("草稿应为“是”或“否”：") +
-                        cut_text(value, 40);
+        problems << row_prefix(number) + tx("草稿应为“是”或“否”：") + cut_text(value, 40);
     } else if (id == tc::kDraftTask) {
       row.draft_task = value;
     } else if (id == tc::kPriority) {
@@ -389,14 +380,14 @@ std::vector<QString> header_ids(const QStringList& line, TaskTable& table) {
     if (id.isEmpty()) {
       // A column of no known name may fill a prompt's {名字}: known once rows are read.
       id = kVarColumnPrefix + h;
-      if (!seen.insert(id).second) throw ArkError(QStringLiteral("任务表的列重复：") + h);
+      if (!seen.insert(id).second) throw ArkError(tx("任务表的列重复：") + h);
     } else if (!seen.insert(id).second) {
-      throw ArkError(QStringLiteral("任务表的列重复：") + h);
+      throw ArkError(tx("任务表的列重复：") + h);
     }
     ids.push_back(id);
     if (!id.isEmpty()) table.columns << id;
   }
-  if (table.columns.isEmpty()) throw ArkError(QStringLiteral("任务表没有列名：") + table.path);
+  if (table.columns.isEmpty()) throw ArkError(tx("任务表没有列名：") + table.path);
   return ids;
 }
 
@@ -414,9 +405,9 @@ void refuse_unknown_columns(const TaskTable& table) {
   if (!unknown.isEmpty()) {
     QStringList known;
     for (const auto& [id, words] : column_names()) known << words.front();
-    throw ArkError(QStringLiteral("任务表有未知的列：%1（可用的列：%2；提示词中写 {列名} "
-                                  "的列为变量）")
-                       .arg(unknown.join(QStringLiteral("、")), known.join(QStringLiteral("、"))));
+    throw ArkError(tx("任务表有未知的列：%1（可用的列：%2；提示词中写 {列名} "
+                      "的列为变量）")
+                       .arg(unknown.join(tx("、")), known.join(tx("、"))));
   }
 }
 
@@ -424,9 +415,8 @@ void refuse_unknown_columns(const TaskTable& table) {
 
 TaskTable read_task_table(const QString& path, TableImages images) {
   const QFileInfo info(path);
-  if (!info.isFile()) throw ArkError(QStringLiteral("任务表不存在或不是普通文件：") + path);
-  if (info.size() > kMaxTableBytes)
-    throw ArkError(QStringLiteral("任务表过大（超过 256 MB）：") + path);
+  if (!info.isFile()) throw ArkError(tx("任务表不存在或不是普通文件：") + path);
+  if (info.size() > kMaxTableBytes) throw ArkError(tx("任务表过大（超过 256 MB）：") + path);
   const QByteArray text = read_text_utf8(path);
   TaskTable table;
   table.path = path;
@@ -449,10 +439,10 @@ TaskTable read_task_table(const QString& path, TableImages images) {
     }
   });
   if (checks) table.local_checks = checks->finish();
-  if (records == 0) throw ArkError(QStringLiteral("任务表是空的：") + path);
+  if (records == 0) throw ArkError(tx("任务表是空的：") + path);
   refuse_unknown_columns(table);
   if (!problems.isEmpty()) throw ArkError(problems.join(u'\n'));
-  if (table.rows.empty()) throw ArkError(QStringLiteral("任务表没有数据行：") + path);
+  if (table.rows.empty()) throw ArkError(tx("任务表没有数据行：") + path);
   return table;
 }
 
@@ -493,16 +483,14 @@ QStringList check_task_table(TaskTable& table, const QString& mode, const QStrin
     const qsizetype before = problems.size();
     auto bad = [&](const QString& why) { problems << row_prefix(row.row) + why; };
     if (row.prompt.isEmpty() && mode != MODE_EDIT && row.draft_task.isEmpty())
-      bad(QStringLiteral("缺少提示词"));
+      bad(tx("缺少提示词"));
     // Images: links as they are, local files checked, folders as their images.
     QStringList images, roles_for;
     images.reserve(row.images.size());
     roles_for.reserve(row.images.size());
     const bool roles_given = !row.roles.isEmpty();
     if (roles_given && row.roles.size() != row.images.size()) {
-      bad(QStringLiteral("角色 %1 个，图片 %2 个，应一一对应")
-              .arg(row.roles.size())
-              .arg(row.images.size()));
+      bad(tx("角色 %1 个，图片 %2 个，应一一对应").arg(row.roles.size()).arg(row.images.size()));
     }
     for (qsizetype i = 0; i < row.images.size(); ++i) {
       const QString& token = row.images[i];
@@ -513,8 +501,7 @@ QStringList check_task_table(TaskTable& table, const QString& mode, const QStrin
       try {
         if (clip && !token.startsWith(QStringLiteral("http://"), Qt::CaseInsensitive) &&
             !token.startsWith(QStringLiteral("https://"), Qt::CaseInsensitive)) {
-          throw ArkError(QStringLiteral("参考视频、参考音频需为 http(s) 链接：") +
-                         cut_text(token, 80));
+          throw ArkError(tx("参考视频、参考音频需为 http(s) 链接：") + cut_text(token, 80));
         } else if (!clip && looks_like_local_path(token)) {
           const LocalImageCheck p = checked(token);
           // A file first: a table of photos names files, and a folder is the rarer case.
@@ -529,7 +516,7 @@ QStringList check_task_table(TaskTable& table, const QString& mode, const QStrin
                    token.startsWith(QStringLiteral("https://"), Qt::CaseInsensitive)) {
           files << token;
         } else {
-          throw ArkError(QStringLiteral("图片既不是链接也不是本地文件：") + cut_text(token, 80));
+          throw ArkError(tx("图片既不是链接也不是本地文件：") + cut_text(token, 80));
         }
       } catch (const std::exception& e) {
         bad(error_message(e));
@@ -543,18 +530,17 @@ QStringList check_task_table(TaskTable& table, const QString& mode, const QStrin
     row.images = images;
     if (mode == MODE_EDIT) {
       if (images.size() != 1)
-        bad(images.isEmpty()
-                ? QStringLiteral("缺少图片")
-                : QStringLiteral("图片编辑每行一张图片，此行 %1 张").arg(images.size()));
+        bad(images.isEmpty() ? tx("缺少图片")
+                             : tx("图片编辑每行一张图片，此行 %1 张").arg(images.size()));
     } else if (mode == MODE_IMAGE) {
       const int most = rules ? rules->image.max_references : 14;
       if (!images.isEmpty() && rules && most == 0) {
-        bad(QStringLiteral("模型 %1 不接受参考图").arg(family));
+        bad(tx("模型 %1 不接受参考图").arg(family));
       } else if (images.size() > most) {
-        bad(QStringLiteral("参考图 %1 张，最多 %2 张").arg(images.size()).arg(most));
+        bad(tx("参考图 %1 张，最多 %2 张").arg(images.size()).arg(most));
       } else if (!images.isEmpty() && group_images > 0 &&
                  images.size() + group_images > kMaxGroupImages) {
-        bad(QStringLiteral("参考图 %1 张加组图 %2 张，合计最多 %3 张")
+        bad(tx("参考图 %1 张加组图 %2 张，合计最多 %3 张")
                 .arg(images.size())
                 .arg(group_images)
                 .arg(kMaxGroupImages));
@@ -569,7 +555,7 @@ QStringList check_task_table(TaskTable& table, const QString& mode, const QStrin
         }
         const std::optional<QString> role = role_of(word);
         if (!role) {
-          bad(QStringLiteral("未知的角色“%1”（可用：首帧、尾帧、参考、参考视频、参考音频）")
+          bad(tx("未知的角色“%1”（可用：首帧、尾帧、参考、参考视频、参考音频）")
                   .arg(cut_text(word, 20)));
           roles << QString();
         } else {
@@ -579,16 +565,15 @@ QStringList check_task_table(TaskTable& table, const QString& mode, const QStrin
       // One image without a role is the first frame; several need theirs.
       if (images.size() == 1 && roles.front().isEmpty()) roles.front() = kRoleFirst;
       if (images.size() > 1 && roles.contains(QString()))
-        bad(QStringLiteral("多张图片需要在“角色”列写明首帧、尾帧或参考"));
+        bad(tx("多张图片需要在“角色”列写明首帧、尾帧或参考"));
       const qsizetype firsts = roles.count(kRoleFirst), lasts = roles.count(kRoleLast),
                       refs = roles.count(kRoleReference);
-      if (firsts > 1) bad(QStringLiteral("首帧只能有一张"));
-      if (lasts > 1) bad(QStringLiteral("尾帧只能有一张"));
-      if (lasts > 0 && firsts == 0 && row.opening.isEmpty()) bad(QStringLiteral("尾帧需要首帧"));
-      if (refs > 0 && firsts + lasts > 0) bad(QStringLiteral("参考图不能与首帧、尾帧同用"));
+      if (firsts > 1) bad(tx("首帧只能有一张"));
+      if (lasts > 1) bad(tx("尾帧只能有一张"));
+      if (lasts > 0 && firsts == 0 && row.opening.isEmpty()) bad(tx("尾帧需要首帧"));
+      if (refs > 0 && firsts + lasts > 0) bad(tx("参考图不能与首帧、尾帧同用"));
       if (rules) {
-        if (lasts > 0 && !rules->video.last_frame)
-          bad(QStringLiteral("模型 %1 不支持尾帧").arg(family));
+        if (lasts > 0 && !rules->video.last_frame) bad(tx("模型 %1 不支持尾帧").arg(family));
         if (!row.duration.isEmpty()) {
           if (const QString why = duration_refusal(*rules, row.duration); !why.isEmpty()) bad(why);
         }
@@ -600,12 +585,11 @@ QStringList check_task_table(TaskTable& table, const QString& mode, const QStrin
             bad(why);
         }
         if (row.audio && *row.audio && !rules->video.audio)
-          bad(QStringLiteral("模型 %1 不支持生成音频").arg(family));
+          bad(tx("模型 %1 不支持生成音频").arg(family));
       }
       if (!row.opening.isEmpty() && firsts + refs > 0)
-        bad(QStringLiteral("此镜头以%1开头，图片只可再写尾帧")
-                .arg(row.opening == kOpeningPrevious ? QStringLiteral("上一镜尾帧")
-                                                     : QStringLiteral("关键帧")));
+        bad(tx("此镜头以%1开头，图片只可再写尾帧")
+                .arg(row.opening == kOpeningPrevious ? tx("上一镜尾帧") : tx("关键帧")));
       VideoMedia media;
       media.frames = firsts + lasts > 0 || !row.opening.isEmpty();
       media.reference_images = static_cast<int>(refs);
@@ -632,7 +616,7 @@ QStringList check_task_table(TaskTable& table, const QString& mode, const QStrin
                          : column == tc::kDuration   ? !row.duration.isEmpty()
                          : column == tc::kAudio      ? row.audio.has_value()
                                                      : !row.roles.isEmpty();
-        if (set) bad(QStringLiteral("“%1”只用于视频生成").arg(column_title(column)));
+        if (set) bad(tx("“%1”只用于视频生成").arg(column_title(column)));
       }
       if (!row.size.isEmpty() && rules) {
         auto verdict = size_verdicts.find(row.size);
@@ -641,13 +625,13 @@ QStringList check_task_table(TaskTable& table, const QString& mode, const QStrin
         if (!verdict->isEmpty()) bad(*verdict);
       }
     } else if (!row.size.isEmpty()) {
-      bad(QStringLiteral("视频生成用“比例”和“分辨率”，不用“尺寸”"));
+      bad(tx("视频生成用“比例”和“分辨率”，不用“尺寸”"));
     }
     // A name of the row's own, cleaned as file names are, once within the run.
     if (!row.name.isEmpty()) {
       QString stem = sanitize_stem(row.name);
       if (stem.isEmpty()) {
-        bad(QStringLiteral("文件名无效：") + cut_text(row.name, 40));
+        bad(tx("文件名无效：") + cut_text(row.name, 40));
       } else {
         const int used = ++names[stem.toLower()];
         if (used > 1) stem += QStringLiteral("_%1").arg(used);
@@ -677,7 +661,7 @@ QStringList check_task_table(TaskTable& table, const QString& mode, const QStrin
       QStringList whys;
       for (qsizetype i = before; i < problems.size(); ++i) whys << problems[i].mid(at.size());
       problems.erase(problems.begin() + before, problems.end());
-      problems << at + whys.join(QStringLiteral("；"));
+      problems << at + whys.join(tx("；"));
     }
   }
   if (table.stories()) number_shots(table, problems);

@@ -1,4 +1,5 @@
 #include "engine/records/error_advice.h"
+#include "catalogue/tx.h"
 
 #include "engine/records/journal.h"
 
@@ -20,43 +21,50 @@ struct Advice {
 const std::vector<Advice>& advice_table() {
   static const std::vector<Advice> table = {
       {"SensitiveContentDetected.PrivacyInformation",
-       "原因：输入图片含真实人物（隐私信息），服务不接受；真人面孔需先在素材库授权后以 asset:// "
-       "引用，或换一张图"},
+       QT_TRID_NOOP("原因：输入图片含真实人物（隐私信息），服务不接受；真人面孔需先在素材库授权后以"
+                    " asset:// "
+                    "引用，或换一张图")},
       {"SensitiveContentDetected.PolicyViolation",
-       "原因：内容涉及版权等政策限制（也包括输入或生成的音频），请更换素材或提示词"},
+       QT_TRID_NOOP("原因：内容涉及版权等政策限制（也包括输入或生成的音频），请更换素材或提示词")},
       {"OutputVideoSensitiveContentDetected",
-       "原因：生成的结果被判定为敏感内容，可换个提示词或重试"},
+       QT_TRID_NOOP("原因：生成的结果被判定为敏感内容，可换个提示词或重试")},
       {"OutputImageSensitiveContentDetected",
-       "原因：生成的结果被判定为敏感内容，可换个提示词或重试"},
+       QT_TRID_NOOP("原因：生成的结果被判定为敏感内容，可换个提示词或重试")},
       {"OutputAudioSensitiveContentDetected",
-       "原因：生成的音频被判定为敏感内容，可换个提示词或重试"},
-      {"SensitiveContentDetected", "原因：提示词或图片被判定为敏感内容，请修改后重试"},
+       QT_TRID_NOOP("原因：生成的音频被判定为敏感内容，可换个提示词或重试")},
+      {"SensitiveContentDetected",
+       QT_TRID_NOOP("原因：提示词或图片被判定为敏感内容，请修改后重试")},
       {"InvalidParameter.TaskTypeMismatch",
-       "原因：参考方式与所给素材不符（编辑、延长需恰好 1 个参考视频），请检查“参考方式”与参考视频"},
+       QT_TRID_NOOP("原因：参考方式与所给素材不符（编辑、延长需恰好 1 "
+                    "个参考视频），请检查“参考方式”与参考视频")},
       {"InvalidParameter.TaskTypeConstraint",
-       "原因：参考方式对素材的要求未满足（如源视频时长），请检查参考视频"},
+       QT_TRID_NOOP("原因：参考方式对素材的要求未满足（如源视频时长），请检查参考视频")},
       {"InvalidParameter.UnsupportedParameter",
-       "原因：该模型不支持参数 %1，请关闭该选项或换一个模型"},
+       QT_TRID_NOOP("原因：该模型不支持参数 %1，请关闭该选项或换一个模型")},
       // Said by the mode's own hints, which name the site's usual ids.
       {"InvalidEndpointOrModel.NotFound", ""},
       {"InvalidEndpointOrModel.ModelIDAccessDisabled",
-       "原因：该模型 ID 的访问已被停用，请到控制台确认或换用其他模型"},
-      {"InvalidImageURL.EmptyURL", "原因：图片链接为空，请检查图片 URL 列表或任务表"},
-      {"InvalidImageURL.InvalidFormat", "原因：图片链接无效或图片格式不受支持，请检查链接与图片"},
-      {"InvalidParameter", "原因：参数 %1 不被接受，请检查该项设置"},
-      {"MissingParameter", "原因：请求缺少参数 %1，请检查该项设置"},
-      {"ModelNotOpen", "原因：该模型尚未在此账号开通，请到控制台开通后再试"},
-      {"OperationDenied.ServiceNotOpen", "原因：此账号尚未开通该服务，请到控制台开通后再试"},
-      {"OperationDenied.ServiceOverdue", "原因：服务因欠费已暂停，请充值后再试"},
-      {"AccountOverdueError", "原因：账户已欠费，请充值后再试"},
-      {"SetLimitExceeded", "原因：已达到控制台中设置的用量上限，请调整上限后再试"},
-      {"RequestBurstTooFast", "原因：请求量增长过快，请降低并发数后点“重试失败项”"},
+       QT_TRID_NOOP("原因：该模型 ID 的访问已被停用，请到控制台确认或换用其他模型")},
+      {"InvalidImageURL.EmptyURL", QT_TRID_NOOP("原因：图片链接为空，请检查图片 URL 列表或任务表")},
+      {"InvalidImageURL.InvalidFormat",
+       QT_TRID_NOOP("原因：图片链接无效或图片格式不受支持，请检查链接与图片")},
+      {"InvalidParameter", QT_TRID_NOOP("原因：参数 %1 不被接受，请检查该项设置")},
+      {"MissingParameter", QT_TRID_NOOP("原因：请求缺少参数 %1，请检查该项设置")},
+      {"ModelNotOpen", QT_TRID_NOOP("原因：该模型尚未在此账号开通，请到控制台开通后再试")},
+      {"OperationDenied.ServiceNotOpen",
+       QT_TRID_NOOP("原因：此账号尚未开通该服务，请到控制台开通后再试")},
+      {"OperationDenied.ServiceOverdue", QT_TRID_NOOP("原因：服务因欠费已暂停，请充值后再试")},
+      {"AccountOverdueError", QT_TRID_NOOP("原因：账户已欠费，请充值后再试")},
+      {"SetLimitExceeded", QT_TRID_NOOP("原因：已达到控制台中设置的用量上限，请调整上限后再试")},
+      {"RequestBurstTooFast", QT_TRID_NOOP("原因：请求量增长过快，请降低并发数后点“重试失败项”")},
       {"InflightBatchsizeExceeded",
-       "原因：同时进行的请求超过账户的并发额度（与充值额相关），请降低并发数后点“重试失败项”"},
-      {"RateLimitExceeded", "原因：请求过于频繁（限流），可降低并发数后点“重试失败项”"},
-      {"ServerOverloaded", "原因：服务繁忙或内部错误，可稍后点“重试失败项”"},
-      {"InternalServiceError", "原因：服务繁忙或内部错误，可稍后点“重试失败项”"},
-      {"AuthenticationError", "原因：API Key 无效或已过期，请重新保存 Key"},
+       QT_TRID_NOOP(
+           "原因：同时进行的请求超过账户的并发额度（与充值额相关），请降低并发数后点“重试失败项”")},
+      {"RateLimitExceeded",
+       QT_TRID_NOOP("原因：请求过于频繁（限流），可降低并发数后点“重试失败项”")},
+      {"ServerOverloaded", QT_TRID_NOOP("原因：服务繁忙或内部错误，可稍后点“重试失败项”")},
+      {"InternalServiceError", QT_TRID_NOOP("原因：服务繁忙或内部错误，可稍后点“重试失败项”")},
+      {"AuthenticationError", QT_TRID_NOOP("原因：API Key 无效或已过期，请重新保存 Key")},
   };
   return table;
 }
@@ -80,33 +88,31 @@ bool is_period_quota(const QString& error) {
 QString failure_advice(const QString& error) {
   if (error.contains(QLatin1String("QuotaExceeded"))) {
     return is_period_quota(error)
-               ? QStringLiteral(
-                     "原因：已用完该模型的周期额度（5 小时、每周或每月上限，或免费额度），"
-                     "请等额度恢复或到控制台调整")
-               : QStringLiteral(
-                     "原因：额度或配额不足（也可能是排队中的任务过多），请检查账户余额与配额");
+               ? tx("原因：已用完该模型的周期额度（5 小时、每周或每月上限，或免费额度），"
+                    "请等额度恢复或到控制台调整")
+               : tx("原因：额度或配额不足（也可能是排队中的任务过多），请检查账户余额与配额");
   }
   static const QRegularExpression param(QStringLiteral("\"param\"\\s*:\\s*\"([^\"]{1,60})\""));
   for (const Advice& a : advice_table()) {
     if (!error.contains(QLatin1String(a.code))) continue;
-    QString line = QString::fromUtf8(a.line);
+    QString line = *a.line ? tx(a.line) : QString();
     if (line.contains(QStringLiteral("%1"))) {
       const QString name = param.match(error).captured(1);
       if (name.isEmpty())
         return QString::fromUtf8(a.code).startsWith(QLatin1String("InvalidParameter"))
-                   ? QStringLiteral("原因：有参数不被接受，请检查尺寸、时长等设置")
-                   : QStringLiteral("原因：请求缺少参数，请检查设置");
+                   ? tx("原因：有参数不被接受，请检查尺寸、时长等设置")
+                   : tx("原因：请求缺少参数，请检查设置");
       line = line.arg(name);
     }
     return line;
   }
   if (error.startsWith(QStringLiteral("HTTP 401")))
-    return QStringLiteral("原因：API Key 无效或已过期，请重新保存 Key");
+    return tx("原因：API Key 无效或已过期，请重新保存 Key");
   if (error.startsWith(QStringLiteral("HTTP 500")) || error.startsWith(QStringLiteral("HTTP 503")))
-    return QStringLiteral("原因：服务繁忙或内部错误，可稍后点“重试失败项”");
+    return tx("原因：服务繁忙或内部错误，可稍后点“重试失败项”");
   // A code this program has no words for is still named.
   if (const QString code = code_of(error); !code.isEmpty())
-    return QStringLiteral("原因：服务返回错误代码 %1（暂无说明），详见上面的原文").arg(code);
+    return tx("原因：服务返回错误代码 %1（暂无说明），详见上面的原文").arg(code);
   return QString();
 }
 
@@ -161,22 +167,21 @@ bool retryable_code(const QString& code, const QString& error) {
 QString status_words(long status) {
   switch (status) {
     case 400:
-      return QStringLiteral("请求不被接受，请检查尺寸、时长等设置与输入");
+      return tx("请求不被接受，请检查尺寸、时长等设置与输入");
     case 401:
-      return QStringLiteral("API Key 无效或已过期，请重新保存 Key");
+      return tx("API Key 无效或已过期，请重新保存 Key");
     case 403:
-      return QStringLiteral("无权使用该模型或资源，请到控制台确认权限");
+      return tx("无权使用该模型或资源，请到控制台确认权限");
     case 404:
-      return QStringLiteral("模型或接口不存在，请检查站点与模型名");
+      return tx("模型或接口不存在，请检查站点与模型名");
     case 408:
-      return QStringLiteral("服务等待请求超时，可稍后点“重试失败项”");
+      return tx("服务等待请求超时，可稍后点“重试失败项”");
     case 413:
-      return QStringLiteral("请求过大（图片或参考素材太大），请缩小后再试");
+      return tx("请求过大（图片或参考素材太大），请缩小后再试");
     case 429:
-      return QStringLiteral("请求过于频繁（限流），可降低并发数后点“重试失败项”");
+      return tx("请求过于频繁（限流），可降低并发数后点“重试失败项”");
     default:
-      return status >= 500 ? QStringLiteral("服务繁忙或内部错误，可稍后点“重试失败项”")
-                           : QStringLiteral("服务拒绝了请求");
+      return status >= 500 ? tx("服务繁忙或内部错误，可稍后点“重试失败项”") : tx("服务拒绝了请求");
   }
 }
 
@@ -184,22 +189,35 @@ QString status_words(long status) {
 // service's own words when this program has none.
 QString code_words(const ServiceError& e, const QString& error, long status) {
   QString advice = failure_advice(error);
-  if (advice.startsWith(QStringLiteral("原因："))) advice = advice.mid(3);
+  if (advice.startsWith(tx("原因："))) advice = advice.mid(tx("原因：").size());
   // Advice that names no parameter leaves the service's words the only clue.
-  if (!e.message.isEmpty() && (advice.startsWith(QStringLiteral("有参数不被接受")) ||
-                               advice.startsWith(QStringLiteral("请求缺少参数")))) {
-    const qsizetype comma = advice.indexOf(u'，');
-    return advice.left(comma) + QStringLiteral("（服务说明：%1）").arg(e.message) +
+  if (!e.message.isEmpty() &&
+      (advice.startsWith(tx("有参数不被接受")) || advice.startsWith(tx("请求缺少参数")))) {
+    const qsizetype comma = advice.indexOf(tx("，"));
+    return advice.left(comma) + tx("（服务说明：%1）").arg(e.message) +
            (comma < 0 ? QString() : advice.mid(comma));
   }
-  if (!advice.isEmpty() && !advice.contains(QStringLiteral("暂无说明"))) return advice;
-  if (!e.message.isEmpty()) return QStringLiteral("服务说明：") + e.message;
-  return status > 0 ? status_words(status) : QStringLiteral("服务未说明原因，可稍后点“重试失败项”");
+  if (!advice.isEmpty() && !advice.contains(tx("暂无说明"))) return advice;
+  if (!e.message.isEmpty()) return tx("服务说明：") + e.message;
+  return status > 0 ? status_words(status) : tx("服务未说明原因，可稍后点“重试失败项”");
 }
 
 // The first phrase of a line of advice: the cause without what to do.
 QString cause_of(const QString& words) {
-  return clean_words(words.section(u'，', 0, 0).section(u'；', 0, 0), 20);
+  static const QRegularExpression clause(QStringLiteral("[，；]|[,;] "));
+  return clean_words(words.section(clause, 0, 0), 20);
+}
+
+// Error texts are read back from journals of any language: the program's
+// Chinese wording or the one this run speaks.
+bool starts_with_either(const QString& text, const char* chinese, QString* rest = nullptr) {
+  for (const QString& form : {QString::fromUtf8(chinese), tx(chinese)}) {
+    if (text.startsWith(form)) {
+      if (rest) *rest = text.mid(form.size());
+      return true;
+    }
+  }
+  return false;
 }
 
 }  // namespace
@@ -207,20 +225,20 @@ QString cause_of(const QString& words) {
 FailureReason explain_failure(const QString& error) {
   FailureReason r;
   const QString text = error.trimmed();
-  if (text.startsWith(QStringLiteral("用户停止"))) {
+  if (starts_with_either(text, "用户停止")) {
     r.stopped = true;
     r.line = text;
-    r.brief = QStringLiteral("已停止");
+    r.brief = tx("已停止");
     return r;
   }
   // The service's answer, alone or after what the program was doing.
-  static const QRegularExpression http(QStringLiteral("^(.{0,120}?)HTTP (\\d{3})：(.*)$"),
+  static const QRegularExpression http(QStringLiteral("^(.{0,120}?)HTTP (\\d{3})(?:：|: )(.*)$"),
                                        QRegularExpression::DotMatchesEverythingOption);
   if (const QRegularExpressionMatch m = http.match(text); m.hasMatch()) {
     const QString doing = clean_words(m.captured(1), 120);
     const long status = m.captured(2).toLong();
     const QString answer = m.captured(3);
-    const QString own = QStringLiteral("HTTP %1：").arg(status) + answer;
+    const QString own = tx("HTTP %1：").arg(status) + answer;
     const ServiceError e = service_error(answer);
     r.retryable = e.code.isEmpty() ? status == 408 || status == 429 || status >= 500
                                    : retryable_code(e.code, own) || status >= 500;
@@ -231,45 +249,43 @@ FailureReason explain_failure(const QString& error) {
     // on a body too large) is quoted briefly.
     if (e.code.isEmpty() && e.message.isEmpty() && !answer.trimmed().isEmpty() &&
         !answer.contains(u'{'))
-      words += QStringLiteral("（应答：%1）").arg(clean_words(answer, 60));
+      words += tx("（应答：%1）").arg(clean_words(answer, 60));
     r.brief = cause_of(words);
-    r.line = doing + (e.code.isEmpty()
-                          ? QStringLiteral("HTTP %1：%2").arg(status).arg(words)
-                          : QStringLiteral("HTTP %1（%2）：%3").arg(status).arg(e.code, words));
+    r.line = doing + (e.code.isEmpty() ? tx("HTTP %1：%2").arg(status).arg(words)
+                                       : tx("HTTP %1（%2）：%3").arg(status).arg(e.code, words));
     return r;
   }
   // A task the service ended as failed: its answer carries the reason.
-  static const QString taskFailed = QStringLiteral("视频任务失败：");
-  if (text.startsWith(taskFailed)) {
-    const QString answer = text.mid(taskFailed.size());
+  if (QString answer; starts_with_either(text, QT_TRID_NOOP("视频任务失败："), &answer)) {
     const ServiceError e = service_error(answer);
     r.retryable = e.code.isEmpty() || retryable_code(e.code, text);
     const QString words = e.code.isEmpty() && e.message.isEmpty()
-                              ? QStringLiteral("服务未说明原因，可点“重试失败项”重做")
+                              ? tx("服务未说明原因，可点“重试失败项”重做")
                               : code_words(e, answer, 0);
     r.brief = cause_of(words);
-    r.line = e.code.isEmpty() ? QStringLiteral("视频任务失败：%1").arg(words)
-                              : QStringLiteral("视频任务失败（%1）：%2").arg(e.code, words);
+    r.line = e.code.isEmpty() ? tx("视频任务失败：%1").arg(words)
+                              : tx("视频任务失败（%1）：%2").arg(e.code, words);
     return r;
   }
   // The program's own words, with an answer it quotes left to the journal.
-  static const QRegularExpression quoted(QStringLiteral("：\\s*[\\[{].*$"),
+  static const QRegularExpression quoted(QStringLiteral("(?:：|: )\\s*[\\[{].*$"),
                                          QRegularExpression::DotMatchesEverythingOption);
   QString own = text;
-  own.replace(quoted, QStringLiteral("（应答原文见 %1）").arg(kJournalFileName));
+  own.replace(quoted, tx("（应答原文见 %1）").arg(kJournalFileName));
   r.line = clean_words(own, 600);
-  r.brief = clean_words(text.section(u'：', 0, 0), 20);
+  static const QRegularExpression colon(QStringLiteral("：|: "));
+  r.brief = clean_words(text.section(colon, 0, 0), 20);
   // The program's own words: what a second try of the same request may mend.
-  static const QStringList passing = {
-      QStringLiteral("下载失败 HTTP"),    QStringLiteral("网络等待超时"),
-      QStringLiteral("无法解析主机名"),   QStringLiteral("无法连接服务器"),
-      QStringLiteral("连接超时"),         QStringLiteral("TLS 安全连接失败"),
-      QStringLiteral("连接中断"),         QStringLiteral("传输已中止"),
-      QStringLiteral("视频任务超时"),     QStringLiteral("下载内容为空"),
-      QStringLiteral("下载的文件不完整"), QStringLiteral("创建结果未知"),
-      QStringLiteral("接口成功但未找到"), QStringLiteral("响应不是 JSON")};
-  for (const QString& p : passing) {
-    if (text.contains(p)) {
+  static const char* const passing[] = {
+      QT_TRID_NOOP("下载失败 HTTP"),    QT_TRID_NOOP("网络等待超时"),
+      QT_TRID_NOOP("无法解析主机名"),   QT_TRID_NOOP("无法连接服务器"),
+      QT_TRID_NOOP("连接超时"),         QT_TRID_NOOP("TLS 安全连接失败"),
+      QT_TRID_NOOP("连接中断"),         QT_TRID_NOOP("传输已中止"),
+      QT_TRID_NOOP("视频任务超时"),     QT_TRID_NOOP("下载内容为空"),
+      QT_TRID_NOOP("下载的文件不完整"), QT_TRID_NOOP("创建结果未知"),
+      QT_TRID_NOOP("接口成功但未找到"), QT_TRID_NOOP("响应不是 JSON")};
+  for (const char* p : passing) {
+    if (text.contains(QString::fromUtf8(p)) || text.contains(tx(p))) {
       r.retryable = true;
       break;
     }
@@ -279,12 +295,9 @@ FailureReason explain_failure(const QString& error) {
 
 QString task_status_word(const QString& status) {
   static const std::vector<std::pair<QString, QString>> words = {
-      {QStringLiteral("queued"), QStringLiteral("排队中")},
-      {QStringLiteral("running"), QStringLiteral("生成中")},
-      {QStringLiteral("succeeded"), QStringLiteral("已完成")},
-      {QStringLiteral("failed"), QStringLiteral("失败")},
-      {QStringLiteral("cancelled"), QStringLiteral("已取消")},
-      {QStringLiteral("expired"), QStringLiteral("已过期")}};
+      {QStringLiteral("queued"), tx("排队中")},    {QStringLiteral("running"), tx("生成中")},
+      {QStringLiteral("succeeded"), tx("已完成")}, {QStringLiteral("failed"), tx("失败")},
+      {QStringLiteral("cancelled"), tx("已取消")}, {QStringLiteral("expired"), tx("已过期")}};
   for (const auto& [id, word] : words) {
     if (status == id) return word;
   }

@@ -1,4 +1,5 @@
 #include "engine/records/grid_page.h"
+#include "catalogue/tx.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -45,7 +46,7 @@ QString cell_html(const std::vector<const ResultsPageItem*>& here) {
                : QStringLiteral("<a href=\"%1\"><img src=\"%1\" alt=\"%2\" loading=\"lazy\"></a>")
                      .arg(folder_link(f), html_text(f));
     }
-    h += QStringLiteral("<div class=\"small\"><span class=\"state\">%1</span> · 种子 %2</div>")
+    h += tx("<div class=\"small\"><span class=\"state\">%1</span> · 种子 %2</div>")
              .arg(html_text(attempt_state_name(it->state)),
                   it->inputs.seed ? QString::number(*it->inputs.seed) : QStringLiteral("—"));
     if (!it->error.isEmpty())
@@ -78,10 +79,9 @@ QString grid_page_html(const ResultsPageRun& run, const std::vector<ResultsPageI
     }
   }
   const QString rows = axes.value(0), columns = axes.value(1);
-  QString h = page_head(QStringLiteral("Lumitrel 对比 ") + run.run_id, kGridStyle);
-  h += QStringLiteral(
-           "<h1>Lumitrel 对比</h1>\n<p class=\"meta\">运行 %1 · 模式 %2 · 开始 %3 · 结束 %4"
-           "<br>%5 格 · 成功 %6，失败 %7</p>\n")
+  QString h = page_head(tx("Lumitrel 对比 ") + run.run_id, kGridStyle);
+  h += tx("<h1>Lumitrel 对比</h1>\n<p class=\"meta\">运行 %1 · 模式 %2 · 开始 %3 · 结束 %4"
+          "<br>%5 格 · 成功 %6，失败 %7</p>\n")
            .arg(html_text(run.run_id), html_text(run.mode), html_text(run.started),
                 html_text(run.ended))
            .arg(cells.empty() ? 0 : cells.back()->inputs.grid.cell)

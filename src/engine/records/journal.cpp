@@ -1,4 +1,5 @@
 #include "engine/records/journal.h"
+#include "catalogue/tx.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -41,7 +42,7 @@ JournalRead for_each_line(const QString& path, qint64 from, const std::atomic_bo
   const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
     if (errno == ENOENT) return read;
-    throw ArkError(QStringLiteral("无法读取运行记录：%1（%2）").arg(path, io_failure_reason(errno)),
+    throw ArkError(tx("无法读取运行记录：%1（%2）").arg(path, io_failure_reason(errno)),
                    ErrorKind::Io);
   }
   struct Closer {
@@ -50,10 +51,10 @@ JournalRead for_each_line(const QString& path, qint64 from, const std::atomic_bo
   } closer{fd};
   struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    throw ArkError(QStringLiteral("无法读取运行记录：%1（不是普通文件）").arg(path), ErrorKind::Io);
+    throw ArkError(tx("无法读取运行记录：%1（不是普通文件）").arg(path), ErrorKind::Io);
   }
   if (from > 0 && ::lseek(fd, from, SEEK_SET) != from) {
-    throw ArkError(QStringLiteral("无法读取运行记录：%1（%2）").arg(path, io_failure_reason(errno)),
+    throw ArkError(tx("无法读取运行记录：%1（%2）").arg(path, io_failure_reason(errno)),
                    ErrorKind::Io);
   }
   std::string pending;
@@ -68,9 +69,8 @@ JournalRead for_each_line(const QString& path, qint64 from, const std::atomic_bo
     const ssize_t got = ::read(fd, buffer.data(), buffer.size());
     if (got < 0) {
       if (errno == EINTR) continue;
-      throw ArkError(
-          QStringLiteral("无法读取运行记录：%1（%2）").arg(path, io_failure_reason(errno)),
-          ErrorKind::Io);
+      throw ArkError(tx("无法读取运行记录：%1（%2）").arg(path, io_failure_reason(errno)),
+                     ErrorKind::Io);
     }
     if (got == 0) break;
     const char* p = buffer.data();
@@ -100,10 +100,10 @@ JournalRead for_each_line(const QString& path, qint64 from, const std::atomic_bo
 }  // namespace
 
 QString attempt_state_name(const QString& state) {
-  if (state == attempt_state::kSucceeded) return QStringLiteral("成功");
-  if (state == attempt_state::kFailed) return QStringLiteral("失败");
-  if (state == attempt_state::kStopped) return QStringLiteral("已停止");
-  if (state == attempt_state::kAbandoned) return QStringLiteral("已放弃");
+  if (state == attempt_state::kSucceeded) return tx("成功");
+  if (state == attempt_state::kFailed) return tx("失败");
+  if (state == attempt_state::kStopped) return tx("已停止");
+  if (state == attempt_state::kAbandoned) return tx("已放弃");
   return state;
 }
 
@@ -290,8 +290,8 @@ void JournalWriter::append(Json line, bool durable) {
   const QString path = QDir(folder_).filePath(kJournalFileName);
   auto fail = [&](int error) {
     failed_ = true;
-    failure_ = QStringLiteral("无法写入运行记录：%1（%2），本次运行不再记录")
-                   .arg(path, io_failure_reason(error));
+    failure_ =
+        tx("无法写入运行记录：%1（%2），本次运行不再记录").arg(path, io_failure_reason(error));
   };
   if (fd_ < 0) {
     // Never through a link: the journal is a file of this folder.
@@ -302,7 +302,7 @@ void JournalWriter::append(Json line, bool durable) {
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
       ::close(fd);
       failed_ = true;
-      failure_ = QStringLiteral("无法写入运行记录：%1（不是普通文件），本次运行不再记录").arg(path);
+      failure_ = tx("无法写入运行记录：%1（不是普通文件），本次运行不再记录").arg(path);
       return;
     }
     fd_ = fd;

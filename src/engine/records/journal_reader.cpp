@@ -8,6 +8,7 @@
 #include <set>
 #include <tuple>
 
+#include "catalogue/tx.h"
 #include "client/ark_error.h"
 #include "client/log_text.h"
 #include "engine/records/journal.h"
@@ -480,7 +481,7 @@ QString pending_tasks_message(const QString& folder, qint64* count,
         read_journal(output_folder(folder), QDateTime::currentDateTime(), cancel);
     if (count) *count = static_cast<qint64>(summary.recoverable.size());
     if (summary.recoverable.empty()) return QString();
-    return QStringLiteral("发现 %1 个未取回的视频任务").arg(summary.recoverable.size());
+    return tx("发现 %1 个未取回的视频任务").arg(summary.recoverable.size());
   } catch (const std::exception& e) {
     return strip_controls(error_message(e));
   }

@@ -1,4 +1,5 @@
 #include "engine/records/result_metadata.h"
+#include "catalogue/tx.h"
 
 #include <QDir>
 #include <QFile>
@@ -287,7 +288,7 @@ std::optional<QString> insert_xmp(const QString& path, Kind kind, const ResultRe
     std::vector<char> block(size_t{1} << 18);
     for (;;) {
       const qint64 n = in.read(block.data(), static_cast<qint64>(block.size()));
-      if (n < 0) return QStringLiteral("无法读取结果");
+      if (n < 0) return tx("无法读取结果");
       if (n == 0) break;
       out.write(block.data(), static_cast<size_t>(n), path);
     }
@@ -302,12 +303,12 @@ std::optional<QString> insert_xmp(const QString& path, Kind kind, const ResultRe
 QString write_mp4_tags(const QString& path, const ResultRecord& r,
                        const std::atomic<bool>* cancel) {
   const QString ffmpeg = QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
-  if (ffmpeg.isEmpty()) return QStringLiteral("未找到 ffmpeg");
+  if (ffmpeg.isEmpty()) return tx("未找到 ffmpeg");
   // Into a new private file beside the result, then over it: the result is
   // never half rewritten, and no name planted in the folder is written through.
   QTemporaryFile staged(
       QFileInfo(path).dir().filePath(QStringLiteral(".lumitrel-tags-XXXXXX.mp4")));
-  if (!staged.open()) return QStringLiteral("无法创建临时文件");
+  if (!staged.open()) return tx("无法创建临时文件");
   staged.close();
   const QString out = staged.fileName();
   QStringList args{
@@ -335,23 +336,23 @@ QString write_mp4_tags(const QString& path, const ResultRecord& r,
   QProcess p;
   p.setProcessChannelMode(QProcess::MergedChannels);
   p.start(ffmpeg, args);
-  if (!p.waitForStarted(10000)) return QStringLiteral("ffmpeg 无法启动");
+  if (!p.waitForStarted(10000)) return tx("ffmpeg 无法启动");
   int waited = 0;
   while (!p.waitForFinished(200)) {
     waited += 200;
     if ((cancel && cancel->load()) || waited >= kFfmpegMilliseconds) {
       p.kill();
       p.waitForFinished(5000);
-      return QStringLiteral("ffmpeg 未在时限内完成");
+      return tx("ffmpeg 未在时限内完成");
     }
   }
   const QString said = left_chars(QString::fromUtf8(p.readAll()).trimmed(), 300);
   if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0 || QFileInfo(out).size() <= 0)
-    return said.isEmpty() ? QStringLiteral("ffmpeg 失败") : said;
+    return said.isEmpty() ? tx("ffmpeg 失败") : said;
   // A result is an ordinary readable file, as the one it replaces.
   QFile::setPermissions(out, QFile::permissions(path));
   if (std::rename(QFile::encodeName(out).constData(), QFile::encodeName(path).constData()) != 0)
-    return QStringLiteral("无法替换文件");
+    return tx("无法替换文件");
   staged.setAutoRemove(false);  // it is the result now
   return {};
 }
@@ -382,7 +383,7 @@ QString write_result_metadata(const QString& path, const ResultRecord& record,
     case Kind::Other:
       break;
   }
-  return QStringLiteral("文件格式不支持写入元数据");
+  return tx("文件格式不支持写入元数据");
 }
 
 }  // namespace lumitrel

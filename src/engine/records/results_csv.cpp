@@ -12,6 +12,7 @@
 #include <map>
 #include <utility>
 
+#include "catalogue/tx.h"
 #include "client/ark_error.h"
 #include "client/log_text.h"
 #include "client/result_file.h"
@@ -32,14 +33,11 @@ class CsvRows {
       : key_(std::move(key)), flush_(std::move(flush)) {}
 
   void header() {
-    row({QStringLiteral("文件"), QStringLiteral("模式"), QStringLiteral("模型"),
-         QStringLiteral("提示词"), QStringLiteral("源图"), QStringLiteral("种子"),
-         QStringLiteral("状态"), QStringLiteral("错误"), QStringLiteral("时间"),
-         QStringLiteral("用量"), QStringLiteral("估算费用"), QStringLiteral("优化后提示词"),
-         QStringLiteral("提示词模板"), QStringLiteral("变量"),
+    row({tx("文件"), tx("模式"), tx("模型"), tx("提示词"), tx("源图"), tx("种子"), tx("状态"),
+         tx("错误"), tx("时间"), tx("用量"), tx("估算费用"), tx("优化后提示词"), tx("提示词模板"),
+         tx("变量"),
          // The same usage and cost as figures, unrounded, for a spreadsheet's sums.
-         QStringLiteral("图片数"), QStringLiteral("视频tokens"), QStringLiteral("费用数值"),
-         QStringLiteral("币种")});
+         tx("图片数"), tx("视频tokens"), tx("费用数值"), tx("币种")});
   }
 
   void add(const std::optional<JournalEvent>& e) {
@@ -59,21 +57,21 @@ class CsvRows {
     // on the first only, so that a spreadsheet's sum counts them once.
     const QStringList files = a.files.isEmpty() ? QStringList{QString()} : a.files;
     QString usage, cost;
-    if (a.usage.images > 0) usage = QStringLiteral("%1 张图").arg(a.usage.images);
+    if (a.usage.images > 0) usage = tx("%1 张图").arg(a.usage.images);
     if (a.usage.video_tokens > 0) {
-      if (!usage.isEmpty()) usage += QStringLiteral("，");
+      if (!usage.isEmpty()) usage += tx("，");
       usage += QStringLiteral("%1 tokens").arg(a.usage.video_tokens);
     }
     if (a.usage.reference_images > 0)
-      usage += QStringLiteral("%1%2 张参考图")
-                   .arg(usage.isEmpty() ? QString() : QStringLiteral("，"))
+      usage += tx("%1%2 张参考图")
+                   .arg(usage.isEmpty() ? QString() : tx("，"))
                    .arg(a.usage.reference_images);
     if (a.usage.web_searches > 0)
-      usage += QStringLiteral("%1联网搜索 %2 次")
-                   .arg(usage.isEmpty() ? QString() : QStringLiteral("，"))
+      usage += tx("%1联网搜索 %2 次")
+                   .arg(usage.isEmpty() ? QString() : tx("，"))
                    .arg(a.usage.web_searches);
     if (!a.usage.empty())
-      cost = a.cost ? format_money(a.cost->amount, a.cost->currency) : QStringLiteral("无价格");
+      cost = a.cost ? format_money(a.cost->amount, a.cost->currency) : tx("无价格");
     QString images = a.usage.images > 0 ? QString::number(a.usage.images) : QString();
     QString tokens = a.usage.video_tokens > 0 ? QString::number(a.usage.video_tokens) : QString();
     QString amount = a.cost ? QString::number(a.cost->amount, 'g', 15) : QString();
@@ -129,7 +127,7 @@ qint64 append(const QString& folder, const QString& key, qint64 from) {
   const int fd = ::open(QFile::encodeName(path).constData(),
                         O_WRONLY | O_APPEND | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
   auto failure = [&](int error) {
-    return ArkError(QStringLiteral("无法写入文件：%1（%2）").arg(path, io_failure_reason(error)),
+    return ArkError(tx("无法写入文件：%1（%2）").arg(path, io_failure_reason(error)),
                     ErrorKind::Io);
   };
   if (fd < 0) throw failure(errno);
@@ -139,7 +137,7 @@ qint64 append(const QString& folder, const QString& key, qint64 from) {
   } closer{fd};
   struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
-    throw ArkError(QStringLiteral("无法写入文件：%1（不是普通文件）").arg(path), ErrorKind::Io);
+    throw ArkError(tx("无法写入文件：%1（不是普通文件）").arg(path), ErrorKind::Io);
   CsvRows rows(key, [&](const std::string& bytes) {
     const char* p = bytes.data();
     size_t left = bytes.size();

@@ -1,4 +1,5 @@
 #include "engine/records/results_page.h"
+#include "catalogue/tx.h"
 
 #include <QDir>
 #include <QUrl>
@@ -82,14 +83,13 @@ QString item_html(const ResultsPageItem& it) {
                            "loading=\"lazy\"></a>")
                            .arg(link(f), text(f));
   }
-  const QString place =
-      it.inputs.story.story.isEmpty()
-          ? QStringLiteral("[%1/%2]").arg(it.job).arg(it.rep)
-          : QStringLiteral("镜头 %1 · 第 %2 条").arg(it.inputs.story.shot).arg(it.rep);
+  const QString place = it.inputs.story.story.isEmpty()
+                            ? QStringLiteral("[%1/%2]").arg(it.job).arg(it.rep)
+                            : tx("镜头 %1 · 第 %2 条").arg(it.inputs.story.shot).arg(it.rep);
   h += QStringLiteral("<div class=\"small\">%1 <span class=\"state\">%2</span></div>")
            .arg(place, text(attempt_state_name(it.state)));
   h += QStringLiteral("<div class=\"prompt\">%1</div>").arg(text(it.inputs.prompt));
-  h += QStringLiteral("<div class=\"small\">种子 %1 · %2</div>")
+  h += tx("<div class=\"small\">种子 %1 · %2</div>")
            .arg(it.inputs.seed ? QString::number(*it.inputs.seed) : QStringLiteral("—"),
                 text(it.model));
   for (const QString& f : it.files)
@@ -99,7 +99,7 @@ QString item_html(const ResultsPageItem& it) {
     const FailureReason why = explain_failure(it.error);
     h += QStringLiteral("<div class=\"error small\">%1</div>").arg(text(why.line));
     if (why.line != it.error.trimmed())
-      h += QStringLiteral("<details class=\"small\"><summary>详情</summary><pre>%1</pre></details>")
+      h += tx("<details class=\"small\"><summary>详情</summary><pre>%1</pre></details>")
                .arg(text(it.error.left(1200)));
   }
   h += QStringLiteral("</div>\n");
@@ -137,19 +137,18 @@ QString results_page_html(const ResultsPageRun& run, std::vector<ResultsPageItem
   });
   QString h;
   h.reserve(4096 + static_cast<qsizetype>(items.size()) * 600);
-  h += page_head(QStringLiteral("Lumitrel 结果 ") + run.run_id, kStyle);
+  h += page_head(tx("Lumitrel 结果 ") + run.run_id, kStyle);
   h += QStringLiteral("<link rel=\"stylesheet\" href=\"%1\">\n").arg(link(kFavouritesCssFileName));
-  h += QStringLiteral(
-           "<h1>Lumitrel 结果</h1>\n<p class=\"meta\">运行 %1（%2）· 模式 %3 · 模型 %4"
-           "<br>开始 %5 · 结束 %6</p>\n")
+  h += tx("<h1>Lumitrel 结果</h1>\n<p class=\"meta\">运行 %1（%2）· 模式 %3 · 模型 %4"
+          "<br>开始 %5 · 结束 %6</p>\n")
            .arg(text(run.run_id), text(run.kind), text(run.mode), text(run.model),
                 text(run.started), text(run.ended));
-  h += QStringLiteral("<p class=\"meta counts\">成功 %1，失败 %2，共 %3</p>\n")
+  h += tx("<p class=\"meta counts\">成功 %1，失败 %2，共 %3</p>\n")
            .arg(run.succeeded)
            .arg(run.failed)
            .arg(run.planned);
   if (run.left_out > 0) {
-    h += QStringLiteral("<p class=\"meta\">此页只列出最近的 %1 项，更早的 %2 项见 %3</p>\n")
+    h += tx("<p class=\"meta\">此页只列出最近的 %1 项，更早的 %2 项见 %3</p>\n")
              .arg(items.size())
              .arg(run.left_out)
              .arg(QStringLiteral("<a href=\"%1\">%2</a>")
@@ -164,7 +163,7 @@ QString results_page_html(const ResultsPageRun& run, std::vector<ResultsPageItem
     std::stable_sort(shots.begin(), shots.end(), [](const auto* a, const auto* b) {
       return std::tie(a->inputs.story.shot, a->rep) < std::tie(b->inputs.story.shot, b->rep);
     });
-    h += QStringLiteral("<section class=\"story\"><h2>故事：%1</h2>\n").arg(text(story));
+    h += tx("<section class=\"story\"><h2>故事：%1</h2>\n").arg(text(story));
     if (auto joined = run.stories.find(story); joined != run.stories.end())
       h += QStringLiteral(
                "<video class=\"joined\" src=\"%1\" controls preload=\"metadata\"></video>")

@@ -1,4 +1,5 @@
 #include "engine/records/zip_writer.h"
+#include "catalogue/tx.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -62,19 +63,17 @@ quint32 zip_crc32(const char* data, size_t size, quint32 crc) {
 }
 
 void write_zip(const QString& archive, const std::vector<ZipEntry>& entries) {
-  if (entries.size() > 0xffff) throw ArkError(QStringLiteral("文件太多，无法打包：") + archive);
+  if (entries.size() > 0xffff) throw ArkError(tx("文件太多，无法打包：") + archive);
   QSaveFile out(archive);
   if (!out.open(QIODevice::WriteOnly))
-    throw ArkError(QStringLiteral("无法写入：") + archive + QStringLiteral("（") +
-                   out.errorString() + QStringLiteral("）"));
+    throw ArkError(tx("无法写入：") + archive + tx("（") + out.errorString() + tx("）"));
   std::vector<Written> written;
   qint64 offset = 0;
   auto write = [&](const QByteArray& bytes) {
     if (out.write(bytes) != bytes.size())
-      throw ArkError(QStringLiteral("无法写入：") + archive + QStringLiteral("（") +
-                     out.errorString() + QStringLiteral("）"));
+      throw ArkError(tx("无法写入：") + archive + tx("（") + out.errorString() + tx("）"));
     offset += bytes.size();
-    if (offset > kZipMax) throw ArkError(QStringLiteral("所选文件超过 4 GB，无法打包：") + archive);
+    if (offset > kZipMax) throw ArkError(tx("所选文件超过 4 GB，无法打包：") + archive);
   };
   for (const ZipEntry& entry : entries) {
     QByteArray content = entry.bytes;
@@ -84,7 +83,7 @@ void write_zip(const QString& archive, const std::vector<ZipEntry>& entries) {
       const QFileInfo info(entry.path);
       QFile in(entry.path);
       if (!info.isFile() || info.size() > kZipMax || !in.open(QIODevice::ReadOnly))
-        throw ArkError(QStringLiteral("无法读取：") + entry.path);
+        throw ArkError(tx("无法读取：") + entry.path);
       content = in.readAll();
       when = info.lastModified();
     }
@@ -145,8 +144,7 @@ void write_zip(const QString& archive, const std::vector<ZipEntry>& entries) {
   put16(end, 0);
   write(end);
   if (!out.commit())
-    throw ArkError(QStringLiteral("无法写入：") + archive + QStringLiteral("（") +
-                   out.errorString() + QStringLiteral("）"));
+    throw ArkError(tx("无法写入：") + archive + tx("（") + out.errorString() + tx("）"));
 }
 
 }  // namespace lumitrel

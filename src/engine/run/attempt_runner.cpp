@@ -1,4 +1,5 @@
 #include "engine/run/attempt_runner.h"
+#include "catalogue/tx.h"
 
 #include "engine/records/error_advice.h"
 
@@ -125,7 +126,7 @@ ArkMediaClient::Finish AttemptRunner::metadata_writer(const Attempt& a) const {
   r.seed = a.in.seed;
   r.revised_prompt = clean(a.revised_prompt);
   r.prompt_template = clean(a.in.prompt_template);
-  r.template_values = clean(a.in.template_values.join(QStringLiteral("；")));
+  r.template_values = clean(a.in.template_values.join(tx("；")));
   ArkMediaClient::Finish finish;
   // A JPEG takes its record as it is written: no second pass over the file.
   finish.splice = [r](std::string_view head) -> std::optional<ArkMediaClient::Finish::Splice> {
@@ -137,7 +138,7 @@ ArkMediaClient::Finish AttemptRunner::metadata_writer(const Attempt& a) const {
     const QString why = write_result_metadata(temp_path, r, &run_.abort);
     // Saved as the service sent it; said once a run.
     if (!why.isEmpty() && !run_.plan.metadata_failed.exchange(true))
-      run_.log(QStringLiteral("未能写入元数据（%1），结果按原样保存").arg(cut_text(why, 200)));
+      run_.log(tx("未能写入元数据（%1），结果按原样保存").arg(cut_text(why, 200)));
   };
   return finish;
 }
@@ -169,8 +170,7 @@ QString AttemptRunner::prefix(const Attempt& a) const {
 
 void AttemptRunner::run(Attempt& a) {
   if (!a.task_id.isEmpty()) {
-    run_.log(prefix(a) + QStringLiteral("找回视频任务 task_id=") +
-             cut_text(a.task_id, kServerWordChars));
+    run_.log(prefix(a) + tx("找回视频任务 task_id=") + cut_text(a.task_id, kServerWordChars));
     finish_video(a);
   } else if (run_.plan.mode == MODE_EDIT) {
     edit(a);
@@ -183,7 +183,7 @@ void AttemptRunner::run(Attempt& a) {
 
 void AttemptRunner::save_images(Attempt& a, const ImageResult& result, const QString& stem_prefix) {
   if (result.items.empty()) {
-    throw ArkError(QStringLiteral("接口成功但未找到图片结果：") +
+    throw ArkError(tx("接口成功但未找到图片结果：") +
                    left_chars(mask_secrets(json_text(result.response), run_.key), 500));
   }
   const QString p = prefix(a);
@@ -206,7 +206,7 @@ void AttemptRunner::save_images(Attempt& a, const ImageResult& result, const QSt
   const QString stem = free_stem(
       a, a.stem(stem_prefix, QString::number(a.in.seed.value_or(0)), run_.plan.name_template));
   const ArkMediaClient::Finish finish = metadata_writer(a);
-  if (run_.stage) run_.stage(a.idx, a.c, QStringLiteral("下载中"));
+  if (run_.stage) run_.stage(a.idx, a.c, tx("下载中"));
   // Every image of a group answer is billed: each is saved, even when another fails.
   QString first_error;
   qsizetype failures = 0;
@@ -222,32 +222,29 @@ void AttemptRunner::save_images(Attempt& a, const ImageResult& result, const QSt
       if (run_.abort) throw;
       ++failures;
       if (first_error.isEmpty()) first_error = e.message();
-      run_.log(p + QStringLiteral("第 %1 张保存失败：").arg(i + 1) + e.message());
+      run_.log(p + tx("第 %1 张保存失败：").arg(i + 1) + e.message());
       continue;
     }
     if (a.file.isEmpty()) a.file = path;
     a.files << path;
-    run_.log(p + QStringLiteral("第%1/%2次完成：").arg(a.c).arg(run_.plan.count) + path);
+    run_.log(p + tx("第%1/%2次完成：").arg(a.c).arg(run_.plan.count) + path);
     run_.show_image(path);
   }
   const auto total = static_cast<qsizetype>(result.items.size());
   if (total > 1) {
-    run_.log(p +
-             QStringLiteral("第%1/%2次共得到 %3 张图").arg(a.c).arg(run_.plan.count).arg(total));
+    run_.log(p + tx("第%1/%2次共得到 %3 张图").arg(a.c).arg(run_.plan.count).arg(total));
   }
   if (failures > 0) {
-    throw ArkError(total > 1 ? QStringLiteral("组图 %1 张中 %2 张未能保存：%3")
-                                   .arg(total)
-                                   .arg(failures)
-                                   .arg(first_error)
-                             : first_error);
+    throw ArkError(
+        total > 1 ? tx("组图 %1 张中 %2 张未能保存：%3").arg(total).arg(failures).arg(first_error)
+                  : first_error);
   }
 }
 
 QString AttemptRunner::inline_local_image(const QString& path, const QString& line_head) {
   LocalImage image;
   QString url = local_image_data_url(path, &image);
-  run_.log(line_head + QStringLiteral("%1（%2，%3×%4）")
+  run_.log(line_head + tx("%1（%2，%3×%4）")
                            .arg(QFileInfo(path).fileName(), file_size_text(image.bytes))
                            .arg(image.header.width)
                            .arg(image.header.height));
@@ -260,7 +257,7 @@ void AttemptRunner::edit(Attempt& a) {
   QString image = a.in.source;
   if (is_local_source(a.in.source)) {
     // Read now, not at intake: a folder of photos never sits in memory at once.
-    image = inline_local_image(a.in.source, p + QStringLiteral("本地源图："));
+    image = inline_local_image(a.in.source, p + tx("本地源图："));
   } else {
     // A request of its own, so the key never reaches the image host.
     QString check;
@@ -269,9 +266,9 @@ void AttemptRunner::edit(Attempt& a) {
           a.in.source.toStdString(),
           HttpLimits{run_.source_check_timeout, static_cast<double>(run_.source_check_timeout)},
           &run_.abort);
-      check = p + QStringLiteral("源图 HEAD：HTTP %1").arg(status);
+      check = p + tx("源图 HEAD：HTTP %1").arg(status);
     } catch (const std::exception& e) {
-      check = p + QStringLiteral("源图 HEAD 检查失败：") + error_message(e);
+      check = p + tx("源图 HEAD 检查失败：") + error_message(e);
     }
     run_.log(check);
   }
@@ -313,7 +310,7 @@ void AttemptRunner::image(Attempt& a) {
   // A table row's reference images, each read as its attempt runs.
   for (const QString& image : a.in.images) {
     req.images << (is_local_source(image)
-                       ? inline_local_image(image, prefix(a) + QStringLiteral("本地参考图："))
+                       ? inline_local_image(image, prefix(a) + tx("本地参考图："))
                        : image);
   }
   if (!a.recorded) {
@@ -351,12 +348,12 @@ void AttemptRunner::video(Attempt& a) {
   const QString p = prefix(a);
   const LiveSettings& live = run_.live;
   const Json extra = parse_json_loose(a.extra(live.video_extra_json));
-  run_.log(p + QStringLiteral("第%1/%2次提交视频任务...").arg(a.c).arg(run_.plan.count));
+  run_.log(p + tx("第%1/%2次提交视频任务...").arg(a.c).arg(run_.plan.count));
   VideoRequest req;
   req.model = a.model;
   req.prompt = a.in.prompt;
   req.image_url = is_local_source(a.in.source)
-                      ? inline_local_image(a.in.source, p + QStringLiteral("本地首帧图："))
+                      ? inline_local_image(a.in.source, p + tx("本地首帧图："))
                       : a.in.source;
   // The form's reference clips go with the form's jobs; a table row names
   // its own in its images, with their roles, as it names its frames.
@@ -383,9 +380,9 @@ void AttemptRunner::video(Attempt& a) {
       req.media.emplace_back(image, role);
       continue;
     }
-    const QString what = role == kRoleLast        ? QStringLiteral("本地尾帧图：")
-                         : role == kRoleReference ? QStringLiteral("本地参考图：")
-                                                  : QStringLiteral("本地首帧图：");
+    const QString what = role == kRoleLast        ? tx("本地尾帧图：")
+                         : role == kRoleReference ? tx("本地参考图：")
+                                                  : tx("本地首帧图：");
     req.images.emplace_back(is_local_source(image) ? inline_local_image(image, p + what) : image,
                             role);
   }
@@ -417,8 +414,8 @@ void AttemptRunner::video(Attempt& a) {
   // can be fetched after a crash.
   run_.plan.journal->append(
       task_event(run_.plan.run_id, a.idx, a.c, a.task_id, a.in.flex_expires_after), true);
-  run_.log(p + QStringLiteral("已创建 task_id=") + cut_text(a.task_id, kServerWordChars) +
-           (a.in.flex_expires_after > 0 ? QStringLiteral("（离线生成）") : QString()));
+  run_.log(p + tx("已创建 task_id=") + cut_text(a.task_id, kServerWordChars) +
+           (a.in.flex_expires_after > 0 ? tx("（离线生成）") : QString()));
   finish_video(a);
 }
 
@@ -434,12 +431,12 @@ bool AttemptRunner::cancel_if_queued(Attempt& a) {
     if (state.status != QStringLiteral("queued")) return false;
     cli_.cancel_video_task(a.task_id, kCancelSeconds);
   } catch (const std::exception& e) {
-    run_.log(p + QStringLiteral("未能取消视频任务 task_id=%1：%2")
-                     .arg(id, explain_failure(error_message(e)).line));
+    run_.log(p +
+             tx("未能取消视频任务 task_id=%1：%2").arg(id, explain_failure(error_message(e)).line));
     return false;
   }
   a.task_status = QStringLiteral("cancelled");
-  run_.log(p + QStringLiteral("已取消排队中的视频任务 task_id=") + id);
+  run_.log(p + tx("已取消排队中的视频任务 task_id=") + id);
   return true;
 }
 
@@ -467,9 +464,7 @@ void AttemptRunner::finish_video(Attempt& a) {
                             : video_limit_seconds(run_.live.video_timeout_min.to_int());
   const double start = run_.now();
   const auto overdue = [&] { return run_.now() - start > static_cast<double>(limit); };
-  const auto timed_out = [&] {
-    return ArkError(QStringLiteral("视频任务超时（>%1s）").arg(limit));
-  };
+  const auto timed_out = [&] { return ArkError(tx("视频任务超时（>%1s）").arg(limit)); };
   std::optional<QString> last_status, media_url, last_frame_url;
   while (true) {
     if (run_.stop.is_set()) {
@@ -488,7 +483,7 @@ void AttemptRunner::finish_video(Attempt& a) {
       // Asked again later, a task the service no longer knows is gone for good.
       if (a.recorded && e.http_status() == 404) {
         a.task_status = QStringLiteral("not_found");
-        throw ArkError(QStringLiteral("视频任务已不存在（已过期或已删除）：") + e.message());
+        throw ArkError(tx("视频任务已不存在（已过期或已删除）：") + e.message());
       }
       throw;
     }
@@ -500,9 +495,9 @@ void AttemptRunner::finish_video(Attempt& a) {
       const QString word = task_status_word(state.status);
       run_.log(
           p +
-          QStringLiteral("task %1 状态：%2")
+          tx("task %1 状态：%2")
               .arg(cut_text(task_id, kServerWordChars), cut_text(state.status, kServerWordChars)) +
-          (word.isEmpty() ? QString() : QStringLiteral("（%1）").arg(word)));
+          (word.isEmpty() ? QString() : tx("（%1）").arg(word)));
       last_status = state.status;
       if (run_.stage) run_.stage(a.idx, a.c, word.isEmpty() ? cut_text(state.status, 20) : word);
     }
@@ -512,13 +507,13 @@ void AttemptRunner::finish_video(Attempt& a) {
     if (!state.revised_prompt.isEmpty()) a.revised_prompt = strip_controls(state.revised_prompt);
     if (TASK_SUCCESS_STATUSES.contains(state.status) && media_url) break;
     if (TASK_FAILURE_STATUSES.contains(state.status)) {
-      throw ArkError(QStringLiteral("视频任务失败：") +
+      throw ArkError(tx("视频任务失败：") +
                      left_chars(mask_secrets(json_text(response), run_.key), 800));
     }
     if (overdue()) throw timed_out();
     run_.sleep(static_cast<double>(poll));
   }
-  if (run_.stage) run_.stage(a.idx, a.c, QStringLiteral("下载中"));
+  if (run_.stage) run_.stage(a.idx, a.c, tx("下载中"));
   // A draft says so in its name: its final comes later, from its task id.
   a.file = cli_.download_url(
       *media_url, run_.plan.outdir,
@@ -527,24 +522,22 @@ void AttemptRunner::finish_video(Attempt& a) {
           : free_stem(a, a.stem(a.in.draft ? QStringLiteral("draft_") : QStringLiteral("video_"),
                                 task_id, run_.plan.name_template)),
       true, metadata_writer(a));
-  run_.log(p +
-           (a.in.draft ? QStringLiteral("草稿完成（成片可在 7 天内由草稿生成）：")
-                       : QStringLiteral("视频完成：")) +
+  run_.log(p + (a.in.draft ? tx("草稿完成（成片可在 7 天内由草稿生成）：") : tx("视频完成：")) +
            a.file);
   // The shot's last frame is what the next shot opens on: kept in the folder,
   // so that a retry days later still has it.
   if (!a.in.story.story.isEmpty()) {
     if (!last_frame_url) {
-      run_.log(p + QStringLiteral("服务未返回尾帧，下一镜无法接续"));
+      run_.log(p + tx("服务未返回尾帧，下一镜无法接续"));
     } else {
       try {
         a.last_frame = cli_.download_url(
             *last_frame_url, run_.plan.outdir,
             QFileInfo(a.file).completeBaseName() + QStringLiteral("_last"), false);
-        run_.log(p + QStringLiteral("尾帧已保存：") + a.last_frame);
+        run_.log(p + tx("尾帧已保存：") + a.last_frame);
       } catch (const ArkError& e) {
         if (run_.abort) throw;
-        run_.log(p + QStringLiteral("尾帧未能保存，下一镜无法接续：") + e.message());
+        run_.log(p + tx("尾帧未能保存，下一镜无法接续：") + e.message());
       }
     }
   }

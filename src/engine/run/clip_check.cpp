@@ -1,4 +1,5 @@
 #include "engine/run/clip_check.h"
+#include "catalogue/tx.h"
 
 #include <map>
 
@@ -51,7 +52,7 @@ ClipCheck check_reference_clips(const RunPlan& plan, const LiveSettings& live,
   } else if (plan.table) {
     for (size_t r = 0; r < plan.table->rows.size(); ++r) {
       const PlannedAttempt a = planned_attempt(plan, plan.table_starts[r]);
-      sets.push_back(clips_of(a, live, QStringLiteral("第 %1 行：").arg(plan.table->rows[r].row)));
+      sets.push_back(clips_of(a, live, tx("第 %1 行：").arg(plan.table->rows[r].row)));
     }
   } else {
     sets.push_back(clips_of(planned_attempt(plan, 0), live, QString()));
@@ -72,11 +73,10 @@ ClipCheck check_reference_clips(const RunPlan& plan, const LiveSettings& live,
             QString why;
             value = clip_seconds(link, cancel, &why);
             if (value) {
-              log(QStringLiteral("参考片段 %1：%2 秒")
+              log(tx("参考片段 %1：%2 秒")
                       .arg(cut_text(link, 120), QString::number(*value, 'f', 1)));
             } else {
-              log(QStringLiteral("未能测得参考片段 %1 的时长（%2），由服务检查")
-                      .arg(cut_text(link, 120), why));
+              log(tx("未能测得参考片段 %1 的时长（%2），由服务检查").arg(cut_text(link, 120), why));
             }
           }
           it = measured.emplace(link, value).first;

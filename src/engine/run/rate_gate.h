@@ -11,6 +11,7 @@
 #include <functional>
 #include <mutex>
 
+#include "catalogue/tx.h"
 #include "client/ark_error.h"
 
 namespace lumitrel {
@@ -57,8 +58,7 @@ class RateGate {
         on_limit();
         const double wait = next_wait(tries++, e.retry_after());
         if (tries >= kMaxTries || clock_() - began + wait > kBudgetS || cancelled_()) throw;
-        log(prefix +
-            QStringLiteral("遇到限流（%1），%2 秒后重试").arg(code, QString::number(wait, 'f', 1)));
+        log(prefix + tx("遇到限流（%1），%2 秒后重试").arg(code, QString::number(wait, 'f', 1)));
         count_waiting(+1);
         wait_out(wait);
         count_waiting(-1);

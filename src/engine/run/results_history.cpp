@@ -1,4 +1,5 @@
 #include "engine/run/results_history.h"
+#include "catalogue/tx.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -155,12 +156,12 @@ PlannedRequest finish_drafts_request(const std::vector<ResultEntry>& entries, co
     finished.insert(e.task_id);  // a draft listed twice is finished once
     drafts.push_back(&e);
   }
-  if (old > 0) out.log << QStringLiteral("%1 个草稿已超过 7 天，服务不再由它生成成片").arg(old);
+  if (old > 0) out.log << tx("%1 个草稿已超过 7 天，服务不再由它生成成片").arg(old);
   if (elsewhere > 0)
-    out.log << QStringLiteral("%1 个草稿属于另一个站点，请切换到该站点后再做成片").arg(elsewhere);
+    out.log << tx("%1 个草稿属于另一个站点，请切换到该站点后再做成片").arg(elsewhere);
   if (drafts.empty()) {
-    out.refusal = RunStart::refused(BoxKind::Info, QStringLiteral("提示"),
-                                    QStringLiteral("输出目录中没有待做成片的草稿（7 天内）"));
+    out.refusal =
+        RunStart::refused(BoxKind::Info, tx("提示"), tx("输出目录中没有待做成片的草稿（7 天内）"));
     return out;
   }
   RunRequest request;
@@ -188,7 +189,7 @@ PlannedRequest finish_drafts_request(const std::vector<ResultEntry>& entries, co
   }
   request.jobs_total = n;
   request.count = 1;
-  out.log << QStringLiteral("由 %1 个草稿生成成片").arg(n);
+  out.log << tx("由 %1 个草稿生成成片").arg(n);
   out.request = std::move(request);
   return out;
 }
@@ -201,30 +202,30 @@ PlannedRequest selection_request(const std::vector<ResultEntry>& picked, const Q
     if (rerun || e.state != attempt_state::kSucceeded) take.push_back(&e);
   }
   if (take.empty()) {
-    out.refusal = RunStart::refused(BoxKind::Info, QStringLiteral("提示"),
-                                    rerun ? QStringLiteral("请先选择一个结果")
-                                          : QStringLiteral("所选项目中没有失败或已停止的尝试"));
+    out.refusal =
+        RunStart::refused(BoxKind::Info, tx("提示"),
+                          rerun ? tx("请先选择一个结果") : tx("所选项目中没有失败或已停止的尝试"));
     return out;
   }
   const ResultEntry& first = *take.front();
   for (const ResultEntry* e : take) {
     if (e->mode != first.mode) {
-      out.refusal = RunStart::refused(BoxKind::Info, QStringLiteral("提示"),
-                                      QStringLiteral("所选项目来自不同的模式，请按模式分别选择"));
+      out.refusal = RunStart::refused(BoxKind::Info, tx("提示"),
+                                      tx("所选项目来自不同的模式，请按模式分别选择"));
       return out;
     }
     // Attempts go to the site configured now, never to one a journal names.
     if (e->base_url.isEmpty() || !same_site(e->base_url, site)) {
-      out.refusal = RunStart::refused(
-          BoxKind::Info, QStringLiteral("提示"),
-          QStringLiteral("所选项目属于另一个站点（%1），请切换到该站点后再试")
-              .arg(site_host(e->base_url.isEmpty() ? QStringLiteral("未知") : e->base_url)));
+      out.refusal =
+          RunStart::refused(BoxKind::Info, tx("提示"),
+                            tx("所选项目属于另一个站点（%1），请切换到该站点后再试")
+                                .arg(site_host(e->base_url.isEmpty() ? tx("未知") : e->base_url)));
       return out;
     }
   }
   if (first.mode != MODE_EDIT && first.mode != MODE_IMAGE && first.mode != MODE_VIDEO) {
-    out.refusal = RunStart::refused(BoxKind::Error, QStringLiteral("错误"),
-                                    QStringLiteral("运行记录中的模式无法识别：") + first.mode);
+    out.refusal = RunStart::refused(BoxKind::Error, tx("错误"),
+                                    tx("运行记录中的模式无法识别：") + first.mode);
     return out;
   }
   std::set<QString> runs;

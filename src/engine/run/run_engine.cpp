@@ -1,4 +1,5 @@
 #include "engine/run/run_engine.h"
+#include "catalogue/tx.h"
 #include "engine/run/clip_check.h"
 
 #include <sys/resource.h>
@@ -71,16 +72,15 @@ void RunEngine::abandon(const QString& why) {
 
 std::optional<RunStart> RunEngine::refusalBeforeStart() const {
   if (worker_alive_.load()) {
-    return RunStart::refused(BoxKind::Warning, QStringLiteral("提示"),
-                             QStringLiteral("已有任务在运行，请先停止或等待完成"));
+    return RunStart::refused(BoxKind::Warning, tx("提示"),
+                             tx("已有任务在运行，请先停止或等待完成"));
   }
   const QString key = host_.effectiveKey();
   if (key_too_short(key)) {
-    return RunStart::refused(BoxKind::Error, QStringLiteral("错误"),
-                             QStringLiteral("请先输入或保存有效 Ark API Key"));
+    return RunStart::refused(BoxKind::Error, tx("错误"), tx("请先输入或保存有效 Ark API Key"));
   }
   if (key_has_hidden_characters(key))
-    return RunStart::refused(BoxKind::Error, QStringLiteral("错误"), kKeyHiddenCharacters);
+    return RunStart::refused(BoxKind::Error, tx("错误"), kKeyHiddenCharacters);
   return std::nullopt;
 }
 
@@ -105,8 +105,7 @@ namespace {
 QString refusal_list(const QString& head, const QStringList& problems, const QString& unit) {
   constexpr qsizetype kShown = 30;
   QString text = head.arg(problems.size()) + u'\n' + problems.mid(0, kShown).join(u'\n');
-  if (problems.size() > kShown)
-    text += QStringLiteral("\n……另有 %1 ").arg(problems.size() - kShown) + unit;
+  if (problems.size() > kShown) text += tx("\n……另有 %1 ").arg(problems.size() - kShown) + unit;
   return text;
 }
 
@@ -120,7 +119,7 @@ void refuse_form_errors(const Form& form) {
                          : mode == MODE_IMAGE ? form.var_img_extra_json.text()
                                               : form.var_video_extra_json.text());
   if (!parse_max_cost(form.var_max_cost.text()))
-    throw ArkError(QStringLiteral("费用上限应为不小于 0 的数字（留空表示不限）"));
+    throw ArkError(tx("费用上限应为不小于 0 的数字（留空表示不限）"));
 }
 
 }  // namespace
@@ -142,13 +141,12 @@ void RunEngine::checkIntake(IntakeCheck& check) const {
       QStringList notes;
       check.jobs = host_.collectJobs(notes);
       check.notes = std::move(notes);
-      if (check.jobs.empty()) throw ArkError(QStringLiteral("没有可执行任务"));
+      if (check.jobs.empty()) throw ArkError(tx("没有可执行任务"));
       // Templates and axes: every cell checked against its own model first.
       QStringList problems;
       check.grid = grid_run(form_, check.jobs, problems);
       if (!problems.isEmpty()) {
-        check.error =
-            refusal_list(QStringLiteral("对比有 %1 格不能运行："), problems, QStringLiteral("格"));
+        check.error = refusal_list(tx("对比有 %1 格不能运行："), problems, tx("格"));
         check.grid.reset();
         return;
       }
@@ -158,17 +156,15 @@ void RunEngine::checkIntake(IntakeCheck& check) const {
       const QStringList problems = check_task_table(
           *table, check.mode, has_model_axis(form_) ? QString() : check.model, check.group_images);
       if (!problems.isEmpty()) {
-        check.error = refusal_list(QStringLiteral("任务表有 %1 行不能运行："), problems,
-                                   QStringLiteral("行"));
+        check.error = refusal_list(tx("任务表有 %1 行不能运行："), problems, tx("行"));
         return;
       }
-      if (table->rows.empty()) throw ArkError(QStringLiteral("没有可执行任务"));
+      if (table->rows.empty()) throw ArkError(tx("没有可执行任务"));
       // Axes over a table: each row across them, its own settings kept.
       QStringList refused;
       check.grid = table_grid_run(form_, *table, refused);
       if (!refused.isEmpty()) {
-        check.error =
-            refusal_list(QStringLiteral("对比有 %1 格不能运行："), refused, QStringLiteral("格"));
+        check.error = refusal_list(tx("对比有 %1 格不能运行："), refused, tx("格"));
         check.grid.reset();
         return;
       }
@@ -199,7 +195,7 @@ RunStart RunEngine::start(std::optional<IntakeCheck> checked) {
     // Changed while the input was read: still refused.
     refuse_form_errors(form_);
   } catch (const std::exception& e) {
-    return RunStart::refused(BoxKind::Error, QStringLiteral("参数错误"), error_message(e));
+    return RunStart::refused(BoxKind::Error, tx("参数错误"), error_message(e));
   }
   request.wait_for_picks = options_.wait_for_picks;
   request.stop_after_drafts = options_.stop_after_drafts;
@@ -264,19 +260,17 @@ std::optional<RunStart> RunEngine::budget_refusal(const RunRequest& request) {
       : request.table && request.table->stories() ? estimate_run(form_, prices)
                                                   : estimate_attempts(form_, prices, attempts);
   if (!e.unpriced.isEmpty()) {
-    host_.appendLog(
-        QStringLiteral("价格表中没有 %1 的价格：费用上限无法按预计费用检查").arg(e.unpriced));
+    host_.appendLog(tx("价格表中没有 %1 的价格：费用上限无法按预计费用检查").arg(e.unpriced));
   }
   const QString over = over_budget_text(e, cap);
   if (over.isEmpty()) return std::nullopt;
-  const QString text = QStringLiteral("本次任务预计费用%1。").arg(over);
+  const QString text = tx("本次任务预计费用%1。").arg(over);
   const std::optional<bool> yes =
-      host_.ask(QStringLiteral("费用上限"),
-                text + QStringLiteral("\n\n仍然开始？达到上限后不再开始新的尝试。"));
+      host_.ask(tx("费用上限"), text + tx("\n\n仍然开始？达到上限后不再开始新的尝试。"));
   if (yes && *yes) return std::nullopt;
   // Said no to: nothing more to tell.
-  return RunStart::refused(BoxKind::Warning, QStringLiteral("费用上限"),
-                           yes ? QString() : text + QStringLiteral("未开始。"));
+  return RunStart::refused(BoxKind::Warning, tx("费用上限"),
+                           yes ? QString() : text + tx("未开始。"));
 }
 
 RunStart RunEngine::start_run(RunRequest request) {
@@ -319,7 +313,7 @@ std::variant<JournalSummary, RunStart> RunEngine::journal_for_run() {
   try {
     return read_journal(output_folder(form_.var_outdir.text()));
   } catch (const std::exception& e) {
-    return RunStart::refused(BoxKind::Error, QStringLiteral("错误"), error_message(e));
+    return RunStart::refused(BoxKind::Error, tx("错误"), error_message(e));
   }
 }
 
@@ -346,7 +340,7 @@ RunStart RunEngine::startRecovery() {
                                                !t.inputs.story.story.isEmpty();
                                       });
   if (story) {
-    host_.appendLog(QStringLiteral("找回的视频任务属于故事：取回后故事继续"));
+    host_.appendLog(tx("找回的视频任务属于故事：取回后故事继续"));
     return planned_start(retry_request(std::move(summary), form_.var_base_url.text()));
   }
   return planned_start(recovery_request(summary, form_.var_base_url.text()));
@@ -359,7 +353,7 @@ bool RunEngine::pickTake(const QString& story, int shot, int take, QString* why)
     board = board_;
   }
   if (!board) {
-    if (why) *why = QStringLiteral("没有运行中的故事");
+    if (why) *why = tx("没有运行中的故事");
     return false;
   }
   return board->pick(story, shot, take, why);
@@ -376,8 +370,7 @@ RunStart RunEngine::startFinishDrafts() {
   if (std::optional<RunStart> refused = refusalBeforeStart()) return *refused;
   ResultsHistoryReader reader(output_folder(form_.var_outdir.text()));
   ResultsHistoryReader::Step read = reader.read_more();
-  if (!read.error.isEmpty())
-    return RunStart::refused(BoxKind::Error, QStringLiteral("错误"), read.error);
+  if (!read.error.isEmpty()) return RunStart::refused(BoxKind::Error, tx("错误"), read.error);
   return planned_start(finish_drafts_request(read.entries, form_.var_base_url.text(),
                                              form_.var_video_res.text().trimmed(),
                                              QDateTime::currentDateTime()));
@@ -395,13 +388,13 @@ void RunEngine::announcePendingTasks(const QString& folder) {
 void RunEngine::pause() {
   pause_event.clear();
   set_state(RunState::Paused);
-  host_.appendLog(QStringLiteral("已暂停"));
+  host_.appendLog(tx("已暂停"));
 }
 
 void RunEngine::resume() {
   pause_event.set();
   set_state(RunState::Running);
-  host_.appendLog(QStringLiteral("已继续"));
+  host_.appendLog(tx("已继续"));
 }
 
 void RunEngine::stop(const QString& why) {
@@ -414,7 +407,7 @@ void RunEngine::stop(const QString& why) {
   sleep_cv_.notify_all();
   pause_event.set();
   set_state(RunState::Stopping);
-  host_.appendLog(QStringLiteral("已请求停止"));
+  host_.appendLog(tx("已请求停止"));
 }
 
 // ---- the worker ----
@@ -436,7 +429,7 @@ void RunEngine::worker(QString key, RunRequest request) {
                                                   [this](const QString& line) { post_log(line); });
     if (!clips.refusal.isEmpty() || stop_event.is_set()) {
       if (!clips.refusal.isEmpty()) {
-        post_log(QStringLiteral("无法开始：") + clips.refusal);
+        post_log(tx("无法开始：") + clips.refusal);
         ui([host = &host_, why = clips.refusal] { host->runRefused(why); });
       }
       plan.reset();
@@ -511,7 +504,7 @@ void RunEngine::finish_run(const QString& key, const RunPlan& plan) {
     std::lock_guard lock(sleep_m_);
     reason = stop_reason_;
   } else if (stopped) {
-    reason = QStringLiteral("费用上限");
+    reason = tx("费用上限");
   }
   const RunEnd end = abort_ ? RunEnd::Abandoned : stopped ? RunEnd::Stopped : RunEnd::Completed;
   const RunSummary summary =
@@ -520,13 +513,13 @@ void RunEngine::finish_run(const QString& key, const RunPlan& plan) {
   // Usage comes with a task's result: tasks a stop left running are billed
   // and not yet in the line above.
   if (const qint64 left = plan.left_on_service.load(); left > 0) {
-    post_log(QStringLiteral("另有 %1 个视频任务仍在服务端生成（会计费，用量未计入上面）；"
-                            "可稍后用“找回视频”取回")
+    post_log(tx("另有 %1 个视频任务仍在服务端生成（会计费，用量未计入上面）；"
+                "可稍后用“找回视频”取回")
                  .arg(left));
   }
   ui([host = &host_, summary] { host->runFinished(summary); });
   post_state(stopped ? RunState::Stopped : RunState::Finished);
-  post_log(stopped ? QStringLiteral("任务已停止") : QStringLiteral("全部完成"));
+  post_log(stopped ? tx("任务已停止") : tx("全部完成"));
 }
 
 // ---- what the worker tells the window ----

@@ -1,4 +1,5 @@
 #include "engine/run/run_plan.h"
+#include "catalogue/tx.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -30,12 +31,11 @@ QString site_host(const QString& url) {
 PlannedRequest recovery_request(const JournalSummary& summary, const QString& site) {
   PlannedRequest out;
   for (const PendingTask& t : summary.lost) {
-    out.log << QStringLiteral("视频任务已超过 24 小时，结果已无法取回：task_id=%1（%2）")
+    out.log << tx("视频任务已超过 24 小时，结果已无法取回：task_id=%1（%2）")
                    .arg(cut_text(t.task_id, kServerWordChars), journal_time(t.created));
   }
   if (summary.recoverable.empty()) {
-    out.refusal = RunStart::refused(BoxKind::Info, QStringLiteral("提示"),
-                                    QStringLiteral("没有需要找回的视频任务"));
+    out.refusal = RunStart::refused(BoxKind::Info, tx("提示"), tx("没有需要找回的视频任务"));
     return out;
   }
   // The journal is a file of the folder: it never decides where the key
@@ -58,12 +58,11 @@ PlannedRequest recovery_request(const JournalSummary& summary, const QString& si
     if (request.model.isEmpty()) request.model = t.model;
   }
   for (const auto& [host, n] : elsewhere) {
-    out.log
-        << QStringLiteral("%1 个任务属于另一个站点（%2），请切换到该站点后再找回").arg(n).arg(host);
+    out.log << tx("%1 个任务属于另一个站点（%2），请切换到该站点后再找回").arg(n).arg(host);
   }
   if (request.items.empty()) {
-    out.refusal = RunStart::refused(BoxKind::Info, QStringLiteral("提示"),
-                                    QStringLiteral("当前站点没有需要找回的视频任务"));
+    out.refusal =
+        RunStart::refused(BoxKind::Info, tx("提示"), tx("当前站点没有需要找回的视频任务"));
     return out;
   }
   out.request = std::move(request);
@@ -73,22 +72,20 @@ PlannedRequest recovery_request(const JournalSummary& summary, const QString& si
 PlannedRequest retry_request(JournalSummary summary, const QString& site) {
   PlannedRequest out;
   if (!summary.last_run || summary.retry.empty()) {
-    out.refusal = RunStart::refused(BoxKind::Info, QStringLiteral("提示"),
-                                    QStringLiteral("上次运行没有需要重试的失败项"));
+    out.refusal = RunStart::refused(BoxKind::Info, tx("提示"), tx("上次运行没有需要重试的失败项"));
     return out;
   }
   const JournalRun& run = *summary.last_run;
   // Attempts go to the site configured now, never to one a journal names.
   if (!same_site(run.base_url, site)) {
-    out.refusal =
-        RunStart::refused(BoxKind::Info, QStringLiteral("提示"),
-                          QStringLiteral("上次运行属于另一个站点（%1），请切换到该站点后再重试")
-                              .arg(site_host(run.base_url)));
+    out.refusal = RunStart::refused(
+        BoxKind::Info, tx("提示"),
+        tx("上次运行属于另一个站点（%1），请切换到该站点后再重试").arg(site_host(run.base_url)));
     return out;
   }
   if (run.mode != MODE_EDIT && run.mode != MODE_IMAGE && run.mode != MODE_VIDEO) {
-    out.refusal = RunStart::refused(BoxKind::Error, QStringLiteral("错误"),
-                                    QStringLiteral("运行记录中的模式无法识别：") + run.mode);
+    out.refusal =
+        RunStart::refused(BoxKind::Error, tx("错误"), tx("运行记录中的模式无法识别：") + run.mode);
     return out;
   }
   RunRequest request;
@@ -279,7 +276,7 @@ std::unique_ptr<RunPlan> make_run_plan(RunRequest& request, const Form& form,
     }
   } catch (const std::exception& e) {
     // Nothing was attempted: say why.
-    log << QStringLiteral("任务未能开始：") + error_message(e);
+    log << tx("任务未能开始：") + error_message(e);
     return nullptr;
   }
   plan.kind = request.kind;
@@ -321,18 +318,17 @@ std::unique_ptr<RunPlan> make_run_plan(RunRequest& request, const Form& form,
   if (batch) {
     // One substitution for all four: a "%3" in a model id stays as typed.
     if (plan.table) {
-      log.append(QStringLiteral("开始任务：模式=%1，模型=%2，任务表 %3，共 %4 行，%5 次")
+      log.append(tx("开始任务：模式=%1，模型=%2，任务表 %3，共 %4 行，%5 次")
                      .arg(plan.mode, format_model_display(typed_model), plan.table->path,
                           QString::number(plan.n), QString::number(plan.total)));
     } else {
-      log.append(QStringLiteral("开始任务：模式=%1，模型=%2，共 %3 条，每条 %4 次")
+      log.append(tx("开始任务：模式=%1，模型=%2，共 %3 条，每条 %4 次")
                      .arg(plan.mode, format_model_display(typed_model), QString::number(plan.n),
                           QString::number(plan.count)));
     }
-    log.append(QStringLiteral("Base URL：") + plan.base_url);
+    log.append(tx("Base URL：") + plan.base_url);
     if (plan.model != typed_model) {
-      log.append(
-          QStringLiteral("模型别名自动映射：%1 -> %2（按当前站点）").arg(typed_model, plan.model));
+      log.append(tx("模型别名自动映射：%1 -> %2（按当前站点）").arg(typed_model, plan.model));
     }
     // The site lists this model only under another date: send the id it lists.
     if (auto it = stand_ins.find(plan.model.toLower()); it != stand_ins.end())
@@ -341,16 +337,16 @@ std::unique_ptr<RunPlan> make_run_plan(RunRequest& request, const Form& form,
       log.append(hint);
   } else if (plan.kind == QStringLiteral("retry") || plan.kind == QStringLiteral("rerun")) {
     log.append((plan.kind == QStringLiteral("retry")
-                    ? QStringLiteral("开始重试失败项：模式=%1，模型=%2，共 %3 项")
-                    : QStringLiteral("开始用相同设置再生成：模式=%1，模型=%2，共 %3 项"))
+                    ? tx("开始重试失败项：模式=%1，模型=%2，共 %3 项")
+                    : tx("开始用相同设置再生成：模式=%1，模型=%2，共 %3 项"))
                    .arg(plan.mode, format_model_display(typed_model), QString::number(plan.total)));
-    log.append(QStringLiteral("Base URL：") + plan.base_url);
+    log.append(tx("Base URL：") + plan.base_url);
   } else if (plan.kind == QStringLiteral("grid")) {
-    log.append(QStringLiteral("开始对比：模式=%1，共 %2 格，%3 次")
+    log.append(tx("开始对比：模式=%1，共 %2 格，%3 次")
                    .arg(plan.mode, QString::number(plan.n), QString::number(plan.total)));
-    log.append(QStringLiteral("Base URL：") + plan.base_url);
+    log.append(tx("Base URL：") + plan.base_url);
   } else {
-    log.append(QStringLiteral("开始找回视频：共 %1 个任务").arg(plan.total));
+    log.append(tx("开始找回视频：共 %1 个任务").arg(plan.total));
   }
   return owned;
 }

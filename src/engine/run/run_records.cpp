@@ -1,4 +1,5 @@
 #include "engine/run/run_records.h"
+#include "catalogue/tx.h"
 
 #include "client/ark_error.h"
 #include "client/local_clock.h"
@@ -31,7 +32,7 @@ RunSummary close_run(const RunPlan& plan, const QString& key, RunEnd end, const 
     try {
       update_results_csv(plan.outdir, key);
     } catch (const std::exception& e) {
-      log(QStringLiteral("结果表未能更新：") + error_message(e));
+      log(tx("结果表未能更新：") + error_message(e));
     }
     try {
       ResultsPageRun page{plan.run_id,
@@ -49,10 +50,10 @@ RunSummary close_run(const RunPlan& plan, const QString& key, RunEnd end, const 
       std::vector<ResultsPageItem> items = plan.page_items(&page.left_out);
       // A comparison also as its grid, beside the page.
       if (plan.kind == QStringLiteral("grid"))
-        log(QStringLiteral("对比页：") + write_grid_page(plan.outdir, page, items));
+        log(tx("对比页：") + write_grid_page(plan.outdir, page, items));
       write_results_page(plan.outdir, page, std::move(items));
     } catch (const std::exception& e) {
-      log(QStringLiteral("结果页未能更新：") + error_message(e));
+      log(tx("结果页未能更新：") + error_message(e));
     }
     // The index beside the journal moves past this run here, off the UI
     // thread: a retry or recovery started from the window then reads next
@@ -74,15 +75,13 @@ QString spent_line(const RunSummary& s) {
     if (amount > 0) costs << format_money(amount, currency);
   }
   QStringList used;
-  if (s.usage.images > 0) used << QStringLiteral("图片 %1 张").arg(s.usage.images);
-  if (s.usage.video_tokens > 0) used << QStringLiteral("视频 %1 tokens").arg(s.usage.video_tokens);
-  QString line = QStringLiteral("本次用量：") +
-                 (used.isEmpty() ? QStringLiteral("无") : used.join(QStringLiteral("，")));
+  if (s.usage.images > 0) used << tx("图片 %1 张").arg(s.usage.images);
+  if (s.usage.video_tokens > 0) used << tx("视频 %1 tokens").arg(s.usage.video_tokens);
+  QString line = tx("本次用量：") + (used.isEmpty() ? tx("无") : used.join(tx("，")));
   if (!costs.isEmpty())
-    line += QStringLiteral("；估算费用约 %1（估算）").arg(costs.join(QStringLiteral(" + ")));
+    line += tx("；估算费用约 %1（估算）").arg(costs.join(QStringLiteral(" + ")));
   if (!s.unpriced.isEmpty()) {
-    line += QStringLiteral("；价格表中没有 %1 的价格，其用量未计入费用")
-                .arg(s.unpriced.join(QStringLiteral("、")));
+    line += tx("；价格表中没有 %1 的价格，其用量未计入费用").arg(s.unpriced.join(tx("、")));
   }
   return line;
 }

@@ -4,15 +4,16 @@
 
 #include <QString>
 
+#include "catalogue/tx.h"
+
 namespace lumitrel {
 
 enum class RunState { Ready, Running, Paused, Stopping, Stopped, Finished };
 
 // "就绪", "运行中", "已暂停", "停止中", "已停止", "完成".
 inline QString run_state_text(RunState state) {
-  static const QString texts[] = {QStringLiteral("就绪"),   QStringLiteral("运行中"),
-                                  QStringLiteral("已暂停"), QStringLiteral("停止中"),
-                                  QStringLiteral("已停止"), QStringLiteral("完成")};
+  static const QString texts[] = {tx("就绪"),   tx("运行中"), tx("已暂停"),
+                                  tx("停止中"), tx("已停止"), tx("完成")};
   return texts[static_cast<int>(state)];
 }
 

@@ -1,4 +1,5 @@
 #include "engine/run/scheduler.h"
+#include "catalogue/tx.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -24,23 +25,23 @@ const QString kNotFoundCode = QStringLiteral("InvalidEndpointOrModel.NotFound");
 // What to check when the service does not know the model, by mode.
 QStringList not_found_hints(const QString& mode, const QString& error) {
   if (mode == MODE_EDIT) {
-    return {QStringLiteral(
+    return {tx(
         "提示：当前站点与模型名可能不匹配。中国站常用 doubao-seededit-3-0-i2i-250628；国际站常用 "
         "seededit-3-0-i2i-250628。")};
   }
   if (mode == MODE_IMAGE) {
-    return {QStringLiteral(
-        "提示：图片生成模型名可能写错或未开通权限。中国站常用 doubao-seedream-4-5-251128 / "
-        "doubao-seedream-4-0-250828 / doubao-seedream-3-0-t2i-250415；国际站常用 "
-        "seedream-4-5-251128 / seedream-4-0-250828 / seedream-3-0-t2i-250415。")};
+    return {
+        tx("提示：图片生成模型名可能写错或未开通权限。中国站常用 doubao-seedream-4-5-251128 / "
+           "doubao-seedream-4-0-250828 / doubao-seedream-3-0-t2i-250415；国际站常用 "
+           "seedream-4-5-251128 / seedream-4-0-250828 / seedream-3-0-t2i-250415。")};
   }
   QStringList hints;
   if (error.contains(QStringLiteral("seedance-2-0"))) {
-    hints << QStringLiteral(
+    hints << tx(
         "提示：Seedance 2.0 "
         "属于实验入口；当前账号/站点若失败，建议直接切回“视频生成（推荐质量）”。");
   }
-  hints << QStringLiteral(
+  hints << tx(
       "提示：视频模型名/站点可能不匹配。中国站常用 doubao-seedance-1-5-pro / "
       "doubao-seedance-1-0-pro / doubao-seedance-1-0-pro-fast；国际站常用 seedance-1-5-pro / "
       "seedance-1-0-pro / seedance-1-0-pro-fast。");
@@ -210,19 +211,19 @@ void Scheduler::run_attempt(RunContext& run, ArkMediaClient& cli, qint64 k,
       a.task_id = story->made->task_id;
       a.task_status = QStringLiteral("succeeded");
       a.in.seed = story->made->seed;
-      log(QStringLiteral("[%1/%2] 沿用此前的结果：").arg(a.idx).arg(plan.n) + a.file);
+      log(tx("[%1/%2] 沿用此前的结果：").arg(a.idx).arg(plan.n) + a.file);
     }
     if (blocked.isEmpty() && !story->made && !final && a.task_id.isEmpty() &&
         a.in.story.opening == kOpeningKeyframe) {
       try {
         open_shot(a, keyframe_of(run, cli, a));
       } catch (const std::exception& e) {
-        blocked = QStringLiteral("关键帧未能生成：") + error_message(e);
+        blocked = tx("关键帧未能生成：") + error_message(e);
       }
     }
   }
   const QString started = journal_time(local_now());
-  run.stage(a.idx, a.c, QStringLiteral("请求中"));
+  run.stage(a.idx, a.c, tx("请求中"));
   plan.journal->append(
       start_event(plan.run_id, a.idx, a.c,
                   start_inputs(a.in, plan.mode, a.recorded || plan.table != nullptr), a.task_id));
@@ -250,8 +251,8 @@ void Scheduler::run_attempt(RunContext& run, ArkMediaClient& cli, qint64 k,
       cost_of(plan.prices, plan.base_url, a.model, a.usage, a.in.audio, a.in.flex_expires_after > 0,
               plan.mode == MODE_VIDEO ? QString() : a.in.size);
   if (const std::optional<double> total = plan.spend(a.model, a.usage, cost)) {
-    log(QStringLiteral("已达费用上限 %1（已用约 %2，估算）：不再开始新的尝试，"
-                       "进行中的尝试继续完成")
+    log(tx("已达费用上限 %1（已用约 %2，估算）：不再开始新的尝试，"
+           "进行中的尝试继续完成")
             .arg(format_money(plan.max_cost, cost->currency),
                  format_money(*total, cost->currency)));
   }
@@ -293,8 +294,7 @@ void Scheduler::log_error(int i, qint64 c, const QString& raw_error) {
   const QStringList hints =
       safe.contains(kNotFoundCode) ? not_found_hints(mode, safe) : QStringList{};
   s_.post([host = &s_.events, i, n, c, count, error, hints] {
-    host->appendLog(QStringLiteral("[%1/%2] 第%3/%4次失败：").arg(i).arg(n).arg(c).arg(count) +
-                    error);
+    host->appendLog(tx("[%1/%2] 第%3/%4次失败：").arg(i).arg(n).arg(c).arg(count) + error);
     for (const QString& hint : hints) host->appendLog(hint);
   });
 }

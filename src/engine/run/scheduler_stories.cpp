@@ -7,6 +7,7 @@
 
 #include "catalogue/catalogue.h"
 #include "catalogue/model_rules.h"
+#include "catalogue/tx.h"
 #include "client/ark_error.h"
 #include "client/local_clock.h"
 #include "client/log_text.h"
@@ -47,7 +48,7 @@ QString Scheduler::keyframe_of(RunContext& run, ArkMediaClient& cli, const Attem
   req.prompt = a.in.story.keyframe;
   if (const ModelRules* rules = model_rules(req.model)) req.size = rules->image.default_size;
   req.watermark = a.in.watermark;
-  log(p + QStringLiteral("生成关键帧（%1）：%2").arg(req.model, cut_text(req.prompt, 80)));
+  log(p + tx("生成关键帧（%1）：%2").arg(req.model, cut_text(req.prompt, 80)));
   // As every image request: a 429 is waited out, not taken for a failure.
   const ImageResult result = run.gate.send(p, run.log, [&] { return cli.generate_image(req); });
   const QString stem = QStringLiteral("%1_shot%2_keyframe")
@@ -59,13 +60,13 @@ QString Scheduler::keyframe_of(RunContext& run, ArkMediaClient& cli, const Attem
   } else if (result.b64) {
     path = cli.save_b64_image(*result.b64, plan.outdir, stem);
   } else {
-    throw ArkError(QStringLiteral("接口成功但未找到图片结果"));
+    throw ArkError(tx("接口成功但未找到图片结果"));
   }
   Usage usage;
   usage.images = 1;
   plan.spend(req.model, usage,
              cost_of(plan.prices, plan.base_url, req.model, usage, false, false, req.size));
-  log(p + QStringLiteral("关键帧已保存：") + path);
+  log(p + tx("关键帧已保存：") + path);
   keyframes_[at] = path;
   return path;
 }
@@ -74,15 +75,14 @@ void Scheduler::tell_story_news() {
   const RunPlan& plan = plan_;
   for (const StoryBoard::Picked& pick : plan.board->take_new_picks()) {
     plan.journal->append(pick_event(plan.run_id, pick.story, pick.shot, pick.take), true);
-    log(QStringLiteral("故事“%1”镜头 %2 选用第 %3 条")
+    log(tx("故事“%1”镜头 %2 选用第 %3 条")
             .arg(cut_text(pick.story, 60))
             .arg(pick.shot)
             .arg(pick.take));
   }
   for (const StoryBoard::Awaiting& wait : plan.board->take_new_waits()) {
-    log(QStringLiteral(
-            "故事“%1”镜头 %2 的 %3 条已完成，等待选用：在结果库的故事视图中点“选用此条”，"
-            "故事从选用的一条继续")
+    log(tx("故事“%1”镜头 %2 的 %3 条已完成，等待选用：在结果库的故事视图中点“选用此条”，"
+           "故事从选用的一条继续")
             .arg(cut_text(wait.story, 60))
             .arg(wait.shot)
             .arg(wait.files.size()));
@@ -120,8 +120,8 @@ void Scheduler::end_stories() {
   const std::vector<qint64> owed = plan.board->never_started();
   if (plan.board->drafts_only() && !s_.stop.is_set() && !s_.abort)
     log(
-        QStringLiteral("草稿已完成：在任务表的“选用”列写明每个镜头用哪一条，再运行同一表做成片"
-                       "（已做的草稿不再付费）"));
+        tx("草稿已完成：在任务表的“选用”列写明每个镜头用哪一条，再运行同一表做成片"
+           "（已做的草稿不再付费）"));
   for (const qint64 k : owed) {
     const PlannedAttempt p = planned_attempt(plan, k);
     const QString now = journal_time(local_now());
@@ -135,7 +135,7 @@ void Scheduler::end_stories() {
     record.rep = p.rep;
     record.inputs = p.inputs;
     record.state = attempt_state::kStopped;
-    record.error = QStringLiteral("未开始（运行已停止）");
+    record.error = tx("未开始（运行已停止）");
     record.start = record.end = now;
     record.task_id = p.task_id;
     Json line = attempt_event(record);
@@ -146,15 +146,13 @@ void Scheduler::end_stories() {
   for (const StoryBoard::Cut& cut : plan.board->complete_stories()) {
     if (!cut.fresh) continue;
     const QByteArray table = story_table(cut);
-    log(QStringLiteral("合成故事“%1”：%2 个镜头")
-            .arg(cut_text(cut.story, 60))
-            .arg(cut.clips.size()));
+    log(tx("合成故事“%1”：%2 个镜头").arg(cut_text(cut.story, 60)).arg(cut.clips.size()));
     const StoryJoinResult joined = join_story(
         plan.outdir, cut.story, cut.clips, cut.shots,
         QString::fromUtf8(table.mid(3)).replace(QStringLiteral("\r\n"), QStringLiteral("\n")),
         &s_.abort);
     if (joined.file.isEmpty()) {
-      log(QStringLiteral("故事“%1”未能合成：%2").arg(cut_text(cut.story, 60), joined.error));
+      log(tx("故事“%1”未能合成：%2").arg(cut_text(cut.story, 60), joined.error));
       continue;
     }
     Json story_line = story_event(plan.run_id, cut.story, joined.file, cut.clips);
@@ -167,13 +165,13 @@ void Scheduler::end_stories() {
             .filePath(QFileInfo(joined.file).completeBaseName() + QStringLiteral(".csv")));
     if (csv.open(QIODevice::WriteOnly)) {
       csv.write(table);
-      if (!csv.commit()) log(QStringLiteral("故事表未能写入：") + csv.fileName());
+      if (!csv.commit()) log(tx("故事表未能写入：") + csv.fileName());
     }
-    log(QStringLiteral("故事完成：%1（%2 个镜头，共 %3 秒%4）")
+    log(tx("故事完成：%1（%2 个镜头，共 %3 秒%4）")
             .arg(joined.file)
             .arg(cut.clips.size())
             .arg(joined.seconds, 0, 'f', 1)
-            .arg(joined.copied ? QStringLiteral("，无损拼接") : QStringLiteral("，已重新编码")));
+            .arg(joined.copied ? tx("，无损拼接") : tx("，已重新编码")));
     s_.post([e = &s_.events, file = joined.file] { e->showVideoPreview(file); });
   }
 }

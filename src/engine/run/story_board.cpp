@@ -1,4 +1,5 @@
 #include "engine/run/story_board.h"
+#include "catalogue/tx.h"
 
 #include <QFileInfo>
 #include <algorithm>
@@ -141,7 +142,7 @@ bool StoryBoard::ready(const Node& n, Next& next) {
   if (n.final) {
     if (options_.stop_after_drafts || s.chosen == 0) return false;
     if (s.chosen < 0) {
-      next.blocked = QStringLiteral("没有可用的草稿，成片未开始：“重试失败项”会重做草稿");
+      next.blocked = tx("没有可用的草稿，成片未开始：“重试失败项”会重做草稿");
       return true;
     }
     next.draft_task = s.done[s.chosen].task_id;
@@ -155,19 +156,18 @@ bool StoryBoard::ready(const Node& n, Next& next) {
     if (!prev) {
       // A retried shot whose previous one is no longer known opens as it did.
       if (n.inputs.source.isEmpty()) {
-        next.blocked = QStringLiteral("此镜头没有上一镜，未开始");
+        next.blocked = tx("此镜头没有上一镜，未开始");
         return true;
       }
       next.opening = n.inputs.source;
     } else if (prev->chosen == 0) {
       return false;
     } else if (prev->chosen < 0) {
-      next.blocked =
-          QStringLiteral("上一镜未成功，此镜头未开始：“重试失败项”（--retry-failed）从上一镜继续");
+      next.blocked = tx("上一镜未成功，此镜头未开始：“重试失败项”（--retry-failed）从上一镜继续");
       return true;
     } else if (const Outcome& o = prev->done[prev->chosen]; o.last_frame.isEmpty()) {
-      next.blocked = QStringLiteral(
-          "上一镜没有返回尾帧，此镜头未开始：可把它的首帧图片写进此行的“图片”列再运行");
+      next.blocked =
+          tx("上一镜没有返回尾帧，此镜头未开始：可把它的首帧图片写进此行的“图片”列再运行");
       return true;
     } else {
       next.opening = o.last_frame;
@@ -241,12 +241,11 @@ bool StoryBoard::pick(const QString& story, int shot, int take, QString* why) {
       if (why) *why = text;
       return false;
     };
-    if (!s) return refuse(QStringLiteral("本次运行没有故事“%1”的镜头 %2").arg(story).arg(shot));
-    if (s->chosen != 0)
-      return refuse(QStringLiteral("镜头 %1 已选定第 %2 条").arg(shot).arg(s->chosen));
+    if (!s) return refuse(tx("本次运行没有故事“%1”的镜头 %2").arg(story).arg(shot));
+    if (s->chosen != 0) return refuse(tx("镜头 %1 已选定第 %2 条").arg(shot).arg(s->chosen));
     auto d = s->done.find(take);
     if (d == s->done.end() || !d->second.ok)
-      return refuse(QStringLiteral("第 %1 条没有结果，不能选用").arg(take));
+      return refuse(tx("第 %1 条没有结果，不能选用").arg(take));
     s->chosen = take;
   }
   cv_.notify_all();

@@ -1,4 +1,5 @@
 #include "engine/run/story_join.h"
+#include "catalogue/tx.h"
 
 #include <QDir>
 #include <QFile>
@@ -26,7 +27,7 @@ bool run_tool(const QString& program, const QStringList& args, int seconds,
   p.setProcessChannelMode(QProcess::SeparateChannels);
   p.start(program, args);
   if (!p.waitForStarted(5000)) {
-    *why = QFileInfo(program).fileName() + QStringLiteral(" 无法启动");
+    *why = QFileInfo(program).fileName() + tx(" 无法启动");
     return false;
   }
   int waited = 0;
@@ -35,7 +36,7 @@ bool run_tool(const QString& program, const QStringList& args, int seconds,
     if ((abort && abort->load()) || waited > seconds * 1000) {
       p.kill();
       p.waitForFinished(2000);
-      *why = abort && abort->load() ? QStringLiteral("已停止") : QStringLiteral("超时");
+      *why = abort && abort->load() ? tx("已停止") : tx("超时");
       return false;
     }
   }
@@ -68,7 +69,7 @@ std::optional<ClipShape> shape_of(const QString& ffprobe, const QString& clip,
     return std::nullopt;
   const Json j = Json::parse(out.toStdString(), nullptr, false);
   if (!j.is_object()) {
-    *why = QStringLiteral("ffprobe 的输出无法读取");
+    *why = tx("ffprobe 的输出无法读取");
     return std::nullopt;
   }
   ClipShape s;
@@ -103,7 +104,7 @@ std::optional<ClipShape> shape_of(const QString& ffprobe, const QString& clip,
     }
   }
   if (s.video.isEmpty() || !std::isfinite(s.seconds) || s.seconds <= 0) {
-    *why = QStringLiteral("不是可用的视频：") + QFileInfo(clip).fileName();
+    *why = tx("不是可用的视频：") + QFileInfo(clip).fileName();
     return std::nullopt;
   }
   return s;
@@ -143,7 +144,7 @@ StoryJoinResult join_story(const QString& outdir, const QString& story, const QS
   const QString ffmpeg = QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
   const QString ffprobe = QStandardPaths::findExecutable(QStringLiteral("ffprobe"));
   if (ffmpeg.isEmpty() || ffprobe.isEmpty()) {
-    r.error = QStringLiteral("未找到 ffmpeg / ffprobe");
+    r.error = tx("未找到 ffmpeg / ffprobe");
     return r;
   }
   std::vector<ClipShape> shapes;
@@ -151,11 +152,11 @@ StoryJoinResult join_story(const QString& outdir, const QString& story, const QS
     // The concat list is read a line at a time: a name that breaks a line
     // could name another input, so none is taken.
     if (strip_controls(clip) != clip) {
-      r.error = QStringLiteral("镜头文件名含控制字符：") + cut_text(strip_controls(clip), 80);
+      r.error = tx("镜头文件名含控制字符：") + cut_text(strip_controls(clip), 80);
       return r;
     }
     if (!QFileInfo(clip).isFile()) {
-      r.error = QStringLiteral("镜头文件不存在：") + QFileInfo(clip).fileName();
+      r.error = tx("镜头文件不存在：") + QFileInfo(clip).fileName();
       return r;
     }
     std::optional<ClipShape> s = shape_of(ffprobe, clip, abort, &r.error);
@@ -164,7 +165,7 @@ StoryJoinResult join_story(const QString& outdir, const QString& story, const QS
   }
   QTemporaryDir work(QDir(outdir).filePath(QStringLiteral(".story-XXXXXX")));
   if (!work.isValid()) {
-    r.error = QStringLiteral("无法在输出目录中写临时文件");
+    r.error = tx("无法在输出目录中写临时文件");
     return r;
   }
   // Chapters a shot, and the story's table where players and tools show it.
@@ -177,7 +178,7 @@ StoryJoinResult join_story(const QString& outdir, const QString& story, const QS
     meta += QStringLiteral("[CHAPTER]\nTIMEBASE=1/1000\nSTART=%1\nEND=%2\ntitle=%3\n")
                 .arg(start)
                 .arg(std::llround(at * 1000))
-                .arg(metadata_value(QStringLiteral("镜头 %1").arg(shots.at(i))));
+                .arg(metadata_value(tx("镜头 %1").arg(shots.at(i))));
   }
   r.seconds = at;
   const QString meta_path = work.filePath(QStringLiteral("meta.txt"));
@@ -185,7 +186,7 @@ StoryJoinResult join_story(const QString& outdir, const QString& story, const QS
   {
     QFile m(meta_path), l(list_path);
     if (!m.open(QIODevice::WriteOnly) || !l.open(QIODevice::WriteOnly)) {
-      r.error = QStringLiteral("无法在输出目录中写临时文件");
+      r.error = tx("无法在输出目录中写临时文件");
       return r;
     }
     m.write(meta.toUtf8());
@@ -262,7 +263,7 @@ StoryJoinResult join_story(const QString& outdir, const QString& story, const QS
   }
   args << QStringLiteral("-movflags") << QStringLiteral("+faststart") << aside;
   if (!run_tool(ffmpeg, args, 1800, abort, nullptr, &r.error)) {
-    r.error = QStringLiteral("ffmpeg 合成失败：") + r.error;
+    r.error = tx("ffmpeg 合成失败：") + r.error;
     return r;
   }
   const QString stem = sanitize_stem(story);
@@ -271,7 +272,7 @@ StoryJoinResult join_story(const QString& outdir, const QString& story, const QS
   // The story's video of an earlier run is replaced in one step, never followed as a link.
   if (std::rename(QFile::encodeName(aside).constData(), QFile::encodeName(target).constData()) !=
       0) {
-    r.error = QStringLiteral("无法写入 ") + target;
+    r.error = tx("无法写入 ") + target;
     return r;
   }
   r.file = target;
