@@ -665,6 +665,11 @@ Base URL：%1
         <source></source>
         <translation>中</translation>
     </message>
+    <message id="中国站（推荐）">
+        <location filename="src/catalogue/catalogue.h"/>
+        <source></source>
+        <translation>中国站（推荐）</translation>
+    </message>
     <message id="中文 Ag">
         <location filename="src/ui/ui_kit.cpp"/>
         <source></source>
@@ -674,6 +679,11 @@ Base URL：%1
         <location filename="src/ui/input_tabs.cpp"/>
         <source></source>
         <translation>中文可用；建议先用模板再微调</translation>
+    </message>
+    <message id="人物/人像">
+        <location filename="src/catalogue/catalogue.cpp"/>
+        <source></source>
+        <translation>人物/人像</translation>
     </message>
     <message id="价格表中没有 %1 的价格：费用上限无法按预计费用检查">
         <location filename="src/engine/run/run_engine.cpp"/>
@@ -1367,6 +1377,16 @@ Seedream / SeedEdit 每个模型每分钟最多 500 张图片。遇到限流（4
         <source></source>
         <translation>响应过大（超过 %1 MB）</translation>
     </message>
+    <message id="商品图">
+        <location filename="src/catalogue/catalogue.cpp"/>
+        <source></source>
+        <translation>商品图</translation>
+    </message>
+    <message id="国际站（高级）">
+        <location filename="src/catalogue/catalogue.h"/>
+        <source></source>
+        <translation>国际站（高级）</translation>
+    </message>
     <message id="图片 %1 张">
         <location filename="src/engine/run/run_records.cpp"/>
         <source></source>
@@ -1402,10 +1422,55 @@ Seedream / SeedEdit 每个模型每分钟最多 500 张图片。遇到限流（4
         <source></source>
         <translation>图片既不是链接也不是本地文件：</translation>
     </message>
+    <message id="图片生成">
+        <location filename="src/catalogue/catalogue.h"/>
+        <source></source>
+        <translation>图片生成</translation>
+    </message>
+    <message id="图片生成（5.0 flash）">
+        <location filename="src/catalogue/models.json"/>
+        <source></source>
+        <translation>图片生成（5.0 flash）</translation>
+    </message>
+    <message id="图片生成（5.0 pro）">
+        <location filename="src/catalogue/models.json"/>
+        <source></source>
+        <translation>图片生成（5.0 pro）</translation>
+    </message>
+    <message id="图片生成（5.5 新版）">
+        <location filename="src/catalogue/models.json"/>
+        <source></source>
+        <translation>图片生成（5.5 新版）</translation>
+    </message>
     <message id="图片生成（Seedream）">
         <location filename="src/ui/input_tabs.cpp"/>
         <source></source>
         <translation>图片生成（Seedream）</translation>
+    </message>
+    <message id="图片生成（兼容稳妥）">
+        <location filename="src/catalogue/models.json"/>
+        <source></source>
+        <translation>图片生成（兼容稳妥）</translation>
+    </message>
+    <message id="图片生成（推荐 / 轻量稳）">
+        <location filename="src/catalogue/models.json"/>
+        <source></source>
+        <translation>图片生成（推荐 / 轻量稳）</translation>
+    </message>
+    <message id="图片生成（经典备选）">
+        <location filename="src/catalogue/models.json"/>
+        <source></source>
+        <translation>图片生成（经典备选）</translation>
+    </message>
+    <message id="图片生成（质量优先）">
+        <location filename="src/catalogue/models.json"/>
+        <source></source>
+        <translation>图片生成（质量优先）</translation>
+    </message>
+    <message id="图片编辑">
+        <location filename="src/catalogue/catalogue.h"/>
+        <source></source>
+        <translation>图片编辑</translation>
     </message>
     <message id="图片编辑只有 1 个常用模型，默认已替你固定为推荐项。">
         <location filename="src/catalogue/catalogue.cpp"/>
@@ -1427,10 +1492,20 @@ Seedream / SeedEdit 每个模型每分钟最多 500 张图片。遇到限流（4
         <source></source>
         <translation>图片编辑（SeedEdit）</translation>
     </message>
+    <message id="图片编辑（推荐）">
+        <location filename="src/catalogue/models.json"/>
+        <source></source>
+        <translation>图片编辑（推荐）</translation>
+    </message>
     <message id="图片输出格式（Seedream 5.0 lite 及更新的模型；PNG 结果存为 .png）">
         <location filename="src/engine/form/setting_table.cpp"/>
         <source></source>
         <translation>图片输出格式（Seedream 5.0 lite 及更新的模型；PNG 结果存为 .png）</translation>
+    </message>
+    <message id="图生视频">
+        <location filename="src/catalogue/catalogue.h"/>
+        <source></source>
+        <translation>图生视频</translation>
     </message>
     <message id="图生视频模式需要提供首帧图 URL（或 URL-TXT）">
         <location filename="src/engine/inputs/intake.cpp"/>
@@ -1776,6 +1851,11 @@ Seedream / SeedEdit 每个模型每分钟最多 500 张图片。遇到限流（4
         <location filename="src/ui/input_tabs.cpp"/>
         <source></source>
         <translation>常用模板：</translation>
+    </message>
+    <message id="干净背景">
+        <location filename="src/catalogue/catalogue.cpp"/>
+        <source></source>
+        <translation>干净背景</translation>
     </message>
     <message id="并发数">
         <location filename="src/engine/form/form.h"/>
@@ -2334,6 +2414,11 @@ Seedream / SeedEdit 每个模型每分钟最多 500 张图片。遇到限流（4
         <location filename="src/ui/results_window.cpp"/>
         <source></source>
         <translation>文件：</translation>
+    </message>
+    <message id="文生视频">
+        <location filename="src/catalogue/catalogue.h"/>
+        <source></source>
+        <translation>文生视频</translation>
     </message>
     <message id="方案">
         <location filename="src/engine/form/form.h"/>
@@ -3258,6 +3343,11 @@ Ctrl+C 一次：不再开始新的尝试，进行中的在停止点结束后退�
         <source></source>
         <translation>由输出目录中 7 天内的草稿生成成片（分辨率取当前设置）</translation>
     </message>
+    <message id="界面、日志与输出文件的语言；重新启动 Lumitrel 后生效">
+        <location filename="src/ui/key_site_panel.cpp"/>
+        <source></source>
+        <translation>界面、日志与输出文件的语言；重新启动 Lumitrel 后生效</translation>
+    </message>
     <message id="界面与输出的语言：zh、en 或 auto（跟随系统）">
         <location filename="src/engine/form/setting_table.cpp"/>
         <source></source>
@@ -3267,6 +3357,11 @@ Ctrl+C 一次：不再开始新的尝试，进行中的在停止点结束后退�
         <location filename="src/engine/form/form.h"/>
         <source></source>
         <translation>界面语言</translation>
+    </message>
+    <message id="界面语言：跟随系统">
+        <location filename="src/ui/key_site_panel.cpp"/>
+        <source></source>
+        <translation>界面语言：跟随系统</translation>
     </message>
     <message id="留空为默认（如 edit_001_01_种子）">
         <location filename="src/ui/key_site_panel.cpp"/>
@@ -3560,6 +3655,16 @@ Ctrl+C 一次：不再开始新的尝试，进行中的在停止点结束后退�
         <source></source>
         <translation>自动打开预览</translation>
     </message>
+    <message id="自定义">
+        <location filename="src/catalogue/catalogue.h"/>
+        <source></source>
+        <translation>自定义</translation>
+    </message>
+    <message id="自定义（不覆盖）">
+        <location filename="src/catalogue/catalogue.h"/>
+        <source></source>
+        <translation>自定义（不覆盖）</translation>
+    </message>
     <message id="范围：">
         <location filename="src/ui/results_window.cpp"/>
         <source></source>
@@ -3693,15 +3798,70 @@ Ctrl+C 一次：不再开始新的尝试，进行中的在停止点结束后退�
         <source></source>
         <translation>视频模型需写明时长范围，如 [4, 15]</translation>
     </message>
+    <message id="视频生成">
+        <location filename="src/catalogue/catalogue.h"/>
+        <source></source>
+        <translation>视频生成</translation>
+    </message>
     <message id="视频生成用“比例”和“分辨率”，不用“尺寸”">
         <location filename="src/engine/inputs/task_table.cpp"/>
         <source></source>
         <translation>视频生成用“比例”和“分辨率”，不用“尺寸”</translation>
     </message>
+    <message id="视频生成（2.0 mini）">
+        <location filename="src/catalogue/models.json"/>
+        <source></source>
+        <translation>视频生成（2.0 mini）</translation>
+    </message>
+    <message id="视频生成（2.0 快速）">
+        <location filename="src/catalogue/models.json"/>
+        <source></source>
+        <translation>视频生成（2.0 快速）</translation>
+    </message>
+    <message id="视频生成（2.5 flash）">
+        <location filename="src/catalogue/models.json"/>
+        <source></source>
+        <translation>视频生成（2.5 flash）</translation>
+    </message>
+    <message id="视频生成（2.5 长片）">
+        <location filename="src/catalogue/models.json"/>
+        <source></source>
+        <translation>视频生成（2.5 长片）</translation>
+    </message>
     <message id="视频生成（Seedance）">
         <location filename="src/ui/input_tabs.cpp"/>
         <source></source>
         <translation>视频生成（Seedance）</translation>
+    </message>
+    <message id="视频生成（图生视频）">
+        <location filename="src/catalogue/models.json"/>
+        <source></source>
+        <translation>视频生成（图生视频）</translation>
+    </message>
+    <message id="视频生成（实验 2.0）">
+        <location filename="src/catalogue/models.json"/>
+        <source></source>
+        <translation>视频生成（实验 2.0）</translation>
+    </message>
+    <message id="视频生成（快速）">
+        <location filename="src/catalogue/models.json"/>
+        <source></source>
+        <translation>视频生成（快速）</translation>
+    </message>
+    <message id="视频生成（推荐质量）">
+        <location filename="src/catalogue/models.json"/>
+        <source></source>
+        <translation>视频生成（推荐质量）</translation>
+    </message>
+    <message id="视频生成（文生轻量）">
+        <location filename="src/catalogue/models.json"/>
+        <source></source>
+        <translation>视频生成（文生轻量）</translation>
+    </message>
+    <message id="视频生成（稳定备选）">
+        <location filename="src/catalogue/models.json"/>
+        <source></source>
+        <translation>视频生成（稳定备选）</translation>
     </message>
     <message id="视频离线生成（service_tier=flex，约半价，可能需数小时）">
         <location filename="src/engine/form/setting_table.cpp"/>
@@ -4107,6 +4267,11 @@ Ctrl+C 一次：不再开始新的尝试，进行中的在停止点结束后退�
         <location filename="src/engine/inputs/prompt_template.cpp"/>
         <source></source>
         <translation>逐行对应的变量个数不一致：%1 %2 个，%3 %4 个</translation>
+    </message>
+    <message id="通用（推荐）">
+        <location filename="src/catalogue/catalogue.h"/>
+        <source></source>
+        <translation>通用（推荐）</translation>
     </message>
     <message id="遇到限流（%1），%2 秒后重试">
         <location filename="src/engine/run/rate_gate.h"/>

@@ -25,15 +25,15 @@ const TextTable NEGATIVE_PROMPT_TEMPLATES{
      QStringLiteral(
          "模糊, 低清晰度, 噪点, 锯齿, 水印, 文字, logo, 重复物体, 变形, 畸变, 过曝, 欠曝, "
          "色彩失真, blurry, low quality, watermark, text, distorted")},
-    {QStringLiteral("人物/人像"),
+    {QString::fromUtf8(QT_TRID_NOOP("人物/人像")),
      QStringLiteral(
          "模糊, 低清晰度, 多人, 多只手, 多余手指, 手部畸形, 面部变形, 五官错位, 水印, 文字, "
          "噪点, blurry, extra fingers, deformed hands, deformed face, watermark")},
-    {QStringLiteral("商品图"),
+    {QString::fromUtf8(QT_TRID_NOOP("商品图")),
      QStringLiteral(
          "模糊, 低清晰度, 水印, 文字, logo, 重复商品, 边缘残缺, 抠图痕迹, 阴影异常, 比例失真, "
          "颜色偏差, blurry, watermark, text, duplicated object, bad edges")},
-    {QStringLiteral("干净背景"),
+    {QString::fromUtf8(QT_TRID_NOOP("干净背景")),
      QStringLiteral("杂乱背景, 多余物体, 阴影杂乱, 地面污渍, 水印, 文字, 模糊, 低清晰度, cluttered "
                     "background, extra objects, watermark, text, blurry")},
     {CUSTOM_NEG_TEMPLATE, QString()},

@@ -16,9 +16,10 @@ using Json = nlohmann::ordered_json;
 // An ordered table of text pairs; walking it follows the order written here.
 using TextTable = std::vector<std::pair<QString, QString>>;
 
-inline const QString MODE_EDIT = QStringLiteral("图片编辑");
-inline const QString MODE_IMAGE = QStringLiteral("图片生成");
-inline const QString MODE_VIDEO = QStringLiteral("视频生成");
+// Stored words (settings, journal): the window shows each through tx().
+inline const QString MODE_EDIT = QString::fromUtf8(QT_TRID_NOOP("图片编辑"));
+inline const QString MODE_IMAGE = QString::fromUtf8(QT_TRID_NOOP("图片生成"));
+inline const QString MODE_VIDEO = QString::fromUtf8(QT_TRID_NOOP("视频生成"));
 inline const QStringList MODES{MODE_EDIT, MODE_IMAGE, MODE_VIDEO};
 // The modes' words that no language changes, for scripts and files:
 // "edit", "image", "video" (empty for anything else), and back.
@@ -34,8 +35,8 @@ inline QString mode_of_id(const QString& id) {
   return {};
 }
 
-inline const QString VIDEO_INPUT_TEXT = QStringLiteral("文生视频");
-inline const QString VIDEO_INPUT_IMAGE = QStringLiteral("图生视频");
+inline const QString VIDEO_INPUT_TEXT = QString::fromUtf8(QT_TRID_NOOP("文生视频"));
+inline const QString VIDEO_INPUT_IMAGE = QString::fromUtf8(QT_TRID_NOOP("图生视频"));
 
 inline const QString APP_TITLE = QStringLiteral("Lumitrel");
 inline const QString APP_VENDOR = QStringLiteral("Corvanta");
@@ -47,9 +48,9 @@ inline const QString INTL_BASE_URL =
 // The China site's domain, which `is_cn_site` looks for.
 inline const QString CN_SITE_DOMAIN = QStringLiteral("volces.com");
 
-inline const QString PRESET_CN = QStringLiteral("中国站（推荐）");
-inline const QString PRESET_INTL = QStringLiteral("国际站（高级）");
-inline const QString PRESET_CUSTOM = QStringLiteral("自定义");
+inline const QString PRESET_CN = QString::fromUtf8(QT_TRID_NOOP("中国站（推荐）"));
+inline const QString PRESET_INTL = QString::fromUtf8(QT_TRID_NOOP("国际站（高级）"));
+inline const QString PRESET_CUSTOM = QString::fromUtf8(QT_TRID_NOOP("自定义"));
 
 extern const TextTable BASE_URL_PRESETS;
 
@@ -63,8 +64,8 @@ QString model_label(const QString& id);
 extern const TextTable MODE_HINTS;
 // template label -> negative-prompt text
 extern const TextTable NEGATIVE_PROMPT_TEMPLATES;
-inline const QString DEFAULT_NEG_TEMPLATE = QStringLiteral("通用（推荐）");
-inline const QString CUSTOM_NEG_TEMPLATE = QStringLiteral("自定义（不覆盖）");
+inline const QString DEFAULT_NEG_TEMPLATE = QString::fromUtf8(QT_TRID_NOOP("通用（推荐）"));
+inline const QString CUSTOM_NEG_TEMPLATE = QString::fromUtf8(QT_TRID_NOOP("自定义（不覆盖）"));
 // Looks a key up in an ordered table; nullptr when absent.
 const QString* table_find(const TextTable& table, const QString& key);
 

@@ -4,6 +4,7 @@
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
+#include <vector>
 
 #include "catalogue/translations_en.h"
 
@@ -12,6 +13,7 @@ namespace lumitrel {
 namespace {
 
 QString g_language = QStringLiteral("zh");
+std::vector<QTranslator*> g_installed;
 
 QString word_of(const QString& wanted) {
   const QString w = wanted.trimmed().toLower().replace(u'-', u'_');
@@ -42,22 +44,38 @@ bool install_language(QCoreApplication& app, const QString& language) {
   if (language == u"en") {
     auto* ours = new QTranslator(&app);
     g_language = QStringLiteral("en");
-    if (ours->load(kTranslationEn, static_cast<int>(sizeof kTranslationEn)))
-      return QCoreApplication::installTranslator(ours);
+    if (ours->load(kTranslationEn, static_cast<int>(sizeof kTranslationEn)) &&
+        QCoreApplication::installTranslator(ours)) {
+      g_installed.push_back(ours);
+      return true;
+    }
     delete ours;
     return false;
   }
   // Chinese is the program's own wording; Qt's dialogs and menus need theirs.
   auto* qt = new QTranslator(&app);
   g_language = QStringLiteral("zh");
-  if (qt->load(QStringLiteral("qtbase_zh_CN"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-    return QCoreApplication::installTranslator(qt);
+  if (qt->load(QStringLiteral("qtbase_zh_CN"),
+               QLibraryInfo::path(QLibraryInfo::TranslationsPath)) &&
+      QCoreApplication::installTranslator(qt)) {
+    g_installed.push_back(qt);
+    return true;
+  }
   delete qt;
   return false;
 }
 
 QString current_language() {
   return g_language;
+}
+
+void remove_language() {
+  for (QTranslator* t : g_installed) {
+    QCoreApplication::removeTranslator(t);
+    delete t;
+  }
+  g_installed.clear();
+  g_language = QStringLiteral("zh");
 }
 
 }  // namespace lumitrel

@@ -20,5 +20,7 @@ bool is_language_word(const QString& word);
 bool install_language(QCoreApplication& app, const QString& language);
 // The language installed ("zh" until install_language says otherwise).
 QString current_language();
+// Takes out what install_language put in (the program's own Chinese again).
+void remove_language();
 
 }  // namespace lumitrel

@@ -142,6 +142,13 @@ void KeySitePanel::addSiteRows(QGridLayout* grid, int row, QWidget* card) {
                                      QStringLiteral("chk_notify_done"), options);
   notifyDone->setToolTip(tx("窗口不在前台时，运行结束后发送桌面通知（成功与失败数）"));
   optionLine->addWidget(notifyDone);
+  // Read at start-up, before any text is made: a change shows from the next start.
+  QComboBox* language = boundWordCombo({{tx("界面语言：跟随系统"), QStringLiteral("auto")},
+                                        {QStringLiteral("中文"), QStringLiteral("zh")},
+                                        {QStringLiteral("English"), QStringLiteral("en")}},
+                                       form_.var_language, QStringLiteral("cb_language"), options);
+  language->setToolTip(tx("界面、日志与输出文件的语言；重新启动 Lumitrel 后生效"));
+  optionLine->addWidget(language);
   optionLine->addStretch(1);
   a->addWidget(options, 4, 1);
   QLabel* note = hintLabel(body, QString(), 760);

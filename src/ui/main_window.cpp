@@ -106,7 +106,7 @@ MainWindow::MainWindow(Deps deps) : deps_(std::move(deps)) {
   form_.var_mode.subscribe(this, [this] {
     const QString mode = form_.var_mode.text();
     if (mode == shownMode_) return;
-    appendLog(tx("模式已切换：%1 → %2").arg(shownMode_, mode));
+    appendLog(tx("模式已切换：%1 → %2").arg(tx(shownMode_), tx(mode)));
     shownMode_ = mode;
   });
 

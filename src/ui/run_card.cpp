@@ -268,11 +268,15 @@ QHBoxLayout* RunCard::addRunButtons(QWidget* card) {
   QPushButton* start = add(tx("开始生成"), ButtonStyle::Primary, 0, 4, [this] { startRun(); });
   // The one action of the window, drawn as its default button.
   start->setDefault(true);
+  start->setObjectName(QStringLiteral("btn_start"));
   QPushButton* pause = add(tx("暂停"), ButtonStyle::Small, 2, 2, [this] { engine_.pause(); });
   QPushButton* resume = add(tx("继续"), ButtonStyle::Small, 2, 2, [this] { engine_.resume(); });
   QPushButton* stop = add(tx("停止"), ButtonStyle::Small, 2, 2, [this] { engine_.stop(); });
   QPushButton* recover = add(tx("找回视频"), ButtonStyle::Small, kUiGapWide, 2,
                              [this] { tell(engine_.startRecovery()); });
+  pause->setObjectName(QStringLiteral("btn_pause"));
+  resume->setObjectName(QStringLiteral("btn_resume"));
+  stop->setObjectName(QStringLiteral("btn_stop"));
   recover->setObjectName(QStringLiteral("btn_recover_videos"));
   recover_ = recover;
   QPushButton* retry =

@@ -18,6 +18,15 @@ for prog in "$window" "$batch"; do
     [[ $out == *"--version"* ]] || fail "$name $opt lists no --version"
   done
 done
+# The language asked for, whatever the desktop's.
+for prog in "$window" "$batch"; do
+  out=$(LANGUAGE=zh_CN "$prog" --lang en --help 2>/dev/null) || fail "$prog --lang en --help"
+  [[ $out == "Usage: $(basename "$prog") [options]"* ]] || fail "$prog --lang en said: ${out%%$'\n'*}"
+  out=$(LANGUAGE=en "$prog" --help 2>/dev/null)
+  [[ $out == "Usage: "* ]] || fail "$prog under LANGUAGE=en said: ${out%%$'\n'*}"
+  out=$(LANGUAGE=en "$prog" --lang zh --help 2>/dev/null)
+  [[ $out == "用法："* ]] || fail "$prog --lang zh said: ${out%%$'\n'*}"
+done
 err=$(QT_QPA_PLATFORM=offscreen "$window" --bogus 2>&1 >/dev/null)
 code=$?
 [[ $code -eq 2 ]] || fail "unknown option exited $code"

@@ -31,6 +31,38 @@ using Json = nlohmann::ordered_json;
 
 namespace {
 
+// In English: the log, the refusals, the CSV's header and the results page;
+// the journal keeps the words every version reads. The settings file's
+// language holds without --lang, and --lang wins over it.
+TEST_F(BatchTest, EnglishWhereAskedWithTheSameRecords) {
+  const Result en =
+      run({"--lang", "en", "--mode", "image", "--prompt", "a lighthouse at dawn", "--out", "en"});
+  ASSERT_EQ(en.code, 0) << en.err.toStdString();
+  EXPECT_TRUE(en.err.contains("Run started: mode=Image generation")) << en.err.toStdString();
+  EXPECT_TRUE(en.err.trimmed().endsWith("Ended: 1 succeeded, 0 failed, 1 in all"))
+      << en.err.toStdString();
+  EXPECT_FALSE(QRegularExpression("[\\x{4e00}-\\x{9fff}]").match(en.err).hasMatch())
+      << "no Chinese in an English log: " << en.err.toStdString();
+  const QString csv = QString::fromUtf8(TempDir::read(work.file("en/lumitrel-results.csv")));
+  EXPECT_TRUE(csv.contains(QRegularExpression("^\\x{feff}?File,Mode,Model,Prompt,")))
+      << csv.toStdString();
+  EXPECT_TRUE(QString::fromUtf8(TempDir::read(work.file("en/lumitrel-results.html")))
+                  .contains("<h1>Lumitrel results</h1>"));
+  EXPECT_TRUE(QString::fromUtf8(TempDir::read(work.file("en/lumitrel-journal.jsonl")))
+                  .contains(R"("mode":"图片生成")"))
+      << "the journal's words do not change with the language";
+
+  const Result refused = run({"--lang", "en", "--mode", "image", "--size", "1x1", "--estimate"});
+  EXPECT_EQ(refused.code, 2);
+  EXPECT_TRUE(refused.err.contains("Size 1x1 does not suit")) << refused.err.toStdString();
+  EXPECT_TRUE(run({"--lang", "xx", "--help"}).err.contains("--lang 只接受 zh、en 或 auto"));
+
+  QDir().mkpath(home.file("AppData/Roaming/Corvanta"));
+  TempDir::write(home.file("AppData/Roaming/Corvanta/settings.json"), R"({"language": "en"})");
+  EXPECT_TRUE(run({"--help"}, true, false).out.startsWith("Usage: lumitrel-batch [options]"));
+  EXPECT_TRUE(run({"--lang", "zh", "--help"}, true, false).out.startsWith("用法：lumitrel-batch"));
+}
+
 TEST_F(BatchTest, EachModeRunsToItsFiles) {
   Result edit = run({"--mode", "图片编辑", "--urls", files + "sample.jpeg", "--prompt",
                      "换成白色背景", "--count", "2"});

@@ -332,6 +332,34 @@ TEST_F(WindowTest, QtsOwnTextsAreChinese) {
   EXPECT_TRUE(texts.join("|").contains("复制")) << texts.join("|").toStdString();
 }
 
+TEST_F(WindowTest, InEnglishTheWindowSpeaksItAndKeepsTheStoredWords) {
+  ASSERT_TRUE(install_language(*QCoreApplication::instance(), QStringLiteral("en")));
+  struct Back {
+    ~Back() { remove_language(); }
+  } back;
+  write_settings({{"mode", "图片编辑"}});
+  make_app();
+  EXPECT_EQ(child<QPushButton>("btn_start")->text(), "Start");
+  auto* mode = child<QComboBox>("cb_mode");
+  EXPECT_EQ(mode->currentText(), "Image edit");
+  auto* preset = child<QComboBox>("cb_base_preset");
+  const int china = preset->findText("China site (recommended)");
+  ASSERT_GE(china, 0);
+  EXPECT_EQ(preset->itemData(china).toString(), "中国站（推荐）");
+  // A choice in English stores the word the settings file and the journal have always had.
+  choose(mode, "Video generation");
+  EXPECT_EQ(mode->currentText(), "Video generation");
+  EXPECT_EQ(mode->currentData().toString(), "视频生成");
+  EXPECT_EQ(child<QComboBox>("cb_model")->currentText(), "Video generation (recommended quality)");
+  EXPECT_TRUE(wait_for(
+      [&] { return !log_lines().filter("Mode changed: Image edit → Video generation").isEmpty(); },
+      2000))
+      << log_lines().join("\n").toStdString();
+  // Qt's own texts follow: no Chinese button in an English window.
+  QMessageBox box(QMessageBox::Information, "t", "x", QMessageBox::Ok | QMessageBox::Cancel);
+  EXPECT_EQ(box.button(QMessageBox::Cancel)->text(), "Cancel");
+}
+
 TEST_F(WindowTest, ABurstOfResultsDecodesOnlyTheNewest) {
   write_settings({{"mode", "图片生成"}, {"preview_open", true}, {"auto_preview", true}});
   // Eleven results that are not images, then a real one: decoding any of

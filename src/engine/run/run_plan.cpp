@@ -319,12 +319,12 @@ std::unique_ptr<RunPlan> make_run_plan(RunRequest& request, const Form& form,
     // One substitution for all four: a "%3" in a model id stays as typed.
     if (plan.table) {
       log.append(tx("开始任务：模式=%1，模型=%2，任务表 %3，共 %4 行，%5 次")
-                     .arg(plan.mode, format_model_display(typed_model), plan.table->path,
+                     .arg(tx(plan.mode), tx(format_model_display(typed_model)), plan.table->path,
                           QString::number(plan.n), QString::number(plan.total)));
     } else {
       log.append(tx("开始任务：模式=%1，模型=%2，共 %3 条，每条 %4 次")
-                     .arg(plan.mode, format_model_display(typed_model), QString::number(plan.n),
-                          QString::number(plan.count)));
+                     .arg(tx(plan.mode), tx(format_model_display(typed_model)),
+                          QString::number(plan.n), QString::number(plan.count)));
     }
     log.append(tx("Base URL：") + plan.base_url);
     if (plan.model != typed_model) {
@@ -339,11 +339,12 @@ std::unique_ptr<RunPlan> make_run_plan(RunRequest& request, const Form& form,
     log.append((plan.kind == QStringLiteral("retry")
                     ? tx("开始重试失败项：模式=%1，模型=%2，共 %3 项")
                     : tx("开始用相同设置再生成：模式=%1，模型=%2，共 %3 项"))
-                   .arg(plan.mode, format_model_display(typed_model), QString::number(plan.total)));
+                   .arg(tx(plan.mode), tx(format_model_display(typed_model)),
+                        QString::number(plan.total)));
     log.append(tx("Base URL：") + plan.base_url);
   } else if (plan.kind == QStringLiteral("grid")) {
     log.append(tx("开始对比：模式=%1，共 %2 格，%3 次")
-                   .arg(plan.mode, QString::number(plan.n), QString::number(plan.total)));
+                   .arg(tx(plan.mode), QString::number(plan.n), QString::number(plan.total)));
     log.append(tx("Base URL：") + plan.base_url);
   } else {
     log.append(tx("开始找回视频：共 %1 个任务").arg(plan.total));
