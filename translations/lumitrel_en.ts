@@ -3358,10 +3358,10 @@ Examples:
         <source></source>
         <translation>Language</translation>
     </message>
-    <message id="界面语言：跟随系统">
+    <message id="界面语言：">
         <location filename="src/ui/key_site_panel.cpp"/>
         <source></source>
-        <translation>Language: the desktop's</translation>
+        <translation>Language:</translation>
     </message>
     <message id="留空为默认（如 edit_001_01_种子）">
         <location filename="src/ui/key_site_panel.cpp"/>
@@ -4052,6 +4052,11 @@ Tip: with ffmpeg in the program's folder, the first frame is taken automatically
         <location filename="src/engine/form/form.h"/>
         <source></source>
         <translation>Timeout (min)</translation>
+    </message>
+    <message id="跟随系统">
+        <location filename="src/ui/key_site_panel.cpp"/>
+        <source></source>
+        <translation>The desktop's</translation>
     </message>
     <message id="路径是链接或链接层级过多">
         <location filename="src/client/result_file.cpp"/>

@@ -3358,10 +3358,10 @@ Ctrl+C 一次：不再开始新的尝试，进行中的在停止点结束后退�
         <source></source>
         <translation>界面语言</translation>
     </message>
-    <message id="界面语言：跟随系统">
+    <message id="界面语言：">
         <location filename="src/ui/key_site_panel.cpp"/>
         <source></source>
-        <translation>界面语言：跟随系统</translation>
+        <translation>界面语言：</translation>
     </message>
     <message id="留空为默认（如 edit_001_01_种子）">
         <location filename="src/ui/key_site_panel.cpp"/>
@@ -4052,6 +4052,11 @@ Ctrl+C 一次：不再开始新的尝试，进行中的在停止点结束后退�
         <location filename="src/engine/form/form.h"/>
         <source></source>
         <translation>超时（分）</translation>
+    </message>
+    <message id="跟随系统">
+        <location filename="src/ui/key_site_panel.cpp"/>
+        <source></source>
+        <translation>跟随系统</translation>
     </message>
     <message id="路径是链接或链接层级过多">
         <location filename="src/client/result_file.cpp"/>

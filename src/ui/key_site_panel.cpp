@@ -142,19 +142,20 @@ void KeySitePanel::addSiteRows(QGridLayout* grid, int row, QWidget* card) {
                                      QStringLiteral("chk_notify_done"), options);
   notifyDone->setToolTip(tx("窗口不在前台时，运行结束后发送桌面通知（成功与失败数）"));
   optionLine->addWidget(notifyDone);
-  // Read at start-up, before any text is made: a change shows from the next start.
-  QComboBox* language = boundWordCombo({{tx("界面语言：跟随系统"), QStringLiteral("auto")},
-                                        {QStringLiteral("中文"), QStringLiteral("zh")},
-                                        {QStringLiteral("English"), QStringLiteral("en")}},
-                                       form_.var_language, QStringLiteral("cb_language"), options);
-  language->setToolTip(tx("界面、日志与输出文件的语言；重新启动 Lumitrel 后生效"));
-  optionLine->addWidget(language);
   optionLine->addStretch(1);
   a->addWidget(options, 4, 1);
+  // Read at start-up, before any text is made: a change shows from the next start.
+  a->addWidget(new QLabel(tx("界面语言："), body), 5, 0, Qt::AlignLeft);
+  QComboBox* language = boundWordCombo({{tx("跟随系统"), QStringLiteral("auto")},
+                                        {QStringLiteral("中文"), QStringLiteral("zh")},
+                                        {QStringLiteral("English"), QStringLiteral("en")}},
+                                       form_.var_language, QStringLiteral("cb_language"), body);
+  language->setToolTip(tx("界面、日志与输出文件的语言；重新启动 Lumitrel 后生效"));
+  a->addWidget(language, 5, 1, Qt::AlignLeft);
   QLabel* note = hintLabel(body, QString(), 760);
   note->setText(
       tx("说明：默认用中国站就够了；国际站、自定义地址、连通检查都放这里，平时可以不动。"));
-  a->addWidget(note, 5, 0, 1, 2);
+  a->addWidget(note, 6, 0, 1, 2);
 
   applyAdvancedState(true);
 }
