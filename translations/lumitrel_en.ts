@@ -3253,6 +3253,16 @@ In the main window choose a mode, fill in prompts or images and press Start: eac
         <translation>A CSV table gives this page's tasks row by row: prompt, images (several separated by semicolons or newlines), roles, size, ratio, resolution, duration, seed, count, audio, file name.
 Once chosen, this page's prompts and image list are not used. Dropping a CSV file on the page works too.</translation>
     </message>
+    <message id="用户停止">
+        <location filename="src/engine/run/attempt_runner.h"/>
+        <source></source>
+        <translation>Stopped by the user</translation>
+    </message>
+    <message id="用户停止，排队中的视频任务已取消">
+        <location filename="src/engine/run/attempt_runner.h"/>
+        <source></source>
+        <translation>Stopped by the user; the queued video task was cancelled</translation>
+    </message>
     <message id="用法：lumitrel [选项]&#10;Lumitrel 的窗口：批量图片编辑、图片生成与视频生成。&#10;命令行批量运行请用 lumitrel-batch（lumitrel-batch --help）。&#10;&#10;  -h, --help      显示本帮助&#10;  -V, --version   显示版本&#10;  --lang 语言     界面语言：zh、en 或 auto（跟随系统；默认取设置中的“界面语言”）&#10;&#10;也接受 Qt 的窗口选项（如 -platform、-style）。&#10;">
         <location filename="src/app/main.cpp"/>
         <source></source>

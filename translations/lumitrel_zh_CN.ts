@@ -3253,6 +3253,16 @@ Seedream / SeedEdit 每个模型每分钟最多 500 张图片。遇到限流（4
         <translation>用 CSV 表格逐行指定本页的任务：提示词、图片（多张用分号或换行分隔）、角色、尺寸、比例、分辨率、时长、种子、数量、音频、文件名。
 选用后，本页的提示词和图片列表不再使用。把 CSV 文件拖到本页也可以。</translation>
     </message>
+    <message id="用户停止">
+        <location filename="src/engine/run/attempt_runner.h"/>
+        <source></source>
+        <translation>用户停止</translation>
+    </message>
+    <message id="用户停止，排队中的视频任务已取消">
+        <location filename="src/engine/run/attempt_runner.h"/>
+        <source></source>
+        <translation>用户停止，排队中的视频任务已取消</translation>
+    </message>
     <message id="用法：lumitrel [选项]&#10;Lumitrel 的窗口：批量图片编辑、图片生成与视频生成。&#10;命令行批量运行请用 lumitrel-batch（lumitrel-batch --help）。&#10;&#10;  -h, --help      显示本帮助&#10;  -V, --version   显示版本&#10;  --lang 语言     界面语言：zh、en 或 auto（跟随系统；默认取设置中的“界面语言”）&#10;&#10;也接受 Qt 的窗口选项（如 -platform、-style）。&#10;">
         <location filename="src/app/main.cpp"/>
         <source></source>

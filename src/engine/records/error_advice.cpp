@@ -227,7 +227,8 @@ FailureReason explain_failure(const QString& error) {
   const QString text = error.trimmed();
   if (starts_with_either(text, "用户停止")) {
     r.stopped = true;
-    r.line = text;
+    // The journal keeps the program's own words; the reader sees them in theirs.
+    r.line = tx(text);
     r.brief = tx("已停止");
     return r;
   }

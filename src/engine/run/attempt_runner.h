@@ -38,9 +38,10 @@ struct RunContext {
 };
 
 // The message of an attempt ended by a stop at one of its stop points.
-inline const QString kUserStopped = QStringLiteral("用户停止");
+inline const QString kUserStopped = QString::fromUtf8(QT_TRID_NOOP("用户停止"));
 // … and of a video task still queued then, cancelled on the service.
-inline const QString kCancelledOnStop = QStringLiteral("用户停止，排队中的视频任务已取消");
+inline const QString kCancelledOnStop =
+    QString::fromUtf8(QT_TRID_NOOP("用户停止，排队中的视频任务已取消"));
 // Polling of a task of the offline tier, in seconds.
 inline constexpr qint64 kFlexPollSeconds = 60;
 // What asking for a task's status and cancelling it may take at a stop, in seconds.
