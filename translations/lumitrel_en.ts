@@ -530,16 +530,6 @@ Press Ctrl+C to stop.</translation>
         <source></source>
         <translation>A shot can have only one opening (the previous shot's last frame or a keyframe)</translation>
     </message>
-    <message id="一个镜头推进的产品展示视频，主体稳定，光影高级感">
-        <location filename="src/engine/form/setting_table.cpp"/>
-        <source></source>
-        <translation>A product video with one push-in shot, a steady subject and refined lighting</translation>
-    </message>
-    <message id="一张干净的产品海报，柔和灯光，留白构图">
-        <location filename="src/engine/form/setting_table.cpp"/>
-        <source></source>
-        <translation>A clean product poster, soft light, plenty of empty space</translation>
-    </message>
     <message id="一次请求生成一组相关图片，每张都计费">
         <location filename="src/ui/input_pages.cpp"/>
         <source></source>
@@ -974,11 +964,6 @@ Press Ctrl+C to stop.</translation>
         <location filename="src/ui/input_tabs.cpp"/>
         <source></source>
         <translation>Write an example task table for this page's mode (CSV; edit it in Excel, LibreOffice or WPS)</translation>
-    </message>
-    <message id="写实写真风，替换人物为亚洲女性，保持手里的产品不变">
-        <location filename="src/engine/form/setting_table.cpp"/>
-        <source></source>
-        <translation>Photo-realistic portrait; replace the person with an Asian woman, keep the product in her hand unchanged</translation>
     </message>
     <message id="分">
         <location filename="src/ui/input_pages.cpp"/>
@@ -3990,11 +3975,6 @@ Tip: with ffmpeg in the program's folder, the first frame is taken automatically
     </message>
     <message id="负面提示">
         <location filename="src/engine/form/form.h"/>
-        <source></source>
-        <translation>Negative prompt</translation>
-    </message>
-    <message id="负面提示词">
-        <location filename="src/engine/inputs/task_table.cpp"/>
         <source></source>
         <translation>Negative prompt</translation>
     </message>

@@ -530,16 +530,6 @@ Base URL：%1
         <source></source>
         <translation>一个镜头只能有一个开头（上一镜尾帧或关键帧）</translation>
     </message>
-    <message id="一个镜头推进的产品展示视频，主体稳定，光影高级感">
-        <location filename="src/engine/form/setting_table.cpp"/>
-        <source></source>
-        <translation>一个镜头推进的产品展示视频，主体稳定，光影高级感</translation>
-    </message>
-    <message id="一张干净的产品海报，柔和灯光，留白构图">
-        <location filename="src/engine/form/setting_table.cpp"/>
-        <source></source>
-        <translation>一张干净的产品海报，柔和灯光，留白构图</translation>
-    </message>
     <message id="一次请求生成一组相关图片，每张都计费">
         <location filename="src/ui/input_pages.cpp"/>
         <source></source>
@@ -974,11 +964,6 @@ Base URL：%1
         <location filename="src/ui/input_tabs.cpp"/>
         <source></source>
         <translation>写出本页模式的示例任务表（CSV，可用 Excel 或 WPS 编辑）</translation>
-    </message>
-    <message id="写实写真风，替换人物为亚洲女性，保持手里的产品不变">
-        <location filename="src/engine/form/setting_table.cpp"/>
-        <source></source>
-        <translation>写实写真风，替换人物为亚洲女性，保持手里的产品不变</translation>
     </message>
     <message id="分">
         <location filename="src/ui/input_pages.cpp"/>
@@ -3992,11 +3977,6 @@ Ctrl+C 一次：不再开始新的尝试，进行中的在停止点结束后退�
         <location filename="src/engine/form/form.h"/>
         <source></source>
         <translation>负面提示</translation>
-    </message>
-    <message id="负面提示词">
-        <location filename="src/engine/inputs/task_table.cpp"/>
-        <source></source>
-        <translation>负面提示词</translation>
     </message>
     <message id="负面提示词：">
         <location filename="src/ui/results_window.cpp"/>

@@ -14,10 +14,14 @@ const TextTable BASE_URL_PRESETS{
     {PRESET_CUSTOM, QString()},
 };
 
+// Shown through tx() (built before the language is chosen).
 const TextTable MODE_HINTS{
-    {MODE_EDIT, tx("图片编辑只有 1 个常用模型，默认已替你固定为推荐项。")},
-    {MODE_IMAGE, tx("先用“推荐 / 轻量稳”，想要更高质量再切“质量优先”。")},
-    {MODE_VIDEO, tx("先用“推荐质量”；赶时间用“快速”；图生视频用“图生视频”；2.0 仅作实验入口。")},
+    {MODE_EDIT,
+     QString::fromUtf8(QT_TRID_NOOP("图片编辑只有 1 个常用模型，默认已替你固定为推荐项。"))},
+    {MODE_IMAGE,
+     QString::fromUtf8(QT_TRID_NOOP("先用“推荐 / 轻量稳”，想要更高质量再切“质量优先”。"))},
+    {MODE_VIDEO, QString::fromUtf8(QT_TRID_NOOP(
+                     "先用“推荐质量”；赶时间用“快速”；图生视频用“图生视频”；2.0 仅作实验入口。"))},
 };
 
 const TextTable NEGATIVE_PROMPT_TEMPLATES{

@@ -24,7 +24,10 @@ namespace lumitrel {
 
 namespace {
 // After a key that could not be stored: what still holds.
-const QString kUsableUntilClosed = tx("\n本次仍可使用输入框中的 Key，关闭程序后需重新输入。");
+// Made when shown: a constant would be built before the language is chosen.
+QString usable_until_closed() {
+  return tx("\n本次仍可使用输入框中的 Key，关闭程序后需重新输入。");
+}
 
 // What the entry holds while it stands for the stored key (shown as asterisks).
 const QString kPlaceholder = QStringLiteral("__saved_key_mask__");
@@ -211,7 +214,7 @@ void KeySitePanel::saveKey() {
   }
   if (!store_.available()) {
     dialogs_.message(window_, BoxKind::Error, tx("错误"),
-                     store_.missing_message() + kUsableUntilClosed);
+                     store_.missing_message() + usable_until_closed());
     return;
   }
   try {
@@ -225,7 +228,7 @@ void KeySitePanel::saveKey() {
   } catch (const std::exception& e) {
     // The typed key is used all the same: only the next start lacks it.
     dialogs_.message(window_, BoxKind::Error, tx("错误"),
-                     tx("保存失败：") + error_message(e) + kUsableUntilClosed);
+                     tx("保存失败：") + error_message(e) + usable_until_closed());
   }
 }
 

@@ -195,7 +195,7 @@ void ModeModelPanel::reportManualModel(const QString& mode) {
 void ModeModelPanel::refresh() {
   const QString mode = form_.var_mode.text();
   const QString* hint = table_find(MODE_HINTS, mode);
-  display_.mode_hint.set_text(hint ? *hint : QString());
+  display_.mode_hint.set_text(hint ? tx(*hint) : QString());
   Q_EMIT modeShown(mode);
 
   const QStringList values = offeredModels(mode);

@@ -17,15 +17,18 @@ namespace {
 
 constexpr qint64 kMaxPriceFileBytes = qint64{1} << 20;
 
-const QString kFileHead =
-    tx("# Lumitrel 价格表：估算费用用，不是账单。价格变动时请在此修改，保存后下次运行生效。\n"
-       "# 每行：站点 模型 单位 单价 币种\n"
-       "#   站点：cn（中国站）、intl（国际站）或 *（任一站点）\n"
-       "#   模型：模型名的开头，不含 doubao- 和日期，如 seedream-4-5\n"
-       "#   单位：image（每张图）；image@1K 等（该尺寸每张图）；reference_image（每张参考图）；\n"
-       "#         video、video_audio（有声）、video_flex（离线）、video_audio_flex：每百万视频 "
-       "tokens\n"
-       "# 此处未列出的模型按模型表（models.json）中的价格估算。\n");
+// Made when written: a constant would be built before the language is chosen.
+QString file_head() {
+  return tx(
+      "# Lumitrel 价格表：估算费用用，不是账单。价格变动时请在此修改，保存后下次运行生效。\n"
+      "# 每行：站点 模型 单位 单价 币种\n"
+      "#   站点：cn（中国站）、intl（国际站）或 *（任一站点）\n"
+      "#   模型：模型名的开头，不含 doubao- 和日期，如 seedream-4-5\n"
+      "#   单位：image（每张图）；image@1K 等（该尺寸每张图）；reference_image（每张参考图）；\n"
+      "#         video、video_audio（有声）、video_flex（离线）、video_audio_flex：每百万视频 "
+      "tokens\n"
+      "# 此处未列出的模型按模型表（models.json）中的价格估算。\n");
+}
 
 QString site_of(const QString& base_url) {
   return is_cn_site(base_url) ? QStringLiteral("cn") : QStringLiteral("intl");
@@ -81,7 +84,7 @@ PriceTable default_prices() {
 }
 
 QString format_prices(const PriceTable& table) {
-  QString out = kFileHead;
+  QString out = file_head();
   for (const PriceTable::Entry& e : table.entries()) {
     out += QStringLiteral("%1 %2 %3 %4 %5\n")
                .arg(e.site, e.model, e.unit, QString::number(e.price.amount, 'g', 10),

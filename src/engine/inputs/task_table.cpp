@@ -34,7 +34,8 @@ const std::vector<std::pair<QString, QStringList>>& column_names() {
   static const std::vector<std::pair<QString, QStringList>> names = {
       {tc::kPrompt, {QStringLiteral("提示词"), QStringLiteral("prompt")}},
       {tc::kNegative,
-       {tx("负面提示词"), QStringLiteral("negative_prompt"), QStringLiteral("negative prompt")}},
+       {QStringLiteral("负面提示词"), QStringLiteral("negative_prompt"),
+        QStringLiteral("negative prompt")}},
       {tc::kImages, {QStringLiteral("图片"), QStringLiteral("images"), QStringLiteral("image")}},
       {tc::kRoles, {QStringLiteral("角色"), QStringLiteral("roles"), QStringLiteral("role")}},
       {tc::kSize, {QStringLiteral("尺寸"), QStringLiteral("size")}},
