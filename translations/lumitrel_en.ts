@@ -4473,11 +4473,6 @@ Tip: with ffmpeg in the program's folder, the first frame is taken automatically
         <source></source>
         <translation>The China site is the default; only cross-region or special keys need the international site.</translation>
     </message>
-    <message id="（">
-        <location filename="src/engine/records/zip_writer.cpp"/>
-        <source></source>
-        <translation> (</translation>
-    </message>
     <message id="（%1）">
         <location filename="src/engine/run/attempt_runner.cpp"/>
         <source></source>
@@ -4553,11 +4548,6 @@ Tip: with ffmpeg in the program's folder, the first frame is taken automatically
         <location filename="src/ui/source_strip.cpp"/>
         <source></source>
         <translation>(link)</translation>
-    </message>
-    <message id="）">
-        <location filename="src/engine/records/zip_writer.cpp"/>
-        <source></source>
-        <translation>)</translation>
     </message>
     <message id="，">
         <location filename="src/ui/mode_model_panel.cpp"/>

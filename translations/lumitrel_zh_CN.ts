@@ -4473,11 +4473,6 @@ Ctrl+C 一次：不再开始新的尝试，进行中的在停止点结束后退�
         <source></source>
         <translation>默认走中国站；只有跨区或特殊 Key 才需要切国际站。</translation>
     </message>
-    <message id="（">
-        <location filename="src/engine/records/zip_writer.cpp"/>
-        <source></source>
-        <translation>（</translation>
-    </message>
     <message id="（%1）">
         <location filename="src/engine/run/attempt_runner.cpp"/>
         <source></source>
@@ -4553,11 +4548,6 @@ Ctrl+C 一次：不再开始新的尝试，进行中的在停止点结束后退�
         <location filename="src/ui/source_strip.cpp"/>
         <source></source>
         <translation>（链接）</translation>
-    </message>
-    <message id="）">
-        <location filename="src/engine/records/zip_writer.cpp"/>
-        <source></source>
-        <translation>）</translation>
     </message>
     <message id="，">
         <location filename="src/ui/mode_model_panel.cpp"/>

@@ -34,13 +34,8 @@ QString window_language(const QStringList& args, QString* refused) {
       break;
     }
   }
-  if (!wanted) {
-    const std::optional<lumitrel::Json> stored =
-        lumitrel::read_settings_file(lumitrel::settings_path());
-    if (stored && stored->contains("language") && (*stored)["language"].is_string())
-      wanted = QString::fromStdString((*stored)["language"].get<std::string>());
-  }
-  return lumitrel::language_for(wanted.value_or(QString()));
+  return lumitrel::language_for(wanted ? *wanted
+                                       : lumitrel::settings_language(lumitrel::settings_path()));
 }
 
 }  // namespace

@@ -101,12 +101,8 @@ QString batch_language(const QStringList& args) {
       settings_file = *f;
     }
   }
-  if (!wanted) {
-    const std::optional<Json> stored = read_settings_file(settings_file.value_or(settings_path()));
-    if (stored && stored->contains("language") && (*stored)["language"].is_string())
-      wanted = QString::fromStdString((*stored)["language"].get<std::string>());
-  }
-  return language_for(wanted.value_or(QString()));
+  return language_for(wanted ? *wanted
+                             : settings_language(settings_file.value_or(settings_path())));
 }
 
 BatchOptions parse_batch_options(const QStringList& args) {

@@ -126,14 +126,7 @@ class BatchHost : public EngineHost {
     const std::lock_guard lock(m_);
     (record.state == attempt_state::kSucceeded ? succeeded_ : failed_)++;
     if (!jsonl_ && record.state == attempt_state::kSucceeded) {
-      const QDir folder(output_folder(form_.var_outdir.text()));
-      // On the terminal the bar is on, the path goes over it (drawn again below).
-      const QString clear =
-          terminal_ && isatty(fileno(stdout)) != 0 ? QStringLiteral("\r\x1b[K") : QString();
-      // A record's files are paths; the folder is the one the user named.
-      for (const QString& path : record.files)
-        write_out(stdout,
-                  clear + strip_controls(folder.filePath(QFileInfo(path).fileName())) + u'\n');
+      for (const QString& path : record.files) printResult(path);
     }
     if (jsonl_) {
       // The attempt's journal line, the key masked as the journal masks it.
@@ -144,17 +137,14 @@ class BatchHost : public EngineHost {
     draw_bar();
   }
   // A joined story is a result too: its path, or its journal line.
-  void storyJoined(const Json& line) override {
+  void storyJoined(const Json& journal_line) override {
     const std::lock_guard lock(m_);
     if (jsonl_) {
+      Json line = journal_line;
+      mask_json_strings(line, key_);
       write_json_line(line);
     } else {
-      const QDir folder(output_folder(form_.var_outdir.text()));
-      const QString name = QString::fromStdString(line.value("file", std::string()));
-      const QString clear =
-          terminal_ && isatty(fileno(stdout)) != 0 ? QStringLiteral("\r\x1b[K") : QString();
-      write_out(stdout,
-                clear + strip_controls(folder.filePath(QFileInfo(name).fileName())) + u'\n');
+      printResult(QString::fromStdString(journal_line.value("file", std::string())));
     }
     draw_bar();
   }
@@ -216,6 +206,14 @@ class BatchHost : public EngineHost {
   qint64 total() const { return total_; }
 
  private:
+  // A result's path under the output folder as the user named it (a record
+  // holds paths; only the name is kept), over the bar on a terminal.
+  void printResult(const QString& path) {
+    const QDir folder(output_folder(form_.var_outdir.text()));
+    const QString clear =
+        terminal_ && isatty(fileno(stdout)) != 0 ? QStringLiteral("\r\x1b[K") : QString();
+    write_out(stdout, clear + strip_controls(folder.filePath(QFileInfo(path).fileName())) + u'\n');
+  }
   void draw_bar() {
     if (!terminal_ || total_ <= 0) return;
     constexpr int kWidth = 24;

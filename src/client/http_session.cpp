@@ -63,7 +63,7 @@ QString transport_failure(CURLcode rc, const std::string& detail) {
       what = tx("网络错误");
       break;
   }
-  return what + tx("（") + QString::fromUtf8(detail.c_str()) + tx("）");
+  return what + tx("（%1）").arg(QString::fromUtf8(detail.c_str()));
 }
 
 std::string lower(std::string s) {

@@ -58,6 +58,14 @@ std::optional<Json> read_settings_file(const QString& path) {
   return value;
 }
 
+QString settings_language(const QString& path) {
+  const std::optional<Json> stored = read_settings_file(path);
+  if (!stored) return {};
+  const auto it = stored->find("language");
+  return it != stored->end() && it->is_string() ? QString::fromStdString(it->get<std::string>())
+                                                : QString();
+}
+
 Json load_settings(QString* note) {
   const QString path = settings_path();
   std::optional<Json> read = read_settings_file(path);

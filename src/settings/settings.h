@@ -29,6 +29,10 @@ Json load_settings(QString* note = nullptr);
 // regular file, too large, or not a UTF-8 JSON object.
 std::optional<Json> read_settings_file(const QString& path);
 
+// The language a settings file asks for ("zh", "en", "auto" as written), or
+// empty when it names none or cannot be read; read before anything is shown.
+QString settings_language(const QString& path);
+
 // Replaces the file atomically with `map` (two-space indent, UTF-8 as itself).
 void save_settings(const Json& map);
 

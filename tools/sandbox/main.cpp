@@ -1079,6 +1079,11 @@ int main(int argc, char** argv) {
   parser.addOptions(
       {port, files_port, task_seconds, latency, max_running, ipm, request_log, language});
   parser.process(app);
+  if (!lumitrel::is_language_word(parser.value(language))) {
+    std::fprintf(stderr, "lumitrel-sandbox: --lang takes zh, en or auto: %s\n",
+                 qPrintable(parser.value(language)));
+    return 2;
+  }
   lumitrel::install_language(app, lumitrel::language_for(parser.value(language)));
 
   // Ctrl+C and SIGTERM are taken by a thread of their own, so the servers stop cleanly.

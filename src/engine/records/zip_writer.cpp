@@ -52,6 +52,21 @@ struct Written {
   quint32 crc = 0, size = 0, offset = 0, time = 0, date = 0;
 };
 
+// The fields an entry's local header and its central record share, from
+// "version needed" through the extra field's length.
+void put_entry_fields(QByteArray& out, const Written& w) {
+  put16(out, 10);       // version needed: 1.0, stored
+  put16(out, 1 << 11);  // the name is UTF-8
+  put16(out, 0);        // stored
+  put16(out, w.time);
+  put16(out, w.date);
+  put32(out, w.crc);
+  put32(out, w.size);
+  put32(out, w.size);
+  put16(out, static_cast<quint32>(w.name.size()));
+  put16(out, 0);  // no extra field
+}
+
 }  // namespace
 
 quint32 zip_crc32(const char* data, size_t size, quint32 crc) {
@@ -65,13 +80,14 @@ quint32 zip_crc32(const char* data, size_t size, quint32 crc) {
 void write_zip(const QString& archive, const std::vector<ZipEntry>& entries) {
   if (entries.size() > 0xffff) throw ArkError(tx("文件太多，无法打包：") + archive);
   QSaveFile out(archive);
-  if (!out.open(QIODevice::WriteOnly))
-    throw ArkError(tx("无法写入：") + archive + tx("（") + out.errorString() + tx("）"));
+  auto cannot_write = [&] {
+    return ArkError(tx("无法写入文件：%1（%2）").arg(archive, out.errorString()));
+  };
+  if (!out.open(QIODevice::WriteOnly)) throw cannot_write();
   std::vector<Written> written;
   qint64 offset = 0;
   auto write = [&](const QByteArray& bytes) {
-    if (out.write(bytes) != bytes.size())
-      throw ArkError(tx("无法写入：") + archive + tx("（") + out.errorString() + tx("）"));
+    if (out.write(bytes) != bytes.size()) throw cannot_write();
     offset += bytes.size();
     if (offset > kZipMax) throw ArkError(tx("所选文件超过 4 GB，无法打包：") + archive);
   };
@@ -95,16 +111,7 @@ void write_zip(const QString& archive, const std::vector<ZipEntry>& entries) {
     std::tie(w.time, w.date) = dosTime(when);
     QByteArray header;
     put32(header, 0x04034b50);
-    put16(header, 10);       // version needed: 1.0, stored
-    put16(header, 1 << 11);  // the name is UTF-8
-    put16(header, 0);        // stored
-    put16(header, w.time);
-    put16(header, w.date);
-    put32(header, w.crc);
-    put32(header, w.size);
-    put32(header, w.size);
-    put16(header, static_cast<quint32>(w.name.size()));
-    put16(header, 0);
+    put_entry_fields(header, w);
     header += w.name;
     write(header);
     write(content);
@@ -115,16 +122,7 @@ void write_zip(const QString& archive, const std::vector<ZipEntry>& entries) {
   for (const Written& w : written) {
     put32(central, 0x02014b50);
     put16(central, (3 << 8) | 20);  // made by: Unix, 2.0
-    put16(central, 10);
-    put16(central, 1 << 11);
-    put16(central, 0);
-    put16(central, w.time);
-    put16(central, w.date);
-    put32(central, w.crc);
-    put32(central, w.size);
-    put32(central, w.size);
-    put16(central, static_cast<quint32>(w.name.size()));
-    put16(central, 0);
+    put_entry_fields(central, w);
     put16(central, 0);
     put16(central, 0);
     put16(central, 0);
@@ -143,8 +141,7 @@ void write_zip(const QString& archive, const std::vector<ZipEntry>& entries) {
   put32(end, static_cast<quint32>(directory));
   put16(end, 0);
   write(end);
-  if (!out.commit())
-    throw ArkError(tx("无法写入：") + archive + tx("（") + out.errorString() + tx("）"));
+  if (!out.commit()) throw cannot_write();
 }
 
 }  // namespace lumitrel

@@ -126,7 +126,8 @@ ArkMediaClient::Finish AttemptRunner::metadata_writer(const Attempt& a) const {
   r.seed = a.in.seed;
   r.revised_prompt = clean(a.revised_prompt);
   r.prompt_template = clean(a.in.prompt_template);
-  r.template_values = clean(a.in.template_values.join(tx("；")));
+  // The CSV's separator: a file's field reads the same in every language.
+  r.template_values = clean(a.in.template_values.join(u'；'));
   ArkMediaClient::Finish finish;
   // A JPEG takes its record as it is written: no second pass over the file.
   finish.splice = [r](std::string_view head) -> std::optional<ArkMediaClient::Finish::Splice> {
