@@ -416,7 +416,7 @@ int main(int argc, char** argv) {
       host, form, [&host](UiTask task) { host.run(task); }, engine_options);
   for (const QString& note : *notes) host.appendLog(note);
   // As the window does at start: tasks a crash left on the service are named.
-  if (!options.recover) engine.announcePendingTasks(form.var_outdir.text());
+  if (!options.recover) engine.announcePendingTasks(form.var_outdir.text(), key);
   const RunStart started = options.recover         ? engine.startRecovery()
                            : options.retry_failed  ? engine.startRetry()
                            : options.finish_drafts ? engine.startFinishDrafts()

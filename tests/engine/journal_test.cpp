@@ -311,7 +311,7 @@ TEST_F(JournalTest, AStoppedVideoRunIsRecoveredUnderTheNamesItWouldHaveHad) {
   ASSERT_EQ(task_of_job.size(), 2u);
   ASSERT_TRUE(task_of_job.count(1) && task_of_job.count(2));
   host.log.clear();
-  engine->announcePendingTasks(out.path());
+  engine->announcePendingTasks(out.path(), QStringLiteral("sk-test-announce-key"));
   EXPECT_EQ(host.log, QStringList{"发现 2 个未取回的视频任务"});
 
   done = true;

@@ -16,6 +16,7 @@
 
 #include "client/ark_client.h"
 #include "client/ark_error.h"
+#include "client/json_scan.h"
 #include "client/json_util.h"
 #include "client/local_clock.h"
 #include "client/log_text.h"
@@ -57,8 +58,10 @@ JournalRead for_each_line(const QString& path, qint64 from, const std::atomic_bo
     throw ArkError(tx("无法读取运行记录：%1（%2）").arg(path, io_failure_reason(errno)),
                    ErrorKind::Io);
   }
+  // Lines whole inside a block are read where they lie; only one that
+  // straddles two blocks is gathered.
   std::string pending;
-  std::vector<char> buffer(size_t{1} << 16);
+  std::vector<char> buffer(size_t{1} << 20);
   bool overlong = false;
   qint64 at = from;  // the offset of buffer[0]
   while (true) {
@@ -78,17 +81,27 @@ JournalRead for_each_line(const QString& path, qint64 from, const std::atomic_bo
     while (p < end) {
       const char* nl = static_cast<const char*>(memchr(p, '\n', static_cast<size_t>(end - p)));
       const char* stop = nl ? nl : end;
-      if (!overlong) pending.append(p, stop);
-      if (pending.size() > kMaxLineBytes) {
-        overlong = true;
-        pending.clear();
+      const qint64 line_at = read.end;
+      if (nl && pending.empty() && !overlong) {
+        const auto n = static_cast<size_t>(stop - p);
+        if (n > kMaxLineBytes) {
+          line(line_at, std::string_view(), true);
+        } else {
+          line(line_at, std::string_view(p, n), false);
+        }
+      } else {
+        if (!overlong) pending.append(p, stop);
+        if (pending.size() > kMaxLineBytes) {
+          overlong = true;
+          pending.clear();
+        }
+        if (nl) {
+          line(line_at, overlong ? std::string_view() : std::string_view(pending), overlong);
+          pending.clear();
+          overlong = false;
+        }
       }
-      if (nl) {
-        line(overlong ? std::string_view() : std::string_view(pending), overlong);
-        pending.clear();
-        overlong = false;
-        read.end = at + (nl + 1 - buffer.data());
-      }
+      if (nl) read.end = at + (nl + 1 - buffer.data());
       p = nl ? nl + 1 : end;
     }
     at += got;
@@ -189,74 +202,75 @@ Json AttemptInputs::to_json(const QString& mode) const {
   return j;
 }
 
+namespace {
+
+// The offline tier's expiry of a task or attempt line, within the service's
+// bounds; 0 when the line is not of that tier.
+qint64 flex_seconds_of(const json_scan::Object& o) {
+  if (o.str(field::kServiceTier) != QStringLiteral("flex")) return 0;
+  const qint64 s = o.integer(field::kExecutionExpiresAfter, kFlexDefaultSeconds);
+  return std::clamp(s, kFlexMinSeconds, kFlexMaxSeconds);
+}
+
+}  // namespace
+
 AttemptInputs AttemptInputs::from_json(const Json& v) {
+  if (!v.is_object()) return {};
+  return from_text(v.dump(-1, ' ', false, Json::error_handler_t::replace));
+}
+
+AttemptInputs AttemptInputs::from_text(std::string_view text) {
   AttemptInputs in;
-  in.prompt = str(v, field::kPrompt);
-  in.source = str(v, field::kSource);
-  in.mask = str(v, field::kMask);
-  in.negative_prompt = str(v, field::kNegativePrompt);
-  in.size = str(v, field::kSize);
-  in.strength = real(v, field::kStrength);
-  in.guidance_scale = real(v, field::kGuidanceScale);
-  in.ratio = str(v, field::kRatio);
-  in.resolution = str(v, field::kResolution);
-  in.duration = str(v, field::kDuration);
-  in.watermark = v.is_object() && v.contains(field::kWatermark) &&
-                 v[field::kWatermark].is_boolean() && v[field::kWatermark].get<bool>();
-  in.extra_json = str(v, field::kExtraJson);
-  in.audio = v.is_object() && v.contains(field::kAudio) && v[field::kAudio].is_boolean() &&
-             v[field::kAudio].get<bool>();
-  if (v.is_object() && v.contains(field::kMaxImages) && v[field::kMaxImages].is_number_integer())
-    in.max_images = static_cast<int>(std::clamp<qint64>(v[field::kMaxImages].get<qint64>(), 0, 15));
-  if (v.is_object() && v.contains(field::kSeed) && v[field::kSeed].is_number_integer())
-    in.seed = v[field::kSeed].get<qint64>();
-  in.flex_expires_after = flex_seconds(v);
-  auto strings = [&v](const char* key) {
-    QStringList out;
-    if (const Json* a = member(v, key, Json::value_t::array)) {
-      for (const Json& s : *a) {
-        if (s.is_string()) out << QString::fromStdString(s.get<std::string>());
-      }
-    }
-    return out;
-  };
-  in.images = strings(field::kImages);
-  in.roles = strings(field::kRoles);
-  in.name = str(v, field::kName);
-  in.table = str(v, field::kTable);
-  in.table_row = static_cast<int>(std::clamp<qint64>(num(v, field::kTableRow), 0, 1 << 30));
-  auto flag = [&v](const char* key) {
-    const Json* b = member(v, key, Json::value_t::boolean);
-    return b && b->get<bool>();
-  };
-  in.output_format = str(v, field::kOutputFormat);
-  in.transparent = str(v, field::kBackground) == QStringLiteral("transparent");
-  in.optimize_mode = str(v, field::kOptimizePrompt);
-  in.web_search = flag(field::kWebSearch);
-  in.task_type = str(v, field::kTaskType);
-  in.draft = flag(field::kDraft);
-  in.draft_task = str(v, field::kDraftTask);
-  if (v.is_object() && v.contains(field::kPriority) && v[field::kPriority].is_number_integer())
-    in.priority = static_cast<int>(std::clamp<qint64>(v[field::kPriority].get<qint64>(), -1, 9));
-  if (const Json* place = member(v, field::kStory, Json::value_t::object)) {
-    in.story.story = str(*place, field::kName);
-    in.story.shot = static_cast<int>(std::clamp<qint64>(num(*place, field::kShot), 0, 9999));
-    in.story.takes = static_cast<int>(std::clamp<qint64>(num(*place, field::kTakes, 1), 1, 99));
-    in.story.pick = static_cast<int>(std::clamp<qint64>(num(*place, field::kPick), 0, 99));
-    in.story.opening = str(*place, field::kOpening);
-    in.story.keyframe = str(*place, field::kKeyframe);
+  json_scan::Object v;
+  if (!v.parse(text)) return in;
+  in.prompt = v.str(field::kPrompt);
+  in.source = v.str(field::kSource);
+  in.mask = v.str(field::kMask);
+  in.negative_prompt = v.str(field::kNegativePrompt);
+  in.size = v.str(field::kSize);
+  in.strength = v.real(field::kStrength);
+  in.guidance_scale = v.real(field::kGuidanceScale);
+  in.ratio = v.str(field::kRatio);
+  in.resolution = v.str(field::kResolution);
+  in.duration = v.str(field::kDuration);
+  in.watermark = v.flag(field::kWatermark);
+  in.extra_json = v.str(field::kExtraJson);
+  in.audio = v.flag(field::kAudio);
+  if (const auto n = v.get(field::kMaxImages).integer())
+    in.max_images = static_cast<int>(std::clamp<qint64>(*n, 0, 15));
+  if (const auto n = v.get(field::kSeed).integer()) in.seed = *n;
+  in.flex_expires_after = flex_seconds_of(v);
+  in.images = v.strings(field::kImages);
+  in.roles = v.strings(field::kRoles);
+  in.name = v.str(field::kName);
+  in.table = v.str(field::kTable);
+  in.table_row = static_cast<int>(std::clamp<qint64>(v.integer(field::kTableRow), 0, 1 << 30));
+  in.output_format = v.str(field::kOutputFormat);
+  in.transparent = v.str(field::kBackground) == QStringLiteral("transparent");
+  in.optimize_mode = v.str(field::kOptimizePrompt);
+  in.web_search = v.flag(field::kWebSearch);
+  in.task_type = v.str(field::kTaskType);
+  in.draft = v.flag(field::kDraft);
+  in.draft_task = v.str(field::kDraftTask);
+  if (const auto n = v.get(field::kPriority).integer())
+    in.priority = static_cast<int>(std::clamp<qint64>(*n, -1, 9));
+  json_scan::Object place;
+  if (place.parse(v.get(field::kStory))) {
+    in.story.story = place.str(field::kName);
+    in.story.shot = static_cast<int>(std::clamp<qint64>(place.integer(field::kShot), 0, 9999));
+    in.story.takes = static_cast<int>(std::clamp<qint64>(place.integer(field::kTakes, 1), 1, 99));
+    in.story.pick = static_cast<int>(std::clamp<qint64>(place.integer(field::kPick), 0, 99));
+    in.story.opening = place.str(field::kOpening);
+    in.story.keyframe = place.str(field::kKeyframe);
     if (in.story.shot == 0) in.story = {};
   }
-  in.prompt_template = str(v, field::kPromptTemplate);
-  in.template_values = strings(field::kTemplateValues);
-  if (const Json* grid = member(v, field::kGrid, Json::value_t::object)) {
-    in.grid.cell = static_cast<int>(std::clamp<qint64>(num(*grid, field::kCell), 0, 1 << 30));
-    in.grid.model = str(*grid, field::kModel);
-    if (const Json* labels = member(*grid, field::kLabels, Json::value_t::array)) {
-      for (const Json& l : *labels) {
-        if (l.is_string()) in.grid.labels << QString::fromStdString(l.get<std::string>());
-      }
-    }
+  in.prompt_template = v.str(field::kPromptTemplate);
+  in.template_values = v.strings(field::kTemplateValues);
+  json_scan::Object grid;
+  if (grid.parse(v.get(field::kGrid))) {
+    in.grid.cell = static_cast<int>(std::clamp<qint64>(grid.integer(field::kCell), 0, 1 << 30));
+    in.grid.model = grid.str(field::kModel);
+    in.grid.labels = grid.strings(field::kLabels);
   }
   return in;
 }
@@ -495,72 +509,74 @@ Json end_event(const QString& run, const QString& state, qint64 succeeded, qint6
 }
 
 std::optional<JournalEvent> parse_event(std::string_view text) {
-  const std::optional<Json> parsed = try_parse_json(text);
-  if (!parsed || !parsed->is_object() || !parsed->contains(field::kType) ||
-      !(*parsed)[field::kType].is_string())
-    return std::nullopt;
-  const Json& j = *parsed;
+  // One object of members a line, reused: its members are views of the
+  // line, so reading a line allocates only the strings it keeps.
+  thread_local json_scan::Object j;
+  if (!j.parse(text)) return std::nullopt;
+  return event_of(j);
+}
+
+std::optional<JournalEvent> event_of(const json_scan::Object& j) {
+  const json_scan::Value type = j.get(field::kType);
+  if (!type.is_string()) return std::nullopt;
   JournalEvent e;
-  e.type = str(j, field::kType);
-  e.run = str(j, field::kRun);
-  e.time = str(j, field::kTime);
-  e.job = static_cast<int>(num(j, field::kJob));
-  e.rep = num(j, field::kRep);
-  e.task_id = str(j, field::kTaskId);
-  if (e.type == line_type::kTask) e.flex_expires_after = flex_seconds(j);
-  if (j.contains(field::kInputs) && j[field::kInputs].is_object()) e.inputs = j[field::kInputs];
+  e.type = type.qstring();
+  e.run = j.str(field::kRun);
+  e.time = j.str(field::kTime);
+  e.job = static_cast<int>(j.integer(field::kJob));
+  e.rep = j.integer(field::kRep);
+  e.task_id = j.str(field::kTaskId);
+  if (e.type == line_type::kTask) e.flex_expires_after = flex_seconds_of(j);
+  const json_scan::Value inputs = j.get(field::kInputs);
+  if (inputs.kind == json_scan::Kind::Object) e.inputs = std::string(inputs.raw);
   if (e.type == line_type::kRun) {
+    const json_scan::Value settings = j.get(field::kSettings);
+    std::optional<Json> parsed;
+    if (settings.kind == json_scan::Kind::Object) parsed = try_parse_json(settings.raw);
     e.run_info = {e.run,
-                  str(j, field::kMode),
-                  str(j, field::kModel),
-                  str(j, field::kBaseUrl),
-                  static_cast<int>(num(j, field::kJobs)),
-                  num(j, field::kCount, 1),
-                  j.contains(field::kSettings) && j[field::kSettings].is_object()
-                      ? j[field::kSettings]
-                      : Json::object()};
-    e.kind = str(j, field::kKind);
-    e.retry_of = str(j, field::kRetryOf);
+                  j.str(field::kMode),
+                  j.str(field::kModel),
+                  j.str(field::kBaseUrl),
+                  static_cast<int>(j.integer(field::kJobs)),
+                  j.integer(field::kCount, 1),
+                  parsed && parsed->is_object() ? std::move(*parsed) : Json::object()};
+    e.kind = j.str(field::kKind);
+    e.retry_of = j.str(field::kRetryOf);
   } else if (e.type == line_type::kFavourite) {
-    const auto on = j.find(field::kOn);
-    e.favourite = on != j.end() && on->is_boolean() && on->get<bool>();
+    e.favourite = j.flag(field::kOn);
   } else if (e.type == line_type::kPick) {
-    if (const QString story = str(j, field::kName); !story.isEmpty())
-      e.story_pick = std::make_pair(story, static_cast<int>(num(j, field::kShot)));
+    if (const QString story = j.str(field::kName); !story.isEmpty())
+      e.story_pick = std::make_pair(story, static_cast<int>(j.integer(field::kShot)));
   } else if (e.type == line_type::kAttempt) {
     AttemptRecord& a = e.attempt;
     a.run = e.run;
-    a.mode = str(j, field::kMode);
-    a.model = str(j, field::kModel);
+    a.mode = j.str(field::kMode);
+    a.model = j.str(field::kModel);
     a.job = e.job;
     a.rep = e.rep;
-    if (e.inputs) a.inputs = AttemptInputs::from_json(*e.inputs);
-    a.state = str(j, field::kState);
-    a.error = str(j, field::kError);
-    a.start = str(j, field::kStart);
-    a.end = str(j, field::kEnd);
+    if (e.inputs) a.inputs = AttemptInputs::from_text(*e.inputs);
+    a.state = j.str(field::kState);
+    a.error = j.str(field::kError);
+    a.start = j.str(field::kStart);
+    a.end = j.str(field::kEnd);
     // A group answer lists every file it brought; older lines only "file".
-    if (auto f = j.find(field::kFiles); f != j.end() && f->is_array()) {
-      for (const Json& entry : *f) {
-        if (entry.is_string()) a.files << QString::fromStdString(entry.get<std::string>());
-      }
+    a.files = j.strings(field::kFiles);
+    if (a.files.isEmpty()) {
+      if (const QString file = j.str(field::kFile); !file.isEmpty()) a.files << file;
     }
-    if (a.files.isEmpty() && !str(j, field::kFile).isEmpty()) a.files << str(j, field::kFile);
     a.task_id = e.task_id;
-    a.task_status = str(j, field::kTaskStatus);
-    if (auto u = j.find(field::kUsage); u != j.end() && u->is_object()) {
-      a.usage.images = std::max<qint64>(0, num(*u, field::kImages));
-      a.usage.video_tokens = std::max<qint64>(0, num(*u, field::kVideoTokens));
-      a.usage.reference_images = std::max<qint64>(0, num(*u, field::kReferenceImages));
-      a.usage.web_searches = std::max<qint64>(0, num(*u, field::kWebSearch));
+    a.task_status = j.str(field::kTaskStatus);
+    json_scan::Object u;
+    if (u.parse(j.get(field::kUsage))) {
+      a.usage.images = std::max<qint64>(0, u.integer(field::kImages));
+      a.usage.video_tokens = std::max<qint64>(0, u.integer(field::kVideoTokens));
+      a.usage.reference_images = std::max<qint64>(0, u.integer(field::kReferenceImages));
+      a.usage.web_searches = std::max<qint64>(0, u.integer(field::kWebSearch));
     }
-    a.revised_prompt = str(j, field::kRevisedPrompt);
-    a.last_frame = str(j, field::kLastFrame);
-    const Json* reused = member(j, field::kReused, Json::value_t::boolean);
-    a.reused = reused && reused->get<bool>();
-    if (auto c = j.find(field::kCost);
-        c != j.end() && c->is_number() && std::isfinite(c->get<double>()))
-      a.cost = Price{c->get<double>(), str(j, field::kCurrency)};
+    a.revised_prompt = j.str(field::kRevisedPrompt);
+    a.last_frame = j.str(field::kLastFrame);
+    a.reused = j.flag(field::kReused);
+    if (const auto c = j.get(field::kCost).number()) a.cost = Price{*c, j.str(field::kCurrency)};
   }
   return e;
 }
@@ -569,9 +585,27 @@ JournalRead for_each_event(const QString& folder, qint64 from,
                            const std::function<void(const std::optional<JournalEvent>&)>& event,
                            const std::atomic_bool* cancel) {
   return for_each_line(QDir(folder).filePath(kJournalFileName), from, cancel,
-                       [&](std::string_view text, bool broken) {
+                       [&](qint64, std::string_view text, bool broken) {
                          if (text.empty() && !broken) return;
                          event(broken ? std::nullopt : parse_event(text));
+                       });
+}
+
+JournalRead for_each_line_of(const QString& folder, qint64 from,
+                             const std::function<void(const JournalLine&)>& line,
+                             const std::atomic_bool* cancel) {
+  json_scan::Object fields;
+  return for_each_line(QDir(folder).filePath(kJournalFileName), from, cancel,
+                       [&](qint64 offset, std::string_view text, bool broken) {
+                         if (text.empty() && !broken) return;
+                         JournalLine l;
+                         l.offset = offset;
+                         l.line = text;
+                         if (!broken && fields.parse(text)) {
+                           l.type = fields.get(field::kType);
+                           if (l.type.is_string()) l.fields = &fields;
+                         }
+                         line(l);
                        });
 }
 

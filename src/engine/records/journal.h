@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "catalogue/catalogue.h"
+#include "client/json_scan.h"
 #include "engine/records/usage.h"
 
 namespace lumitrel {
@@ -97,6 +98,8 @@ struct AttemptInputs {
 
   Json to_json(const QString& mode) const;
   static AttemptInputs from_json(const Json& value);
+  // The same from an object's JSON text; empty inputs when it is not one.
+  static AttemptInputs from_text(std::string_view text);
 };
 
 // Attempt states as the journal names them.
@@ -201,8 +204,11 @@ QString output_folder(const QString& typed);
 
 // "发现 N 个未取回的视频任务" for the folder's journal, or empty when there is
 // nothing to fetch; a journal that cannot be read gives its error instead.
+// With `csv_key`, the results table is brought up to date in the same pass
+// (see catch_up_journal), its failure, if any, in `csv_error`.
 QString pending_tasks_message(const QString& folder, qint64* count = nullptr,
-                              const std::atomic_bool* cancel = nullptr);
+                              const std::atomic_bool* cancel = nullptr,
+                              const QString* csv_key = nullptr, QString* csv_error = nullptr);
 
 // The journal's lines as the program writes them; the reader below reads
 // the same names.
@@ -260,8 +266,8 @@ struct JournalEvent {
   int job = 0;
   qint64 rep = 0;
   QString task_id;
-  qint64 flex_expires_after = 0;                      // "task" lines of the offline tier
-  std::optional<Json> inputs;                         // "start" and "attempt" lines
+  qint64 flex_expires_after = 0;      // "task" lines of the offline tier
+  std::optional<std::string> inputs;  // "start" and "attempt" lines: the object's text
   std::optional<std::pair<QString, int>> story_pick;  // "pick" lines: the story and shot
   bool favourite = false;                             // "favourite" lines: starred or not
   JournalRun run_info;                                // "run" lines, with:
@@ -283,6 +289,20 @@ struct JournalRead {
 JournalRead for_each_event(const QString& folder, qint64 from,
                            const std::function<void(const std::optional<JournalEvent>&)>& event,
                            const std::atomic_bool* cancel = nullptr);
+// A line read in place, for readers that take a few of its fields: the
+// fields are views of the line, valid while the callback runs.
+struct JournalLine {
+  qint64 offset = 0;                          // where the line starts in the journal
+  std::string_view line;                      // its bytes
+  const json_scan::Object* fields = nullptr;  // none: torn, too long or not an object with a type
+  json_scan::Value type;                      // a string: the line's "type", still escaped
+  bool is(std::string_view kind) const { return fields && !type.escaped && type.raw == kind; }
+};
+JournalRead for_each_line_of(const QString& folder, qint64 from,
+                             const std::function<void(const JournalLine&)>& line,
+                             const std::atomic_bool* cancel = nullptr);
+// The event of a line read in place (nothing when it has no "type").
+std::optional<JournalEvent> event_of(const json_scan::Object& fields);
 // A task status that ends a task without a result ("failed", "expired", …, "not_found").
 bool is_failure_status(const QString& status);
 
@@ -294,6 +314,17 @@ bool is_failure_status(const QString& status);
 JournalSummary read_journal(const QString& folder,
                             const QDateTime& now = QDateTime::currentDateTime(),
                             const std::atomic_bool* cancel = nullptr);
+// read_journal and update_results_csv in one pass over what either has not
+// read yet, under the journal's lock: what a start needs, the index and the
+// table's new rows together. Throws ArkError when the journal cannot be
+// read; a table that cannot be written is named in `csv_error`.
+struct JournalCatchUp {
+  JournalSummary summary;
+  QString csv_error;
+};
+JournalCatchUp catch_up_journal(const QString& folder, const QString& key,
+                                const QDateTime& now = QDateTime::currentDateTime(),
+                                const std::atomic_bool* cancel = nullptr);
 // One CSV cell: quoted when it holds a comma, quote or line break, and with
 // a leading apostrophe when a spreadsheet would take it for a formula (it
 // starts with =, +, -, @, a tab or a carriage return).

@@ -10,10 +10,12 @@
 
 #include "catalogue/tx.h"
 #include "client/ark_error.h"
+#include "client/json_util.h"
 #include "client/log_text.h"
 #include "engine/records/journal.h"
 #include "engine/records/journal_fields.h"
 #include "engine/records/journal_index.h"
+#include "engine/records/results_csv.h"
 
 namespace lumitrel {
 
@@ -24,6 +26,11 @@ namespace {
 // Runs kept in the index besides those with attempts still open: a run in
 // progress elsewhere (another window on the folder) is among the newest.
 constexpr size_t kRecentRuns = 16;
+constexpr std::string_view kAttemptType = "attempt";
+constexpr std::string_view kStartType = "start";
+constexpr std::string_view kSucceededState = "succeeded";
+// How a shot of a story shows in its inputs' text (unless its name is escaped).
+constexpr std::string_view kStoryKey = "\"story\"";
 
 Json run_json(const JournalRun& r) {
   return {{field::kRun, r.run.toStdString()},
@@ -93,6 +100,16 @@ std::set<QString> strings_from_json(const Json& j, const char* name) {
   return out;
 }
 
+// An inputs object kept as its text, for the index.
+Json inputs_json(const std::string& text) {
+  std::optional<Json> parsed = try_parse_json(text);
+  return parsed && parsed->is_object() ? std::move(*parsed) : Json::object();
+}
+
+std::string inputs_text(const Json& inputs) {
+  return inputs.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
 const Json& array_of(const Json& j, const char* name) {
   static const Json empty = Json::array();
   const Json* a = member(j, name, Json::value_t::array);
@@ -127,6 +144,49 @@ class Reader {
     }
   }
 
+  // The same from a line read in place. Most lines of a long history are
+  // attempts of earlier runs that fetched no task: all they change is that
+  // their attempt is no longer open, and that much is read without decoding
+  // the rest of the line.
+  void read_line(const JournalLine& l) {
+    if (l.is(kAttemptType)) {
+      const json_scan::Object& j = *l.fields;
+      const json_scan::Value run = j.get(field::kRun);
+      const json_scan::Value task = j.get(field::kTaskId);
+      if (run.is_string() && !run.escaped &&
+          (task.kind == json_scan::Kind::None || (task.is_string() && task.raw.empty()))) {
+        const int job = static_cast<int>(j.integer(field::kJob));
+        const qint64 rep = j.integer(field::kRep);
+        if (run.raw != last_run_utf8_) {
+          if (!open_inputs_.empty()) open_inputs_.erase({run.qstring(), job, rep});
+          return;
+        }
+        // A success of the last run (no shot of a story) only closes its attempt.
+        const json_scan::Value state = j.get(field::kState);
+        const json_scan::Value inputs = j.get(field::kInputs);
+        if (job > 0 && rep > 0 && state.is_string() && !state.escaped &&
+            state.raw == kSucceededState && inputs.raw.find(kStoryKey) == std::string_view::npos &&
+            inputs.raw.find("\\u") == std::string_view::npos) {
+          if (!open_inputs_.empty()) open_inputs_.erase({last_run_id_, job, rep});
+          last_entries_.erase({job, rep});
+          return;
+        }
+      }
+    }
+    if (l.is(kStartType)) {
+      // A start is read for its attempt's key and inputs only.
+      const json_scan::Object& j = *l.fields;
+      JournalEvent e;
+      e.run = j.str(field::kRun);
+      e.job = static_cast<int>(j.integer(field::kJob));
+      e.rep = j.integer(field::kRep);
+      if (const json_scan::Value in = j.get(field::kInputs); in.kind == json_scan::Kind::Object)
+        e.inputs = std::string(in.raw);
+      return on_start(e);
+    }
+    read(l.fields ? event_of(*l.fields) : std::nullopt);
+  }
+
   // A line cut off after the last one read: counted, but not part of what
   // the index keeps (the next line written completes it).
   void count_torn() { ++summary_.skipped_lines; }
@@ -159,7 +219,7 @@ class Reader {
       open.push_back({{field::kRun, std::get<0>(at).toStdString()},
                       {field::kJob, std::get<1>(at)},
                       {field::kRep, std::get<2>(at)},
-                      {field::kInputs, inputs}});
+                      {field::kInputs, inputs_json(inputs)}});
     }
     Json runs = Json::array();
     for (const QString& id : keep_runs) {
@@ -181,7 +241,7 @@ class Reader {
                     {field::kRep, at.second},
                     {field::kTaskId, e.task_id.toStdString()},
                     {field::kState, e.state.toStdString()}};
-      if (e.inputs) entry[field::kInputs] = *e.inputs;
+      if (e.inputs) entry[field::kInputs] = inputs_json(*e.inputs);
       entries.push_back(std::move(entry));
     }
     Json takes = Json::array();
@@ -213,7 +273,7 @@ class Reader {
   bool restore(const Json& j) {
     if (!j.is_object() || !member(j, "runs", Json::value_t::array)) return false;
     summary_.skipped_lines = std::max<qint64>(0, num(j, "skipped"));
-    last_run_id_ = str(j, "last_run_id");
+    set_last_run(str(j, "last_run_id"));
     if (const Json* last = member(j, "last_run", Json::value_t::object))
       summary_.last_run = run_from_json(*last);
     for (const Json& r : array_of(j, "runs")) {
@@ -249,7 +309,7 @@ class Reader {
     for (const Json& e : array_of(j, "entries")) {
       Entry entry;
       if (const Json* inputs = member(e, field::kInputs, Json::value_t::object))
-        entry.inputs = *inputs;
+        entry.inputs = inputs_text(*inputs);
       entry.task_id = str(e, field::kTaskId);
       entry.state = str(e, field::kState);
       last_entries_[{static_cast<int>(num(e, field::kJob)), num(e, field::kRep)}] =
@@ -259,14 +319,14 @@ class Reader {
       const Json* inputs = member(o, field::kInputs, Json::value_t::object);
       if (inputs)
         open_inputs_[{str(o, field::kRun), static_cast<int>(num(o, field::kJob)),
-                      num(o, field::kRep)}] = *inputs;
+                      num(o, field::kRep)}] = inputs_text(*inputs);
     }
     return true;
   }
 
  private:
   struct Entry {
-    std::optional<Json> inputs;
+    std::optional<std::string> inputs;  // the object's text
     QString task_id;
     QString state;  // empty: began, never ended
   };
@@ -310,12 +370,17 @@ class Reader {
       failed_tasks_.clear();
     }
     summary_.last_run = info;
-    last_run_id_ = e.run;
+    set_last_run(e.run);
+  }
+
+  void set_last_run(const QString& id) {
+    last_run_id_ = id;
+    last_run_utf8_ = id.toStdString();
   }
 
   void on_start(const JournalEvent& e) {
     if (e.inputs) open_inputs_[{e.run, e.job, e.rep}] = *e.inputs;
-    if (in_last_run(e)) last_entries_[{e.job, e.rep}].inputs = e.inputs.value_or(Json::object());
+    if (in_last_run(e)) last_entries_[{e.job, e.rep}].inputs = e.inputs.value_or("{}");
   }
 
   void on_task(const JournalEvent& e) {
@@ -326,7 +391,7 @@ class Reader {
         e.job,     info.jobs, e.rep,     info.count, QDateTime::fromString(e.time, Qt::ISODate),
         {}};
     if (auto open = open_inputs_.find({e.run, e.job, e.rep}); open != open_inputs_.end())
-      t.inputs = AttemptInputs::from_json(open->second);
+      t.inputs = AttemptInputs::from_text(open->second);
     if (e.flex_expires_after > 0) t.inputs.flex_expires_after = e.flex_expires_after;
     // A task fetched again keeps the time it was created.
     if (!tasks_.count(e.task_id)) {
@@ -417,8 +482,9 @@ class Reader {
     // An attempt cut off before its end line has only its job's inputs: the
     // run's settings fill in the rest.
     Json inputs = summary_.last_run->settings;
-    if (e.inputs && e.inputs->is_object()) {
-      for (const auto& [k, v] : e.inputs->items()) inputs[k] = v;
+    if (e.inputs) {
+      const Json recorded = inputs_json(*e.inputs);
+      for (auto it = recorded.begin(); it != recorded.end(); ++it) inputs[it.key()] = it.value();
     }
     item.inputs = AttemptInputs::from_json(inputs);
     item.inputs.seed.reset();  // a new seed for a new try
@@ -444,12 +510,13 @@ class Reader {
   std::set<QString> settled_, failed_tasks_;
   std::set<QString> last_task_ids_;  // the tasks last_entries_ name
   QString last_run_id_;
+  std::string last_run_utf8_;        // the same, as the journal's bytes spell it
   std::deque<QString> recent_runs_;  // newest last
   std::map<std::pair<int, qint64>, Entry> last_entries_;
   // The inputs of attempts begun and not yet ended, by run, job and
   // repetition: a task created by one of them is fetched later with the
   // prompt that made it.
-  std::map<std::tuple<QString, int, qint64>, Json> open_inputs_;
+  std::map<std::tuple<QString, int, qint64>, std::string> open_inputs_;
 };
 
 }  // namespace
@@ -465,20 +532,79 @@ JournalSummary read_journal(const QString& folder, const QDateTime& now,
       from = part->offset;
     }
   }
-  const JournalRead read = for_each_event(
-      folder, from, [&](const std::optional<JournalEvent>& e) { reader.read(e); }, cancel);
+  const JournalRead read = for_each_line_of(
+      folder, from, [&](const JournalLine& l) { reader.read_line(l); }, cancel);
   if (!read.cancelled && read.end > from)
     save_journal_index(folder, IndexPart{read.end, reader.state()}, std::nullopt);
   if (read.torn_tail) reader.count_torn();
   return reader.finish();
 }
 
-QString pending_tasks_message(const QString& folder, qint64* count,
-                              const std::atomic_bool* cancel) {
+JournalCatchUp catch_up_journal(const QString& folder, const QString& key, const QDateTime& now,
+                                const std::atomic_bool* cancel) {
+  const JournalLock lock(folder);
+  Reader reader(now);
+  qint64 reader_from = 0;
+  if (std::optional<IndexPart> part = load_journal_index(folder).reader) {
+    Reader carried(now);
+    if (carried.restore(part->state)) {
+      reader = std::move(carried);
+      reader_from = part->offset;
+    }
+  }
+  JournalCatchUp out;
+  std::optional<ResultsCsvUpdate> csv;
+  try {
+    csv.emplace(folder, key, lock);
+  } catch (const std::exception& e) {
+    out.csv_error = error_message(e);
+  }
+  const qint64 csv_from = csv ? csv->from() : reader_from;
+  // One pass from the earlier of the two: each takes the lines past its own start.
+  JournalRead read = for_each_line_of(
+      folder, std::min(reader_from, csv_from),
+      [&](const JournalLine& l) {
+        if (l.offset >= reader_from) reader.read_line(l);
+        if (csv && l.offset >= csv_from) {
+          try {
+            csv->add(l);
+          } catch (const std::exception& e) {
+            out.csv_error = error_message(e);
+            csv.reset();
+          }
+        }
+      },
+      cancel);
+  std::optional<IndexPart> csv_part;
+  if (csv) {
+    try {
+      csv_part = csv->finish(read);
+    } catch (const std::exception& e) {
+      out.csv_error = error_message(e);
+    }
+  }
+  std::optional<IndexPart> reader_part;
+  if (!read.cancelled && read.end > reader_from) reader_part = IndexPart{read.end, reader.state()};
+  if (reader_part || csv_part) save_journal_index(folder, reader_part, csv_part, &lock);
+  if (read.torn_tail) reader.count_torn();
+  out.summary = reader.finish();
+  return out;
+}
+
+QString pending_tasks_message(const QString& folder, qint64* count, const std::atomic_bool* cancel,
+                              const QString* csv_key, QString* csv_error) {
   if (count) *count = 0;
   try {
-    const JournalSummary summary =
-        read_journal(output_folder(folder), QDateTime::currentDateTime(), cancel);
+    const QString dir = output_folder(folder);
+    const QDateTime now = QDateTime::currentDateTime();
+    JournalSummary summary;
+    if (csv_key) {
+      JournalCatchUp read = catch_up_journal(dir, *csv_key, now, cancel);
+      if (csv_error) *csv_error = read.csv_error;
+      summary = std::move(read.summary);
+    } else {
+      summary = read_journal(dir, now, cancel);
+    }
     if (count) *count = static_cast<qint64>(summary.recoverable.size());
     if (summary.recoverable.empty()) return QString();
     return tx("发现 %1 个未取回的视频任务").arg(summary.recoverable.size());

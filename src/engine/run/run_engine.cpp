@@ -381,8 +381,14 @@ RunStart RunEngine::startSelected(const std::vector<ResultEntry>& picked, bool r
   return planned_start(selection_request(picked, form_.var_base_url.text(), rerun));
 }
 
-void RunEngine::announcePendingTasks(const QString& folder) {
-  if (const QString line = pending_tasks_message(folder); !line.isEmpty()) host_.appendLog(line);
+void RunEngine::announcePendingTasks(const QString& folder, const QString& key) {
+  // The same pass brings the results table up to date: a folder copied in
+  // is read once before its first run, not once for each.
+  QString csv_failure;
+  if (const QString line = pending_tasks_message(folder, nullptr, nullptr, &key, &csv_failure);
+      !line.isEmpty())
+    host_.appendLog(line);
+  if (!csv_failure.isEmpty()) host_.appendLog(log_safe(tx("结果表未能更新：") + csv_failure, key));
 }
 
 void RunEngine::pause() {

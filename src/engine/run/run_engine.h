@@ -133,8 +133,9 @@ class RunEngine {
   EventFlag pause_event{true};
 
   // The journal of `folder`, read once: tells the user of video tasks still
-  // to fetch. UI thread.
-  void announcePendingTasks(const QString& folder);
+  // to fetch, and brings the results table up to date (`key` masked out of
+  // it). UI thread.
+  void announcePendingTasks(const QString& folder, const QString& key);
 
  private:
   RunStart start_run(RunRequest request);

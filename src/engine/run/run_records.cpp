@@ -29,8 +29,12 @@ RunSummary close_run(const RunPlan& plan, const QString& key, RunEnd end, const 
       end_event(plan.run_id, end_state(end), plan.succeeded.load(), plan.failed.load(), reason));
   log_journal_failure(plan, log);
   if (end != RunEnd::Abandoned) {
+    // The table's new rows and the index beside the journal in one pass,
+    // off the UI thread: a retry or recovery started from the window then
+    // reads next to nothing.
     try {
-      update_results_csv(plan.outdir, key);
+      if (const QString failure = catch_up_journal(plan.outdir, key).csv_error; !failure.isEmpty())
+        log(tx("结果表未能更新：") + failure);
     } catch (const std::exception& e) {
       log(tx("结果表未能更新：") + error_message(e));
     }
@@ -54,14 +58,6 @@ RunSummary close_run(const RunPlan& plan, const QString& key, RunEnd end, const 
       write_results_page(plan.outdir, page, std::move(items));
     } catch (const std::exception& e) {
       log(tx("结果页未能更新：") + error_message(e));
-    }
-    // The index beside the journal moves past this run here, off the UI
-    // thread: a retry or recovery started from the window then reads next
-    // to nothing.
-    try {
-      read_journal(plan.outdir);
-    } catch (const std::exception&) {
-      // Read again, and named, when a command needs it.
     }
   }
   const RunPlan::Spent spent = plan.spent();

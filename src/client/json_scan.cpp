@@ -1,0 +1,407 @@
+#include "client/json_scan.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
+namespace lumitrel::json_scan {
+
+namespace {
+
+// Deeper than any line the program writes; a hostile file nests no further.
+constexpr int kMaxDepth = 64;
+
+const char* skip_space(const char* p, const char* end) {
+  while (p < end && (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r')) ++p;
+  return p;
+}
+
+// From just past an opening quote: just past the closing one, or nullptr.
+const char* scan_string(const char* p, const char* end, bool& escaped) {
+  escaped = false;
+  while (p < end) {
+#ifdef __SSE2__
+    // Sixteen bytes at a time to the next quote, backslash or control character.
+    while (end - p >= 16) {
+      const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+      const __m128i quote = _mm_cmpeq_epi8(chunk, _mm_set1_epi8('"'));
+      const __m128i slash = _mm_cmpeq_epi8(chunk, _mm_set1_epi8('\\'));
+      // Bytes below 0x20: unchanged by a saturating subtraction of 0x1F only when 0.
+      const __m128i control =
+          _mm_cmpeq_epi8(_mm_subs_epu8(chunk, _mm_set1_epi8(0x1F)), _mm_setzero_si128());
+      const int mask = _mm_movemask_epi8(_mm_or_si128(_mm_or_si128(quote, slash), control));
+      if (mask != 0) {
+        p += __builtin_ctz(static_cast<unsigned>(mask));
+        break;
+      }
+      p += 16;
+    }
+    if (p >= end) break;
+#endif
+    const unsigned char c = static_cast<unsigned char>(*p);
+    if (c == '"') return p + 1;
+    if (c == '\\') {
+      escaped = true;
+      if (p + 1 >= end) return nullptr;
+      const char e = p[1];
+      if (e == 'u') {
+        if (end - p < 6) return nullptr;
+        for (int i = 2; i < 6; ++i) {
+          if (!std::isxdigit(static_cast<unsigned char>(p[i]))) return nullptr;
+        }
+        p += 6;
+        continue;
+      }
+      if (!std::strchr("\"\\/bfnrt", e) || e == 0) return nullptr;
+      p += 2;
+      continue;
+    }
+    if (c < 0x20) return nullptr;  // JSON writes control characters escaped
+    ++p;
+  }
+  return nullptr;
+}
+
+bool digit(const char* p, const char* end) {
+  return p < end && *p >= '0' && *p <= '9';
+}
+
+// A number as JSON writes one: -?(0|[1-9][0-9]*)(.[0-9]+)?([eE][+-]?[0-9]+)?
+const char* scan_number(const char* p, const char* end) {
+  if (p < end && *p == '-') ++p;
+  if (!digit(p, end)) return nullptr;
+  if (*p == '0') {
+    ++p;
+  } else {
+    while (digit(p, end)) ++p;
+  }
+  if (p < end && *p == '.') {
+    if (!digit(++p, end)) return nullptr;
+    while (digit(p, end)) ++p;
+  }
+  if (p < end && (*p == 'e' || *p == 'E')) {
+    ++p;
+    if (p < end && (*p == '+' || *p == '-')) ++p;
+    if (!digit(p, end)) return nullptr;
+    while (digit(p, end)) ++p;
+  }
+  return p;
+}
+
+const char* scan_literal(const char* p, const char* end, std::string_view word) {
+  if (static_cast<size_t>(end - p) < word.size() || std::string_view(p, word.size()) != word)
+    return nullptr;
+  return p + word.size();
+}
+
+void append_utf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+char32_t hex4(const char* p) {
+  unsigned v = 0;
+  std::from_chars(p, p + 4, v, 16);
+  return static_cast<char32_t>(v);
+}
+
+// A string's escaped text decoded (it was checked when scanned).
+std::string unescape(std::string_view raw) {
+  std::string out;
+  out.reserve(raw.size());
+  for (size_t i = 0; i < raw.size(); ++i) {
+    const char c = raw[i];
+    if (c != '\\') {
+      out += c;
+      continue;
+    }
+    const char e = raw[++i];
+    switch (e) {
+      case 'b':
+        out += '\b';
+        break;
+      case 'f':
+        out += '\f';
+        break;
+      case 'n':
+        out += '\n';
+        break;
+      case 'r':
+        out += '\r';
+        break;
+      case 't':
+        out += '\t';
+        break;
+      case 'u': {
+        char32_t cp = hex4(raw.data() + i + 1);
+        i += 4;
+        if (cp >= 0xD800 && cp < 0xDC00) {
+          // A pair of escapes for a character beyond the first plane.
+          if (i + 6 < raw.size() && raw.substr(i + 1, 2) == "\\u") {
+            const char32_t low = hex4(raw.data() + i + 3);
+            if (low >= 0xDC00 && low < 0xE000) {
+              cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
+              i += 6;
+            } else {
+              cp = 0xFFFD;
+            }
+          } else {
+            cp = 0xFFFD;
+          }
+        } else if (cp >= 0xDC00 && cp < 0xE000) {
+          cp = 0xFFFD;  // half a pair
+        }
+        append_utf8(out, cp);
+        break;
+      }
+      default:
+        out += e;
+        break;  // " \ /
+    }
+  }
+  return out;
+}
+
+// A name's first 8 bytes as a number: most names differ there, so most
+// comparisons of a lookup are one of numbers.
+unsigned long long head_of(std::string_view name) {
+  unsigned long long h = 0;
+  std::memcpy(&h, name.data(), std::min<size_t>(8, name.size()));
+  return h;
+}
+
+// Two names of one size and first 8 bytes: the same past them, too.
+bool same_rest(std::string_view a, std::string_view b) {
+  for (size_t i = 8; i < a.size(); ++i) {
+    if (a[i] != b[i]) return false;
+  }
+  return true;
+}
+
+unsigned bit_of(unsigned long long head, size_t size) {
+  return static_cast<unsigned>(((head ^ size) * 0x9E3779B97F4A7C15ULL) >> 58);
+}
+
+}  // namespace
+
+const char* scan_value(const char* p, const char* end, Value& out, int depth) {
+  p = skip_space(p, end);
+  if (p >= end) return nullptr;
+  const char* start = p;
+  switch (*p) {
+    case '"': {
+      bool escaped = false;
+      const char* after = scan_string(p + 1, end, escaped);
+      if (!after) return nullptr;
+      out = {Kind::String, std::string_view(p + 1, static_cast<size_t>(after - 1 - (p + 1))),
+             escaped};
+      return after;
+    }
+    case '{':
+    case '[': {
+      if (depth >= kMaxDepth) return nullptr;
+      const bool object = *p == '{';
+      const char close = object ? '}' : ']';
+      p = skip_space(p + 1, end);
+      if (p < end && *p == close) {
+        out = {object ? Kind::Object : Kind::Array, std::string_view(start, p + 1 - start), false};
+        return p + 1;
+      }
+      while (true) {
+        Value item;
+        if (object) {
+          p = skip_space(p, end);
+          bool escaped = false;
+          if (p >= end || *p != '"' || !(p = scan_string(p + 1, end, escaped))) return nullptr;
+          p = skip_space(p, end);
+          if (p >= end || *p != ':') return nullptr;
+          ++p;
+        }
+        if (!(p = scan_value(p, end, item, depth + 1))) return nullptr;
+        p = skip_space(p, end);
+        if (p >= end) return nullptr;
+        if (*p == close) break;
+        if (*p != ',') return nullptr;
+        ++p;
+      }
+      out = {object ? Kind::Object : Kind::Array, std::string_view(start, p + 1 - start), false};
+      return p + 1;
+    }
+    case 't':
+      p = scan_literal(p, end, "true");
+      out = {Kind::True, std::string_view(start, 4), false};
+      return p;
+    case 'f':
+      p = scan_literal(p, end, "false");
+      out = {Kind::False, std::string_view(start, 5), false};
+      return p;
+    case 'n':
+      p = scan_literal(p, end, "null");
+      out = {Kind::Null, std::string_view(start, 4), false};
+      return p;
+    default:
+      p = scan_number(p, end);
+      if (p) out = {Kind::Number, std::string_view(start, static_cast<size_t>(p - start)), false};
+      return p;
+  }
+}
+
+std::string Value::text() const {
+  if (kind != Kind::String) return {};
+  return escaped ? unescape(raw) : std::string(raw);
+}
+
+QString Value::qstring() const {
+  if (kind != Kind::String) return {};
+  if (!escaped) return QString::fromUtf8(raw.data(), static_cast<qsizetype>(raw.size()));
+  const std::string t = unescape(raw);
+  return QString::fromUtf8(t.data(), static_cast<qsizetype>(t.size()));
+}
+
+std::optional<long long> Value::integer() const {
+  if (kind != Kind::Number || raw.find_first_of(".eE") != std::string_view::npos) return {};
+  long long v = 0;
+  const auto [ptr, ec] = std::from_chars(raw.data(), raw.data() + raw.size(), v);
+  if (ec != std::errc() || ptr != raw.data() + raw.size()) return {};
+  return v;
+}
+
+std::optional<double> Value::number() const {
+  if (kind != Kind::Number) return {};
+  double v = 0;
+  const auto [ptr, ec] = std::from_chars(raw.data(), raw.data() + raw.size(), v);
+  if (ec != std::errc() || !std::isfinite(v)) return {};
+  return v;
+}
+
+std::optional<bool> Value::boolean() const {
+  if (kind == Kind::True) return true;
+  if (kind == Kind::False) return false;
+  return {};
+}
+
+bool Object::parse(std::string_view text) {
+  members_.clear();
+  names_ = 0;
+  shared_hash_ = false;
+  cursor_ = 0;
+  const char* p = skip_space(text.data(), text.data() + text.size());
+  const char* end = text.data() + text.size();
+  if (p >= end || *p != '{') return false;
+  p = skip_space(p + 1, end);
+  if (p < end && *p == '}') return skip_space(p + 1, end) == end;
+  while (true) {
+    if (p >= end || *p != '"') return members_.clear(), false;
+    Member m;
+    const char* after = scan_string(p + 1, end, m.escaped);
+    if (!after) return members_.clear(), false;
+    m.key = std::string_view(p + 1, static_cast<size_t>(after - 1 - (p + 1)));
+    m.head = head_of(m.key);
+    if (m.escaped) {
+      shared_hash_ = true;  // its name is known only decoded: every lookup looks at it
+    } else {
+      m.bit = bit_of(m.head, m.key.size());
+      if (names_ & (1ULL << m.bit)) shared_hash_ = true;
+      names_ |= 1ULL << m.bit;
+    }
+    p = skip_space(after, end);
+    if (p >= end || *p != ':') return members_.clear(), false;
+    if (!(p = scan_value(p + 1, end, m.value, 1))) return members_.clear(), false;
+    members_.push_back(m);
+    p = skip_space(p, end);
+    if (p >= end) return members_.clear(), false;
+    if (*p == '}') break;
+    if (*p != ',') return members_.clear(), false;
+    p = skip_space(p + 1, end);
+  }
+  if (skip_space(p + 1, end) != end) return members_.clear(), false;
+  return true;
+}
+
+Value Object::get(std::string_view name) const {
+  const unsigned long long head = head_of(name);
+  if (!shared_hash_) {
+    if (!(names_ & (1ULL << bit_of(head, name.size())))) return {};
+    const size_t n = members_.size();
+    for (size_t k = 0; k < n; ++k) {
+      const size_t i = (cursor_ + k) % n;
+      const Member& m = members_[i];
+      if (m.head == head && m.key.size() == name.size() &&
+          (name.size() <= 8 || same_rest(m.key, name))) {
+        cursor_ = i + 1;
+        return m.value;
+      }
+    }
+    return {};
+  }
+  for (auto it = members_.rbegin(); it != members_.rend(); ++it) {
+    if (it->escaped) {
+      if (unescape(it->key) == name) return it->value;
+    } else if (it->head == head && it->key.size() == name.size() &&
+               (name.size() <= 8 ||
+                std::memcmp(it->key.data() + 8, name.data() + 8, name.size() - 8) == 0)) {
+      return it->value;
+    }
+  }
+  return {};
+}
+
+QString Object::str(std::string_view name) const {
+  return get(name).qstring();
+}
+
+long long Object::integer(std::string_view name, long long fallback) const {
+  return get(name).integer().value_or(fallback);
+}
+
+double Object::real(std::string_view name) const {
+  return get(name).number().value_or(0);
+}
+
+bool Object::flag(std::string_view name) const {
+  return get(name).kind == Kind::True;
+}
+
+QStringList Object::strings(std::string_view name) const {
+  QStringList out;
+  for_each_element(get(name), [&](const Value& v) {
+    if (v.is_string()) out << v.qstring();
+  });
+  return out;
+}
+
+bool for_each_element(const Value& array, const std::function<void(const Value&)>& f) {
+  if (array.kind != Kind::Array) return false;
+  const char* p = array.raw.data() + 1;
+  const char* end = array.raw.data() + array.raw.size() - 1;  // the closing bracket
+  p = skip_space(p, end);
+  while (p < end) {
+    Value v;
+    if (!(p = scan_value(p, end, v, 1))) return false;
+    f(v);
+    p = skip_space(p, end);
+    if (p < end && *p == ',') p = skip_space(p + 1, end);
+  }
+  return true;
+}
+
+}  // namespace lumitrel::json_scan

@@ -1,0 +1,80 @@
+// Reading JSON text in place: an object's members found in one pass over its
+// bytes, each value a view of the text, decoded only when asked for. A
+// journal of a million lines is read this way at disk speed, where a
+// document per line (every key a node, every string a copy) costs twenty
+// times as much. The whole text is still checked: strings closed, brackets
+// matched, nothing after the value, so a torn line reads as no line.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace lumitrel::json_scan {
+
+enum class Kind { None, String, Number, Object, Array, True, False, Null };
+
+struct Value {
+  Kind kind = Kind::None;
+  // A string's text between its quotes, still escaped; any other value's
+  // text as written (an object or array with its brackets).
+  std::string_view raw;
+  bool escaped = false;  // a string with a backslash in it
+
+  explicit operator bool() const { return kind != Kind::None; }
+  bool is_string() const { return kind == Kind::String; }
+  // The string's text; empty for any other value.
+  std::string text() const;
+  QString qstring() const;
+  // An integer as JSON writes one (no fraction, no exponent) within 64 bits.
+  std::optional<long long> integer() const;
+  std::optional<double> number() const;  // any number
+  std::optional<bool> boolean() const;
+};
+
+// The members of one object, as views of its text.
+class Object {
+ public:
+  Object() = default;
+  // False (and no members) when `text` is not exactly one well-formed object.
+  bool parse(std::string_view text);
+  bool parse(const Value& v) { return v.kind == Kind::Object && parse(v.raw); }
+
+  // The member's value (the last one of that name); a None value when absent.
+  Value get(std::string_view name) const;
+  QString str(std::string_view name) const;  // empty unless a string
+  long long integer(std::string_view name, long long fallback = 0) const;
+  double real(std::string_view name) const;          // 0 unless a number
+  bool flag(std::string_view name) const;            // true only for true
+  QStringList strings(std::string_view name) const;  // the strings of an array
+  bool empty() const { return members_.empty(); }
+
+ private:
+  struct Member {
+    std::string_view key;  // as written; decoded when `escaped`
+    bool escaped = false;
+    unsigned long long head = 0;  // its first 8 bytes, for a quick look
+    unsigned bit = 0;             // its hash, 0–63
+    Value value;
+  };
+  std::vector<Member> members_;
+  // A bit for each name's hash: most lookups of a name the object lacks end
+  // at this word. Without two names of one hash, a lookup starts where the
+  // last one matched, as names are mostly asked for in the order written.
+  unsigned long long names_ = 0;
+  bool shared_hash_ = false;
+  mutable size_t cursor_ = 0;
+};
+
+// Calls `f(const Value&)` for each element of an array value; false when it
+// is not a well-formed array.
+bool for_each_element(const Value& array, const std::function<void(const Value&)>& f);
+
+// One value from `p`: its end, or nullptr when the text there is not one.
+const char* scan_value(const char* p, const char* end, Value& out, int depth = 0);
+
+}  // namespace lumitrel::json_scan
