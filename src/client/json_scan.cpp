@@ -22,6 +22,12 @@ const char* skip_space(const char* p, const char* end) {
   return p;
 }
 
+char32_t hex4(const char* p) {
+  unsigned v = 0;
+  std::from_chars(p, p + 4, v, 16);
+  return static_cast<char32_t>(v);
+}
+
 // From just past an opening quote: just past the closing one, or nullptr.
 const char* scan_string(const char* p, const char* end, bool& escaped) {
   escaped = false;
@@ -55,6 +61,19 @@ const char* scan_string(const char* p, const char* end, bool& escaped) {
         for (int i = 2; i < 6; ++i) {
           if (!std::isxdigit(static_cast<unsigned char>(p[i]))) return nullptr;
         }
+        // Half of a surrogate pair only as the first of both halves, as JSON has it.
+        const char32_t unit = hex4(p + 2);
+        if (unit >= 0xDC00 && unit < 0xE000) return nullptr;
+        if (unit >= 0xD800 && unit < 0xDC00) {
+          if (end - p < 12 || p[6] != '\\' || p[7] != 'u') return nullptr;
+          for (int i = 8; i < 12; ++i) {
+            if (!std::isxdigit(static_cast<unsigned char>(p[i]))) return nullptr;
+          }
+          const char32_t low = hex4(p + 8);
+          if (low < 0xDC00 || low >= 0xE000) return nullptr;
+          p += 12;
+          continue;
+        }
         p += 6;
         continue;
       }
@@ -74,6 +93,8 @@ bool digit(const char* p, const char* end) {
 
 // A number as JSON writes one: -?(0|[1-9][0-9]*)(.[0-9]+)?([eE][+-]?[0-9]+)?
 const char* scan_number(const char* p, const char* end) {
+  const char* start = p;
+  bool exponent = false;
   if (p < end && *p == '-') ++p;
   if (!digit(p, end)) return nullptr;
   if (*p == '0') {
@@ -86,10 +107,22 @@ const char* scan_number(const char* p, const char* end) {
     while (digit(p, end)) ++p;
   }
   if (p < end && (*p == 'e' || *p == 'E')) {
+    exponent = true;
     ++p;
     if (p < end && (*p == '+' || *p == '-')) ++p;
     if (!digit(p, end)) return nullptr;
     while (digit(p, end)) ++p;
+  }
+  // A number too large for a double is no number (as JSON parsers have it);
+  // only an exponent or a long run of digits can be one.
+  if (exponent || p - start > 300) {
+    double v = 0;
+    if (std::from_chars(start, p, v).ec == std::errc::result_out_of_range) {
+      // Out of range one way or the other: too small reads as 0, too large is refused.
+      const char* e = std::find_if(start, p, [](char c) { return c == 'e' || c == 'E'; });
+      const bool tiny = e != p && e + 1 < p && e[1] == '-';
+      if (!tiny) return nullptr;
+    }
   }
   return p;
 }
@@ -116,12 +149,6 @@ void append_utf8(std::string& out, char32_t c) {
     out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
     out += static_cast<char>(0x80 | (c & 0x3F));
   }
-}
-
-char32_t hex4(const char* p) {
-  unsigned v = 0;
-  std::from_chars(p, p + 4, v, 16);
-  return static_cast<char32_t>(v);
 }
 
 // A string's escaped text decoded (it was checked when scanned).
@@ -183,9 +210,17 @@ std::string unescape(std::string_view raw) {
 
 // A name's first 8 bytes as a number: most names differ there, so most
 // comparisons of a lookup are one of numbers.
-unsigned long long head_of(std::string_view name) {
+// `end` is where the text holding the name ends: with 8 bytes to read
+// there, one load and a mask (a name is followed by at least `":0}`).
+unsigned long long head_of(std::string_view name, const char* end) {
   unsigned long long h = 0;
-  std::memcpy(&h, name.data(), std::min<size_t>(8, name.size()));
+  if (end - name.data() >= 8) {
+    std::memcpy(&h, name.data(), 8);
+    if (name.size() < 8) h &= (1ULL << (8 * name.size())) - 1;
+    return h;
+  }
+  for (size_t i = 0; i < name.size() && i < 8; ++i)
+    h |= static_cast<unsigned long long>(static_cast<unsigned char>(name[i])) << (8 * i);
   return h;
 }
 
@@ -198,7 +233,7 @@ bool same_rest(std::string_view a, std::string_view b) {
 }
 
 unsigned bit_of(unsigned long long head, size_t size) {
-  return static_cast<unsigned>(((head ^ size) * 0x9E3779B97F4A7C15ULL) >> 58);
+  return Name::hash_bit(head, size);
 }
 
 }  // namespace
@@ -311,11 +346,13 @@ bool Object::parse(std::string_view text) {
   if (p < end && *p == '}') return skip_space(p + 1, end) == end;
   while (true) {
     if (p >= end || *p != '"') return members_.clear(), false;
-    Member m;
+    // Filled where it stays: a member built aside and copied in costs more
+    // than reading the line.
+    Member& m = members_.emplace_back();
     const char* after = scan_string(p + 1, end, m.escaped);
     if (!after) return members_.clear(), false;
     m.key = std::string_view(p + 1, static_cast<size_t>(after - 1 - (p + 1)));
-    m.head = head_of(m.key);
+    m.head = head_of(m.key, end);
     if (m.escaped) {
       shared_hash_ = true;  // its name is known only decoded: every lookup looks at it
     } else {
@@ -326,7 +363,6 @@ bool Object::parse(std::string_view text) {
     p = skip_space(after, end);
     if (p >= end || *p != ':') return members_.clear(), false;
     if (!(p = scan_value(p + 1, end, m.value, 1))) return members_.clear(), false;
-    members_.push_back(m);
     p = skip_space(p, end);
     if (p >= end) return members_.clear(), false;
     if (*p == '}') break;
@@ -337,13 +373,15 @@ bool Object::parse(std::string_view text) {
   return true;
 }
 
-Value Object::get(std::string_view name) const {
-  const unsigned long long head = head_of(name);
+Value Object::get(const Name& key) const {
+  const std::string_view name = key.text;
+  const unsigned long long head = key.head;
   if (!shared_hash_) {
-    if (!(names_ & (1ULL << bit_of(head, name.size())))) return {};
+    if (!(names_ & (1ULL << key.bit))) return {};
     const size_t n = members_.size();
-    for (size_t k = 0; k < n; ++k) {
-      const size_t i = (cursor_ + k) % n;
+    size_t i = cursor_ < n ? cursor_ : 0;
+    for (size_t k = 0; k < n; ++k, ++i) {
+      if (i == n) i = 0;
       const Member& m = members_[i];
       if (m.head == head && m.key.size() == name.size() &&
           (name.size() <= 8 || same_rest(m.key, name))) {
@@ -365,23 +403,27 @@ Value Object::get(std::string_view name) const {
   return {};
 }
 
-QString Object::str(std::string_view name) const {
+void Object::for_each(const std::function<void(const std::string&, const Value&)>& f) const {
+  for (const Member& m : members_) f(m.escaped ? unescape(m.key) : std::string(m.key), m.value);
+}
+
+QString Object::str(const Name& name) const {
   return get(name).qstring();
 }
 
-long long Object::integer(std::string_view name, long long fallback) const {
+long long Object::integer(const Name& name, long long fallback) const {
   return get(name).integer().value_or(fallback);
 }
 
-double Object::real(std::string_view name) const {
+double Object::real(const Name& name) const {
   return get(name).number().value_or(0);
 }
 
-bool Object::flag(std::string_view name) const {
+bool Object::flag(const Name& name) const {
   return get(name).kind == Kind::True;
 }
 
-QStringList Object::strings(std::string_view name) const {
+QStringList Object::strings(const Name& name) const {
   QStringList out;
   for_each_element(get(name), [&](const Value& v) {
     if (v.is_string()) out << v.qstring();

@@ -36,6 +36,23 @@ struct Value {
   std::optional<bool> boolean() const;
 };
 
+// A member's name with what a lookup compares first, worked out when the
+// program is compiled: its first 8 bytes as a number and a hash bit.
+struct Name {
+  std::string_view text;
+  unsigned long long head = 0;
+  unsigned bit = 0;
+
+  consteval Name(const char* name) : text(name) {  // NOLINT: names convert implicitly
+    for (size_t i = 0; i < text.size() && i < 8; ++i)
+      head |= static_cast<unsigned long long>(static_cast<unsigned char>(text[i])) << (8 * i);
+    bit = hash_bit(head, text.size());
+  }
+  static constexpr unsigned hash_bit(unsigned long long head, size_t size) {
+    return static_cast<unsigned>(((head ^ size) * 0x9E3779B97F4A7C15ULL) >> 58);
+  }
+};
+
 // The members of one object, as views of its text.
 class Object {
  public:
@@ -45,13 +62,15 @@ class Object {
   bool parse(const Value& v) { return v.kind == Kind::Object && parse(v.raw); }
 
   // The member's value (the last one of that name); a None value when absent.
-  Value get(std::string_view name) const;
-  QString str(std::string_view name) const;  // empty unless a string
-  long long integer(std::string_view name, long long fallback = 0) const;
-  double real(std::string_view name) const;          // 0 unless a number
-  bool flag(std::string_view name) const;            // true only for true
-  QStringList strings(std::string_view name) const;  // the strings of an array
+  Value get(const Name& name) const;
+  QString str(const Name& name) const;  // empty unless a string
+  long long integer(const Name& name, long long fallback = 0) const;
+  double real(const Name& name) const;          // 0 unless a number
+  bool flag(const Name& name) const;            // true only for true
+  QStringList strings(const Name& name) const;  // the strings of an array
   bool empty() const { return members_.empty(); }
+  // Every member in the order written, its name decoded.
+  void for_each(const std::function<void(const std::string& name, const Value&)>& f) const;
 
  private:
   struct Member {

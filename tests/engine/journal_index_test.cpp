@@ -342,3 +342,108 @@ TEST_F(JournalIndexTest, ACancelledReadStopsAndLeavesNoIndex) {
   EXPECT_EQ(read_journal(out.path()).recoverable.size(), 2u);
   EXPECT_TRUE(QFile::exists(index()));
 }
+
+namespace {
+
+// An attempt line of every kind of cell the results table must get right:
+// the key whole, escaped, percent-encoded and cut; a bearer token; a
+// formula; quotes, commas and line breaks; groups, usage and cost.
+QByteArray awkward_attempt(int i, const QString& key) {
+  static const QStringList prompts = {
+      QStringLiteral("一只橘猫, \"坐在\" 窗台上"),
+      QStringLiteral("用 %1 生成").arg(key),
+      QStringLiteral("=HYPERLINK(\"http://x\")"),
+      QStringLiteral("Bearer abc.def 之后"),
+      QStringLiteral("键 %1").arg(QString(key).replace(u'-', QStringLiteral("%2D"))),
+      QStringLiteral("整个键 %1")
+          .arg(QString::fromLatin1(
+              key.toLatin1().toPercentEncoding("", "abcdefghijklmnopqrstuvwxyz-0123456789"))),
+      QStringLiteral("被截断的 ") + key.left(12),
+      QStringLiteral("多行\n第二行\t制表"),
+      QStringLiteral("普通的提示词"),
+  };
+  Json inputs = {{"prompt", prompts[i % prompts.size()].toStdString()},
+                 {"size", "2K"},
+                 {"seed", i * 7919 - 3}};
+  if (i % 5 == 0) inputs["source"] = "https://cdn.example.com/" + std::to_string(i) + ".jpg";
+  if (i % 9 == 0) {
+    inputs["prompt_template"] = "{颜色}的鞋";
+    inputs["template_values"] = {"颜色=红", "尺寸=大"};
+  }
+  Json line = {{"type", "attempt"},  {"run", "B"},
+               {"mode", "图片生成"}, {"model", "m"},
+               {"job", i},           {"rep", 1},
+               {"inputs", inputs},   {"state", i % 11 == 0 ? "failed" : "succeeded"}};
+  if (i % 13 == 0) line["state"] = "某种新状态";
+  if (i % 4 == 0) {
+    line["files"] = {"g_" + std::to_string(i) + "_1.png", "g_" + std::to_string(i) + "_2.png"};
+  } else {
+    line["files"] = {"img_" + std::to_string(i) + ".png"};
+  }
+  line["error"] = i % 11 == 0 ? "HTTP 400：bad, \"quoted\"" : "";
+  line["end"] = "2026-12-31T10:00:00+08:00";
+  if (i % 3 != 0) {
+    line["usage"] = i % 7 == 0 ? Json{{"video_tokens", 108900}, {"reference_images", 2}}
+                               : Json{{"images", i % 4 == 0 ? 2 : 1}};
+    if (i % 6 != 1) {
+      line["cost"] = 0.04 * (1 + i % 3);
+      line["currency"] = i % 2 ? "USD" : "CNY";
+    }
+  }
+  if (i % 17 == 0) line["revised_prompt"] = "改写后的, 提示词";
+  if (i % 19 == 0) line["reused"] = true;
+  // Some lines as another writer might spell them: names escaped, spaces between.
+  std::string text = line.dump(i % 10 == 3 ? 1 : -1, ' ', i % 10 == 4);
+  if (i % 10 == 3) std::erase(text, '\n');
+  return QByteArray::fromStdString(text) + '\n';
+}
+
+// The table as rows built from each attempt's record, every cell looked at
+// the slow way: what the fast path must write byte for byte.
+QByteArray reference_csv(const QString& folder, const QString& key) {
+  std::vector<AttemptRecord> records;
+  for_each_event(folder, 0, [&](const std::optional<JournalEvent>& e) {
+    if (e && e->type == QStringLiteral("attempt")) records.push_back(e->attempt);
+  });
+  return results_csv_of(records, key);
+}
+
+}  // namespace
+
+// One pass for what a start needs and for the table's new rows, on a short
+// journal and on one long enough that the table is made on a second thread.
+TEST_F(JournalIndexTest, ACatchUpFindsWhatTheSeparateReadsFindInOnePass) {
+  const QString key = QStringLiteral("sk-test-secret-key-1234567890");
+  for (const int attempts : {200, 60000}) {
+    SCOPED_TRACE(attempts);
+    TempDir dir;
+    QByteArray journal = history_lines().join();
+    for (int i = 1; i <= attempts; ++i) journal += awkward_attempt(i, key);
+    if (attempts > 1000) {
+      ASSERT_GT(journal.size(), 16 << 20) << "long enough for the second thread";
+    }
+    write(dir.file(kJournalFileName), journal);
+
+    TempDir fresh;
+    write(fresh.file(kJournalFileName), journal);
+    const QString expected = describe(read_journal(fresh.path()));
+    const JournalCatchUp read = catch_up_journal(dir.path(), key);
+    EXPECT_EQ(read.csv_error, QString());
+    EXPECT_EQ(describe(read.summary), expected);
+    const QByteArray table = TempDir::read(dir.file(kResultsFileName));
+    EXPECT_EQ(table, reference_csv(dir.path(), key));
+    EXPECT_FALSE(table.contains(key.toUtf8())) << "the key is masked in every cell";
+
+    // The reader's index ahead of the table's: each reads on from its own
+    // place, and what a whole read finds is still what both say.
+    const QByteArray more = awkward_attempt(attempts + 1, key) + awkward_attempt(attempts + 2, key);
+    write(dir.file(kJournalFileName), more, true);
+    read_journal(dir.path());
+    write(dir.file(kJournalFileName), awkward_attempt(attempts + 3, key), true);
+    write(fresh.file(kJournalFileName), more + awkward_attempt(attempts + 3, key), true);
+    QFile::remove(fresh.file(kJournalIndexFileName));
+    EXPECT_EQ(describe(catch_up_journal(dir.path(), key).summary),
+              describe(read_journal(fresh.path())));
+    EXPECT_EQ(TempDir::read(dir.file(kResultsFileName)), reference_csv(dir.path(), key));
+  }
+}

@@ -221,7 +221,8 @@ AttemptInputs AttemptInputs::from_json(const Json& v) {
 
 AttemptInputs AttemptInputs::from_text(std::string_view text) {
   AttemptInputs in;
-  json_scan::Object v;
+  // Kept from call to call, as the lines of a journal are read one by one.
+  thread_local json_scan::Object v, place, grid;
   if (!v.parse(text)) return in;
   in.prompt = v.str(field::kPrompt);
   in.source = v.str(field::kSource);
@@ -254,7 +255,6 @@ AttemptInputs AttemptInputs::from_text(std::string_view text) {
   in.draft_task = v.str(field::kDraftTask);
   if (const auto n = v.get(field::kPriority).integer())
     in.priority = static_cast<int>(std::clamp<qint64>(*n, -1, 9));
-  json_scan::Object place;
   if (place.parse(v.get(field::kStory))) {
     in.story.story = place.str(field::kName);
     in.story.shot = static_cast<int>(std::clamp<qint64>(place.integer(field::kShot), 0, 9999));
@@ -266,7 +266,6 @@ AttemptInputs AttemptInputs::from_text(std::string_view text) {
   }
   in.prompt_template = v.str(field::kPromptTemplate);
   in.template_values = v.strings(field::kTemplateValues);
-  json_scan::Object grid;
   if (grid.parse(v.get(field::kGrid))) {
     in.grid.cell = static_cast<int>(std::clamp<qint64>(grid.integer(field::kCell), 0, 1 << 30));
     in.grid.model = grid.str(field::kModel);
@@ -566,7 +565,7 @@ std::optional<JournalEvent> event_of(const json_scan::Object& j) {
     }
     a.task_id = e.task_id;
     a.task_status = j.str(field::kTaskStatus);
-    json_scan::Object u;
+    thread_local json_scan::Object u;
     if (u.parse(j.get(field::kUsage))) {
       a.usage.images = std::max<qint64>(0, u.integer(field::kImages));
       a.usage.video_tokens = std::max<qint64>(0, u.integer(field::kVideoTokens));
@@ -595,18 +594,23 @@ JournalRead for_each_line_of(const QString& folder, qint64 from,
                              const std::function<void(const JournalLine&)>& line,
                              const std::atomic_bool* cancel) {
   json_scan::Object fields;
-  return for_each_line(QDir(folder).filePath(kJournalFileName), from, cancel,
-                       [&](qint64 offset, std::string_view text, bool broken) {
-                         if (text.empty() && !broken) return;
-                         JournalLine l;
-                         l.offset = offset;
-                         l.line = text;
-                         if (!broken && fields.parse(text)) {
-                           l.type = fields.get(field::kType);
-                           if (l.type.is_string()) l.fields = &fields;
-                         }
-                         line(l);
-                       });
+  return for_each_line(
+      QDir(folder).filePath(kJournalFileName), from, cancel,
+      [&](qint64 offset, std::string_view text, bool broken) {
+        if (text.empty() && !broken) return;
+        line(broken ? JournalLine{offset, {}, nullptr, {}} : journal_line(offset, text, fields));
+      });
+}
+
+JournalLine journal_line(qint64 offset, std::string_view text, json_scan::Object& fields) {
+  JournalLine l;
+  l.offset = offset;
+  l.line = text;
+  if (fields.parse(text)) {
+    l.type = fields.get(field::kType);
+    if (l.type.is_string()) l.fields = &fields;
+  }
+  return l;
 }
 
 QString output_folder(const QString& typed) {

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 #include <atomic>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -296,11 +297,18 @@ struct JournalLine {
   std::string_view line;                      // its bytes
   const json_scan::Object* fields = nullptr;  // none: torn, too long or not an object with a type
   json_scan::Value type;                      // a string: the line's "type", still escaped
-  bool is(std::string_view kind) const { return fields && !type.escaped && type.raw == kind; }
+  // Of a kind named by a literal ("attempt"): compared with a size known when compiled.
+  template <size_t N>
+  bool is(const char (&kind)[N]) const {
+    return fields && !type.escaped && type.raw.size() == N - 1 &&
+           std::memcmp(type.raw.data(), kind, N - 1) == 0;
+  }
 };
 JournalRead for_each_line_of(const QString& folder, qint64 from,
                              const std::function<void(const JournalLine&)>& line,
                              const std::atomic_bool* cancel = nullptr);
+// A line's bytes read in place into `fields`.
+JournalLine journal_line(qint64 offset, std::string_view text, json_scan::Object& fields);
 // The event of a line read in place (nothing when it has no "type").
 std::optional<JournalEvent> event_of(const json_scan::Object& fields);
 // A task status that ends a task without a result ("failed", "expired", …, "not_found").

@@ -3,9 +3,14 @@
 // only what is still open is kept while reading (tasks not yet fetched, the
 // last run's attempts), never a record per line. That much is also what the
 // index beside the journal keeps, so a later read starts where this one ended.
+#include <QDir>
+#include <QFileInfo>
+#include <condition_variable>
 #include <deque>
 #include <map>
+#include <mutex>
 #include <set>
+#include <thread>
 #include <tuple>
 
 #include "catalogue/tx.h"
@@ -26,8 +31,6 @@ namespace {
 // Runs kept in the index besides those with attempts still open: a run in
 // progress elsewhere (another window on the folder) is among the newest.
 constexpr size_t kRecentRuns = 16;
-constexpr std::string_view kAttemptType = "attempt";
-constexpr std::string_view kStartType = "start";
 constexpr std::string_view kSucceededState = "succeeded";
 // How a shot of a story shows in its inputs' text (unless its name is escaped).
 constexpr std::string_view kStoryKey = "\"story\"";
@@ -149,7 +152,7 @@ class Reader {
   // their attempt is no longer open, and that much is read without decoding
   // the rest of the line.
   void read_line(const JournalLine& l) {
-    if (l.is(kAttemptType)) {
+    if (l.is("attempt")) {
       const json_scan::Object& j = *l.fields;
       const json_scan::Value run = j.get(field::kRun);
       const json_scan::Value task = j.get(field::kTaskId);
@@ -173,15 +176,28 @@ class Reader {
         }
       }
     }
-    if (l.is(kStartType)) {
+    if (l.is("start")) {
       // A start is read for its attempt's key and inputs only.
       const json_scan::Object& j = *l.fields;
+      const json_scan::Value run = j.get(field::kRun);
+      const int job = static_cast<int>(j.integer(field::kJob));
+      const qint64 rep = j.integer(field::kRep);
+      const json_scan::Value in = j.get(field::kInputs);
+      if (run.is_string() && !run.escaped && !run.raw.empty() && run.raw == last_run_utf8_ &&
+          job > 0 && rep > 0) {
+        std::optional<std::string>& kept = last_entries_[{job, rep}].inputs;
+        if (in.kind == json_scan::Kind::Object) {
+          kept.emplace(in.raw);
+        } else {
+          kept.emplace("{}");
+        }
+        return;
+      }
       JournalEvent e;
-      e.run = j.str(field::kRun);
-      e.job = static_cast<int>(j.integer(field::kJob));
-      e.rep = j.integer(field::kRep);
-      if (const json_scan::Value in = j.get(field::kInputs); in.kind == json_scan::Kind::Object)
-        e.inputs = std::string(in.raw);
+      e.run = run.qstring();
+      e.job = job;
+      e.rep = rep;
+      if (in.kind == json_scan::Kind::Object) e.inputs = std::string(in.raw);
       return on_start(e);
     }
     read(l.fields ? event_of(*l.fields) : std::nullopt);
@@ -358,6 +374,13 @@ class Reader {
     if (e.kind == QStringLiteral("recover")) return;  // sends nothing new: not a run to retry
     // A retry of the last run carries its attempts on: whatever it did not get
     // to (stopped early) is still owed, however many retries in.
+    // The attempts the last run still has open stay open under its id.
+    if (!last_run_id_.isEmpty()) {
+      for (const auto& [at, entry] : last_entries_) {
+        if (entry.state.isEmpty() && entry.inputs)
+          open_inputs_.try_emplace({last_run_id_, at.first, at.second}, *entry.inputs);
+      }
+    }
     const bool continues = e.kind == QStringLiteral("retry") && !last_run_id_.isEmpty() &&
                            e.retry_of == last_run_id_ && summary_.last_run;
     if (continues) {
@@ -378,9 +401,15 @@ class Reader {
     last_run_utf8_ = id.toStdString();
   }
 
+  // An attempt of the last run is open while its entry has no state: its
+  // inputs are kept there only, since most runs read are the last run while
+  // they are read.
   void on_start(const JournalEvent& e) {
-    if (e.inputs) open_inputs_[{e.run, e.job, e.rep}] = *e.inputs;
-    if (in_last_run(e)) last_entries_[{e.job, e.rep}].inputs = e.inputs.value_or("{}");
+    if (in_last_run(e)) {
+      last_entries_[{e.job, e.rep}].inputs = e.inputs.value_or("{}");
+    } else if (e.inputs) {
+      open_inputs_[{e.run, e.job, e.rep}] = *e.inputs;
+    }
   }
 
   void on_task(const JournalEvent& e) {
@@ -390,8 +419,15 @@ class Reader {
         e.task_id, e.run,     info.mode, info.model, info.base_url,
         e.job,     info.jobs, e.rep,     info.count, QDateTime::fromString(e.time, Qt::ISODate),
         {}};
-    if (auto open = open_inputs_.find({e.run, e.job, e.rep}); open != open_inputs_.end())
-      t.inputs = AttemptInputs::from_text(open->second);
+    const std::string* opened = nullptr;
+    if (in_last_run(e)) {
+      if (auto it = last_entries_.find({e.job, e.rep});
+          it != last_entries_.end() && it->second.state.isEmpty() && it->second.inputs)
+        opened = &*it->second.inputs;
+    }
+    if (auto open = open_inputs_.find({e.run, e.job, e.rep}); !opened && open != open_inputs_.end())
+      opened = &open->second;
+    if (opened) t.inputs = AttemptInputs::from_text(*opened);
     if (e.flex_expires_after > 0) t.inputs.flex_expires_after = e.flex_expires_after;
     // A task fetched again keeps the time it was created.
     if (!tasks_.count(e.task_id)) {
@@ -519,6 +555,90 @@ class Reader {
   std::map<std::tuple<QString, int, qint64>, std::string> open_inputs_;
 };
 
+// Hands lines to `take` on a thread of its own, a few megabytes at a time:
+// a long journal's two readers (what a start needs, the results table) then
+// share the machine's cores instead of taking turns on one.
+class LineRelay {
+ public:
+  // `take` gets each line and what `look(bytes)` said of its batch.
+  LineRelay(std::function<void(const JournalLine&, bool)> take,
+            std::function<bool(std::string_view)> look)
+      : take_(std::move(take)), look_(std::move(look)), worker_([this] { work(); }) {}
+  ~LineRelay() { close(); }
+  LineRelay(const LineRelay&) = delete;
+  LineRelay& operator=(const LineRelay&) = delete;
+
+  void push(const JournalLine& l) {
+    if (!l.fields) return;  // torn, too long or of no shape: no row of any table
+    batch_.lines.push_back({l.offset, batch_.bytes.size(), l.line.size()});
+    batch_.bytes.append(l.line);
+    if (batch_.bytes.size() >= kBatchBytes) flush();
+  }
+  // Waits until every line pushed has been taken.
+  void close() {
+    if (!worker_.joinable()) return;
+    flush();
+    {
+      std::lock_guard lock(m_);
+      done_ = true;
+    }
+    ready_.notify_all();
+    worker_.join();
+  }
+
+ private:
+  static constexpr size_t kBatchBytes = size_t{4} << 20;
+  static constexpr size_t kBatchesAhead = 4;
+  struct Line {
+    qint64 offset;    // in the journal
+    size_t at, size;  // in the batch's bytes
+  };
+  struct Batch {
+    std::string bytes;
+    std::vector<Line> lines;
+  };
+
+  void flush() {
+    if (batch_.lines.empty()) return;
+    std::unique_lock lock(m_);
+    room_.wait(lock, [&] { return queue_.size() < kBatchesAhead; });
+    queue_.push_back(std::exchange(batch_, Batch{}));
+    ready_.notify_all();
+  }
+
+  void work() {
+    json_scan::Object fields;
+    while (true) {
+      Batch b;
+      {
+        std::unique_lock lock(m_);
+        ready_.wait(lock, [&] { return !queue_.empty() || done_; });
+        if (queue_.empty()) return;
+        b = std::move(queue_.front());
+        queue_.pop_front();
+        room_.notify_all();
+      }
+      const bool seen = look_(b.bytes);
+      for (const Line& line : b.lines)
+        take_(
+            journal_line(line.offset, std::string_view(b.bytes).substr(line.at, line.size), fields),
+            seen);
+    }
+  }
+
+  std::function<void(const JournalLine&, bool)> take_;
+  std::function<bool(std::string_view)> look_;
+  Batch batch_;
+  std::mutex m_;
+  std::condition_variable ready_, room_;
+  std::deque<Batch> queue_;
+  bool done_ = false;
+  std::thread worker_;  // last: it starts once the rest is in place
+};
+
+// Below this much to read, a second thread costs more than it saves.
+constexpr qint64 kRelayBytes = qint64{16} << 20;
+
 }  // namespace
 
 JournalSummary read_journal(const QString& folder, const QDateTime& now,
@@ -560,21 +680,37 @@ JournalCatchUp catch_up_journal(const QString& folder, const QString& key, const
     out.csv_error = error_message(e);
   }
   const qint64 csv_from = csv ? csv->from() : reader_from;
+  const qint64 from = std::min(reader_from, csv_from);
+  bool csv_failed = false;
+  auto to_csv = [&](const JournalLine& l, bool key_free) {
+    if (csv_failed) return;
+    try {
+      csv->add(l, key_free);
+    } catch (const std::exception& e) {
+      out.csv_error = error_message(e);
+      csv_failed = true;
+    }
+  };
   // One pass from the earlier of the two: each takes the lines past its own start.
+  std::optional<LineRelay> relay;
+  const QFileInfo journal(QDir(folder).filePath(kJournalFileName));
+  if (csv && journal.size() - csv_from >= kRelayBytes)
+    relay.emplace(to_csv, [&](std::string_view bytes) { return csv->key_free(bytes); });
   JournalRead read = for_each_line_of(
-      folder, std::min(reader_from, csv_from),
+      folder, from,
       [&](const JournalLine& l) {
         if (l.offset >= reader_from) reader.read_line(l);
         if (csv && l.offset >= csv_from) {
-          try {
-            csv->add(l);
-          } catch (const std::exception& e) {
-            out.csv_error = error_message(e);
-            csv.reset();
+          if (!relay) {
+            to_csv(l, false);
+          } else if (l.is("attempt") || l.is("run")) {  // the lines the table is made of
+            relay->push(l);
           }
         }
       },
       cancel);
+  if (relay) relay->close();
+  if (csv_failed) csv.reset();
   std::optional<IndexPart> csv_part;
   if (csv) {
     try {

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <array>
 #include <cerrno>
+#include <cstring>
 #include <deque>
 #include <map>
 #include <tuple>
@@ -110,7 +111,9 @@ class CsvRows {
 
   // A line read in place: a run names the mode and model older attempt
   // lines leave out; an attempt is a row (or one a file).
-  void add_line(const JournalLine& l) {
+  // `key_free`: the caller found no piece of the key in a run of lines
+  // holding this one, so it need not look again.
+  void add_line(const JournalLine& l, bool key_free = false) {
     if (l.is("run")) {
       const json_scan::Object& j = *l.fields;
       runs_[j.get(journal_fields::field::kRun).text()] = {
@@ -121,7 +124,7 @@ class CsvRows {
     using namespace journal_fields;
     const json_scan::Object& j = *l.fields;
     if (j.flag(field::kReused)) return;  // listed once, by the run that made it
-    const bool clean = line_clean(l.line);
+    const bool clean = key_free || line_clean(l.line);
     CsvAttempt& a = scratch_;
     a.clear();
     auto text = [&](const json_scan::Value& v) -> Text {
@@ -144,7 +147,7 @@ class CsvRows {
     if (a.files.empty()) {
       if (Text f = text(j.get(field::kFile)); !f.v.empty()) a.files.push_back(f);
     }
-    json_scan::Object in;
+    json_scan::Object& in = inputs_;
     if (in.parse(j.get(field::kInputs))) {
       a.prompt = text(in.get(field::kPrompt));
       a.source = text(in.get(field::kSource));
@@ -162,7 +165,7 @@ class CsvRows {
     a.error = text(j.get(field::kError));
     a.end = text(j.get(field::kEnd));
     a.revised = text(j.get(field::kRevisedPrompt));
-    json_scan::Object u;
+    json_scan::Object& u = usage_;
     if (u.parse(j.get(field::kUsage))) {
       a.usage.images = std::max<qint64>(0, u.integer(field::kImages));
       a.usage.video_tokens = std::max<qint64>(0, u.integer(field::kVideoTokens));
@@ -255,16 +258,22 @@ class CsvRows {
   }
 
   // No piece of the key that masking looks for is in the line's bytes.
-  bool line_clean(std::string_view line) const {
+  bool line_clean(std::string_view line) const { return key_free(line); }
+
+ public:
+  // No piece of the key that masking looks for is in these bytes.
+  bool key_free(std::string_view line) const {
     if (key_head_.empty()) return true;
-    return line.find(key_head_) == std::string_view::npos &&
-           line.find(key_tail_) == std::string_view::npos;
+    return !::memmem(line.data(), line.size(), key_head_.data(), key_head_.size()) &&
+           !::memmem(line.data(), line.size(), key_tail_.data(), key_tail_.size());
   }
 
+ private:
   // One cell, as csv_cell(mask_secrets(…)) writes it; the bytes themselves
   // when nothing in them could be a secret.
   void cell(const Text& t) {
     const std::string_view v = t.v;
+    if (v.empty()) return;
     unsigned char seen = 0;
     if (t.clean) {
       for (size_t i = 0; i < v.size(); ++i) {
@@ -346,11 +355,13 @@ class CsvRows {
 
   const QString key_;
   std::string key_head_, key_tail_;
+
   const std::function<void(const std::string&)> flush_;
   std::string buffer_;
   std::map<std::string, std::pair<std::string, std::string>> runs_;  // run id -> mode, model
   std::map<std::string, std::string> state_names_;
-  CsvAttempt scratch_;  // the row being read, its storage kept from row to row
+  CsvAttempt scratch_;                // the row being read, its storage kept from row to row
+  json_scan::Object inputs_, usage_;  // the same for the objects inside a line
   QString images_, references_, searches_, comma_, no_price_;
   std::map<std::tuple<qint64, qint64, qint64, qint64>, std::string> usage_texts_;
   std::map<std::pair<double, std::string>, std::string> money_texts_;
@@ -446,8 +457,12 @@ qint64 ResultsCsvUpdate::from() const {
   return s_->from;
 }
 
-void ResultsCsvUpdate::add(const JournalLine& line) {
-  s_->rows->add_line(line);
+void ResultsCsvUpdate::add(const JournalLine& line, bool key_free) {
+  s_->rows->add_line(line, key_free);
+}
+
+bool ResultsCsvUpdate::key_free(std::string_view bytes) const {
+  return s_->rows->key_free(bytes);
 }
 
 std::optional<IndexPart> ResultsCsvUpdate::finish(const JournalRead& read) {

@@ -5,6 +5,7 @@
 #include <QString>
 #include <memory>
 #include <optional>
+#include <string_view>
 
 #include "engine/records/journal.h"
 #include "engine/records/journal_index.h"
@@ -23,8 +24,12 @@ class ResultsCsvUpdate {
   ResultsCsvUpdate& operator=(const ResultsCsvUpdate&) = delete;
 
   qint64 from() const;  // the journal's first byte its rows come from
-  // Throws ArkError when the table cannot be written.
-  void add(const JournalLine& line);
+  // Throws ArkError when the table cannot be written. `key_free`: key_free()
+  // said so of bytes that hold the line.
+  void add(const JournalLine& line, bool key_free = false);
+  // No piece of the key that the table's masking looks for is in `bytes`:
+  // lines among them need no look of their own.
+  bool key_free(std::string_view bytes) const;
   // The table as far as `read` got (a new one only when it read to the end),
   // and what the index keeps of it; nothing when no table is in place.
   std::optional<IndexPart> finish(const JournalRead& read);
