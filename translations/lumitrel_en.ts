@@ -2610,6 +2610,11 @@ After closing the window, fetch them with Recover videos.</translation>
         <source></source>
         <translation>Show or hide the details pane on the right</translation>
     </message>
+    <message id="显示最新的 %1 项，较早的结果读取中…">
+        <location filename="src/ui/results_window.cpp"/>
+        <source></source>
+        <translation>Showing the newest %1; reading older results…</translation>
+    </message>
     <message id="暂停">
         <location filename="src/ui/run_card.cpp"/>
         <source></source>
@@ -3576,7 +3581,7 @@ without {序号} it is added at the end; the task table's name column comes firs
         <translation>Image format of the results (Seedream 5.0 lite and newer)</translation>
     </message>
     <message id="结果表未能更新：">
-        <location filename="src/engine/run/run_records.cpp"/>
+        <location filename="src/engine/run/run_engine.cpp"/>
         <source></source>
         <translation>The results table could not be updated: </translation>
     </message>

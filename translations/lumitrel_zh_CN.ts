@@ -2610,6 +2610,11 @@ Seedream / SeedEdit 每个模型每分钟最多 500 张图片。遇到限流（4
         <source></source>
         <translation>显示或收起右侧的详情面板</translation>
     </message>
+    <message id="显示最新的 %1 项，较早的结果读取中…">
+        <location filename="src/ui/results_window.cpp"/>
+        <source></source>
+        <translation>显示最新的 %1 项，较早的结果读取中…</translation>
+    </message>
     <message id="暂停">
         <location filename="src/ui/run_card.cpp"/>
         <source></source>
@@ -3576,7 +3581,7 @@ Ctrl+C 一次：不再开始新的尝试，进行中的在停止点结束后退�
         <translation>结果的图片格式（Seedream 5.0 lite 及更新的模型）</translation>
     </message>
     <message id="结果表未能更新：">
-        <location filename="src/engine/run/run_records.cpp"/>
+        <location filename="src/engine/run/run_engine.cpp"/>
         <source></source>
         <translation>结果表未能更新：</translation>
     </message>

@@ -461,6 +461,8 @@ void ResultsWindow::refresh() {
         this,
         [this, step = std::move(step), last = std::move(last), generation]() mutable {
           reading_ = false;
+          // The newest results of a long history show first; the rest follows.
+          if (step.partial && generation == generation_) readAgain_ = true;
           if (generation == generation_) {
             lastRun_ = std::move(last);
             received(std::move(step));
@@ -476,6 +478,7 @@ void ResultsWindow::received(ResultsHistoryReader::Step step) {
     count_->setText(log_safe(step.error, QString()));
     return;
   }
+  partial_ = step.partial;
   model_->add(std::move(step.entries), step.restarted);
   for (const FavouriteMark& f : step.favourites) model_->setFavourite(f.run, f.job, f.rep, f.on);
   model_->remove(step.removed);
@@ -620,6 +623,10 @@ void ResultsWindow::updateCount() {
   empty_->setVisible(nothing);
   detail_->setVisible(!nothing);
   if (reading_ && model_->attempts() == 0) return;
+  if (partial_) {
+    count_->setText(tx("显示最新的 %1 项，较早的结果读取中…").arg(filter_->rowCount()));
+    return;
+  }
   count_->setText(tx("显示 %1 项，共 %2 项").arg(filter_->rowCount()).arg(model_->rowCount()));
 }
 

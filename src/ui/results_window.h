@@ -137,8 +137,9 @@ class ResultsWindow : public QWidget {
   bool fullSize_ = false;
 
   std::shared_ptr<ResultsHistoryReader> reader_;  // read on the background thread only
-  QString lastRun_;                               // its newest run, as last read
-  quint64 generation_ = 0;                        // the folder's; older reads are dropped
+  bool partial_ = false;    // only the newest results are in, the rest is being read
+  QString lastRun_;         // its newest run, as last read
+  quint64 generation_ = 0;  // the folder's; older reads are dropped
   bool reading_ = false, readAgain_ = false;
   std::atomic_bool cancel_{false};
   BackgroundWork work_;  // last: ends before the rest is taken down

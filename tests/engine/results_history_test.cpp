@@ -302,3 +302,48 @@ TEST(ResultsHistory, ARecoveredVideoIsItsAttemptsItem) {
     }
   }
 }
+
+// The first step of a long journal is its end: the newest results with the
+// stars and removals written after them, their run's site and kind, and
+// nothing of a line cut off or too long; the next step is the whole history.
+TEST(ResultsHistory, TheFirstStepOfALongJournalIsItsNewestResults) {
+  TempDir dir;
+  std::vector<Json> lines = {run_line("r1", kSite)};
+  for (int job = 1; job <= 8; ++job)
+    lines.push_back(attempt_line("r1", job, job == 7 ? "failed" : "succeeded",
+                                 {"a" + std::to_string(job) + ".png"}));
+  lines.push_back(run_line("r2", "https://ark.ap-southeast.bytepluses.com/api/v3", "retry"));
+  lines.push_back(attempt_line("r2", 1, "succeeded", {"b1.png"}));
+  lines.push_back({{"type", "favourite"}, {"run", "r1"}, {"job", 8}, {"rep", 1}, {"on", true}});
+  lines.push_back({{"type", "removed"}, {"run", "r1"}, {"job", 6}, {"rep", 1}});
+  append_lines(dir.path(), lines);
+  {
+    QFile f(QDir(dir.path()).filePath(kJournalFileName));
+    ASSERT_TRUE(f.open(QIODevice::Append));
+    f.write(QByteArray(2 << 20, ' ') + "\n");  // a line too long to be one
+    f.write(R"({"type":"attempt","run":"r2","job":2,"rep":1,"state":"succ)");  // being written
+  }
+  ResultsHistoryReader reader(dir.path());
+  reader.first_page = 4;
+  reader.partial_from_bytes = 1;
+  const auto first = reader.read_more();
+  ASSERT_TRUE(first.error.isEmpty()) << first.error.toStdString();
+  EXPECT_TRUE(first.partial);
+  EXPECT_TRUE(first.restarted);
+  std::vector<std::string> got;
+  for (const ResultEntry& e : first.entries)
+    got.push_back(e.run.toStdString() + "/" + std::to_string(e.job) + (e.favourite ? "*" : ""));
+  // Oldest first, as every step; r1/6 was trashed, so the page reaches r1/5.
+  EXPECT_EQ(got, (std::vector<std::string>{"r1/5", "r1/7", "r1/8*", "r2/1"}));
+  EXPECT_EQ(first.entries.back().kind, "retry");
+  EXPECT_EQ(first.entries.back().base_url, "https://ark.ap-southeast.bytepluses.com/api/v3");
+  EXPECT_EQ(first.entries.front().base_url, QString::fromStdString(kSite));
+  EXPECT_EQ(first.entries[1].state, "failed");
+  EXPECT_EQ(reader.last_run(), "r2");
+
+  const auto whole = reader.read_more();
+  EXPECT_FALSE(whole.partial);
+  EXPECT_TRUE(whole.restarted) << "the whole history replaces the page";
+  EXPECT_EQ(whole.entries.size(), 8u);  // nine results, one trashed
+  EXPECT_TRUE(reader.read_more().entries.empty()) << "then only what is added";
+}

@@ -552,3 +552,57 @@ TEST_F(ResultsWindowTest, TheGalleryOpensWhereItWasLeft) {
   ASSERT_TRUE(wait_for([&] { return gallery() && gallery()->isVisible(); }, 3000));
   EXPECT_TRUE(free.intersects(QRect(gallery()->pos(), gallery()->size())));
 }
+
+// A year of results: the newest show first, read from the journal's end,
+// and the rest follows without a click.
+TEST_F(ResultsWindowTest, TheNewestResultOfALongJournalShowsFirst) {
+  click("结果");
+  ASSERT_TRUE(wait_for([&] { return gallery() && gallery()->isVisible(); }, 3000));
+  // What the list held each time tiles came in.
+  std::vector<std::pair<int, QString>> seen;
+  QAbstractItemModel* shown = tiles()->model();
+  QObject::connect(shown, &QAbstractItemModel::rowsInserted, gallery(), [&] {
+    seen.emplace_back(shown->rowCount(), shown->index(0, 0).data(Qt::DisplayRole).toString());
+  });
+
+  const QString folder = work.path() + QStringLiteral("/long");
+  ASSERT_TRUE(QDir().mkpath(folder));
+  QFile journal(QDir(folder).filePath(kJournalFileName));
+  ASSERT_TRUE(journal.open(QIODevice::WriteOnly));
+  journal.write(
+      R"({"type":"run","run":"L","kind":"batch","mode":"图片生成","model":"seedream-4-5-251128","base_url":"http://127.0.0.1:1/api/v3","jobs":15000,"count":1})"
+      "\n");
+  constexpr int kAttempts = 15000;
+  const std::string pad(420, 'x');  // as long as a real attempt line
+  for (int i = 1; i <= kAttempts; ++i) {
+    const std::string prompt =
+        i == kAttempts ? std::string("最新的一张") : "第 " + std::to_string(i) + " 张";
+    journal.write(QByteArray::fromStdString(
+        Json{{"type", "attempt"},
+             {"run", "L"},
+             {"mode", "图片生成"},
+             {"model", "seedream-4-5-251128"},
+             {"job", i},
+             {"rep", 1},
+             {"inputs", {{"prompt", prompt}, {"negative_prompt", pad}, {"seed", i}}},
+             {"state", "succeeded"},
+             {"files", {"img_" + std::to_string(i) + ".png"}},
+             {"error", ""},
+             {"end", "2026-12-30T10:00:00+08:00"}}
+            .dump() +
+        "\n"));
+  }
+  journal.write(R"({"type":"attempt","run":"L","job":15001,"rep":1,"inputs":{"prompt":"写了一半)");
+  journal.close();
+  ASSERT_GT(journal.size(), 8 << 20);
+
+  type("ent_outdir", folder);
+  ASSERT_TRUE(wait_for([&] { return count() == QStringLiteral("显示 15000 项，共 15000 项"); }))
+      << count().toStdString();
+  ASSERT_FALSE(seen.empty());
+  EXPECT_EQ(seen.front().second, "最新的一张") << "the first tiles in are the newest";
+  EXPECT_LE(seen.front().first, static_cast<int>(ResultsHistoryReader::kFirstPage))
+      << "the first step read the end alone";
+  EXPECT_EQ(seen.back().first, kAttempts);
+  EXPECT_EQ(shown->index(0, 0).data(Qt::DisplayRole).toString(), "最新的一张");
+}

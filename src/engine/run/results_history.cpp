@@ -1,12 +1,20 @@
 #include "engine/run/results_history.h"
 #include "catalogue/tx.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <QDir>
 #include <QFileInfo>
+
+#include <cerrno>
+#include <cstring>
+#include <functional>
 #include <map>
 #include <set>
 
 #include "client/ark_error.h"
+#include "client/result_file.h"
 #include "engine/records/journal_fields.h"
 #include "engine/records/journal_index.h"
 
@@ -21,10 +29,149 @@ QString result_file_path(const QString& folder, const QString& name) {
   return QDir(folder).filePath(name);
 }
 
+namespace {
+
+// Calls `line` with the journal's complete lines from the last to the first
+// until it returns false; a line cut off at the end is no line, nor one too
+// long. Throws ArkError when the file cannot be read.
+void for_each_line_backwards(const QString& path, const std::atomic_bool* cancel,
+                             const std::function<bool(std::string_view)>& line) {
+  const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) {
+    if (errno == ENOENT) return;
+    throw ArkError(tx("无法读取运行记录：%1（%2）").arg(path, io_failure_reason(errno)),
+                   ErrorKind::Io);
+  }
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+    throw ArkError(tx("无法读取运行记录：%1（不是普通文件）").arg(path), ErrorKind::Io);
+  constexpr qint64 kBlock = qint64{1} << 20;
+  constexpr size_t kMaxLine = size_t{1} << 20;
+  std::vector<char> buffer(static_cast<size_t>(kBlock));
+  qint64 pos = st.st_size;
+  std::string tail;       // the end of a line whose start lies before `pos`
+  bool at_end = true;     // what follows the last line break is no whole line
+  bool overlong = false;  // the line in `tail` is too long to be one
+  while (pos > 0) {
+    if (cancel && cancel->load(std::memory_order_relaxed)) return;
+    const qint64 n = std::min(kBlock, pos);
+    pos -= n;
+    ssize_t got = 0;
+    do {
+      got = ::pread(fd, buffer.data(), static_cast<size_t>(n), pos);
+    } while (got < 0 && errno == EINTR);
+    if (got != n)
+      throw ArkError(tx("无法读取运行记录：%1（%2）").arg(path, io_failure_reason(errno)),
+                     ErrorKind::Io);
+    std::string joined;
+    std::string_view data(buffer.data(), static_cast<size_t>(n));
+    if (!tail.empty()) {
+      joined.reserve(data.size() + tail.size());
+      joined.append(data).append(tail);
+      data = joined;
+    }
+    size_t end = data.size();
+    while (const void* nl = end ? ::memrchr(data.data(), '\n', end) : nullptr) {
+      const size_t at = static_cast<size_t>(static_cast<const char*>(nl) - data.data());
+      const std::string_view text = data.substr(at + 1, end - at - 1);
+      if (!std::exchange(at_end, false) && !std::exchange(overlong, false) && !text.empty() &&
+          text.size() <= kMaxLine && !line(text))
+        return;
+      end = at;
+    }
+    if (!at_end && end > kMaxLine) overlong = true;
+    tail.assign(overlong ? std::string_view() : data.substr(0, end));
+    if (at_end) tail.clear();  // no line break yet: all of it is the cut-off end
+  }
+  if (!at_end && !overlong && !tail.empty() && tail.size() <= kMaxLine) line(tail);
+}
+
+}  // namespace
+
+ResultsHistoryReader::Step ResultsHistoryReader::read_newest(const std::atomic_bool* cancel) {
+  Step step;
+  step.restarted = true;
+  step.partial = true;
+  std::map<AttemptKey, bool> stars;  // the newest mark of each, as met first
+  std::set<AttemptKey> trashed;
+  std::map<QString, JournalRun> runs;
+  std::map<QString, QString> kinds;
+  std::vector<ResultEntry> newest;  // newest first
+  std::set<QString> unnamed;        // runs of results whose run line is still ahead
+  // Past the page, the runs' own lines (their kind and site) are looked for
+  // a little further back: a run's lines lie together.
+  qint64 read = 0;
+  const qint64 look_for_runs = qint64{32} << 20;
+  json_scan::Object fields;
+  try {
+    for_each_line_backwards(QDir(folder_).filePath(kJournalFileName), cancel,
+                            [&](std::string_view text) {
+                              read += static_cast<qint64>(text.size()) + 1;
+                              const JournalLine l = journal_line(0, text, fields);
+                              const bool full = newest.size() >= first_page;
+                              if (full && (unnamed.empty() || read > look_for_runs)) return false;
+                              if (l.is("run")) {
+                                const std::optional<JournalEvent> e = event_of(*l.fields);
+                                if (!e || runs.count(e->run)) return true;
+                                JournalRun info = e->run_info;
+                                info.settings = Json::object();
+                                runs[e->run] = std::move(info);
+                                kinds[e->run] = e->kind;
+                                unnamed.erase(e->run);
+                                return true;
+                              }
+                              if (full) return true;
+                              if (l.is("favourite") || l.is("removed")) {
+                                const std::optional<JournalEvent> e = event_of(*l.fields);
+                                if (!e || e->run.isEmpty()) return true;
+                                if (e->type == journal_fields::line_type::kRemoved) {
+                                  trashed.insert({e->run, e->job, e->rep});
+                                } else {
+                                  stars.try_emplace({e->run, e->job, e->rep}, e->favourite);
+                                }
+                                return true;
+                              }
+                              if (!l.is("attempt")) return true;
+                              const std::optional<JournalEvent> e = event_of(*l.fields);
+                              if (!e || e->run.isEmpty() || e->attempt.reused) return true;
+                              ResultEntry r;
+                              static_cast<AttemptRecord&>(r) = e->attempt;
+                              if (r.state.isEmpty()) r.state = attempt_state::kFailed;
+                              if (trashed.count(attempt_key(r))) return true;
+                              if (auto it = stars.find(attempt_key(r)); it != stars.end())
+                                r.favourite = it->second;
+                              unnamed.insert(r.run);
+                              newest.push_back(std::move(r));
+                              return true;
+                            });
+  } catch (const std::exception& e) {
+    step.error = error_message(e);
+    return step;
+  }
+  for (ResultEntry& r : newest) {
+    if (auto it = runs.find(r.run); it != runs.end()) r.base_url = it->second.base_url;
+    if (auto it = kinds.find(r.run); it != kinds.end()) r.kind = it->second;
+  }
+  if (!newest.empty() && last_run_.isEmpty()) last_run_ = newest.front().run;
+  step.entries.assign(std::make_move_iterator(newest.rbegin()),
+                      std::make_move_iterator(newest.rend()));
+  return step;
+}
+
 ResultsHistoryReader::Step ResultsHistoryReader::read_more(const std::atomic_bool* cancel) {
   Step step;
   const QFileInfo journal(QDir(folder_).filePath(kJournalFileName));
   const qint64 size = journal.exists() ? journal.size() : 0;
+  if (offset_ == 0 && !newest_shown_ && size >= partial_from_bytes) {
+    Step first = read_newest(cancel);
+    if (cancel && cancel->load()) return Step{true, {}, 0, {}, {}, {}, {}, false};
+    newest_shown_ = true;
+    return first;
+  }
   // What was read before must still be there, byte for byte at its ends.
   if (offset_ > 0 && (size < offset_ || journal_check(folder_, offset_) != check_)) {
     offset_ = 0;
@@ -38,9 +185,12 @@ ResultsHistoryReader::Step ResultsHistoryReader::read_more(const std::atomic_boo
   step.restarted = offset_ == 0;
   std::deque<ResultEntry> kept;
   try {
-    const JournalRead read = for_each_event(
+    const JournalRead read = for_each_line_of(
         folder_, offset_,
-        [&](const std::optional<JournalEvent>& e) {
+        [&](const JournalLine& l) {
+          // Starts, tasks and ends are a run's own: nothing the gallery shows.
+          if (!l.is("attempt") && !l.is("run") && !l.is("favourite") && !l.is("removed")) return;
+          const std::optional<JournalEvent> e = event_of(*l.fields);
           if (!e) return;
           if (e->type == journal_fields::line_type::kRun) {
             JournalRun info = e->run_info;

@@ -61,10 +61,19 @@ class ResultsHistoryReader {
     // replace the entry of the same run, job and take.
     std::vector<ResultEntry> updated;
     QString error;  // the journal could not be read
+    // Only the newest results, read from the journal's end: the whole
+    // history follows with the next step (which starts over).
+    bool partial = false;
   };
   // Throws nothing. Stops between blocks once `cancel` is set; the next step
-  // then reads that part again.
+  // then reads that part again. The first step of a long journal is the
+  // newest `first_page` results only, read backwards from its end, so that
+  // they show at once whatever the history (`partial`).
   Step read_more(const std::atomic_bool* cancel = nullptr);
+  size_t first_page = kFirstPage;
+  // A journal shorter than this is read whole at once: as fast as its end alone.
+  qint64 partial_from_bytes = qint64{8} << 20;
+  static constexpr size_t kFirstPage = 600;
   // The newest run that made attempts (its id), as far as read.
   const QString& last_run() const { return last_run_; }
   const QString& folder() const { return folder_; }
@@ -82,6 +91,9 @@ class ResultsHistoryReader {
   // video a recovery fetches shows as that attempt's item.
   std::map<QString, AttemptKey> tasks_;
   QString last_run_;
+  bool newest_shown_ = false;  // the first step of a long journal was its end
+
+  Step read_newest(const std::atomic_bool* cancel);
 };
 
 // "重试所选" (`rerun` false): the failed and stopped attempts among `picked`
