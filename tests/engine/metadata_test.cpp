@@ -199,8 +199,14 @@ TEST(ResultMetadata, XmpAlreadyThereIsKeptAndNeverDoubled) {
     ASSERT_TRUE(img.save(path, c.format));
     c.prepare(path);
     const QImage before(path);
+    const QByteArray old_bytes = TempDir::read(path);
     EXPECT_EQ(write_result_metadata(path, record()), QString());
     const QByteArray bytes = TempDir::read(path);
+    if (QByteArray(c.format) == "JPG") {
+      // The packet's segment is replaced; the image data after it is copied as it was.
+      const QByteArray scan = old_bytes.mid(old_bytes.indexOf("\xFF\xDA"));
+      EXPECT_TRUE(bytes.endsWith(scan));
+    }
     EXPECT_EQ(bytes.count("<x:xmpmeta"), 1) << "one packet";
     const QString xmp = run_tool("exiv2", {"-px", path});
     EXPECT_TRUE(xmp.contains(QStringLiteral("Xmp.lumitrel.seed"))) << xmp;

@@ -59,6 +59,28 @@ void prepare_exiv2() {
   ready = true;
 }
 
+// The record's fields set in `xmp`, over what it held of them; what else it holds stays.
+void fill_xmp(Exiv2::XmpData& xmp, const ResultRecord& r) {
+  Exiv2::LangAltValue description;
+  description.value_["x-default"] = field(r.prompt);
+  xmp.add(Exiv2::XmpKey("Xmp.dc.description"), &description);
+  const std::string ns = "Xmp." + kXmpPrefix.toStdString() + ".";
+  auto text = [&](const char* name, const QString& value) {
+    if (value.isEmpty()) return;
+    xmp[ns + name] = field(value);
+  };
+  text("negativePrompt", r.negative_prompt);
+  if (r.seed) xmp[ns + "seed"] = std::to_string(*r.seed);
+  text("model", r.model);
+  text("mode", r.mode);
+  text("size", r.size);
+  text("source", r.source);
+  text("runId", r.run_id);
+  text("revisedPrompt", r.revised_prompt);
+  text("promptTemplate", r.prompt_template);
+  text("templateValues", r.template_values);
+}
+
 QString write_xmp(const QString& path, const ResultRecord& r) {
   std::lock_guard lock(exiv2_mutex());
   try {
@@ -66,25 +88,7 @@ QString write_xmp(const QString& path, const ResultRecord& r) {
     auto image = Exiv2::ImageFactory::open(QFile::encodeName(path).toStdString());
     if (image.get() == nullptr) return QStringLiteral("无法打开");
     image->readMetadata();
-    Exiv2::XmpData& xmp = image->xmpData();
-    Exiv2::LangAltValue description;
-    description.value_["x-default"] = field(r.prompt);
-    xmp.add(Exiv2::XmpKey("Xmp.dc.description"), &description);
-    const std::string ns = "Xmp." + kXmpPrefix.toStdString() + ".";
-    auto text = [&](const char* name, const QString& value) {
-      if (value.isEmpty()) return;
-      xmp[ns + name] = field(value);
-    };
-    text("negativePrompt", r.negative_prompt);
-    if (r.seed) xmp[ns + "seed"] = std::to_string(*r.seed);
-    text("model", r.model);
-    text("mode", r.mode);
-    text("size", r.size);
-    text("source", r.source);
-    text("runId", r.run_id);
-    text("revisedPrompt", r.revised_prompt);
-    text("promptTemplate", r.prompt_template);
-    text("templateValues", r.template_values);
+    fill_xmp(image->xmpData(), r);
     image->writeMetadata();
   } catch (const Exiv2::AnyError& e) {
     return QString::fromStdString(e.what());
@@ -300,6 +304,155 @@ std::optional<QString> insert_xmp(const QString& path, Kind kind, const ResultRe
   return QString();
 }
 
+// ---- XMP already there ----
+// A result the service tagged (AIGC labels, say) keeps its XMP: the packet is
+// merged with the record by Exiv2's XMP toolkit alone and put back in place
+// of the old segment or chunk, the image copied by blocks as above. Exiv2's
+// pass over the whole image is left for what this does not read.
+
+struct XmpSpot {
+  qint64 at = 0, length = 0;  // the segment or chunk, whole
+  std::string packet;
+};
+
+constexpr std::string_view kJpegExtendedXmpId("http://ns.adobe.com/xmp/extension/\0", 35);
+
+// The JPEG's one XMP segment before the image data; nothing when it has
+// none, Extended XMP or a second packet, or an opening this does not read.
+std::optional<XmpSpot> jpeg_xmp_spot(std::string_view head) {
+  if (head.size() < 2 || head.substr(0, 2) != "\xFF\xD8") return std::nullopt;
+  const auto size = static_cast<qsizetype>(head.size());
+  qsizetype at = 2;
+  std::optional<XmpSpot> found;
+  while (at + 4 <= size) {
+    if (static_cast<unsigned char>(head[static_cast<size_t>(at)]) != 0xFF) return std::nullopt;
+    const auto marker = static_cast<unsigned char>(head[static_cast<size_t>(at + 1)]);
+    if (marker == 0xFF) {
+      ++at;
+      continue;
+    }
+    if (marker == 0xDA) return found;
+    if (marker == 0xD8 || (marker >= 0xD0 && marker <= 0xD7) || marker == 0x01) return std::nullopt;
+    const qsizetype length = read_be(head, at + 2, 2);
+    if (length < 2 || at + 2 + length > size) return std::nullopt;
+    if (marker == 0xE1) {
+      const std::string_view body =
+          head.substr(static_cast<size_t>(at + 4), static_cast<size_t>(length - 2));
+      if (body.substr(0, kJpegExtendedXmpId.size()) == kJpegExtendedXmpId) return std::nullopt;
+      if (body.substr(0, kJpegXmpId.size()) == kJpegXmpId) {
+        if (found) return std::nullopt;
+        found = XmpSpot{at, 2 + length, std::string(body.substr(kJpegXmpId.size()))};
+      }
+    }
+    at += 2 + length;
+  }
+  return std::nullopt;
+}
+
+// The PNG's one uncompressed XMP chunk, wherever it lies; nothing otherwise.
+std::optional<XmpSpot> png_xmp_spot(QFile& file) {
+  const qint64 size = file.size();
+  qint64 at = 8;
+  std::optional<XmpSpot> found;
+  for (int chunks = 0; at + 12 <= size && chunks < 100000; ++chunks) {
+    if (!file.seek(at)) return std::nullopt;
+    const QByteArray top = file.read(8 + kPngXmpKeyword.size() + 1);
+    if (top.size() < 8) return std::nullopt;
+    const qint64 length = read_be(top, 0, 4);
+    const QByteArray type = top.mid(4, 4);
+    if (length > 0x7FFFFFFF || at + 12 + length > size) return std::nullopt;
+    if (chunks == 0 && type != "IHDR") return std::nullopt;
+    if (type == "iTXt" && top.mid(8) == kPngXmpKeyword + '\0') {
+      constexpr qint64 kMostPacket = qint64{16} << 20;
+      if (found || length > kMostPacket || !file.seek(at + 8)) return std::nullopt;
+      const QByteArray data = file.read(length);
+      // keyword \0, compression flag and method, language \0, translated keyword \0, text
+      qsizetype p = kPngXmpKeyword.size() + 1;
+      if (data.size() != length || p + 2 > data.size() || data[p] != 0) return std::nullopt;
+      p += 2;
+      for (int i = 0; i < 2; ++i) {
+        const qsizetype nul = data.indexOf('\0', p);
+        if (nul < 0) return std::nullopt;
+        p = nul + 1;
+      }
+      found = XmpSpot{at, 12 + length, data.mid(p).toStdString()};
+    }
+    if (type == "IEND") return found;
+    at += 12 + length;
+  }
+  return std::nullopt;
+}
+
+// The file's packet with the record's fields set; nothing when Exiv2 cannot read it.
+std::optional<std::string> merged_packet(const std::string& packet, const ResultRecord& r) {
+  std::lock_guard lock(exiv2_mutex());
+  try {
+    prepare_exiv2();
+    Exiv2::XmpData xmp;
+    if (Exiv2::XmpParser::decode(xmp, packet) != 0) return std::nullopt;
+    fill_xmp(xmp, r);
+    std::string out;
+    if (Exiv2::XmpParser::encode(out, xmp, Exiv2::XmpParser::useCompactFormat) != 0)
+      return std::nullopt;
+    return out;
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+}
+
+// Empty when done; nothing when Exiv2 should do it; otherwise why it failed.
+std::optional<QString> merge_xmp(const QString& path, Kind kind, const ResultRecord& r) {
+  QFile in(path);
+  if (!in.open(QIODevice::ReadOnly)) return std::nullopt;
+  std::optional<XmpSpot> spot;
+  if (kind == Kind::Jpeg) {
+    const QByteArray head = in.read(kHeadBytes);
+    spot = jpeg_xmp_spot(std::string_view(head.constData(), static_cast<size_t>(head.size())));
+  } else {
+    spot = png_xmp_spot(in);
+  }
+  if (!spot) return std::nullopt;
+  const std::optional<std::string> packet = merged_packet(spot->packet, r);
+  if (!packet) return std::nullopt;
+  std::string insert;
+  if (kind == Kind::Jpeg) {
+    std::optional<std::string> segment = jpeg_segment(*packet);
+    if (!segment) return std::nullopt;
+    insert = std::move(*segment);
+  } else {
+    const std::string data = "iTXt" + kPngXmpKeyword.toStdString() + std::string(5, '\0') + *packet;
+    insert = be32(static_cast<std::uint32_t>(data.size() - 4)) + data + be32(crc32_of(data));
+  }
+  const QString dir = QFileInfo(path).absolutePath();
+  try {
+    ResultFile out(dir);
+    std::vector<char> block(size_t{1} << 18);
+    // Up to the old packet, the new one in its place, then the rest.
+    auto copy = [&](qint64 from, qint64 until) -> bool {
+      if (!in.seek(from)) return false;
+      qint64 left = until - from;
+      while (left != 0) {
+        const qint64 want = left < 0 ? static_cast<qint64>(block.size())
+                                     : std::min<qint64>(left, static_cast<qint64>(block.size()));
+        const qint64 n = in.read(block.data(), want);
+        if (n < 0) return false;
+        if (n == 0) return left < 0;
+        out.write(block.data(), static_cast<size_t>(n), path);
+        if (left > 0) left -= n;
+      }
+      return true;
+    };
+    if (!copy(0, spot->at)) return tx("无法读取结果");
+    out.write(insert.data(), insert.size(), path);
+    if (!copy(spot->at + spot->length, -1)) return tx("无法读取结果");
+    in.close();
+    out.commit(path);
+  } catch (const std::exception& e) {
+    return error_message(e);
+  }
+  return QString();
+}
+
 QString write_mp4_tags(const QString& path, const ResultRecord& r,
                        const std::atomic<bool>* cancel) {
   const QString ffmpeg = QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
@@ -375,6 +528,7 @@ QString write_result_metadata(const QString& path, const ResultRecord& record,
     case Kind::Jpeg:
     case Kind::Png:
       if (std::optional<QString> done = insert_xmp(path, kind, record)) return *done;
+      if (std::optional<QString> done = merge_xmp(path, kind, record)) return *done;
       return write_xmp(path, record);
     case Kind::Webp:
       return write_xmp(path, record);
