@@ -1,6 +1,7 @@
 // Image attempts of a real run against the instant stand-in: attempts per
-// second and CPU time per attempt. Usage: bench_attempts BASE_URL N OUTDIR [METADATA]
-// METADATA 0 leaves the results as sent (the program writes metadata by default).
+// second and CPU time per attempt. Usage: bench_attempts BASE_URL N OUTDIR [METADATA [LANES]]
+// METADATA 0 leaves the results as sent (the program writes metadata by default);
+// LANES is 并发数 (1 unless given).
 #include <QCoreApplication>
 #include <chrono>
 #include <cstdio>
@@ -51,6 +52,7 @@ int main(int argc, char** argv) {
   form.var_img_size.set_text(QStringLiteral("2K"));
   // As the program's settings have it unless told.
   form.var_write_metadata.set_flag(argc < 5 || std::atoi(argv[4]) != 0);
+  form.var_concurrency.set_text(QString::number(argc > 5 ? std::atoi(argv[5]) : 1));
   UiQueue queue;
   QuietHost host(n);
   RunEngine engine(host, form, queue.poster());

@@ -3,7 +3,8 @@
 // UI thread while the grid is scrolled from top to bottom a page per frame
 // (thumbnails decoding as they come into view), and the memory the window
 // gained with the gallery open once the last tiles' thumbnails were made.
-// Usage: bench_gallery FOLDER   (made by bench/make_gallery_fixture)
+// Usage: bench_gallery FOLDER [--first-paint]   (made by bench/make_gallery_fixture)
+// --first-paint: the first of these alone, for a folder of a long history.
 #include <QAbstractItemModel>
 #include <QApplication>
 #include <QElapsedTimer>
@@ -79,6 +80,10 @@ int main(int argc, char** argv) {
     QApplication::processEvents(QEventLoop::AllEvents, 5);
   const double first_paint_s = static_cast<double>(clock.elapsed()) / 1000;
   const int rows = view->model()->rowCount();
+  if (argc > 2 && QByteArray(argv[2]) == "--first-paint") {
+    std::printf("rows=%d first_paint_s=%.3f\n", rows, first_paint_s);
+    return watch.painted ? 0 : 5;
+  }
   spin(500);
 
   // Scrolls a page per 16 ms frame to the bottom, timing the UI thread.
