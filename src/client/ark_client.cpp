@@ -313,8 +313,9 @@ QString ArkMediaClient::download_url(const QString& url, const QString& outdir,
     // The first piece is the file's opening: what goes into it goes in now,
     // and the file is written once.
     if (first && finish.splice) {
-      if (std::optional<Finish::Splice> s = finish.splice(pending); s && s->at <= pending.size()) {
-        pending.insert(s->at, s->bytes);
+      if (std::optional<Finish::Splice> s = finish.splice(pending);
+          s && s->at + s->replace <= pending.size()) {
+        pending.replace(s->at, s->replace, s->bytes);
         spliced = true;
       }
     }
@@ -364,10 +365,11 @@ QString ArkMediaClient::save_b64_image(const QString& b64, const QString& outdir
   const std::string_view all(bytes.constData(), static_cast<size_t>(bytes.size()));
   std::optional<Finish::Splice> splice;
   if (finish.splice) splice = finish.splice(all.substr(0, kSpliceHead));
-  if (splice && splice->at <= all.size()) {
+  if (splice && splice->at + splice->replace <= all.size()) {
     file.write(all.data(), splice->at, path);
     file.write(splice->bytes.data(), splice->bytes.size(), path);
-    file.write(all.data() + splice->at, all.size() - splice->at, path);
+    const size_t rest = splice->at + splice->replace;
+    file.write(all.data() + rest, all.size() - rest, path);
   } else {
     splice.reset();
     file.write(all.data(), all.size(), path);

@@ -148,6 +148,7 @@ class ArkMediaClient {
     struct Splice {
       size_t at = 0;
       std::string bytes;
+      size_t replace = 0;  // bytes at `at` the splice takes the place of
     };
     // Given the file's first bytes (all of it when shorter than kSpliceHead),
     // what to put in where; nothing: the file goes as it came.

@@ -225,7 +225,7 @@ TEST(ResultMetadata, XmpAlreadyThereIsKeptAndNeverDoubled) {
 
 // A JPEG takes its record as it is downloaded: the segment goes in as the
 // first piece is written, and the file reads back as whole as one written
-// after. One with XMP of its own is left to the pass over the whole file.
+// after. One with XMP of its own gets the record merged into that packet.
 TEST(ResultMetadata, AJpegTakesItsRecordAsItIsWritten) {
   if (QStandardPaths::findExecutable("exiv2").isEmpty()) GTEST_SKIP() << "exiv2 is not installed";
   TempDir dir;
@@ -238,7 +238,8 @@ TEST(ResultMetadata, AJpegTakesItsRecordAsItIsWritten) {
   const auto splice = jpeg_xmp_segment(head, record());
   ASSERT_TRUE(splice);
   QByteArray spliced = bytes;
-  spliced.insert(static_cast<qsizetype>(splice->first), QByteArray::fromStdString(splice->second));
+  EXPECT_EQ(splice->replace, 0u);
+  spliced.insert(static_cast<qsizetype>(splice->at), QByteArray::fromStdString(splice->segment));
   const QString out = dir.file("spliced.jpg");
   TempDir::write(out, spliced);
   const QString xmp = run_tool("exiv2", {"-px", out});
@@ -246,15 +247,35 @@ TEST(ResultMetadata, AJpegTakesItsRecordAsItIsWritten) {
   EXPECT_TRUE(xmp.contains(QStringLiteral("窗台 & 看雨"))) << xmp;
   EXPECT_EQ(QImage(out), QImage(plain));
 
-  // Not from the first bytes alone: no JPEG, a cut opening, XMP already there.
+  // XMP of its own: merged as the file is written, in its segment's place.
   const QString tagged = dir.file("tagged.jpg");
   QFile::copy(plain, tagged);
   run_tool("exiv2", {"-M", "set Xmp.xmp.CreatorTool ServiceX", tagged});
   const QByteArray with_xmp = TempDir::read(tagged);
+  const auto merge = jpeg_xmp_segment(
+      std::string_view(with_xmp.constData(), static_cast<size_t>(with_xmp.size())), record());
+  ASSERT_TRUE(merge);
+  EXPECT_GT(merge->replace, 0u);
+  QByteArray merged = with_xmp;
+  merged.replace(static_cast<qsizetype>(merge->at), static_cast<qsizetype>(merge->replace),
+                 QByteArray::fromStdString(merge->segment));
+  const QString out2 = dir.file("merged.jpg");
+  TempDir::write(out2, merged);
+  const QString xmp2 = run_tool("exiv2", {"-px", out2});
+  EXPECT_TRUE(xmp2.contains(QStringLiteral("ServiceX"))) << xmp2;
+  EXPECT_TRUE(xmp2.contains(QStringLiteral("Xmp.lumitrel.seed"))) << xmp2;
+  EXPECT_EQ(merged.count("<x:xmpmeta"), 1) << "one packet";
+  EXPECT_EQ(QImage(out2), QImage(plain));
+
+  // Not from the first bytes alone: no JPEG, a cut opening, Extended XMP.
+  QByteArray extended = bytes;
+  extended.insert(2, QByteArray("\xFF\xE1\x00\x2C", 4) +
+                         QByteArray("http://ns.adobe.com/xmp/extension/\0", 35) +
+                         QByteArray(5, 'x'));
   for (const auto& [what, data] : std::vector<std::pair<const char*, QByteArray>>{
            {"a PNG", QByteArray("\x89PNG\r\n\x1A\n", 8) + QByteArray(64, 'x')},
            {"the first 20 bytes", bytes.left(20)},
-           {"XMP of its own", with_xmp}}) {
+           {"Extended XMP", extended}}) {
     SCOPED_TRACE(what);
     EXPECT_FALSE(jpeg_xmp_segment(
         std::string_view(data.constData(), static_cast<size_t>(data.size())), record()));

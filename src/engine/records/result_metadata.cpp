@@ -512,13 +512,21 @@ QString write_mp4_tags(const QString& path, const ResultRecord& r,
 
 }  // namespace
 
-std::optional<std::pair<size_t, std::string>> jpeg_xmp_segment(std::string_view head,
-                                                               const ResultRecord& record) {
-  const std::optional<qsizetype> place = jpeg_place(head);
-  if (!place) return std::nullopt;
-  std::optional<std::string> segment = jpeg_segment(xmp_packet(record));
+std::optional<JpegXmpSplice> jpeg_xmp_segment(std::string_view head, const ResultRecord& record) {
+  if (const std::optional<qsizetype> place = jpeg_place(head)) {
+    std::optional<std::string> segment = jpeg_segment(xmp_packet(record));
+    if (!segment) return std::nullopt;
+    return JpegXmpSplice{static_cast<size_t>(*place), 0, std::move(*segment)};
+  }
+  // XMP of its own: merged, and put in its segment's place.
+  const std::optional<XmpSpot> spot = jpeg_xmp_spot(head);
+  if (!spot) return std::nullopt;
+  const std::optional<std::string> packet = merged_packet(spot->packet, record);
+  if (!packet) return std::nullopt;
+  std::optional<std::string> segment = jpeg_segment(*packet);
   if (!segment) return std::nullopt;
-  return std::make_pair(static_cast<size_t>(*place), std::move(*segment));
+  return JpegXmpSplice{static_cast<size_t>(spot->at), static_cast<size_t>(spot->length),
+                       std::move(*segment)};
 }
 
 QString write_result_metadata(const QString& path, const ResultRecord& record,

@@ -29,11 +29,15 @@ struct ResultRecord {
 QString write_result_metadata(const QString& path, const ResultRecord& record,
                               const std::atomic<bool>* cancel = nullptr);
 
-// The record as a JPEG segment to put into the file as it is written, and
-// the offset it goes at, from the file's first bytes: nothing when they are
-// no JPEG opening read to its end, or when it has XMP of its own already
-// (write_result_metadata then merges, on the whole file).
-std::optional<std::pair<size_t, std::string>> jpeg_xmp_segment(std::string_view head,
-                                                               const ResultRecord& record);
+// The record as a JPEG segment to put into the file as it is written, from
+// the file's first bytes: the offset it goes at, and how many bytes there it
+// takes the place of (the file's own XMP segment, merged with the record).
+// Nothing when they are no JPEG opening read to its end, or hold XMP this
+// does not merge (write_result_metadata then works on the whole file).
+struct JpegXmpSplice {
+  size_t at = 0, replace = 0;
+  std::string segment;
+};
+std::optional<JpegXmpSplice> jpeg_xmp_segment(std::string_view head, const ResultRecord& record);
 
 }  // namespace lumitrel

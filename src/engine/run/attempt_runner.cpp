@@ -133,7 +133,8 @@ ArkMediaClient::Finish AttemptRunner::metadata_writer(const Attempt& a) const {
   finish.splice = [r](std::string_view head) -> std::optional<ArkMediaClient::Finish::Splice> {
     auto segment = jpeg_xmp_segment(head, r);
     if (!segment) return std::nullopt;
-    return ArkMediaClient::Finish::Splice{segment->first, std::move(segment->second)};
+    return ArkMediaClient::Finish::Splice{segment->at, std::move(segment->segment),
+                                          segment->replace};
   };
   finish.whole = [this, r](const QString& temp_path) {
     const QString why = write_result_metadata(temp_path, r, &run_.abort);
