@@ -372,8 +372,6 @@ class Reader {
     runs_[e.run] = info;
     remember_run(e.run);
     if (e.kind == QStringLiteral("recover")) return;  // sends nothing new: not a run to retry
-    // A retry of the last run carries its attempts on: whatever it did not get
-    // to (stopped early) is still owed, however many retries in.
     // The attempts the last run still has open stay open under its id.
     if (!last_run_id_.isEmpty()) {
       for (const auto& [at, entry] : last_entries_) {
@@ -381,6 +379,8 @@ class Reader {
           open_inputs_.try_emplace({last_run_id_, at.first, at.second}, *entry.inputs);
       }
     }
+    // A retry of the last run carries its attempts on: whatever it did not get
+    // to (stopped early) is still owed, however many retries in.
     const bool continues = e.kind == QStringLiteral("retry") && !last_run_id_.isEmpty() &&
                            e.retry_of == last_run_id_ && summary_.last_run;
     if (continues) {
