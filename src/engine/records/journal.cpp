@@ -36,28 +36,47 @@ constexpr size_t kMaxLineBytes = size_t{1} << 20;
 // (a line's start) on, in order. What follows the last line break is left
 // unread: a line still being written, or one cut off by a crash (which the
 // next line written completes, see JournalWriter::append).
+// The journal open for reading, closed with this: no file (fd < 0) when
+// there is none. Throws ArkError when it cannot be read or is no regular file.
+class JournalFile {
+ public:
+  explicit JournalFile(const QString& path) : path_(path) {
+    fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+      if (errno == ENOENT) return;
+      fail();
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+      throw ArkError(tx("无法读取运行记录：%1（不是普通文件）").arg(path), ErrorKind::Io);
+    size = st.st_size;
+  }
+  ~JournalFile() {
+    if (fd >= 0) ::close(fd);
+  }
+  JournalFile(const JournalFile&) = delete;
+  JournalFile& operator=(const JournalFile&) = delete;
+  // Throws the reason of the last call that failed.
+  [[noreturn]] void fail() const {
+    throw ArkError(tx("无法读取运行记录：%1（%2）").arg(path_, io_failure_reason(errno)),
+                   ErrorKind::Io);
+  }
+
+  int fd = -1;
+  qint64 size = 0;
+
+ private:
+  QString path_;
+};
+
 template <class F>
 JournalRead for_each_line(const QString& path, qint64 from, const std::atomic_bool* cancel,
                           F&& line) {
   JournalRead read{from, false, false};
-  const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) {
-    if (errno == ENOENT) return read;
-    throw ArkError(tx("无法读取运行记录：%1（%2）").arg(path, io_failure_reason(errno)),
-                   ErrorKind::Io);
-  }
-  struct Closer {
-    int fd;
-    ~Closer() { ::close(fd); }
-  } closer{fd};
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    throw ArkError(tx("无法读取运行记录：%1（不是普通文件）").arg(path), ErrorKind::Io);
-  }
-  if (from > 0 && ::lseek(fd, from, SEEK_SET) != from) {
-    throw ArkError(tx("无法读取运行记录：%1（%2）").arg(path, io_failure_reason(errno)),
-                   ErrorKind::Io);
-  }
+  const JournalFile file(path);
+  if (file.fd < 0) return read;
+  const int fd = file.fd;
+  if (from > 0 && ::lseek(fd, from, SEEK_SET) != from) file.fail();
   // Lines whole inside a block are read where they lie; only one that
   // straddles two blocks is gathered.
   std::string pending;
@@ -72,8 +91,7 @@ JournalRead for_each_line(const QString& path, qint64 from, const std::atomic_bo
     const ssize_t got = ::read(fd, buffer.data(), buffer.size());
     if (got < 0) {
       if (errno == EINTR) continue;
-      throw ArkError(tx("无法读取运行记录：%1（%2）").arg(path, io_failure_reason(errno)),
-                     ErrorKind::Io);
+      file.fail();
     }
     if (got == 0) break;
     const char* p = buffer.data();
@@ -600,6 +618,48 @@ JournalRead for_each_line_of(const QString& folder, qint64 from,
         if (text.empty() && !broken) return;
         line(broken ? JournalLine{offset, {}, nullptr, {}} : journal_line(offset, text, fields));
       });
+}
+
+void for_each_line_backwards(const QString& folder, const std::atomic_bool* cancel,
+                             const std::function<bool(std::string_view)>& line) {
+  const JournalFile file(QDir(folder).filePath(kJournalFileName));
+  if (file.fd < 0) return;
+  constexpr qint64 kBlock = qint64{1} << 20;
+  std::vector<char> buffer(static_cast<size_t>(kBlock));
+  qint64 pos = file.size;
+  std::string tail;       // the end of a line whose start lies before `pos`
+  bool at_end = true;     // what follows the last line break is no whole line
+  bool overlong = false;  // the line in `tail` is too long to be one
+  while (pos > 0) {
+    if (cancel && cancel->load(std::memory_order_relaxed)) return;
+    const qint64 n = std::min(kBlock, pos);
+    pos -= n;
+    ssize_t got = 0;
+    do {
+      got = ::pread(file.fd, buffer.data(), static_cast<size_t>(n), pos);
+    } while (got < 0 && errno == EINTR);
+    if (got != n) file.fail();
+    std::string joined;
+    std::string_view data(buffer.data(), static_cast<size_t>(n));
+    if (!tail.empty()) {
+      joined.reserve(data.size() + tail.size());
+      joined.append(data).append(tail);
+      data = joined;
+    }
+    size_t end = data.size();
+    while (const void* nl = end ? ::memrchr(data.data(), '\n', end) : nullptr) {
+      const size_t at = static_cast<size_t>(static_cast<const char*>(nl) - data.data());
+      const std::string_view text = data.substr(at + 1, end - at - 1);
+      if (!std::exchange(at_end, false) && !std::exchange(overlong, false) && !text.empty() &&
+          text.size() <= kMaxLineBytes && !line(text))
+        return;
+      end = at;
+    }
+    if (!at_end && end > kMaxLineBytes) overlong = true;
+    tail.assign(overlong ? std::string_view() : data.substr(0, end));
+    if (at_end) tail.clear();  // no line break yet: all of it is the cut-off end
+  }
+  if (!at_end && !overlong && !tail.empty() && tail.size() <= kMaxLineBytes) line(tail);
 }
 
 JournalLine journal_line(qint64 offset, std::string_view text, json_scan::Object& fields) {

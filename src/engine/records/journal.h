@@ -307,6 +307,12 @@ struct JournalLine {
 JournalRead for_each_line_of(const QString& folder, qint64 from,
                              const std::function<void(const JournalLine&)>& line,
                              const std::atomic_bool* cancel = nullptr);
+// The journal's complete lines from the last to the first, until `line`
+// returns false; a line cut off at the end is no line, nor one too long. A
+// missing journal reads as empty. Throws ArkError when it cannot be read.
+// Stops between blocks once `cancel` is set.
+void for_each_line_backwards(const QString& folder, const std::atomic_bool* cancel,
+                             const std::function<bool(std::string_view)>& line);
 // A line's bytes read in place into `fields`.
 JournalLine journal_line(qint64 offset, std::string_view text, json_scan::Object& fields);
 // The event of a line read in place (nothing when it has no "type").

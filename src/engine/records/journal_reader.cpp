@@ -639,19 +639,22 @@ class LineRelay {
 // Below this much to read, a second thread costs more than it saves.
 constexpr qint64 kRelayBytes = qint64{16} << 20;
 
+// The reader carried on from the index's part, when it has one that reads;
+// where in the journal it goes on from.
+qint64 carry_on(Reader& reader, const std::optional<IndexPart>& part, const QDateTime& now) {
+  if (!part) return 0;
+  Reader carried(now);
+  if (!carried.restore(part->state)) return 0;
+  reader = std::move(carried);
+  return part->offset;
+}
+
 }  // namespace
 
 JournalSummary read_journal(const QString& folder, const QDateTime& now,
                             const std::atomic_bool* cancel) {
   Reader reader(now);
-  qint64 from = 0;
-  if (std::optional<IndexPart> part = load_journal_index(folder).reader) {
-    Reader carried(now);
-    if (carried.restore(part->state)) {
-      reader = std::move(carried);
-      from = part->offset;
-    }
-  }
+  const qint64 from = carry_on(reader, load_journal_index(folder).reader, now);
   const JournalRead read = for_each_line_of(
       folder, from, [&](const JournalLine& l) { reader.read_line(l); }, cancel);
   if (!read.cancelled && read.end > from)
@@ -663,19 +666,13 @@ JournalSummary read_journal(const QString& folder, const QDateTime& now,
 JournalCatchUp catch_up_journal(const QString& folder, const QString& key, const QDateTime& now,
                                 const std::atomic_bool* cancel) {
   const JournalLock lock(folder);
+  const JournalIndex index = load_journal_index(folder);
   Reader reader(now);
-  qint64 reader_from = 0;
-  if (std::optional<IndexPart> part = load_journal_index(folder).reader) {
-    Reader carried(now);
-    if (carried.restore(part->state)) {
-      reader = std::move(carried);
-      reader_from = part->offset;
-    }
-  }
+  const qint64 reader_from = carry_on(reader, index.reader, now);
   JournalCatchUp out;
   std::optional<ResultsCsvUpdate> csv;
   try {
-    csv.emplace(folder, key, lock);
+    csv.emplace(folder, key, index.csv, lock);
   } catch (const std::exception& e) {
     out.csv_error = error_message(e);
   }

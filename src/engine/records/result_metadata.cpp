@@ -98,12 +98,14 @@ QString write_xmp(const QString& path, const ResultRecord& r) {
   return {};
 }
 
-// ---- XMP without Exiv2 ----
+// ---- XMP without Exiv2's pass over the whole file ----
 // Most results come from the service with no XMP of their own: the packet is
 // written here and put in as one new segment (JPEG) or chunk (PNG), the rest
-// of the file copied by the kernel. That costs a fraction of what Exiv2's
-// parse, serialise and double copy of the whole image do; a file that has
-// XMP already, or that this cannot place it in, goes to Exiv2, which merges.
+// of the file copied by blocks. That costs a fraction of what Exiv2's parse,
+// serialise and double copy of the whole image do. A result the service
+// tagged (AIGC labels, say) keeps its XMP: its packet is merged with the
+// record by Exiv2's XMP toolkit alone and put in the old one's place. What
+// this does not read goes to Exiv2, which merges too.
 
 // Text as XML element content: escaped, without the control characters XML 1.0 forbids.
 std::string xml_text(const QString& text) {
@@ -201,14 +203,31 @@ constexpr qsizetype kHeadBytes = 256 * 1024;
 constexpr std::string_view kJpegXmpId("http://ns.adobe.com/xap/1.0/\0", 29);
 const QByteArray kPngXmpKeyword = QByteArrayLiteral("XML:com.adobe.xmp");
 
-// Where the new segment goes in a JPEG: after the APPn and comment segments
-// that open it. Nothing when any segment before the image data holds XMP
-// already, or when that part of the file is not one this reads to its end.
-std::optional<qsizetype> jpeg_place(std::string_view head) {
+// A file's own XMP: its segment or chunk, whole, and its packet.
+struct XmpSpot {
+  qint64 at = 0, length = 0;
+  std::string packet;
+};
+
+// What the opening of a JPEG, or the chunks of a PNG, say of XMP: where a
+// new packet goes, and the file's own packet when it has one this reads.
+struct Opening {
+  qint64 place = 0;            // where a new segment or chunk goes
+  std::optional<XmpSpot> xmp;  // the file's one packet
+  bool other_xmp = false;      // XMP this does not merge (Extended, a second packet, compressed)
+};
+
+constexpr std::string_view kJpegExtendedXmpId("http://ns.adobe.com/xmp/extension/\0", 35);
+
+// A JPEG's segments up to the image data: a new segment goes after the APPn
+// and comment segments that open it. Nothing when that part of the file is
+// not one this reads to its end.
+std::optional<Opening> jpeg_opening(std::string_view head) {
   if (head.size() < 2 || head.substr(0, 2) != "\xFF\xD8") return std::nullopt;
   const auto size = static_cast<qsizetype>(head.size());
   qsizetype at = 2;  // past SOI
   std::optional<qsizetype> place;
+  Opening out;
   while (at + 4 <= size) {
     if (static_cast<unsigned char>(head[static_cast<size_t>(at)]) != 0xFF) return std::nullopt;
     const auto marker = static_cast<unsigned char>(head[static_cast<size_t>(at + 1)]);
@@ -218,130 +237,21 @@ std::optional<qsizetype> jpeg_place(std::string_view head) {
     }
     const bool app = (marker >= 0xE0 && marker <= 0xEF) || marker == 0xFE;
     if (!app && !place) place = at;
-    if (marker == 0xDA) return place;  // the image data begins
+    if (marker == 0xDA) {  // the image data begins
+      out.place = *place;
+      return out;
+    }
     // Markers without a length have no place before the image data.
-    if (marker == 0xD8 || (marker >= 0xD0 && marker <= 0xD7) || marker == 0x01) return std::nullopt;
-    const qsizetype length = read_be(head, at + 2, 2);
-    if (length < 2 || at + 2 + length > size) return std::nullopt;
-    if (marker == 0xE1 && head.substr(static_cast<size_t>(at + 4), kJpegXmpId.size()) == kJpegXmpId)
-      return std::nullopt;
-    at += 2 + length;
-  }
-  return std::nullopt;
-}
-
-// After IHDR, when no chunk of the file holds XMP. Chunks are walked by their
-// headers: the image data is skipped, never read.
-std::optional<qsizetype> png_place(QFile& file) {
-  const qint64 size = file.size();
-  qint64 at = 8;
-  std::optional<qsizetype> after_header;
-  for (int chunks = 0; at + 12 <= size && chunks < 100000; ++chunks) {
-    if (!file.seek(at)) return std::nullopt;
-    const QByteArray top = file.read(8 + kPngXmpKeyword.size() + 1);
-    if (top.size() < 8) return std::nullopt;
-    const qint64 length = read_be(top, 0, 4);
-    const QByteArray type = top.mid(4, 4);
-    if (length > 0x7FFFFFFF || at + 12 + length > size) return std::nullopt;
-    if (!after_header) {
-      if (type != "IHDR") return std::nullopt;
-      after_header = static_cast<qsizetype>(at + 12 + length);
-    }
-    if (type == "iTXt" && top.mid(8) == kPngXmpKeyword + '\0') return std::nullopt;
-    if (type == "IEND") return after_header;
-    at += 12 + length;
-  }
-  return std::nullopt;
-}
-
-// The APP1 segment of a packet; nothing when only Extended XMP would hold it.
-std::optional<std::string> jpeg_segment(const std::string& packet) {
-  const std::size_t length = 2 + kJpegXmpId.size() + packet.size();
-  if (length > 0xFFFF) return std::nullopt;
-  return "\xFF\xE1" + be16(length) + std::string(kJpegXmpId) + packet;
-}
-
-// Empty when done; nothing when Exiv2 should do it; otherwise why it failed.
-std::optional<QString> insert_xmp(const QString& path, Kind kind, const ResultRecord& r) {
-  QFile in(path);
-  if (!in.open(QIODevice::ReadOnly)) return std::nullopt;
-  std::optional<qsizetype> place;
-  if (kind == Kind::Png) {
-    place = png_place(in);
-    if (!place || !in.seek(0)) return std::nullopt;
-  }
-  const QByteArray head = in.read(std::max<qint64>(kHeadBytes, place.value_or(0)));
-  const std::string packet = xmp_packet(r);
-  std::string insert;
-  if (kind == Kind::Jpeg) {
-    place = jpeg_place(std::string_view(head.constData(), static_cast<size_t>(head.size())));
-    std::optional<std::string> segment = jpeg_segment(packet);
-    if (!segment) return std::nullopt;
-    insert = std::move(*segment);
-  } else {
-    const std::string data = "iTXt" + kPngXmpKeyword.toStdString() + std::string(5, '\0') + packet;
-    insert = be32(static_cast<std::uint32_t>(data.size() - 4)) + data + be32(crc32_of(data));
-  }
-  if (!place || *place > head.size()) return std::nullopt;
-  const QString dir = QFileInfo(path).absolutePath();
-  try {
-    ResultFile out(dir);
-    out.write(head.constData(), static_cast<size_t>(*place), path);
-    out.write(insert.data(), insert.size(), path);
-    out.write(head.constData() + *place, static_cast<size_t>(head.size() - *place), path);
-    std::vector<char> block(size_t{1} << 18);
-    for (;;) {
-      const qint64 n = in.read(block.data(), static_cast<qint64>(block.size()));
-      if (n < 0) return tx("无法读取结果");
-      if (n == 0) break;
-      out.write(block.data(), static_cast<size_t>(n), path);
-    }
-    in.close();
-    out.commit(path);  // over the result's own temporary name
-  } catch (const std::exception& e) {
-    return error_message(e);
-  }
-  return QString();
-}
-
-// ---- XMP already there ----
-// A result the service tagged (AIGC labels, say) keeps its XMP: the packet is
-// merged with the record by Exiv2's XMP toolkit alone and put back in place
-// of the old segment or chunk, the image copied by blocks as above. Exiv2's
-// pass over the whole image is left for what this does not read.
-
-struct XmpSpot {
-  qint64 at = 0, length = 0;  // the segment or chunk, whole
-  std::string packet;
-};
-
-constexpr std::string_view kJpegExtendedXmpId("http://ns.adobe.com/xmp/extension/\0", 35);
-
-// The JPEG's one XMP segment before the image data; nothing when it has
-// none, Extended XMP or a second packet, or an opening this does not read.
-std::optional<XmpSpot> jpeg_xmp_spot(std::string_view head) {
-  if (head.size() < 2 || head.substr(0, 2) != "\xFF\xD8") return std::nullopt;
-  const auto size = static_cast<qsizetype>(head.size());
-  qsizetype at = 2;
-  std::optional<XmpSpot> found;
-  while (at + 4 <= size) {
-    if (static_cast<unsigned char>(head[static_cast<size_t>(at)]) != 0xFF) return std::nullopt;
-    const auto marker = static_cast<unsigned char>(head[static_cast<size_t>(at + 1)]);
-    if (marker == 0xFF) {
-      ++at;
-      continue;
-    }
-    if (marker == 0xDA) return found;
     if (marker == 0xD8 || (marker >= 0xD0 && marker <= 0xD7) || marker == 0x01) return std::nullopt;
     const qsizetype length = read_be(head, at + 2, 2);
     if (length < 2 || at + 2 + length > size) return std::nullopt;
     if (marker == 0xE1) {
       const std::string_view body =
           head.substr(static_cast<size_t>(at + 4), static_cast<size_t>(length - 2));
-      if (body.substr(0, kJpegExtendedXmpId.size()) == kJpegExtendedXmpId) return std::nullopt;
+      if (body.substr(0, kJpegExtendedXmpId.size()) == kJpegExtendedXmpId) out.other_xmp = true;
       if (body.substr(0, kJpegXmpId.size()) == kJpegXmpId) {
-        if (found) return std::nullopt;
-        found = XmpSpot{at, 2 + length, std::string(body.substr(kJpegXmpId.size()))};
+        if (out.xmp) out.other_xmp = true;
+        out.xmp = XmpSpot{at, 2 + length, std::string(body.substr(kJpegXmpId.size()))};
       }
     }
     at += 2 + length;
@@ -349,11 +259,12 @@ std::optional<XmpSpot> jpeg_xmp_spot(std::string_view head) {
   return std::nullopt;
 }
 
-// The PNG's one uncompressed XMP chunk, wherever it lies; nothing otherwise.
-std::optional<XmpSpot> png_xmp_spot(QFile& file) {
+// A PNG's chunks, walked by their headers (the image data is skipped, never
+// read): a new chunk goes after IHDR; the XMP chunk may lie anywhere.
+std::optional<Opening> png_opening(QFile& file) {
   const qint64 size = file.size();
   qint64 at = 8;
-  std::optional<XmpSpot> found;
+  Opening out;
   for (int chunks = 0; at + 12 <= size && chunks < 100000; ++chunks) {
     if (!file.seek(at)) return std::nullopt;
     const QByteArray top = file.read(8 + kPngXmpKeyword.size() + 1);
@@ -361,23 +272,32 @@ std::optional<XmpSpot> png_xmp_spot(QFile& file) {
     const qint64 length = read_be(top, 0, 4);
     const QByteArray type = top.mid(4, 4);
     if (length > 0x7FFFFFFF || at + 12 + length > size) return std::nullopt;
-    if (chunks == 0 && type != "IHDR") return std::nullopt;
+    if (chunks == 0) {
+      if (type != "IHDR") return std::nullopt;
+      out.place = at + 12 + length;
+    }
     if (type == "iTXt" && top.mid(8) == kPngXmpKeyword + '\0') {
       constexpr qint64 kMostPacket = qint64{16} << 20;
-      if (found || length > kMostPacket || !file.seek(at + 8)) return std::nullopt;
-      const QByteArray data = file.read(length);
-      // keyword \0, compression flag and method, language \0, translated keyword \0, text
-      qsizetype p = kPngXmpKeyword.size() + 1;
-      if (data.size() != length || p + 2 > data.size() || data[p] != 0) return std::nullopt;
-      p += 2;
-      for (int i = 0; i < 2; ++i) {
-        const qsizetype nul = data.indexOf('\0', p);
-        if (nul < 0) return std::nullopt;
-        p = nul + 1;
+      if (out.xmp || length > kMostPacket || !file.seek(at + 8)) {
+        out.other_xmp = true;
+      } else {
+        // keyword \0, compression flag and method, language \0, translated keyword \0, text
+        const QByteArray data = file.read(length);
+        qsizetype p = kPngXmpKeyword.size() + 1;
+        const bool plain = data.size() == length && p + 2 <= data.size() && data[p] == 0;
+        p += 2;
+        for (int i = 0; i < 2 && plain && p > 0; ++i) {
+          const qsizetype nul = data.indexOf('\0', p);
+          p = nul < 0 ? -1 : nul + 1;
+        }
+        if (plain && p > 0) {
+          out.xmp = XmpSpot{at, 12 + length, data.mid(p).toStdString()};
+        } else {
+          out.other_xmp = true;
+        }
       }
-      found = XmpSpot{at, 12 + length, data.mid(p).toStdString()};
     }
-    if (type == "IEND") return found;
+    if (type == "IEND") return out;
     at += 12 + length;
   }
   return std::nullopt;
@@ -400,34 +320,47 @@ std::optional<std::string> merged_packet(const std::string& packet, const Result
   }
 }
 
-// Empty when done; nothing when Exiv2 should do it; otherwise why it failed.
-std::optional<QString> merge_xmp(const QString& path, Kind kind, const ResultRecord& r) {
-  QFile in(path);
-  if (!in.open(QIODevice::ReadOnly)) return std::nullopt;
-  std::optional<XmpSpot> spot;
-  if (kind == Kind::Jpeg) {
-    const QByteArray head = in.read(kHeadBytes);
-    spot = jpeg_xmp_spot(std::string_view(head.constData(), static_cast<size_t>(head.size())));
-  } else {
-    spot = png_xmp_spot(in);
-  }
-  if (!spot) return std::nullopt;
-  const std::optional<std::string> packet = merged_packet(spot->packet, r);
+// What goes where: the record as a new segment or chunk, or (the file has
+// XMP of its own) merged into that packet, in the old one's place. Nothing
+// when only Exiv2's pass over the whole file can do it.
+std::optional<JpegXmpSplice> xmp_splice(Kind kind, const Opening& o, const ResultRecord& r) {
+  if (o.other_xmp) return std::nullopt;
+  std::optional<std::string> packet = o.xmp ? merged_packet(o.xmp->packet, r) : xmp_packet(r);
   if (!packet) return std::nullopt;
-  std::string insert;
+  JpegXmpSplice out;
+  out.at = static_cast<size_t>(o.xmp ? o.xmp->at : o.place);
+  out.replace = o.xmp ? static_cast<size_t>(o.xmp->length) : 0;
   if (kind == Kind::Jpeg) {
-    std::optional<std::string> segment = jpeg_segment(*packet);
-    if (!segment) return std::nullopt;
-    insert = std::move(*segment);
+    // The APP1 segment of a packet; only Extended XMP would hold a larger one.
+    const std::size_t length = 2 + kJpegXmpId.size() + packet->size();
+    if (length > 0xFFFF) return std::nullopt;
+    out.segment = "\xFF\xE1" + be16(length) + std::string(kJpegXmpId) + *packet;
   } else {
     const std::string data = "iTXt" + kPngXmpKeyword.toStdString() + std::string(5, '\0') + *packet;
-    insert = be32(static_cast<std::uint32_t>(data.size() - 4)) + data + be32(crc32_of(data));
+    out.segment = be32(static_cast<std::uint32_t>(data.size() - 4)) + data + be32(crc32_of(data));
   }
+  return out;
+}
+
+// Empty when done; nothing when Exiv2 should do it; otherwise why it failed.
+std::optional<QString> put_xmp(const QString& path, Kind kind, const ResultRecord& r) {
+  QFile in(path);
+  if (!in.open(QIODevice::ReadOnly)) return std::nullopt;
+  std::optional<Opening> opening;
+  if (kind == Kind::Jpeg) {
+    const QByteArray head = in.read(kHeadBytes);
+    opening = jpeg_opening(std::string_view(head.constData(), static_cast<size_t>(head.size())));
+  } else {
+    opening = png_opening(in);
+  }
+  if (!opening) return std::nullopt;
+  const std::optional<JpegXmpSplice> splice = xmp_splice(kind, *opening, r);
+  if (!splice) return std::nullopt;
   const QString dir = QFileInfo(path).absolutePath();
   try {
     ResultFile out(dir);
     std::vector<char> block(size_t{1} << 18);
-    // Up to the old packet, the new one in its place, then the rest.
+    // From `from` up to `until` (-1: the end), copied by blocks.
     auto copy = [&](qint64 from, qint64 until) -> bool {
       if (!in.seek(from)) return false;
       qint64 left = until - from;
@@ -442,11 +375,12 @@ std::optional<QString> merge_xmp(const QString& path, Kind kind, const ResultRec
       }
       return true;
     };
-    if (!copy(0, spot->at)) return tx("无法读取结果");
-    out.write(insert.data(), insert.size(), path);
-    if (!copy(spot->at + spot->length, -1)) return tx("无法读取结果");
+    const auto at = static_cast<qint64>(splice->at);
+    if (!copy(0, at)) return tx("无法读取结果");
+    out.write(splice->segment.data(), splice->segment.size(), path);
+    if (!copy(at + static_cast<qint64>(splice->replace), -1)) return tx("无法读取结果");
     in.close();
-    out.commit(path);
+    out.commit(path);  // over the result's own temporary name
   } catch (const std::exception& e) {
     return error_message(e);
   }
@@ -513,20 +447,9 @@ QString write_mp4_tags(const QString& path, const ResultRecord& r,
 }  // namespace
 
 std::optional<JpegXmpSplice> jpeg_xmp_segment(std::string_view head, const ResultRecord& record) {
-  if (const std::optional<qsizetype> place = jpeg_place(head)) {
-    std::optional<std::string> segment = jpeg_segment(xmp_packet(record));
-    if (!segment) return std::nullopt;
-    return JpegXmpSplice{static_cast<size_t>(*place), 0, std::move(*segment)};
-  }
-  // XMP of its own: merged, and put in its segment's place.
-  const std::optional<XmpSpot> spot = jpeg_xmp_spot(head);
-  if (!spot) return std::nullopt;
-  const std::optional<std::string> packet = merged_packet(spot->packet, record);
-  if (!packet) return std::nullopt;
-  std::optional<std::string> segment = jpeg_segment(*packet);
-  if (!segment) return std::nullopt;
-  return JpegXmpSplice{static_cast<size_t>(spot->at), static_cast<size_t>(spot->length),
-                       std::move(*segment)};
+  const std::optional<Opening> opening = jpeg_opening(head);
+  if (!opening) return std::nullopt;
+  return xmp_splice(Kind::Jpeg, *opening, record);
 }
 
 QString write_result_metadata(const QString& path, const ResultRecord& record,
@@ -535,8 +458,7 @@ QString write_result_metadata(const QString& path, const ResultRecord& record,
   switch (kind) {
     case Kind::Jpeg:
     case Kind::Png:
-      if (std::optional<QString> done = insert_xmp(path, kind, record)) return *done;
-      if (std::optional<QString> done = merge_xmp(path, kind, record)) return *done;
+      if (std::optional<QString> done = put_xmp(path, kind, record)) return *done;
       return write_xmp(path, record);
     case Kind::Webp:
       return write_xmp(path, record);

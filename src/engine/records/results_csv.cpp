@@ -423,11 +423,11 @@ struct ResultsCsvUpdate::State {
   }
 };
 
-ResultsCsvUpdate::ResultsCsvUpdate(const QString& folder, const QString& key, const JournalLock&)
+ResultsCsvUpdate::ResultsCsvUpdate(const QString& folder, const QString& key,
+                                   const std::optional<IndexPart>& last, const JournalLock&)
     : s_(std::make_unique<State>()) {
   s_->folder = folder;
   s_->path = QDir(folder).filePath(kResultsFileName);
-  const std::optional<IndexPart> last = load_journal_index(folder).csv;
   const QByteArray tail = file_tail_check(s_->path);
   // A file of another layout (fewer columns, from an earlier version) is
   // written anew rather than given rows of a different shape.
@@ -492,7 +492,7 @@ void write_results_csv(const QString& folder, const QString& key) {
 
 void update_results_csv(const QString& folder, const QString& key) {
   const JournalLock lock(folder);
-  ResultsCsvUpdate update(folder, key, lock);
+  ResultsCsvUpdate update(folder, key, load_journal_index(folder).csv, lock);
   const JournalRead read =
       for_each_line_of(folder, update.from(), [&](const JournalLine& l) { update.add(l); });
   if (std::optional<IndexPart> part = update.finish(read))

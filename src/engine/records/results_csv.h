@@ -15,10 +15,11 @@ namespace lumitrel {
 class ResultsCsvUpdate {
  public:
   // Under the journal's `lock`: rows are appended from where the table last
-  // reached, or the table is written anew when it is missing, is not the
-  // file last written or has another layout. Throws ArkError when it cannot
-  // be opened.
-  ResultsCsvUpdate(const QString& folder, const QString& key, const JournalLock& lock);
+  // reached (`last`, the index's part for it), or the table is written anew
+  // when it is missing, is not the file last written or has another layout.
+  // Throws ArkError when it cannot be opened.
+  ResultsCsvUpdate(const QString& folder, const QString& key, const std::optional<IndexPart>& last,
+                   const JournalLock& lock);
   ~ResultsCsvUpdate();
   ResultsCsvUpdate(const ResultsCsvUpdate&) = delete;
   ResultsCsvUpdate& operator=(const ResultsCsvUpdate&) = delete;

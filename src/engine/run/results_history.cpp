@@ -1,9 +1,6 @@
 #include "engine/run/results_history.h"
 #include "catalogue/tx.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <QDir>
 #include <QFileInfo>
 
@@ -29,69 +26,6 @@ QString result_file_path(const QString& folder, const QString& name) {
   return QDir(folder).filePath(name);
 }
 
-namespace {
-
-// Calls `line` with the journal's complete lines from the last to the first
-// until it returns false; a line cut off at the end is no line, nor one too
-// long. Throws ArkError when the file cannot be read.
-void for_each_line_backwards(const QString& path, const std::atomic_bool* cancel,
-                             const std::function<bool(std::string_view)>& line) {
-  const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) {
-    if (errno == ENOENT) return;
-    throw ArkError(tx("无法读取运行记录：%1（%2）").arg(path, io_failure_reason(errno)),
-                   ErrorKind::Io);
-  }
-  struct Closer {
-    int fd;
-    ~Closer() { ::close(fd); }
-  } closer{fd};
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
-    throw ArkError(tx("无法读取运行记录：%1（不是普通文件）").arg(path), ErrorKind::Io);
-  constexpr qint64 kBlock = qint64{1} << 20;
-  constexpr size_t kMaxLine = size_t{1} << 20;
-  std::vector<char> buffer(static_cast<size_t>(kBlock));
-  qint64 pos = st.st_size;
-  std::string tail;       // the end of a line whose start lies before `pos`
-  bool at_end = true;     // what follows the last line break is no whole line
-  bool overlong = false;  // the line in `tail` is too long to be one
-  while (pos > 0) {
-    if (cancel && cancel->load(std::memory_order_relaxed)) return;
-    const qint64 n = std::min(kBlock, pos);
-    pos -= n;
-    ssize_t got = 0;
-    do {
-      got = ::pread(fd, buffer.data(), static_cast<size_t>(n), pos);
-    } while (got < 0 && errno == EINTR);
-    if (got != n)
-      throw ArkError(tx("无法读取运行记录：%1（%2）").arg(path, io_failure_reason(errno)),
-                     ErrorKind::Io);
-    std::string joined;
-    std::string_view data(buffer.data(), static_cast<size_t>(n));
-    if (!tail.empty()) {
-      joined.reserve(data.size() + tail.size());
-      joined.append(data).append(tail);
-      data = joined;
-    }
-    size_t end = data.size();
-    while (const void* nl = end ? ::memrchr(data.data(), '\n', end) : nullptr) {
-      const size_t at = static_cast<size_t>(static_cast<const char*>(nl) - data.data());
-      const std::string_view text = data.substr(at + 1, end - at - 1);
-      if (!std::exchange(at_end, false) && !std::exchange(overlong, false) && !text.empty() &&
-          text.size() <= kMaxLine && !line(text))
-        return;
-      end = at;
-    }
-    if (!at_end && end > kMaxLine) overlong = true;
-    tail.assign(overlong ? std::string_view() : data.substr(0, end));
-    if (at_end) tail.clear();  // no line break yet: all of it is the cut-off end
-  }
-  if (!at_end && !overlong && !tail.empty() && tail.size() <= kMaxLine) line(tail);
-}
-
-}  // namespace
-
 ResultsHistoryReader::Step ResultsHistoryReader::read_newest(const std::atomic_bool* cancel) {
   Step step;
   step.restarted = true;
@@ -108,46 +42,44 @@ ResultsHistoryReader::Step ResultsHistoryReader::read_newest(const std::atomic_b
   const qint64 look_for_runs = qint64{32} << 20;
   json_scan::Object fields;
   try {
-    for_each_line_backwards(QDir(folder_).filePath(kJournalFileName), cancel,
-                            [&](std::string_view text) {
-                              read += static_cast<qint64>(text.size()) + 1;
-                              const JournalLine l = journal_line(0, text, fields);
-                              const bool full = newest.size() >= first_page;
-                              if (full && (unnamed.empty() || read > look_for_runs)) return false;
-                              if (l.is("run")) {
-                                const std::optional<JournalEvent> e = event_of(*l.fields);
-                                if (!e || runs.count(e->run)) return true;
-                                JournalRun info = e->run_info;
-                                info.settings = Json::object();
-                                runs[e->run] = std::move(info);
-                                kinds[e->run] = e->kind;
-                                unnamed.erase(e->run);
-                                return true;
-                              }
-                              if (full) return true;
-                              if (l.is("favourite") || l.is("removed")) {
-                                const std::optional<JournalEvent> e = event_of(*l.fields);
-                                if (!e || e->run.isEmpty()) return true;
-                                if (e->type == journal_fields::line_type::kRemoved) {
-                                  trashed.insert({e->run, e->job, e->rep});
-                                } else {
-                                  stars.try_emplace({e->run, e->job, e->rep}, e->favourite);
-                                }
-                                return true;
-                              }
-                              if (!l.is("attempt")) return true;
-                              const std::optional<JournalEvent> e = event_of(*l.fields);
-                              if (!e || e->run.isEmpty() || e->attempt.reused) return true;
-                              ResultEntry r;
-                              static_cast<AttemptRecord&>(r) = e->attempt;
-                              if (r.state.isEmpty()) r.state = attempt_state::kFailed;
-                              if (trashed.count(attempt_key(r))) return true;
-                              if (auto it = stars.find(attempt_key(r)); it != stars.end())
-                                r.favourite = it->second;
-                              unnamed.insert(r.run);
-                              newest.push_back(std::move(r));
-                              return true;
-                            });
+    for_each_line_backwards(folder_, cancel, [&](std::string_view text) {
+      read += static_cast<qint64>(text.size()) + 1;
+      const JournalLine l = journal_line(0, text, fields);
+      const bool full = newest.size() >= first_page;
+      if (full && (unnamed.empty() || read > look_for_runs)) return false;
+      if (l.is("run")) {
+        const std::optional<JournalEvent> e = event_of(*l.fields);
+        if (!e || runs.count(e->run)) return true;
+        JournalRun info = e->run_info;
+        info.settings = Json::object();
+        runs[e->run] = std::move(info);
+        kinds[e->run] = e->kind;
+        unnamed.erase(e->run);
+        return true;
+      }
+      if (full) return true;
+      if (l.is("favourite") || l.is("removed")) {
+        const std::optional<JournalEvent> e = event_of(*l.fields);
+        if (!e || e->run.isEmpty()) return true;
+        if (e->type == journal_fields::line_type::kRemoved) {
+          trashed.insert({e->run, e->job, e->rep});
+        } else {
+          stars.try_emplace({e->run, e->job, e->rep}, e->favourite);
+        }
+        return true;
+      }
+      if (!l.is("attempt")) return true;
+      const std::optional<JournalEvent> e = event_of(*l.fields);
+      if (!e || e->run.isEmpty() || e->attempt.reused) return true;
+      ResultEntry r;
+      static_cast<AttemptRecord&>(r) = e->attempt;
+      if (r.state.isEmpty()) r.state = attempt_state::kFailed;
+      if (trashed.count(attempt_key(r))) return true;
+      if (auto it = stars.find(attempt_key(r)); it != stars.end()) r.favourite = it->second;
+      unnamed.insert(r.run);
+      newest.push_back(std::move(r));
+      return true;
+    });
   } catch (const std::exception& e) {
     step.error = error_message(e);
     return step;
