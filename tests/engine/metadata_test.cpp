@@ -223,6 +223,72 @@ TEST(ResultMetadata, XmpAlreadyThereIsKeptAndNeverDoubled) {
   }
 }
 
+// A packet that already holds what the record sets (a description, the
+// record of an earlier write) or speaks of another subject ends with the
+// record's values, each once, and keeps the rest.
+TEST(ResultMetadata, APacketThatHoldsTheRecordsFieldsTakesTheNewValuesOnce) {
+  if (QStandardPaths::findExecutable("exiv2").isEmpty()) GTEST_SKIP() << "exiv2 is not installed";
+  QImage img(64, 48, QImage::Format_RGB32);
+  img.fill(Qt::darkCyan);
+  auto packet = [](const QByteArray& about, const QByteArray& fields) {
+    return "<?xpacket begin=\"\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?><x:xmpmeta "
+           "xmlns:x=\"adobe:ns:meta/\"><rdf:RDF "
+           "xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\"><rdf:Description "
+           "rdf:about=\"" +
+           about +
+           "\" xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\" "
+           "xmlns:dc=\"http://purl.org/dc/elements/1.1/\" xmp:CreatorTool=\"Kept\">" +
+           fields + "</rdf:Description></rdf:RDF></x:xmpmeta><?xpacket end=\"w\"?>";
+  };
+  const QByteArray old_description =
+      "<dc:description><rdf:Alt><rdf:li xml:lang=\"x-default\">Old words</rdf:li></rdf:Alt>"
+      "</dc:description>";
+  const std::vector<std::pair<const char*, QByteArray>> cases = {
+      {"a description already", packet("", old_description)},
+      {"another subject", packet("uuid:faf5bdd5-ba3d-11da-ad31-d33d75182f1b", "")},
+      {"a comment", packet("", "<!-- </rdf:RDF> -->")},
+  };
+  for (const auto& [what, xmp_packet] : cases) {
+    SCOPED_TRACE(what);
+    for (const char* format : {"PNG", "JPG"}) {
+      SCOPED_TRACE(format);
+      TempDir own;
+      const QString path = own.file(QStringLiteral("k.") + QString::fromLatin1(format).toLower());
+      ASSERT_TRUE(img.save(path, format));
+      QByteArray bytes = TempDir::read(path);
+      if (QByteArray(format) == "PNG") {
+        bytes.insert(33, png_chunk("iTXt", QByteArray("XML:com.adobe.xmp") + QByteArray(5, '\0') +
+                                               xmp_packet));
+      } else {
+        const QByteArray body = QByteArray("http://ns.adobe.com/xap/1.0/\0", 29) + xmp_packet;
+        const auto length = static_cast<quint16>(body.size() + 2);
+        bytes.insert(2, QByteArray("\xFF\xE1", 2) + static_cast<char>(length >> 8) +
+                            static_cast<char>(length & 0xFF) + body);
+      }
+      TempDir::write(path, bytes);
+      const QImage before(path);
+      ASSERT_FALSE(before.isNull());
+      EXPECT_EQ(write_result_metadata(path, record()), QString());
+      ResultRecord second = record();
+      second.seed = 77;
+      second.prompt = QStringLiteral("第二次");
+      EXPECT_EQ(write_result_metadata(path, second), QString());
+      const QByteArray now = TempDir::read(path);
+      EXPECT_EQ(now.count("<x:xmpmeta"), 1) << "one packet";
+      const QString xmp = run_tool("exiv2", {"-px", path});
+      EXPECT_TRUE(xmp.contains(QStringLiteral("Kept"))) << xmp;
+      EXPECT_TRUE(xmp.contains(QStringLiteral("第二次"))) << xmp;
+      EXPECT_FALSE(xmp.contains(QStringLiteral("Old words"))) << xmp;
+      EXPECT_FALSE(xmp.contains(QStringLiteral("看雨"))) << xmp;
+      EXPECT_EQ(xmp.count(QStringLiteral("Xmp.lumitrel.seed")), 1) << xmp;
+      EXPECT_TRUE(xmp.contains(
+          QRegularExpression(QStringLiteral("Xmp\\.lumitrel\\.seed\\s+XmpText\\s+\\d+\\s+77\\b"))))
+          << xmp;
+      EXPECT_EQ(QImage(path), before) << "the picture is untouched";
+    }
+  }
+}
+
 // A JPEG takes its record as it is downloaded: the segment goes in as the
 // first piece is written, and the file reads back as whole as one written
 // after. One with XMP of its own gets the record merged into that packet.

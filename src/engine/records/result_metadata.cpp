@@ -61,9 +61,15 @@ void prepare_exiv2() {
 
 // The record's fields set in `xmp`, over what it held of them; what else it holds stays.
 void fill_xmp(Exiv2::XmpData& xmp, const ResultRecord& r) {
+  // add() puts a second value beside one already there, which the toolkit
+  // then writes out as an "x-repair" language of the old one: the old goes first.
+  const Exiv2::XmpKey description_key("Xmp.dc.description");
+  for (auto old = xmp.findKey(description_key); old != xmp.end();
+       old = xmp.findKey(description_key))
+    xmp.erase(old);
   Exiv2::LangAltValue description;
   description.value_["x-default"] = field(r.prompt);
-  xmp.add(Exiv2::XmpKey("Xmp.dc.description"), &description);
+  xmp.add(description_key, &description);
   const std::string ns = "Xmp." + kXmpPrefix.toStdString() + ".";
   auto text = [&](const char* name, const QString& value) {
     if (value.isEmpty()) return;
@@ -103,8 +109,9 @@ QString write_xmp(const QString& path, const ResultRecord& r) {
 // written here and put in as one new segment (JPEG) or chunk (PNG), the rest
 // of the file copied by blocks. That costs a fraction of what Exiv2's parse,
 // serialise and double copy of the whole image do. A result the service
-// tagged (AIGC labels, say) keeps its XMP: its packet is merged with the
-// record by Exiv2's XMP toolkit alone and put in the old one's place. What
+// tagged (AIGC labels, say) keeps its XMP: the record joins its packet as a
+// description of its own (or, where the packet holds fields the record sets,
+// by Exiv2's XMP toolkit alone), in the old one's place. What
 // this does not read goes to Exiv2, which merges too.
 
 // Text as XML element content: escaped, without the control characters XML 1.0 forbids.
@@ -129,7 +136,9 @@ std::string xml_text(const QString& text) {
   return out;
 }
 
-std::string xmp_packet(const ResultRecord& r) {
+// The record as one rdf:Description, its namespaces declared on it, so that
+// it stands as well in a packet of its own as beside another's descriptions.
+std::string record_description(const ResultRecord& r) {
   const std::string prefix = kXmpPrefix.toStdString();
   std::string body;
   auto element = [&](const char* name, const QString& value) {
@@ -147,10 +156,7 @@ std::string xmp_packet(const ResultRecord& r) {
   element("revisedPrompt", r.revised_prompt);
   element("promptTemplate", r.prompt_template);
   element("templateValues", r.template_values);
-  return "<?xpacket begin=\"\xEF\xBB\xBF\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>\n"
-         "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\">\n"
-         " <rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">\n"
-         "  <rdf:Description rdf:about=\"\"\n"
+  return "  <rdf:Description rdf:about=\"\"\n"
          "    xmlns:dc=\"http://purl.org/dc/elements/1.1/\"\n"
          "    xmlns:" +
          prefix + "=\"" + kXmpNamespace.toStdString() +
@@ -162,8 +168,14 @@ std::string xmp_packet(const ResultRecord& r) {
          "</rdf:li>\n"
          "    </rdf:Alt>\n"
          "   </dc:description>\n" +
-         body +
-         "  </rdf:Description>\n"
+         body + "  </rdf:Description>\n";
+}
+
+std::string xmp_packet(const ResultRecord& r) {
+  return "<?xpacket begin=\"\xEF\xBB\xBF\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>\n"
+         "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\">\n"
+         " <rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">\n" +
+         record_description(r) +
          " </rdf:RDF>\n"
          "</x:xmpmeta>\n"
          "<?xpacket end=\"w\"?>";
@@ -303,8 +315,49 @@ std::optional<Opening> png_opening(QFile& file) {
   return std::nullopt;
 }
 
+// Where the record's description can go into another's packet as it stands:
+// before the end of its one plain rdf:RDF, when nothing in it could clash
+// with the record (a description, a record written before) or hide the end
+// tag from a plain search (a comment, CDATA, a UTF-16 packet). Nothing when
+// the packet has to be read as XMP.
+std::optional<size_t> description_slot(std::string_view packet) {
+  constexpr std::string_view kEnd = "</rdf:RDF>";
+  const size_t end = packet.find(kEnd);
+  if (end == std::string_view::npos || packet.find(kEnd, end + 1) != std::string_view::npos)
+    return std::nullopt;
+  const std::string ns = kXmpNamespace.toStdString();
+  for (const std::string_view no :
+       {std::string_view("description"), std::string_view(ns), std::string_view("<!--"),
+        std::string_view("<![CDATA["), std::string_view("\0", 1)}) {
+    if (packet.find(no) != std::string_view::npos) return std::nullopt;
+  }
+  // One subject in all of a packet's descriptions, as XMP asks: the record's is "".
+  constexpr std::string_view kAbout = "rdf:about=";
+  for (size_t at = packet.find(kAbout); at != std::string_view::npos;
+       at = packet.find(kAbout, at + 1)) {
+    const std::string_view value = packet.substr(at + kAbout.size(), 2);
+    if (value != "\"\"" && value != "''") return std::nullopt;
+  }
+  const size_t open = packet.find("<rdf:RDF");
+  if (open == std::string_view::npos || open > end ||
+      packet.find("xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\"") ==
+          std::string_view::npos)
+    return std::nullopt;
+  return end;
+}
+
 // The file's packet with the record's fields set; nothing when Exiv2 cannot read it.
 std::optional<std::string> merged_packet(const std::string& packet, const ResultRecord& r) {
+  // Most tagged results (a service's label, a creator tool) take the record
+  // as a description beside theirs: far cheaper than the toolkit's parse and
+  // serialisation, and no lock shared by every lane.
+  if (const std::optional<size_t> at = description_slot(packet)) {
+    std::string out;
+    const std::string description = record_description(r);
+    out.reserve(packet.size() + description.size());
+    out.append(packet, 0, *at).append(description).append(packet, *at);
+    return out;
+  }
   std::lock_guard lock(exiv2_mutex());
   try {
     prepare_exiv2();
