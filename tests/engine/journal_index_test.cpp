@@ -447,3 +447,188 @@ TEST_F(JournalIndexTest, ACatchUpFindsWhatTheSeparateReadsFindInOnePass) {
     EXPECT_EQ(TempDir::read(dir.file(kResultsFileName)), reference_csv(dir.path(), key));
   }
 }
+
+namespace {
+
+// A run of older versions' lines (no mode or model of their own), some
+// fetching tasks, a few left open: the last run of the journal it ends.
+QByteArray older_run(const QString& run, int jobs, const QByteArray& between = {}) {
+  const std::string r = run.toStdString();
+  const std::string now = journal_time(QDateTime::currentDateTime().addSecs(-600)).toStdString();
+  std::string out = Json{{"type", "run"},      {"run", r},      {"kind", "batch"},
+                         {"mode", "视频生成"}, {"model", "mC"}, {"base_url", "http://c"},
+                         {"jobs", jobs},       {"count", 1}}
+                        .dump() +
+                    "\n" + between.toStdString();
+  for (int j = 1; j <= jobs; ++j) {
+    const Json inputs = {{"prompt", "旧版本的第 " + std::to_string(j) + " 条"}};
+    out += Json{{"type", "start"}, {"run", r},    {"job", j},
+                {"rep", 1},        {"time", now}, {"inputs", inputs}}
+               .dump() +
+           "\n";
+    const std::string task = "cgt-" + r + "-" + std::to_string(j);
+    if (j % 3 == 0) {
+      out += Json{{"type", "task"}, {"run", r},        {"job", j},
+                  {"rep", 1},       {"task_id", task}, {"time", now}}
+                 .dump() +
+             "\n";
+    }
+    if (j % 30 == 0) continue;  // still open
+    Json a = {{"type", "attempt"},
+              {"run", r},
+              {"job", j},
+              {"rep", 1},
+              {"inputs", inputs},
+              {"state", j % 7 == 0 ? "failed" : "succeeded"},
+              {"files", Json::array({"v" + std::to_string(j) + ".mp4"})}};
+    if (j % 3 == 0) a["task_id"] = task;
+    out += a.dump() + "\n";
+  }
+  return QByteArray::fromStdString(out);
+}
+
+}  // namespace
+
+// A history long enough to be read on several threads (and its table made
+// on another) finds what the same history finds read in pieces short enough
+// to be read on one, each piece carried on from the index the last one left;
+// its table is the one a single thread writes.
+TEST_F(JournalIndexTest, ALongJournalReadOnSeveralThreadsFindsWhatItsPiecesFind) {
+  const QString key = QStringLiteral("sk-test-secret-key-1234567890");
+  QByteArray journal = history_lines().join();
+  for (int i = 1; i <= 30000; ++i) journal += awkward_attempt(i, key);
+  // The run's line a few batches before its attempts.
+  QByteArray between;
+  for (int i = 30001; i <= 40000; ++i) between += awkward_attempt(i, key);
+  journal += older_run(QStringLiteral("C"), 3000, between);
+  for (int i = 40001; i <= 60000; ++i) journal += awkward_attempt(i, key);
+  journal += older_run(QStringLiteral("D"), 600);
+  ASSERT_GT(journal.size(), 18 << 20) << "long enough for several threads";
+
+  TempDir whole;
+  write(whole.file(kJournalFileName), journal);
+  const JournalCatchUp at_once = catch_up_journal(whole.path(), key);
+  EXPECT_EQ(at_once.csv_error, QString());
+
+  TempDir pieces;
+  JournalCatchUp last;
+  qsizetype at = 0;
+  int count = 0;
+  while (at < journal.size()) {
+    qsizetype end = std::min(journal.size(), at + (6 << 20));
+    if (end < journal.size()) end = journal.lastIndexOf('\n', end - 1) + 1;
+    write(pieces.file(kJournalFileName), journal.mid(at, end - at), true);
+    last = catch_up_journal(pieces.path(), key);
+    at = end;
+    ++count;
+  }
+  ASSERT_GT(count, 3);
+  const QString summary = describe(at_once.summary);
+  EXPECT_EQ(summary, describe(last.summary));
+  EXPECT_TRUE(summary.contains(QStringLiteral("cgt-D-30"))) << "an open task of the last run";
+  EXPECT_GT(at_once.summary.retry.size(), 10u) << "the last run's failures";
+  // The table as one thread writes it whole (pieces would each miss the
+  // runs read before them that older lines take their mode and model from).
+  TempDir one;
+  write(one.file(kJournalFileName), journal);
+  write_results_csv(one.path(), key);
+  const QByteArray table = TempDir::read(whole.file(kResultsFileName));
+  EXPECT_EQ(table, TempDir::read(one.file(kResultsFileName)));
+  EXPECT_TRUE(table.contains("v1.mp4,视频生成,mC,旧版本的第 1 条,"))
+      << "the older lines' rows, with their run's mode and model";
+  EXPECT_FALSE(table.contains(key.toUtf8())) << "the key is masked in every cell";
+}
+
+// Batches read on several threads are the lines one thread reads, in order,
+// whatever the lines are; a reader that gives up or fails ends the read.
+TEST_F(JournalIndexTest, BatchesReadOnSeveralThreadsAreTheLinesInOrder) {
+  QByteArray bytes;
+  for (int i = 0; bytes.size() < (20 << 20); ++i) {
+    bytes += R"({"type":"attempt","run":"A","job":)" + QByteArray::number(i) +
+             R"(,"inputs":{"prompt":"第\"行\u0020)" + QByteArray(i % 300, 'x') + "\"}}\n";
+    if (i % 997 == 0) bytes += "\n";                               // blank
+    if (i % 1499 == 0) bytes += "not json at all\n";               // no line of ours
+    if (i % 20011 == 0) bytes += QByteArray(3 << 19, 'y') + "\n";  // too long to be one
+    if (i % 1777 == 0)
+      bytes += R"({"type":"end","run":"A"})"
+               "\n";  // another kind
+  }
+  bytes += R"({"type":"attempt","run":"torn)";  // cut off at the end
+  write(journal(), bytes);
+
+  struct Seen {
+    qint64 offset;
+    std::string line, type;
+    bool fields;
+    bool operator==(const Seen&) const = default;
+  };
+  std::vector<Seen> one;
+  const JournalRead read_one = for_each_line_of(out.path(), 0, [&](const JournalLine& l) {
+    one.push_back({l.offset, std::string(l.line), std::string(l.type.raw), l.fields != nullptr});
+  });
+
+  // Each line as its batch's work saw it, kept with the batch.
+  class Record : public JournalBatchWork {
+   public:
+    void line(const JournalLine& l) override {
+      seen_.push_back(
+          {l.offset, std::string(l.line), std::string(l.type.raw), l.fields != nullptr});
+    }
+    void done(JournalBatch& b) override { b.prepared = std::move(seen_); }
+
+   private:
+    std::vector<Seen> seen_;
+  };
+  auto make = [](const JournalBatch&) -> std::unique_ptr<JournalBatchWork> {
+    return std::make_unique<Record>();
+  };
+  std::vector<Seen> many;
+  size_t batches = 0;
+  const JournalRead read_many = for_each_batch_of(
+      out.path(), 0,
+      [&](std::shared_ptr<const JournalBatch> b) {
+        ++batches;
+        const auto& seen = std::any_cast<const std::vector<Seen>&>(b->prepared);
+        ASSERT_EQ(seen.size(), b->lines.size());
+        for (size_t i = 0; i < seen.size(); ++i) {
+          EXPECT_EQ(b->lines[i].offset, seen[i].offset);
+          EXPECT_EQ(b->lines[i].line, seen[i].line) << "a line's text stays with its batch";
+        }
+        many.insert(many.end(), seen.begin(), seen.end());
+      },
+      nullptr, make);
+  EXPECT_GT(batches, 10u);
+  ASSERT_EQ(many.size(), one.size());
+  EXPECT_TRUE(many == one);
+  EXPECT_EQ(read_many.end, read_one.end);
+  EXPECT_TRUE(read_many.torn_tail);
+  EXPECT_EQ(read_many.torn_tail, read_one.torn_tail);
+  EXPECT_EQ(std::count_if(one.begin(), one.end(), [](const Seen& s) { return !s.fields; }),
+            std::count_if(one.begin(), one.end(),
+                          [](const Seen& s) { return s.line.empty() || s.line[0] != '{'; }))
+      << "the broken, the foreign and the overlong lines have no fields";
+
+  // Given up after three batches: those three, and no more.
+  std::atomic_bool cancel = false;
+  size_t taken = 0;
+  const JournalRead stopped = for_each_batch_of(
+      out.path(), 0,
+      [&](std::shared_ptr<const JournalBatch> b) {
+        taken += b->lines.size();
+        if (taken >= many.size() / 8) cancel = true;
+      },
+      &cancel, make);
+  EXPECT_TRUE(stopped.cancelled);
+  EXPECT_LT(taken, many.size());
+
+  // A reader that throws ends the read with what it threw.
+  int calls = 0;
+  EXPECT_THROW(for_each_batch_of(
+                   out.path(), 0,
+                   [&](std::shared_ptr<const JournalBatch>) {
+                     if (++calls == 2) throw std::runtime_error("reader failed");
+                   },
+                   nullptr, make),
+               std::runtime_error);
+  EXPECT_EQ(calls, 2);
+}

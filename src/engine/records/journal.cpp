@@ -11,7 +11,13 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <condition_variable>
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <set>
+#include <thread>
 #include <tuple>
 
 #include "client/ark_client.h"
@@ -606,6 +612,210 @@ JournalRead for_each_event(const QString& folder, qint64 from,
                          if (text.empty() && !broken) return;
                          event(broken ? std::nullopt : parse_event(text));
                        });
+}
+
+namespace {
+
+// Lines gathered into a batch, read in place once its bytes are whole.
+struct GatheredBatch {
+  struct Line {
+    qint64 offset;
+    size_t at, size;
+    bool broken;
+  };
+  std::shared_ptr<JournalBatch> batch = std::make_shared<JournalBatch>();
+  std::vector<Line> lines;
+
+  void add(qint64 offset, std::string_view text, bool broken) {
+    lines.push_back({offset, batch->bytes.size(), text.size(), broken});
+    batch->bytes.append(text);
+  }
+  bool full() const { return batch->bytes.size() >= kJournalBatchBytes; }
+  // Each line read in place for `work` (made for the batch, when there is
+  // one), its fields in one object reused from line to line.
+  std::shared_ptr<JournalBatch> parse(const JournalBatchWorkMaker& make) {
+    JournalBatch& b = *batch;
+    const std::unique_ptr<JournalBatchWork> work = make ? make(b) : nullptr;
+    b.lines.reserve(lines.size());
+    const std::string_view bytes(b.bytes);
+    json_scan::Object fields;
+    for (const Line& l : lines) {
+      JournalLine line = l.broken ? JournalLine{l.offset, {}, nullptr, {}}
+                                  : journal_line(l.offset, bytes.substr(l.at, l.size), fields);
+      if (work) work->line(line);
+      line.fields = nullptr;  // gone with the next line
+      b.lines.push_back(line);
+    }
+    if (work) work->done(b);
+    return std::exchange(batch, nullptr);
+  }
+};
+
+// A remainder this long is read on one thread and parsed on others while the
+// caller takes the batches before: a copied-in history of a million attempts
+// is parsed at the speed of several cores, not one.
+constexpr qint64 kParallelBytes = qint64{16} << 20;
+
+unsigned parse_threads() {
+  const unsigned cores = std::thread::hardware_concurrency();
+  // The reading thread and the caller's take two; a lone core still gets one.
+  return std::clamp(cores > 2 ? cores - 2 : 1u, 1u, 6u);
+}
+
+// Reading, parsing and handing over, on their threads: batches are read in
+// order, parsed by whichever parser is free and handed to the caller in
+// order again, a few ahead at most so that memory stays flat.
+class BatchPipeline {
+ public:
+  BatchPipeline(QString path, qint64 from, const std::atomic_bool* cancel,
+                JournalBatchWorkMaker make)
+      : path_(std::move(path)), from_(from), cancel_(cancel), make_(std::move(make)) {
+    reader_ = std::thread([this] { read(); });
+    for (unsigned i = 0; i < parse_threads(); ++i) parsers_.emplace_back([this] { parse(); });
+  }
+  ~BatchPipeline() { stop(); }
+  BatchPipeline(const BatchPipeline&) = delete;
+  BatchPipeline& operator=(const BatchPipeline&) = delete;
+
+  // Hands every batch to `take`, in order; throws what reading threw, once
+  // the batches read before it are handed over.
+  JournalRead run(const std::function<void(std::shared_ptr<const JournalBatch>)>& take) {
+    try {
+      while (true) {
+        std::shared_ptr<const JournalBatch> next;
+        {
+          std::unique_lock lock(m_);
+          changed_.wait(lock, [&] {
+            // A parser that failed halts the rest: what it threw is thrown.
+            return parsed_.count(handed_) || (read_done_ && handed_ == read_count_) || halt_;
+          });
+          auto at = parsed_.find(handed_);
+          if (at == parsed_.end()) break;
+          next = std::move(at->second);
+          parsed_.erase(at);
+          ++handed_;
+        }
+        changed_.notify_all();
+        take(std::move(next));
+      }
+    } catch (...) {
+      stop();
+      throw;
+    }
+    stop();
+    if (failure_) std::rethrow_exception(failure_);
+    return result_;
+  }
+
+ private:
+  struct Halted {};                    // the caller gave up: reading ends where it is
+  static constexpr size_t kAhead = 8;  // batches read and not yet handed over
+
+  void stop() {
+    {
+      std::lock_guard lock(m_);
+      halt_ = true;
+    }
+    changed_.notify_all();
+    if (reader_.joinable()) reader_.join();
+    for (std::thread& t : parsers_)
+      if (t.joinable()) t.join();
+  }
+
+  void read() {
+    GatheredBatch gathering;
+    auto hand_on = [&] {
+      std::unique_lock lock(m_);
+      changed_.wait(lock, [&] { return halt_ || read_count_ - handed_ < kAhead; });
+      if (halt_) throw Halted{};
+      to_parse_.emplace_back(read_count_++, std::exchange(gathering, GatheredBatch{}));
+      changed_.notify_all();
+    };
+    try {
+      const JournalRead read = for_each_line(
+          path_, from_, cancel_, [&](qint64 offset, std::string_view text, bool broken) {
+            if (text.empty() && !broken) return;
+            gathering.add(offset, text, broken);
+            if (gathering.full()) hand_on();
+          });
+      if (!gathering.lines.empty()) hand_on();
+      std::lock_guard lock(m_);
+      result_ = read;
+    } catch (const Halted&) {
+    } catch (...) {
+      std::lock_guard lock(m_);
+      failure_ = std::current_exception();
+    }
+    {
+      std::lock_guard lock(m_);
+      read_done_ = true;
+    }
+    changed_.notify_all();
+  }
+
+  void parse() {
+    while (true) {
+      std::pair<size_t, GatheredBatch> job;
+      {
+        std::unique_lock lock(m_);
+        changed_.wait(lock, [&] { return halt_ || !to_parse_.empty() || read_done_; });
+        if (halt_ || to_parse_.empty()) return;
+        job = std::move(to_parse_.front());
+        to_parse_.pop_front();
+      }
+      std::shared_ptr<JournalBatch> batch;
+      try {
+        batch = job.second.parse(make_);
+      } catch (...) {
+        std::lock_guard lock(m_);
+        if (!failure_) failure_ = std::current_exception();
+        halt_ = true;
+      }
+      if (!batch) {
+        changed_.notify_all();
+        return;
+      }
+      {
+        std::lock_guard lock(m_);
+        parsed_[job.first] = std::move(batch);
+      }
+      changed_.notify_all();
+    }
+  }
+
+  const QString path_;
+  const qint64 from_;
+  const std::atomic_bool* const cancel_;
+  const JournalBatchWorkMaker make_;
+  std::mutex m_;
+  std::condition_variable changed_;
+  std::deque<std::pair<size_t, GatheredBatch>> to_parse_;
+  std::map<size_t, std::shared_ptr<JournalBatch>> parsed_;
+  size_t read_count_ = 0, handed_ = 0;
+  bool read_done_ = false, halt_ = false;
+  JournalRead result_;
+  std::exception_ptr failure_;
+  std::thread reader_;
+  std::vector<std::thread> parsers_;
+};
+
+}  // namespace
+
+JournalRead for_each_batch_of(const QString& folder, qint64 from,
+                              const std::function<void(std::shared_ptr<const JournalBatch>)>& take,
+                              const std::atomic_bool* cancel, const JournalBatchWorkMaker& make) {
+  const QString path = QDir(folder).filePath(kJournalFileName);
+  if (QFileInfo(path).size() - from >= kParallelBytes)
+    return BatchPipeline(path, from, cancel, make).run(take);
+  GatheredBatch gathering;
+  const JournalRead read =
+      for_each_line(path, from, cancel, [&](qint64 offset, std::string_view text, bool broken) {
+        if (text.empty() && !broken) return;
+        gathering.add(offset, text, broken);
+        if (gathering.full()) take(std::exchange(gathering, GatheredBatch{}).parse(make));
+      });
+  if (!gathering.lines.empty()) take(gathering.parse(make));
+  return read;
 }
 
 JournalRead for_each_line_of(const QString& folder, qint64 from,

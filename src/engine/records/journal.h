@@ -8,12 +8,15 @@
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
+#include <any>
 #include <atomic>
 #include <cstring>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <tuple>
 #include <vector>
@@ -307,6 +310,36 @@ struct JournalLine {
 JournalRead for_each_line_of(const QString& folder, qint64 from,
                              const std::function<void(const JournalLine&)>& line,
                              const std::atomic_bool* cancel = nullptr);
+// Lines read together. Their fields were there for the batch's work alone
+// (journal_line reads a line again); their text, in `bytes`, stays with it.
+struct JournalBatch {
+  std::string bytes;
+  std::vector<JournalLine> lines;
+  std::any prepared;  // what the batch's work made of it
+};
+// About this many bytes of lines a batch.
+inline constexpr size_t kJournalBatchBytes = size_t{1} << 20;
+// What is done with a batch where it is read in place: maybe on several
+// threads at once, one batch each, while the batch is in that core's cache.
+class JournalBatchWork {
+ public:
+  virtual ~JournalBatchWork() = default;
+  // Each line in order, its fields valid during the call.
+  virtual void line(const JournalLine& line) = 0;
+  // The batch's lines all seen: what was made goes into `prepared`.
+  virtual void done(JournalBatch& batch) = 0;
+};
+// The work for a batch whose bytes are read (its lines not yet).
+using JournalBatchWorkMaker = std::function<std::unique_ptr<JournalBatchWork>(const JournalBatch&)>;
+// The same lines as for_each_line_of, a batch at a time, each worked on by
+// what `make` makes for it, then handed to `take` on the calling thread in
+// order; a batch may be kept and handed to another thread. A long remainder
+// (16 MiB and more) is read on one thread and worked on by several while
+// `take` has the batches before.
+JournalRead for_each_batch_of(const QString& folder, qint64 from,
+                              const std::function<void(std::shared_ptr<const JournalBatch>)>& take,
+                              const std::atomic_bool* cancel = nullptr,
+                              const JournalBatchWorkMaker& make = {});
 // The journal's complete lines from the last to the first, until `line`
 // returns false; a line cut off at the end is no line, nor one too long. A
 // missing journal reads as empty. Throws ArkError when it cannot be read.

@@ -6,8 +6,10 @@
 #include <QDir>
 #include <QFileInfo>
 #include <condition_variable>
+#include <cstring>
 #include <deque>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -119,6 +121,69 @@ const Json& array_of(const Json& j, const char* name) {
   return a ? *a : empty;
 }
 
+// What the reader's quick paths take of a line, worked out where the line
+// was parsed: a long journal's lines are parsed on several threads, while
+// the reader, which must take them in order, reads this much of each.
+struct LineGist {
+  enum class Kind : unsigned char { Other, Attempt, Start };
+  Kind kind = Kind::Other;
+  // An attempt: its run a plain string and no task fetched. A start: its run a plain string.
+  bool quick = false;
+  bool plain_success = false;  // an attempt that succeeded, no story's shot
+  int job = 0;
+  qint64 rep = 0;
+  std::string_view run;     // as written, when plain
+  size_t run_hash = 0;      // of `run`: the reader compares runs without reaching the batch's bytes
+  std::string_view inputs;  // a start's inputs object as written; empty when none
+  int event = -1;           // its event decoded beside it (ReaderPrep::events), if it was
+};
+
+// A batch's gists, and the events of the lines that are no attempt or
+// start (tasks, ends, runs) or an attempt that fetched a task: the reader
+// takes these whole, and they are decoded where the batch was parsed.
+struct ReaderPrep {
+  std::vector<LineGist> gists;
+  std::vector<std::optional<JournalEvent>> events;
+};
+
+LineGist gist_of(const JournalLine& l) {
+  LineGist g;
+  if (l.is("attempt")) {
+    g.kind = LineGist::Kind::Attempt;
+    const json_scan::Object& j = *l.fields;
+    const json_scan::Value run = j.get(field::kRun);
+    const json_scan::Value task = j.get(field::kTaskId);
+    g.quick = run.is_string() && !run.escaped &&
+              (task.kind == json_scan::Kind::None || (task.is_string() && task.raw.empty()));
+    if (!g.quick) return g;
+    g.run = run.raw;
+    g.run_hash = std::hash<std::string_view>{}(g.run);
+    g.job = static_cast<int>(j.integer(field::kJob));
+    g.rep = j.integer(field::kRep);
+    const json_scan::Value state = j.get(field::kState);
+    const json_scan::Value inputs = j.get(field::kInputs);
+    auto holds = [&](std::string_view what) {
+      return ::memmem(inputs.raw.data(), inputs.raw.size(), what.data(), what.size()) != nullptr;
+    };
+    g.plain_success = state.is_string() && !state.escaped && state.raw == kSucceededState &&
+                      !holds(kStoryKey) && !holds("\\u");
+  } else if (l.is("start")) {
+    g.kind = LineGist::Kind::Start;
+    const json_scan::Object& j = *l.fields;
+    const json_scan::Value run = j.get(field::kRun);
+    g.quick = run.is_string() && !run.escaped;
+    if (g.quick) {
+      g.run = run.raw;
+      g.run_hash = std::hash<std::string_view>{}(g.run);
+    }
+    g.job = static_cast<int>(j.integer(field::kJob));
+    g.rep = j.integer(field::kRep);
+    const json_scan::Value in = j.get(field::kInputs);
+    if (in.kind == json_scan::Kind::Object) g.inputs = in.raw;
+  }
+  return g;
+}
+
 class Reader {
  public:
   explicit Reader(const QDateTime& now) : now_(now) {}
@@ -149,58 +214,58 @@ class Reader {
 
   // The same from a line read in place. Most lines of a long history are
   // attempts of earlier runs that fetched no task: all they change is that
-  // their attempt is no longer open, and that much is read without decoding
-  // the rest of the line.
-  void read_line(const JournalLine& l) {
-    if (l.is("attempt")) {
-      const json_scan::Object& j = *l.fields;
-      const json_scan::Value run = j.get(field::kRun);
-      const json_scan::Value task = j.get(field::kTaskId);
-      if (run.is_string() && !run.escaped &&
-          (task.kind == json_scan::Kind::None || (task.is_string() && task.raw.empty()))) {
-        const int job = static_cast<int>(j.integer(field::kJob));
-        const qint64 rep = j.integer(field::kRep);
-        if (run.raw != last_run_utf8_) {
-          if (!open_inputs_.empty()) open_inputs_.erase({run.qstring(), job, rep});
-          return;
-        }
-        // A success of the last run (no shot of a story) only closes its attempt.
-        const json_scan::Value state = j.get(field::kState);
-        const json_scan::Value inputs = j.get(field::kInputs);
-        if (job > 0 && rep > 0 && state.is_string() && !state.escaped &&
-            state.raw == kSucceededState && inputs.raw.find(kStoryKey) == std::string_view::npos &&
-            inputs.raw.find("\\u") == std::string_view::npos) {
-          if (!open_inputs_.empty()) open_inputs_.erase({last_run_id_, job, rep});
-          last_entries_.erase({job, rep});
-          return;
-        }
-      }
-    }
-    if (l.is("start")) {
-      // A start is read for its attempt's key and inputs only.
-      const json_scan::Object& j = *l.fields;
-      const json_scan::Value run = j.get(field::kRun);
-      const int job = static_cast<int>(j.integer(field::kJob));
-      const qint64 rep = j.integer(field::kRep);
-      const json_scan::Value in = j.get(field::kInputs);
-      if (run.is_string() && !run.escaped && !run.raw.empty() && run.raw == last_run_utf8_ &&
-          job > 0 && rep > 0) {
-        std::optional<std::string>& kept = last_entries_[{job, rep}].inputs;
-        if (in.kind == json_scan::Kind::Object) {
-          kept.emplace(in.raw);
-        } else {
-          kept.emplace("{}");
+  // their attempt is no longer open, and that much is read from the line's
+  // gist without decoding the rest of it.
+  void read_line(const JournalLine& l, const ReaderPrep& prep, size_t i) {
+    const LineGist& g = prep.gists[i];
+    if (g.event >= 0) return read(prep.events[static_cast<size_t>(g.event)]);
+    read_line(l, g);
+  }
+  void read_line(const JournalLine& l, const LineGist& g) {
+    if (g.kind == LineGist::Kind::Attempt && g.quick) {
+      if (g.run_hash != last_run_hash_ || g.run != last_run_utf8_) {
+        if (!open_inputs_.empty()) {
+          open_inputs_.erase({QString::fromUtf8(g.run.data(), static_cast<qsizetype>(g.run.size())),
+                              g.job, g.rep});
         }
         return;
       }
+      // A success of the last run (no shot of a story) only closes its attempt.
+      if (g.job > 0 && g.rep > 0 && g.plain_success) {
+        if (!open_inputs_.empty()) open_inputs_.erase({last_run_id_, g.job, g.rep});
+        last_entries_.erase({g.job, g.rep});
+        return;
+      }
+    }
+    if (g.kind == LineGist::Kind::Start) {
+      // A start is read for its attempt's key and inputs only.
+      if (g.quick && !g.run.empty() && g.run_hash == last_run_hash_ && g.run == last_run_utf8_ &&
+          g.job > 0 && g.rep > 0) {
+        std::optional<std::string>& kept = last_entries_[{g.job, g.rep}].inputs;
+        if (g.inputs.empty()) {
+          kept.emplace("{}");
+        } else {
+          kept.emplace(g.inputs);
+        }
+        return;
+      }
+    }
+    // A batch's line has only its text by now: it is read again.
+    JournalLine again;
+    const JournalLine* full = &l;
+    if (!l.fields && !l.line.empty()) {
+      again = journal_line(l.offset, l.line, reread_);
+      full = &again;
+    }
+    if (g.kind == LineGist::Kind::Start) {
       JournalEvent e;
-      e.run = run.qstring();
-      e.job = job;
-      e.rep = rep;
-      if (in.kind == json_scan::Kind::Object) e.inputs = std::string(in.raw);
+      e.run = full->fields->get(field::kRun).qstring();
+      e.job = g.job;
+      e.rep = g.rep;
+      if (!g.inputs.empty()) e.inputs = std::string(g.inputs);
       return on_start(e);
     }
-    read(l.fields ? event_of(*l.fields) : std::nullopt);
+    read(full->fields ? event_of(*full->fields) : std::nullopt);
   }
 
   // A line cut off after the last one read: counted, but not part of what
@@ -399,6 +464,7 @@ class Reader {
   void set_last_run(const QString& id) {
     last_run_id_ = id;
     last_run_utf8_ = id.toStdString();
+    last_run_hash_ = std::hash<std::string_view>{}(last_run_utf8_);
   }
 
   // An attempt of the last run is open while its entry has no state: its
@@ -546,7 +612,9 @@ class Reader {
   std::set<QString> settled_, failed_tasks_;
   std::set<QString> last_task_ids_;  // the tasks last_entries_ name
   QString last_run_id_;
-  std::string last_run_utf8_;        // the same, as the journal's bytes spell it
+  std::string last_run_utf8_;  // the same, as the journal's bytes spell it
+  size_t last_run_hash_ = std::hash<std::string_view>{}(std::string_view());
+  json_scan::Object reread_;         // a batch's line read again
   std::deque<QString> recent_runs_;  // newest last
   std::map<std::pair<int, qint64>, Entry> last_entries_;
   // The inputs of attempts begun and not yet ended, by run, job and
@@ -555,29 +623,27 @@ class Reader {
   std::map<std::tuple<QString, int, qint64>, std::string> open_inputs_;
 };
 
-// Hands lines to `take` on a thread of its own, a few megabytes at a time:
-// a long journal's two readers (what a start needs, the results table) then
-// share the machine's cores instead of taking turns on one.
-class LineRelay {
+// Hands parsed batches to `take` on a thread of its own, in order: a long
+// journal's two readers (what a start needs, the results table) then share
+// the machine's cores instead of taking turns on one.
+class BatchRelay {
  public:
-  // `take` gets each line and what `look(bytes)` said of its batch.
-  LineRelay(std::function<void(const JournalLine&, bool)> take,
-            std::function<bool(std::string_view)> look)
-      : take_(std::move(take)), look_(std::move(look)), worker_([this] { work(); }) {}
-  ~LineRelay() { close(); }
-  LineRelay(const LineRelay&) = delete;
-  LineRelay& operator=(const LineRelay&) = delete;
+  explicit BatchRelay(std::function<void(const JournalBatch&)> take)
+      : take_(std::move(take)), worker_([this] { work(); }) {}
+  ~BatchRelay() { close(); }
+  BatchRelay(const BatchRelay&) = delete;
+  BatchRelay& operator=(const BatchRelay&) = delete;
 
-  void push(const JournalLine& l) {
-    if (!l.fields) return;  // torn, too long or of no shape: no row of any table
-    batch_.lines.push_back({l.offset, batch_.bytes.size(), l.line.size()});
-    batch_.bytes.append(l.line);
-    if (batch_.bytes.size() >= kBatchBytes) flush();
+  // The batch is this thread's from here on.
+  void push(std::shared_ptr<const JournalBatch> batch) {
+    std::unique_lock lock(m_);
+    room_.wait(lock, [&] { return queue_.size() < kBatchesAhead; });
+    queue_.push_back(std::move(batch));
+    ready_.notify_all();
   }
-  // Waits until every line pushed has been taken.
+  // Waits until every batch pushed has been taken.
   void close() {
     if (!worker_.joinable()) return;
-    flush();
     {
       std::lock_guard lock(m_);
       done_ = true;
@@ -587,29 +653,11 @@ class LineRelay {
   }
 
  private:
-  static constexpr size_t kBatchBytes = size_t{4} << 20;
-  static constexpr size_t kBatchesAhead = 4;
-  struct Line {
-    qint64 offset;    // in the journal
-    size_t at, size;  // in the batch's bytes
-  };
-  struct Batch {
-    std::string bytes;
-    std::vector<Line> lines;
-  };
-
-  void flush() {
-    if (batch_.lines.empty()) return;
-    std::unique_lock lock(m_);
-    room_.wait(lock, [&] { return queue_.size() < kBatchesAhead; });
-    queue_.push_back(std::exchange(batch_, Batch{}));
-    ready_.notify_all();
-  }
+  static constexpr size_t kBatchesAhead = 8;
 
   void work() {
-    json_scan::Object fields;
     while (true) {
-      Batch b;
+      std::shared_ptr<const JournalBatch> b;
       {
         std::unique_lock lock(m_);
         ready_.wait(lock, [&] { return !queue_.empty() || done_; });
@@ -618,22 +666,62 @@ class LineRelay {
         queue_.pop_front();
         room_.notify_all();
       }
-      const bool seen = look_(b.bytes);
-      for (const Line& line : b.lines)
-        take_(
-            journal_line(line.offset, std::string_view(b.bytes).substr(line.at, line.size), fields),
-            seen);
+      take_(*b);
     }
   }
 
-  std::function<void(const JournalLine&, bool)> take_;
-  std::function<bool(std::string_view)> look_;
-  Batch batch_;
+  std::function<void(const JournalBatch&)> take_;
+  std::deque<std::shared_ptr<const JournalBatch>> queue_;
+  bool done_ = false;
   std::mutex m_;
   std::condition_variable ready_, room_;
-  std::deque<Batch> queue_;
-  bool done_ = false;
   std::thread worker_;  // last: it starts once the rest is in place
+};
+
+// Each line's gist, made where a batch is read in place, with the events the
+// reader takes whole.
+class GistWork : public JournalBatchWork {
+ public:
+  explicit GistWork(const JournalBatch&) {}
+  void line(const JournalLine& l) override {
+    LineGist g = gist_of(l);
+    if (l.fields && g.kind != LineGist::Kind::Start &&
+        !(g.kind == LineGist::Kind::Attempt && g.quick)) {
+      g.event = static_cast<int>(prep_.events.size());
+      prep_.events.push_back(event_of(*l.fields));
+    }
+    prep_.gists.push_back(g);
+  }
+  void done(JournalBatch& batch) override { batch.prepared = std::move(prep_); }
+
+ protected:
+  ReaderPrep prep_;
+};
+
+// For a catch-up: the reader's part and the results table's rows.
+struct CatchUpPrep {
+  ReaderPrep reader;
+  std::optional<ResultsCsvUpdate::BatchRows> rows;
+};
+
+class CatchUpWork : public GistWork {
+ public:
+  CatchUpWork(const JournalBatch& batch, const ResultsCsvUpdate* csv) : GistWork(batch) {
+    if (csv) rows_.emplace(csv->rows_for(batch));
+  }
+  void line(const JournalLine& l) override {
+    if (rows_) rows_->line(l, prep_.gists.size());
+    GistWork::line(l);
+  }
+  void done(JournalBatch& batch) override {
+    CatchUpPrep prep;
+    prep.reader = std::move(prep_);
+    if (rows_) prep.rows = rows_->take();
+    batch.prepared = std::move(prep);
+  }
+
+ private:
+  std::optional<ResultsCsvUpdate::RowsMaker> rows_;
 };
 
 // Below this much to read, a second thread costs more than it saves.
@@ -655,8 +743,16 @@ JournalSummary read_journal(const QString& folder, const QDateTime& now,
                             const std::atomic_bool* cancel) {
   Reader reader(now);
   const qint64 from = carry_on(reader, load_journal_index(folder).reader, now);
-  const JournalRead read = for_each_line_of(
-      folder, from, [&](const JournalLine& l) { reader.read_line(l); }, cancel);
+  const JournalRead read = for_each_batch_of(
+      folder, from,
+      [&](std::shared_ptr<const JournalBatch> batch) {
+        const auto& prep = std::any_cast<const ReaderPrep&>(batch->prepared);
+        for (size_t i = 0; i < batch->lines.size(); ++i) reader.read_line(batch->lines[i], prep, i);
+      },
+      cancel,
+      [](const JournalBatch& batch) -> std::unique_ptr<JournalBatchWork> {
+        return std::make_unique<GistWork>(batch);
+      });
   if (!read.cancelled && read.end > from)
     save_journal_index(folder, IndexPart{read.end, reader.state()}, std::nullopt);
   if (read.torn_tail) reader.count_torn();
@@ -679,33 +775,37 @@ JournalCatchUp catch_up_journal(const QString& folder, const QString& key, const
   const qint64 csv_from = csv ? csv->from() : reader_from;
   const qint64 from = std::min(reader_from, csv_from);
   bool csv_failed = false;
-  auto to_csv = [&](const JournalLine& l, bool key_free) {
+  auto to_csv = [&](const JournalBatch& b) {
     if (csv_failed) return;
     try {
-      csv->add(l, key_free);
+      csv->add(b, std::any_cast<const CatchUpPrep&>(b.prepared).rows);
     } catch (const std::exception& e) {
       out.csv_error = error_message(e);
       csv_failed = true;
     }
   };
   // One pass from the earlier of the two: each takes the lines past its own start.
-  std::optional<LineRelay> relay;
+  std::optional<BatchRelay> relay;
   const QFileInfo journal(QDir(folder).filePath(kJournalFileName));
-  if (csv && journal.size() - csv_from >= kRelayBytes)
-    relay.emplace(to_csv, [&](std::string_view bytes) { return csv->key_free(bytes); });
-  JournalRead read = for_each_line_of(
+  if (csv && journal.size() - csv_from >= kRelayBytes) relay.emplace(to_csv);
+  const JournalRead read = for_each_batch_of(
       folder, from,
-      [&](const JournalLine& l) {
-        if (l.offset >= reader_from) reader.read_line(l);
-        if (csv && l.offset >= csv_from) {
-          if (!relay) {
-            to_csv(l, false);
-          } else if (l.is("attempt") || l.is("run")) {  // the lines the table is made of
-            relay->push(l);
-          }
+      [&](std::shared_ptr<const JournalBatch> batch) {
+        const CatchUpPrep& prep = std::any_cast<const CatchUpPrep&>(batch->prepared);
+        for (size_t i = 0; i < batch->lines.size(); ++i) {
+          const JournalLine& l = batch->lines[i];
+          if (l.offset >= reader_from) reader.read_line(l, prep.reader, i);
+        }
+        if (relay) {
+          relay->push(std::move(batch));
+        } else if (csv) {
+          to_csv(*batch);
         }
       },
-      cancel);
+      cancel,
+      [&](const JournalBatch& batch) -> std::unique_ptr<JournalBatchWork> {
+        return std::make_unique<CatchUpWork>(batch, csv ? &*csv : nullptr);
+      });
   if (relay) relay->close();
   if (csv_failed) csv.reset();
   std::optional<IndexPart> csv_part;

@@ -136,6 +136,7 @@ class CsvRows {
     a.model = text(j.get(field::kModel));
     if (a.mode.v.empty() || a.model.v.empty()) {
       // Lines of older versions name no mode or model: their run's.
+      asked_runs_ = true;
       if (auto run = runs_.find(j.get(field::kRun).text()); run != runs_.end()) {
         if (a.mode.v.empty()) a.mode = {run->second.first, false};
         if (a.model.v.empty()) a.model = {run->second.second, false};
@@ -207,6 +208,9 @@ class CsvRows {
     if (!buffer_.empty()) flush_(buffer_);
     buffer_.clear();
   }
+
+  // Some line named no mode or model of its own, so the runs read were asked.
+  bool asked_runs() const { return asked_runs_; }
 
  private:
   // A group answer brought several files: one row each, its usage and cost
@@ -359,6 +363,7 @@ class CsvRows {
   const std::function<void(const std::string&)> flush_;
   std::string buffer_;
   std::map<std::string, std::pair<std::string, std::string>> runs_;  // run id -> mode, model
+  bool asked_runs_ = false;
   std::map<std::string, std::string> state_names_;
   CsvAttempt scratch_;                // the row being read, its storage kept from row to row
   json_scan::Object inputs_, usage_;  // the same for the objects inside a line
@@ -396,7 +401,7 @@ QByteArray results_csv_of(const std::vector<AttemptRecord>& attempts, const QStr
 }
 
 struct ResultsCsvUpdate::State {
-  QString folder, path;
+  QString folder, path, key;
   std::optional<ResultFile> whole;  // a table written anew
   int fd = -1;                      // else the old one, appended to
   qint64 from = 0;
@@ -428,6 +433,7 @@ ResultsCsvUpdate::ResultsCsvUpdate(const QString& folder, const QString& key,
     : s_(std::make_unique<State>()) {
   s_->folder = folder;
   s_->path = QDir(folder).filePath(kResultsFileName);
+  s_->key = key;
   const QByteArray tail = file_tail_check(s_->path);
   // A file of another layout (fewer columns, from an earlier version) is
   // written anew rather than given rows of a different shape.
@@ -461,8 +467,58 @@ void ResultsCsvUpdate::add(const JournalLine& line, bool key_free) {
   s_->rows->add_line(line, key_free);
 }
 
-bool ResultsCsvUpdate::key_free(std::string_view bytes) const {
-  return s_->rows->key_free(bytes);
+struct ResultsCsvUpdate::RowsMaker::State {
+  qint64 from = 0;
+  bool key_free = false;
+  BatchRows out;
+  std::optional<CsvRows> rows;
+};
+
+ResultsCsvUpdate::RowsMaker::RowsMaker(const QString& key, qint64 from, std::string_view bytes)
+    : s_(std::make_unique<State>()) {
+  s_->from = from;
+  s_->rows.emplace(key, [s = s_.get()](const std::string& text) { s->out.text += text; });
+  s_->key_free = s_->rows->key_free(bytes);
+}
+
+ResultsCsvUpdate::RowsMaker::~RowsMaker() = default;
+ResultsCsvUpdate::RowsMaker::RowsMaker(RowsMaker&&) noexcept = default;
+ResultsCsvUpdate::RowsMaker& ResultsCsvUpdate::RowsMaker::operator=(RowsMaker&&) noexcept = default;
+
+void ResultsCsvUpdate::RowsMaker::line(const JournalLine& l, size_t index) {
+  if (l.offset < s_->from) return;
+  if (l.is("run")) {
+    s_->out.runs.push_back(index);
+  } else if (l.is("attempt")) {
+    s_->rows->add_line(l, s_->key_free);
+  }
+}
+
+std::optional<ResultsCsvUpdate::BatchRows> ResultsCsvUpdate::RowsMaker::take() {
+  // The runs read before this batch are the table's alone.
+  if (s_->rows->asked_runs()) return std::nullopt;
+  s_->rows->finish();
+  return std::move(s_->out);
+}
+
+ResultsCsvUpdate::RowsMaker ResultsCsvUpdate::rows_for(const JournalBatch& batch) const {
+  return RowsMaker(s_->key, s_->from, batch.bytes);
+}
+
+void ResultsCsvUpdate::add(const JournalBatch& batch, const std::optional<BatchRows>& rows) {
+  // The batch's lines have only their text now: those wanted are read again.
+  json_scan::Object fields;
+  auto again = [&](const JournalLine& l) { return journal_line(l.offset, l.line, fields); };
+  if (rows) {
+    for (const size_t i : rows->runs) s_->rows->add_line(again(batch.lines[i]));
+    s_->rows->finish();  // what came before goes first
+    if (!rows->text.empty()) s_->write(rows->text);
+    return;
+  }
+  const bool key_free = s_->rows->key_free(batch.bytes);
+  for (const JournalLine& l : batch.lines) {
+    if (l.offset >= s_->from && !l.line.empty()) s_->rows->add_line(again(l), key_free);
+  }
 }
 
 std::optional<IndexPart> ResultsCsvUpdate::finish(const JournalRead& read) {

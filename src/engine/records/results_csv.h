@@ -5,7 +5,9 @@
 #include <QString>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/records/journal.h"
 #include "engine/records/journal_index.h"
@@ -28,9 +30,32 @@ class ResultsCsvUpdate {
   // Throws ArkError when the table cannot be written. `key_free`: key_free()
   // said so of bytes that hold the line.
   void add(const JournalLine& line, bool key_free = false);
-  // No piece of the key that the table's masking looks for is in `bytes`:
-  // lines among them need no look of their own.
-  bool key_free(std::string_view bytes) const;
+  // A batch's rows made apart from the table, on any thread: their text and
+  // which of the batch's lines are runs (the table still takes them in order).
+  struct BatchRows {
+    std::string text;
+    std::vector<size_t> runs;
+  };
+  class RowsMaker {
+   public:
+    RowsMaker(const QString& key, qint64 from, std::string_view bytes);
+    ~RowsMaker();
+    RowsMaker(RowsMaker&&) noexcept;
+    RowsMaker& operator=(RowsMaker&&) noexcept;
+    // The batch's lines in order; `index`: its place among them.
+    void line(const JournalLine& line, size_t index);
+    // Nothing when a line needs a run read before (lines of older versions).
+    std::optional<BatchRows> take();
+
+   private:
+    struct State;
+    std::unique_ptr<State> s_;
+  };
+  // For a batch whose bytes are read.
+  RowsMaker rows_for(const JournalBatch& batch) const;
+  // A batch's lines past from(), in order after those added before: its rows
+  // as rows_of made them, or else made here. Throws ArkError as add does.
+  void add(const JournalBatch& batch, const std::optional<BatchRows>& rows);
   // The table as far as `read` got (a new one only when it read to the end),
   // and what the index keeps of it; nothing when no table is in place.
   std::optional<IndexPart> finish(const JournalRead& read);
