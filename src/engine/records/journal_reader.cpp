@@ -163,7 +163,8 @@ LineGist gist_of(const JournalLine& l) {
     const json_scan::Value state = j.get(field::kState);
     const json_scan::Value inputs = j.get(field::kInputs);
     auto holds = [&](std::string_view what) {
-      return ::memmem(inputs.raw.data(), inputs.raw.size(), what.data(), what.size()) != nullptr;
+      return !inputs.raw.empty() &&
+             ::memmem(inputs.raw.data(), inputs.raw.size(), what.data(), what.size()) != nullptr;
     };
     g.plain_success = state.is_string() && !state.escaped && state.raw == kSucceededState &&
                       !holds(kStoryKey) && !holds("\\u");
