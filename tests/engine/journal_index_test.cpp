@@ -608,18 +608,25 @@ TEST_F(JournalIndexTest, BatchesReadOnSeveralThreadsAreTheLinesInOrder) {
                           [](const Seen& s) { return s.line.empty() || s.line[0] != '{'; }))
       << "the broken, the foreign and the overlong lines have no fields";
 
-  // Given up after three batches: those three, and no more.
+  // Given up an eighth of the way: no batch after that, and the read ends
+  // just past the last line handed over (where reading on must start).
   std::atomic_bool cancel = false;
   size_t taken = 0;
+  qint64 last_end = -1;
   const JournalRead stopped = for_each_batch_of(
       out.path(), 0,
       [&](std::shared_ptr<const JournalBatch> b) {
         taken += b->lines.size();
+        last_end = b->end;
         if (taken >= many.size() / 8) cancel = true;
       },
       &cancel, make);
   EXPECT_TRUE(stopped.cancelled);
-  EXPECT_LT(taken, many.size());
+  EXPECT_LT(taken, many.size() / 4);
+  EXPECT_EQ(stopped.end, last_end);
+  ASSERT_LT(taken, one.size());
+  EXPECT_GE(one[taken].offset, last_end);
+  EXPECT_LT(one[taken - 1].offset, last_end);
 
   // A reader that throws ends the read with what it threw.
   int calls = 0;

@@ -106,12 +106,13 @@ JournalRead for_each_line(const QString& path, qint64 from, const std::atomic_bo
       const char* nl = static_cast<const char*>(memchr(p, '\n', static_cast<size_t>(end - p)));
       const char* stop = nl ? nl : end;
       const qint64 line_at = read.end;
+      const qint64 next = nl ? at + (nl + 1 - buffer.data()) : -1;  // where the line after starts
       if (nl && pending.empty() && !overlong) {
         const auto n = static_cast<size_t>(stop - p);
         if (n > kMaxLineBytes) {
-          line(line_at, std::string_view(), true);
+          line(line_at, std::string_view(), true, next);
         } else {
-          line(line_at, std::string_view(p, n), false);
+          line(line_at, std::string_view(p, n), false, next);
         }
       } else {
         if (!overlong) pending.append(p, stop);
@@ -120,12 +121,12 @@ JournalRead for_each_line(const QString& path, qint64 from, const std::atomic_bo
           pending.clear();
         }
         if (nl) {
-          line(line_at, overlong ? std::string_view() : std::string_view(pending), overlong);
+          line(line_at, overlong ? std::string_view() : std::string_view(pending), overlong, next);
           pending.clear();
           overlong = false;
         }
       }
-      if (nl) read.end = at + (nl + 1 - buffer.data());
+      if (nl) read.end = next;
       p = nl ? nl + 1 : end;
     }
     at += got;
@@ -608,7 +609,7 @@ JournalRead for_each_event(const QString& folder, qint64 from,
                            const std::function<void(const std::optional<JournalEvent>&)>& event,
                            const std::atomic_bool* cancel) {
   return for_each_line(QDir(folder).filePath(kJournalFileName), from, cancel,
-                       [&](qint64, std::string_view text, bool broken) {
+                       [&](qint64, std::string_view text, bool broken, qint64) {
                          if (text.empty() && !broken) return;
                          event(broken ? std::nullopt : parse_event(text));
                        });
@@ -626,9 +627,10 @@ struct GatheredBatch {
   std::shared_ptr<JournalBatch> batch = std::make_shared<JournalBatch>();
   std::vector<Line> lines;
 
-  void add(qint64 offset, std::string_view text, bool broken) {
+  void add(qint64 offset, std::string_view text, bool broken, qint64 next) {
     lines.push_back({offset, batch->bytes.size(), text.size(), broken});
     batch->bytes.append(text);
+    batch->end = next;
   }
   bool full() const { return batch->bytes.size() >= kJournalBatchBytes; }
   // Each line read in place for `work` (made for the batch, when there is
@@ -678,10 +680,16 @@ class BatchPipeline {
   BatchPipeline& operator=(const BatchPipeline&) = delete;
 
   // Hands every batch to `take`, in order; throws what reading threw, once
-  // the batches read before it are handed over.
+  // the batches read before it are handed over. Once `cancel` is set, no
+  // further batch is handed over: the read ends after the last one that was.
   JournalRead run(const std::function<void(std::shared_ptr<const JournalBatch>)>& take) {
+    qint64 handed_end = from_;
     try {
       while (true) {
+        if (cancel_ && cancel_->load(std::memory_order_relaxed)) {
+          stop();
+          return JournalRead{handed_end, false, true};
+        }
         std::shared_ptr<const JournalBatch> next;
         {
           std::unique_lock lock(m_);
@@ -696,6 +704,7 @@ class BatchPipeline {
           ++handed_;
         }
         changed_.notify_all();
+        handed_end = next->end;
         take(std::move(next));
       }
     } catch (...) {
@@ -732,12 +741,13 @@ class BatchPipeline {
       changed_.notify_all();
     };
     try {
-      const JournalRead read = for_each_line(
-          path_, from_, cancel_, [&](qint64 offset, std::string_view text, bool broken) {
-            if (text.empty() && !broken) return;
-            gathering.add(offset, text, broken);
-            if (gathering.full()) hand_on();
-          });
+      const JournalRead read =
+          for_each_line(path_, from_, cancel_,
+                        [&](qint64 offset, std::string_view text, bool broken, qint64 next) {
+                          if (text.empty() && !broken) return;
+                          gathering.add(offset, text, broken, next);
+                          if (gathering.full()) hand_on();
+                        });
       if (!gathering.lines.empty()) hand_on();
       std::lock_guard lock(m_);
       result_ = read;
@@ -753,13 +763,35 @@ class BatchPipeline {
     changed_.notify_all();
   }
 
+  // Batches the caller will not take, freed by the parsers side by side: a
+  // read given up (a window closing) waits for this, and freeing a batch's
+  // decoded events is not free.
+  void drop_leftovers(std::unique_lock<std::mutex>& lock) {
+    while (!parsed_.empty() || !to_parse_.empty()) {
+      std::shared_ptr<JournalBatch> parsed;
+      GatheredBatch gathered;
+      if (!parsed_.empty()) {
+        parsed = std::move(parsed_.begin()->second);
+        parsed_.erase(parsed_.begin());
+      } else {
+        gathered = std::move(to_parse_.front().second);
+        to_parse_.pop_front();
+      }
+      lock.unlock();
+      parsed.reset();
+      gathered = GatheredBatch{};
+      lock.lock();
+    }
+  }
+
   void parse() {
     while (true) {
       std::pair<size_t, GatheredBatch> job;
       {
         std::unique_lock lock(m_);
         changed_.wait(lock, [&] { return halt_ || !to_parse_.empty() || read_done_; });
-        if (halt_ || to_parse_.empty()) return;
+        if (halt_) return drop_leftovers(lock);
+        if (to_parse_.empty()) return;
         job = std::move(to_parse_.front());
         to_parse_.pop_front();
       }
@@ -808,10 +840,10 @@ JournalRead for_each_batch_of(const QString& folder, qint64 from,
   if (QFileInfo(path).size() - from >= kParallelBytes)
     return BatchPipeline(path, from, cancel, make).run(take);
   GatheredBatch gathering;
-  const JournalRead read =
-      for_each_line(path, from, cancel, [&](qint64 offset, std::string_view text, bool broken) {
+  const JournalRead read = for_each_line(
+      path, from, cancel, [&](qint64 offset, std::string_view text, bool broken, qint64 next) {
         if (text.empty() && !broken) return;
-        gathering.add(offset, text, broken);
+        gathering.add(offset, text, broken, next);
         if (gathering.full()) take(std::exchange(gathering, GatheredBatch{}).parse(make));
       });
   if (!gathering.lines.empty()) take(gathering.parse(make));
@@ -824,7 +856,7 @@ JournalRead for_each_line_of(const QString& folder, qint64 from,
   json_scan::Object fields;
   return for_each_line(
       QDir(folder).filePath(kJournalFileName), from, cancel,
-      [&](qint64 offset, std::string_view text, bool broken) {
+      [&](qint64 offset, std::string_view text, bool broken, qint64) {
         if (text.empty() && !broken) return;
         line(broken ? JournalLine{offset, {}, nullptr, {}} : journal_line(offset, text, fields));
       });

@@ -315,6 +315,7 @@ JournalRead for_each_line_of(const QString& folder, qint64 from,
 struct JournalBatch {
   std::string bytes;
   std::vector<JournalLine> lines;
+  qint64 end = 0;     // just past its last line
   std::any prepared;  // what the batch's work made of it
 };
 // About this many bytes of lines a batch.
