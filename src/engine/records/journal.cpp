@@ -653,11 +653,6 @@ struct GatheredBatch {
   }
 };
 
-// A remainder this long is read on one thread and parsed on others while the
-// caller takes the batches before: a copied-in history of a million attempts
-// is parsed at the speed of several cores, not one.
-constexpr qint64 kParallelBytes = qint64{16} << 20;
-
 unsigned parse_threads() {
   const unsigned cores = std::thread::hardware_concurrency();
   // The reading thread and the caller's take two; a lone core still gets one.
@@ -837,7 +832,7 @@ JournalRead for_each_batch_of(const QString& folder, qint64 from,
                               const std::function<void(std::shared_ptr<const JournalBatch>)>& take,
                               const std::atomic_bool* cancel, const JournalBatchWorkMaker& make) {
   const QString path = QDir(folder).filePath(kJournalFileName);
-  if (QFileInfo(path).size() - from >= kParallelBytes)
+  if (QFileInfo(path).size() - from >= kJournalParallelBytes)
     return BatchPipeline(path, from, cancel, make).run(take);
   GatheredBatch gathering;
   const JournalRead read = for_each_line(

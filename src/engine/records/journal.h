@@ -320,6 +320,11 @@ struct JournalBatch {
 };
 // About this many bytes of lines a batch.
 inline constexpr size_t kJournalBatchBytes = size_t{1} << 20;
+// A remainder this long is read on one thread and parsed on others while the
+// caller takes the batches before (a copied-in history of a million attempts
+// is parsed at the speed of several cores, not one); below it, more threads
+// cost more than they save.
+inline constexpr qint64 kJournalParallelBytes = qint64{16} << 20;
 // What is done with a batch where it is read in place: maybe on several
 // threads at once, one batch each, while the batch is in that core's cache.
 class JournalBatchWork {

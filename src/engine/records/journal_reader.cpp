@@ -683,7 +683,6 @@ class BatchRelay {
 // reader takes whole.
 class GistWork : public JournalBatchWork {
  public:
-  explicit GistWork(const JournalBatch&) {}
   void line(const JournalLine& l) override {
     LineGist g = gist_of(l);
     if (l.fields && g.kind != LineGist::Kind::Start &&
@@ -707,7 +706,7 @@ struct CatchUpPrep {
 
 class CatchUpWork : public GistWork {
  public:
-  CatchUpWork(const JournalBatch& batch, const ResultsCsvUpdate* csv) : GistWork(batch) {
+  CatchUpWork(const JournalBatch& batch, const ResultsCsvUpdate* csv) {
     if (csv) rows_.emplace(csv->rows_for(batch));
   }
   void line(const JournalLine& l) override {
@@ -724,9 +723,6 @@ class CatchUpWork : public GistWork {
  private:
   std::optional<ResultsCsvUpdate::RowsMaker> rows_;
 };
-
-// Below this much to read, a second thread costs more than it saves.
-constexpr qint64 kRelayBytes = qint64{16} << 20;
 
 // The reader carried on from the index's part, when it has one that reads;
 // where in the journal it goes on from.
@@ -751,8 +747,8 @@ JournalSummary read_journal(const QString& folder, const QDateTime& now,
         for (size_t i = 0; i < batch->lines.size(); ++i) reader.read_line(batch->lines[i], prep, i);
       },
       cancel,
-      [](const JournalBatch& batch) -> std::unique_ptr<JournalBatchWork> {
-        return std::make_unique<GistWork>(batch);
+      [](const JournalBatch&) -> std::unique_ptr<JournalBatchWork> {
+        return std::make_unique<GistWork>();
       });
   if (!read.cancelled && read.end > from)
     save_journal_index(folder, IndexPart{read.end, reader.state()}, std::nullopt);
@@ -788,7 +784,7 @@ JournalCatchUp catch_up_journal(const QString& folder, const QString& key, const
   // One pass from the earlier of the two: each takes the lines past its own start.
   std::optional<BatchRelay> relay;
   const QFileInfo journal(QDir(folder).filePath(kJournalFileName));
-  if (csv && journal.size() - csv_from >= kRelayBytes) relay.emplace(to_csv);
+  if (csv && journal.size() - csv_from >= kJournalParallelBytes) relay.emplace(to_csv);
   const JournalRead read = for_each_batch_of(
       folder, from,
       [&](std::shared_ptr<const JournalBatch> batch) {

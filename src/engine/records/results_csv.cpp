@@ -463,8 +463,8 @@ qint64 ResultsCsvUpdate::from() const {
   return s_->from;
 }
 
-void ResultsCsvUpdate::add(const JournalLine& line, bool key_free) {
-  s_->rows->add_line(line, key_free);
+void ResultsCsvUpdate::add(const JournalLine& line) {
+  s_->rows->add_line(line);
 }
 
 struct ResultsCsvUpdate::RowsMaker::State {

@@ -27,9 +27,8 @@ class ResultsCsvUpdate {
   ResultsCsvUpdate& operator=(const ResultsCsvUpdate&) = delete;
 
   qint64 from() const;  // the journal's first byte its rows come from
-  // Throws ArkError when the table cannot be written. `key_free`: key_free()
-  // said so of bytes that hold the line.
-  void add(const JournalLine& line, bool key_free = false);
+  // Throws ArkError when the table cannot be written.
+  void add(const JournalLine& line);
   // A batch's rows made apart from the table, on any thread: their text and
   // which of the batch's lines are runs (the table still takes them in order).
   struct BatchRows {
