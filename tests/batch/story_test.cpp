@@ -3,7 +3,13 @@
 // joined video read back by ffprobe, a failure that stops a story and the
 // retry that goes on from it, the take a table chooses, and a stop mid-shot
 // followed by a recovery.
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <ctime>
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -11,7 +17,9 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QUrl>
+#include <map>
 #include <nlohmann/json.hpp>
+#include <set>
 
 #include "batch/batch_fixture.h"
 #include "support/qt_print.h"
@@ -77,6 +85,27 @@ class StoryTest : public BatchTest {
         out[{place.value("shot", 0), j.value("rep", 0)}] = j;
     }
     return out;
+  }
+  // The journal's joined videos: story name -> the files joined for it, oldest first.
+  std::map<QString, QStringList> joined() const {
+    std::map<QString, QStringList> out;
+    for (const QByteArray& line :
+         TempDir::read(work.file("out/lumitrel-journal.jsonl")).split('\n')) {
+      const Json j = Json::parse(line.toStdString(), nullptr, false);
+      if (!j.is_object() || j.value("type", "") != "story") continue;
+      out[QString::fromStdString(j.value("name", ""))]
+          << QString::fromStdString(j.value("file", ""));
+    }
+    return out;
+  }
+  // The joined video's metadata tags, as ffprobe reads them.
+  Json tags(const QString& name) const {
+    QProcess p;
+    p.start("ffprobe", {"-v", "error", "-show_entries", "format_tags", "-of", "json",
+                        work.file("out/" + name)});
+    EXPECT_TRUE(p.waitForFinished(30000));
+    const Json j = Json::parse(p.readAllStandardOutput().toStdString(), nullptr, false);
+    return j.is_object() ? j["format"].value("tags", Json::object()) : Json::object();
   }
   // The joined video's seconds and chapter titles, as ffprobe reads them.
   std::pair<double, QStringList> probe(const QString& name) const {
@@ -223,6 +252,137 @@ TEST_F(StoryTest, AStopInTheMiddleOfAShotThenRecoveryPaysForNoShotTwice) {
   EXPECT_EQ(first_frame(creations("链戊 三")[0]),
             sha256_of(QString::fromStdString(made[{2, 1}].value("last_frame", ""))));
   EXPECT_EQ(probe("链戊.mp4").second.size(), 3);
+}
+
+// Stories whose names are alike once made safe for a file, one named as the
+// program's own results table, one ending in the metadata file's escape and
+// one of 300 characters: each joined into a file of its own that holds its
+// name and table, and a second run of the table puts new videos beside them.
+TEST_F(StoryTest, EveryStoryKeepsAFileOfItsOwnAndARunAgainReplacesNone) {
+  struct Case {
+    QString story, marker;
+  };
+  const std::vector<Case> cases = {
+      {"a/b", "名甲"},    {"a_b", "名乙"},
+      {"a b", "名丙"},    {"lumitrel-results", "名丁"},
+      {"结局\\", "名戊"}, {QString(100, u'长') + QString(200, u'x'), "名己"},
+  };
+  QByteArray text = "故事,镜头,提示词,时长\n";
+  for (const Case& c : cases) text += (c.story + ",1," + c.marker + " 开场,4\n").toUtf8();
+  const QString path = table(text);
+  const Result first = run({"--mode", "视频生成", "--concurrency", "3", "--table", path});
+  ASSERT_EQ(first.code, 0) << first.err.toStdString();
+
+  auto check_joined = [&](size_t runs) {
+    const std::map<QString, QStringList> files = joined();
+    std::set<QString> seen;
+    for (const Case& c : cases) {
+      const std::string what = c.marker.toStdString();
+      const QStringList made = files.count(c.story) ? files.at(c.story) : QStringList();
+      EXPECT_EQ(made.size(), static_cast<qsizetype>(runs)) << what;
+      for (const QString& file : made) {
+        EXPECT_TRUE(seen.insert(file).second) << "one file a story: " << file.toStdString();
+        EXPECT_LE(QFile::encodeName(file).size(), 255) << what;
+        const Json t = tags(file);
+        EXPECT_EQ(QString::fromStdString(t.value("title", "")), c.story) << what;
+        const QString comment = QString::fromStdString(t.value("comment", ""));
+        EXPECT_TRUE(comment.startsWith("故事,镜头") && comment.contains(c.marker + " 开场"))
+            << what << ": " << comment.toStdString();
+        const QString csv = QString::fromUtf8(
+            TempDir::read(work.file("out/" + QFileInfo(file).completeBaseName() + ".csv")));
+        EXPECT_TRUE(csv.contains(c.marker + " 开场")) << what << ": " << csv.toStdString();
+      }
+    }
+    // The results table is the run's, not a story's.
+    const QString results = QString::fromUtf8(TempDir::read(work.file("out/lumitrel-results.csv")));
+    for (const Case& c : cases)
+      EXPECT_TRUE(results.contains(c.marker + " 开场")) << results.toStdString();
+    EXPECT_FALSE(results.contains("故事,镜头")) << results.toStdString();
+    return files;
+  };
+  const std::map<QString, QStringList> before = check_joined(1);
+  std::map<QString, QString> bytes;
+  for (const auto& [story, made] : before) {
+    for (const QString& file : made) {
+      bytes[file] = sha256_of(file);
+      bytes[QFileInfo(file).completeBaseName() + ".csv"] =
+          sha256_of(QFileInfo(file).completeBaseName() + ".csv");
+    }
+  }
+
+  const Result again = run({"--mode", "视频生成", "--concurrency", "3", "--table", path});
+  ASSERT_EQ(again.code, 0) << again.err.toStdString();
+  check_joined(2);
+  for (const auto& [file, sum] : bytes)
+    EXPECT_EQ(sha256_of(file), sum) << "the earlier file is kept as it was: " << file.toStdString();
+}
+
+// The work folders of joins whose process died (a SIGKILL mid-join leaves
+// them) are cleared by the next join in the folder; a folder a living join
+// holds, one written to a moment ago, and what is not a join's are left.
+TEST_F(StoryTest, TheNextJoinClearsWhatAKilledJoinLeft) {
+  QDir().mkpath(work.file("out"));
+  const auto age = [](const QString& path, qint64 seconds) {
+    const timespec when[2] = {{::time(nullptr) - seconds, 0}, {::time(nullptr) - seconds, 0}};
+    ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), when, AT_SYMLINK_NOFOLLOW);
+  };
+  struct Case {
+    const char* folder;
+    qint64 idle;          // seconds since it was written to
+    bool held;            // a living join holds it
+    const char* foreign;  // a file no join writes, or nothing
+    bool cleared;         // the folder is gone after the join
+    bool work_files;      // the join's files in it are still there
+  };
+  const std::vector<Case> cases = {
+      {".story-Killed", 3600, false, nullptr, true, false},
+      {".story-Recent", 5, false, nullptr, false, true},
+      {".story-Living", 3600, true, nullptr, false, true},
+      {".story-Shared", 3600, false, "notes.txt", false, false},
+  };
+  std::vector<int> holds;
+  for (const Case& c : cases) {
+    const QString dir = work.file(QString("out/") + c.folder);
+    QDir().mkpath(dir);
+    QStringList files = {"meta.txt", "list.txt", "story.mp4"};
+    if (c.foreign) files << c.foreign;
+    for (const QString& f : files) {
+      TempDir::write(dir + "/" + f, "x");
+      age(dir + "/" + f, c.idle);
+    }
+    age(dir, c.idle);
+    if (c.held) {
+      const int fd = ::open(QFile::encodeName(dir).constData(), O_RDONLY | O_DIRECTORY);
+      ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+      holds.push_back(fd);
+    }
+  }
+  // A link named as a work folder is never followed.
+  QDir().mkpath(work.file("elsewhere"));
+  TempDir::write(work.file("elsewhere/meta.txt"), "x");
+  age(work.file("elsewhere/meta.txt"), 3600);
+  age(work.file("elsewhere"), 3600);
+  ASSERT_TRUE(QFile::link(work.file("elsewhere"), work.file("out/.story-Linked")));
+
+  const Result r =
+      run({"--mode", "视频生成", "--table", table("故事,镜头,提示词,时长\n链辛,1,链辛 一,4\n")});
+  ASSERT_EQ(r.code, 0) << r.err.toStdString();
+  ASSERT_TRUE(QFile::exists(work.file("out/链辛.mp4")));
+  for (const Case& c : cases) {
+    const QString dir = work.file(QString("out/") + c.folder);
+    EXPECT_EQ(!QFileInfo::exists(dir), c.cleared) << c.folder;
+    EXPECT_EQ(QFile::exists(dir + "/meta.txt"), c.work_files) << c.folder;
+    if (c.foreign) {
+      EXPECT_TRUE(QFile::exists(dir + "/" + c.foreign)) << c.folder;
+    }
+  }
+  EXPECT_TRUE(QFile::exists(work.file("elsewhere/meta.txt")));
+  // The join's own work folder goes with it.
+  const QStringList left =
+      QDir(work.file("out"))
+          .entryList({".story-*"}, QDir::AllEntries | QDir::Hidden | QDir::System);
+  EXPECT_EQ(left.size(), 4) << left.join(" ").toStdString();
+  for (const int fd : holds) ::close(fd);
 }
 
 // Drafts of every shot first; the same table with its picks written in then

@@ -15,6 +15,7 @@
 #include "client/log_text.h"
 #include "engine/cost/estimate.h"
 #include "engine/form/run_limits.h"
+#include "engine/run/story_join.h"
 
 namespace lumitrel {
 
@@ -187,7 +188,7 @@ PlannedAttempt planned_attempt(const RunPlan& plan, qint64 k) {
       // the final of a chosen draft "<故事>_shot02_final_04_<task>.mp4".
       if (in.name.isEmpty())
         in.name = QStringLiteral("%1_shot%2")
-                      .arg(sanitize_stem(row.story))
+                      .arg(story_stem(row.story))
                       .arg(in.story.shot, 2, 10, QLatin1Char('0'));
       if (a.rep > takes) in.name += QStringLiteral("_final");
     }

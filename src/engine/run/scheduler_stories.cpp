@@ -52,7 +52,7 @@ QString Scheduler::keyframe_of(RunContext& run, ArkMediaClient& cli, const Attem
   // As every image request: a 429 is waited out, not taken for a failure.
   const ImageResult result = run.gate.send(p, run.log, [&] { return cli.generate_image(req); });
   const QString stem = QStringLiteral("%1_shot%2_keyframe")
-                           .arg(sanitize_stem(a.in.story.story))
+                           .arg(story_stem(a.in.story.story))
                            .arg(a.in.story.shot, 2, 10, QLatin1Char('0'));
   QString path;
   if (result.url) {

@@ -1,6 +1,13 @@
 #include "engine/run/story_join.h"
 #include "catalogue/tx.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QCryptographicHash>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -13,6 +20,7 @@
 
 #include "client/ark_client.h"
 #include "client/log_text.h"
+#include "client/result_file.h"
 
 namespace lumitrel {
 
@@ -116,9 +124,20 @@ QString metadata_value(const QString& text) {
   out.reserve(text.size());
   for (const QChar c : text) {
     if (c == u'=' || c == u';' || c == u'#' || c == u'\\' || c == u'\n') out += u'\\';
-    if (c != u'\r') out += c;
+    if (c != u'\r' && c != QChar(u'\0')) out += c;
   }
   return out;
+}
+
+// A "key=value" line of FFmpeg's metadata file. Its reader takes a line break
+// after an escaped "\" for an escaped line break too, and would run the next
+// line into the value: such a line ends on a NUL first, which ends the value
+// for that reader and is an empty line to one that reads escapes right.
+QString metadata_line(const QString& key, const QString& value) {
+  const QString escaped = metadata_value(value);
+  QString line = key + u'=' + escaped;
+  if (escaped.endsWith(u'\\')) line += QChar(u'\0');
+  return line + u'\n';
 }
 
 // A line of the concat demuxer's list: the path quoted as it reads them.
@@ -135,7 +154,129 @@ QString encoder_for(const QString& codec) {
   return QStringLiteral("libx264");
 }
 
+// What a join writes in its work folder, and all that a clean-up removes there.
+const char* const kWorkFiles[] = {"meta.txt", "list.txt", "story.mp4"};
+const QString kWorkPrefix = QStringLiteral(".story-");
+
+// A folder held for as long as this lives: a join's work folder, which a
+// clean-up of another process leaves alone while it is held.
+class FolderHold {
+ public:
+  explicit FolderHold(const QString& path)
+      : fd_(::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+    if (fd_ >= 0) ::flock(fd_, LOCK_EX);
+  }
+  ~FolderHold() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  FolderHold(const FolderHold&) = delete;
+  FolderHold& operator=(const FolderHold&) = delete;
+
+ private:
+  int fd_;
+};
+
+// The first of "<stem>", "<stem>-2", … that names neither a video nor a table
+// in `outdir`, with `aside` in it as the video. A hard link never replaces a
+// file that appeared meanwhile; where the file system has none, the name is
+// checked and the file moved.
+QString place_joined(const QString& aside, const QString& outdir, const QString& stem,
+                     QString* why) {
+  const QDir dir(outdir);
+  const QByteArray from = QFile::encodeName(aside);
+  for (int n = 1; n < 100000; ++n) {
+    const QString base = n == 1 ? stem : stem + QStringLiteral("-%1").arg(n);
+    const QString target = dir.filePath(base + QStringLiteral(".mp4"));
+    const QByteArray to = QFile::encodeName(target);
+    struct stat st {};
+    if (::lstat(QFile::encodeName(dir.filePath(base + QStringLiteral(".csv"))).constData(), &st) ==
+        0)
+      continue;
+    if (::link(from.constData(), to.constData()) == 0) return target;
+    if (errno == EEXIST) continue;
+    if (errno == EPERM || errno == EOPNOTSUPP || errno == EMLINK) {
+      if (::lstat(to.constData(), &st) == 0) continue;
+      if (std::rename(from.constData(), to.constData()) == 0) return target;
+    }
+    *why = tx("无法写入文件：%1（%2）").arg(target, io_failure_reason(errno));
+    return {};
+  }
+  *why = tx("无法写入文件：%1（%2）").arg(dir.filePath(stem), io_failure_reason(EEXIST));
+  return {};
+}
+
+// `text` in at most `bytes` bytes of UTF-8, never cut inside a character.
+QString cut_to_bytes(const QString& text, qsizetype bytes) {
+  QString out;
+  qsizetype used = 0;
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const qsizetype take = text.at(i).isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+    const qsizetype n = text.mid(i, take).toUtf8().size();
+    if (used + n > bytes) break;
+    out += text.mid(i, take);
+    used += n;
+    i += take - 1;
+  }
+  return out;
+}
+
 }  // namespace
+
+QString story_stem(const QString& story) {
+  // Room for "_shot02_final_04_<task id>" and a "-2" after it, within a file name's 255 bytes.
+  constexpr qsizetype kMaxStemBytes = 100;
+  QString stem = sanitize_stem(story);
+  bool marked = stem != story;
+  // A dot first would hide the files, and ".story-" names the joins' work folders.
+  for (qsizetype i = 0; i < stem.size() && stem.at(i) == u'.'; ++i) {
+    stem[i] = u'_';
+    marked = true;
+  }
+  if (stem.isEmpty()) {
+    stem = QStringLiteral("story");
+    marked = true;
+  }
+  // The program's own files are all "lumitrel-…".
+  if (stem.startsWith(QStringLiteral("lumitrel-"), Qt::CaseInsensitive)) marked = true;
+  if (stem.toUtf8().size() > kMaxStemBytes) marked = true;
+  if (!marked) return stem;
+  const QString mark = QString::fromLatin1(
+      QCryptographicHash::hash(story.toUtf8(), QCryptographicHash::Sha256).toHex().left(8));
+  return cut_to_bytes(stem, kMaxStemBytes - mark.size() - 1) + u'-' + mark;
+}
+
+void clear_story_leftovers(const QString& outdir) {
+  // Long enough for any step of a join between two writes of its files.
+  constexpr qint64 kIdleSeconds = 600;
+  const QDir dir(outdir);
+  const qint64 now = QDateTime::currentSecsSinceEpoch();
+  for (const QString& name :
+       dir.entryList({kWorkPrefix + QStringLiteral("??????")},
+                     QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot | QDir::NoSymLinks)) {
+    const QByteArray path = QFile::encodeName(dir.filePath(name));
+    const int fd = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) continue;
+    struct stat st {};
+    // Held: a join of a living process is at work in it.
+    if (::fstat(fd, &st) != 0 || st.st_uid != ::geteuid() || ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+      ::close(fd);
+      continue;
+    }
+    qint64 newest = st.st_mtime;
+    std::vector<const char*> found;
+    for (const char* file : kWorkFiles) {
+      struct stat f {};
+      if (::fstatat(fd, file, &f, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(f.st_mode)) continue;
+      newest = std::max<qint64>(newest, f.st_mtime);
+      found.push_back(file);
+    }
+    if (now - newest >= kIdleSeconds) {
+      for (const char* file : found) ::unlinkat(fd, file, 0);
+      ::rmdir(path.constData());  // left when anything else is in it
+    }
+    ::close(fd);
+  }
+}
 
 StoryJoinResult join_story(const QString& outdir, const QString& story, const QStringList& clips,
                            const std::vector<int>& shots, const QString& table_text,
@@ -163,22 +304,24 @@ StoryJoinResult join_story(const QString& outdir, const QString& story, const QS
     if (!s) return r;
     shapes.push_back(*s);
   }
-  QTemporaryDir work(QDir(outdir).filePath(QStringLiteral(".story-XXXXXX")));
+  clear_story_leftovers(outdir);
+  QTemporaryDir work(QDir(outdir).filePath(kWorkPrefix + QStringLiteral("XXXXXX")));
   if (!work.isValid()) {
     r.error = tx("无法在输出目录中写临时文件");
     return r;
   }
+  const FolderHold hold(work.path());
   // Chapters a shot, and the story's table where players and tools show it.
-  QString meta = QStringLiteral(";FFMETADATA1\ntitle=%1\ncomment=%2\n")
-                     .arg(metadata_value(story), metadata_value(table_text));
+  QString meta = QStringLiteral(";FFMETADATA1\n") + metadata_line(QStringLiteral("title"), story) +
+                 metadata_line(QStringLiteral("comment"), table_text);
   double at = 0;
   for (size_t i = 0; i < shapes.size(); ++i) {
     const auto start = std::llround(at * 1000);
     at += shapes[i].seconds;
-    meta += QStringLiteral("[CHAPTER]\nTIMEBASE=1/1000\nSTART=%1\nEND=%2\ntitle=%3\n")
+    meta += QStringLiteral("[CHAPTER]\nTIMEBASE=1/1000\nSTART=%1\nEND=%2\n")
                 .arg(start)
-                .arg(std::llround(at * 1000))
-                .arg(metadata_value(tx("镜头 %1").arg(shots.at(i))));
+                .arg(std::llround(at * 1000)) +
+            metadata_line(QStringLiteral("title"), tx("镜头 %1").arg(shots.at(i)));
   }
   r.seconds = at;
   const QString meta_path = work.filePath(QStringLiteral("meta.txt"));
@@ -266,15 +409,9 @@ StoryJoinResult join_story(const QString& outdir, const QString& story, const QS
     r.error = tx("ffmpeg 合成失败：") + r.error;
     return r;
   }
-  const QString stem = sanitize_stem(story);
-  const QString target = QDir(outdir).filePath((stem.isEmpty() ? QStringLiteral("story") : stem) +
-                                               QStringLiteral(".mp4"));
-  // The story's video of an earlier run is replaced in one step, never followed as a link.
-  if (std::rename(QFile::encodeName(aside).constData(), QFile::encodeName(target).constData()) !=
-      0) {
-    r.error = tx("无法写入 ") + target;
-    return r;
-  }
+  // A story's earlier video, or another story's of the same safe name, stays as it is.
+  const QString target = place_joined(aside, outdir, story_stem(story), &r.error);
+  if (target.isEmpty()) return r;
   r.file = target;
   r.copied = same;
   return r;

@@ -18,10 +18,24 @@ struct StoryJoinResult {
   bool copied = false;  // joined without re-encoding
 };
 
-// Joins `clips` (shot `shots[i]` each, in order) into "<outdir>/<story>.mp4",
-// written aside and renamed into place. `abort` ends ffmpeg early.
+// Joins `clips` (shot `shots[i]` each, in order) into "<outdir>/<stem>.mp4"
+// (`story_stem`), written aside and moved into place under a name no file
+// has: beside an earlier video of the story "<stem>-2.mp4", and so on, so
+// that no joined story or its table is ever replaced. `abort` ends ffmpeg early.
 StoryJoinResult join_story(const QString& outdir, const QString& story, const QStringList& clips,
                            const std::vector<int>& shots, const QString& table_text,
                            const std::atomic<bool>* abort);
+
+// The stem of a story's files (its joined video, its table, its clips and
+// keyframes): the name made safe for a file, shortened to leave room for what
+// follows it, and marked with a short fingerprint of the name as typed when
+// the safe form lost something ("a/b" and "a b" are not "a_b"), was shortened,
+// or would be one of the program's own files ("lumitrel-results").
+QString story_stem(const QString& story);
+
+// Removes the work folders (".story-XXXXXX") joins left in `outdir` when
+// their process died: only folders no living join holds, untouched for a
+// while, and in them only the files a join writes.
+void clear_story_leftovers(const QString& outdir);
 
 }  // namespace lumitrel
