@@ -174,6 +174,11 @@ This session can still use the key in the box; after closing the program it must
         <source></source>
         <translation>%1%2 reference images</translation>
     </message>
+    <message id="%1是此镜头的首帧，角色应写“首帧”">
+        <location filename="src/engine/inputs/task_table.cpp"/>
+        <source></source>
+        <translation>The %1 is this shot's first frame: its role should be “首帧” (first_frame)</translation>
+    </message>
     <message id="%1的源视频 %2 秒，需 %3–30 秒">
         <location filename="src/catalogue/model_rules.cpp"/>
         <source></source>
@@ -2434,11 +2439,6 @@ After closing the window, fetch them with Recover videos.</translation>
         <location filename="src/batch/batch_options.cpp"/>
         <source></source>
         <translation>Standard input could not be saved: </translation>
-    </message>
-    <message id="无法写入 ">
-        <location filename="src/engine/run/story_join.cpp"/>
-        <source></source>
-        <translation>Cannot write </translation>
     </message>
     <message id="无法写入文件：%1（%2）">
         <location filename="src/engine/records/results_csv.cpp"/>

@@ -174,6 +174,11 @@
         <source></source>
         <translation>%1%2 张参考图</translation>
     </message>
+    <message id="%1是此镜头的首帧，角色应写“首帧”">
+        <location filename="src/engine/inputs/task_table.cpp"/>
+        <source></source>
+        <translation>%1是此镜头的首帧，角色应写“首帧”</translation>
+    </message>
     <message id="%1的源视频 %2 秒，需 %3–30 秒">
         <location filename="src/catalogue/model_rules.cpp"/>
         <source></source>
@@ -2434,11 +2439,6 @@ Seedream / SeedEdit 每个模型每分钟最多 500 张图片。遇到限流（4
         <location filename="src/batch/batch_options.cpp"/>
         <source></source>
         <translation>无法保存标准输入：</translation>
-    </message>
-    <message id="无法写入 ">
-        <location filename="src/engine/run/story_join.cpp"/>
-        <source></source>
-        <translation>无法写入 </translation>
     </message>
     <message id="无法写入文件：%1（%2）">
         <location filename="src/engine/records/results_csv.cpp"/>

@@ -439,6 +439,14 @@ TEST(TaskTable, StoriesAreCheckedShotByShot) {
       {"甲,1,开场,,,,\n甲,2,收尾,上一镜尾帧;https://e.com/a.jpg,首帧,,\n",
        "第 3 行：此镜头以上一镜尾帧开头，图片只可再写尾帧"},
       {"甲,1,开场,,,,\n甲,2,收尾,上一镜尾帧;https://e.com/z.jpg,尾帧,,\n", ""},
+      // A role written for the opening is the first frame's, in its place.
+      {"甲,1,开场,,,,\n甲,2,收尾,上一镜尾帧,首帧,,\n", ""},
+      {"甲,1,开场,关键帧：雨夜的街道,首帧,,\n", ""},
+      {"甲,1,开场,,,,\n甲,2,收尾,上一镜尾帧;https://e.com/z.jpg,首帧;尾帧,,\n", ""},
+      {"甲,1,开场,,,,\n甲,2,收尾,https://e.com/z.jpg;上一镜尾帧,尾帧;first_frame,,\n", ""},
+      {"甲,1,开场,,,,\n甲,2,收尾,上一镜尾帧,尾帧,,\n",
+       "第 3 行：上一镜尾帧是此镜头的首帧，角色应写“首帧”"},
+      {"甲,1,开场,关键帧：雨夜,参考,,\n", "第 2 行：关键帧是此镜头的首帧，角色应写“首帧”"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.rows.toStdString());
@@ -450,6 +458,14 @@ TEST(TaskTable, StoriesAreCheckedShotByShot) {
       if (problems.isEmpty() && c.rows.startsWith("甲,,")) {
         EXPECT_EQ(table.rows[0].shot, 1);
         EXPECT_EQ(table.rows[1].shot, 2);
+      }
+      // What runs has a role for each image, the opening's taken out.
+      for (const TableRow& row : table.rows) {
+        if (!problems.isEmpty()) break;
+        EXPECT_EQ(row.roles.size(), row.images.size()) << row.row;
+        if (!row.images.isEmpty()) {
+          EXPECT_EQ(row.roles, QStringList{kRoleLast}) << row.row;
+        }
       }
     } catch (const std::exception& e) {
       problems << error_message(e);

@@ -308,11 +308,13 @@ std::optional<TableRow> table_row(const QStringList& line, int number,
           problems << row_prefix(number) + tx("一个镜头只能有一个开头（上一镜尾帧或关键帧）");
         } else if (previous) {
           row.opening = kOpeningPrevious;
+          row.opening_at = static_cast<int>(row.images.size());
         } else if (keyframe.isEmpty()) {
           problems << row_prefix(number) + tx("关键帧缺少提示词（写作“关键帧：<提示词>”）");
         } else {
           row.opening = kOpeningKeyframe;
           row.keyframe = keyframe;
+          row.opening_at = static_cast<int>(row.images.size());
         }
       }
     } else if (id == tc::kRoles) {
@@ -489,6 +491,15 @@ QStringList check_task_table(TaskTable& table, const QString& mode, const QStrin
     QStringList images, roles_for;
     images.reserve(row.images.size());
     roles_for.reserve(row.images.size());
+    // An opening is an image of the cell made while the story runs: a role
+    // written for it, in its place, names the image it is, the first frame.
+    if (!row.opening.isEmpty() && row.opening_at >= 0 &&
+        row.roles.size() == row.images.size() + 1 && row.opening_at < row.roles.size()) {
+      const QString word = row.roles.takeAt(row.opening_at);
+      if (mode == MODE_VIDEO && role_of(word) != kRoleFirst)
+        bad(tx("%1是此镜头的首帧，角色应写“首帧”")
+                .arg(row.opening == kOpeningPrevious ? tx("上一镜尾帧") : tx("关键帧")));
+    }
     const bool roles_given = !row.roles.isEmpty();
     if (roles_given && row.roles.size() != row.images.size()) {
       bad(tx("角色 %1 个，图片 %2 个，应一一对应").arg(row.roles.size()).arg(row.images.size()));

@@ -62,6 +62,7 @@ struct TableRow {
   QString story;
   std::optional<qint64> shot, takes, pick;
   QString opening, keyframe;
+  int opening_at = -1;  // the opening's place among the image cell's entries
   // A prompt with {名字} slots filled from the row's columns of those names.
   std::vector<std::pair<QString, QString>> vars;  // as read: column name, cell
   QString prompt_template;                        // after the check: the prompt as typed
