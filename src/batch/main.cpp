@@ -81,6 +81,12 @@ void write_out(FILE* stream, const QString& text) {
     g_stdout_closed = true;
 }
 
+// A line of the run's log as it is written: stamped, without the key or control characters.
+QString log_line(const QString& line, const QString& key) {
+  return QDateTime::currentDateTime().toString(QStringLiteral("[yyyy-MM-dd HH:mm:ss] ")) +
+         strip_controls(mask_secrets(line, key));
+}
+
 // What the engine tells a window, told to a terminal or a log file instead.
 // The engine's messages run at once on whichever thread sends them, one at a
 // time: there is no UI thread to hand them to.
@@ -105,9 +111,7 @@ class BatchHost : public EngineHost {
   void saveSettings() override {}  // the settings file is the window's to write
   void appendLog(const QString& line) override {
     const std::lock_guard lock(m_);
-    const QString stamped =
-        QDateTime::currentDateTime().toString(QStringLiteral("[yyyy-MM-dd HH:mm:ss] ")) +
-        strip_controls(mask_secrets(line, key_));
+    const QString stamped = log_line(line, key_);
     if (terminal_) {
       write_out(log_, QStringLiteral("\r\x1b[K") + stamped + u'\n');
       draw_bar();
@@ -389,6 +393,11 @@ int main(int argc, char** argv) {
     // Sends nothing, and needs no key.
     const LoadedPrices prices = load_prices(prices_path());
     if (!prices.error.isEmpty()) write_out(stderr, prices.error + u'\n');
+    // A table the run would refuse is refused as the run refuses it, and priced not at all.
+    if (const QString refusal = table_refusal(form); !refusal.isEmpty()) {
+      write_out(stderr, log_line(tx("参数错误") + tx("：") + refusal, QString()) + u'\n');
+      return kExitUsage;
+    }
     const RunEstimate e = estimate_run(form, prices.table);
     if (!e.error.isEmpty()) return usage_error(e.error);
     write_out(stdout, estimate_text(e) + u'\n');

@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QUrl>
 #include <map>
@@ -383,6 +384,43 @@ TEST_F(StoryTest, TheNextJoinClearsWhatAKilledJoinLeft) {
           .entryList({".story-*"}, QDir::AllEntries | QDir::Hidden | QDir::System);
   EXPECT_EQ(left.size(), 4) << left.join(" ").toStdString();
   for (const int fd : holds) ::close(fd);
+}
+
+// A story table the run refuses is refused by the estimate too, in the same
+// words and with the same exit, and priced not at all.
+TEST_F(StoryTest, AnEstimateRefusesWhatTheRunRefuses) {
+  struct Case {
+    const char* what;
+    QByteArray rows;  // after the header 故事,镜头,提示词,图片,条数,选用,时长
+    QString says;
+  };
+  const std::vector<Case> cases = {
+      {"the first shot opens on a previous one", "拒甲,1,拒甲 一,上一镜尾帧,,,4\n",
+       "第 2 行：故事“拒甲”的第一个镜头没有上一镜尾帧可用"},
+      {"a shot twice", "拒乙,1,拒乙 一,,,,4\n拒乙,1,拒乙 二,,,,4\n",
+       "第 3 行：故事“拒乙”的镜头 1 重复"},
+      {"a pick past the takes", "拒丙,1,拒丙 一,,2,3,4\n",
+       "第 2 行：选用第 3 条，但此镜头只有 2 条"},
+      {"a cycle: every shot opens on the one before, the first on the last",
+       "拒丁,1,拒丁 一,上一镜尾帧,,,4\n拒丁,2,拒丁 二,上一镜尾帧,,,4\n",
+       "第 2 行：故事“拒丁”的第一个镜头没有上一镜尾帧可用"},
+  };
+  const QRegularExpression stamp("^\\[[^\\]]*\\] ");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const QString path = table("故事,镜头,提示词,图片,条数,选用,时长\n" + c.rows);
+    const Result ran = run({"--mode", "视频生成", "--table", path});
+    const Result estimate = run({"--mode", "视频生成", "--estimate", "--table", path});
+    EXPECT_EQ(ran.code, 2) << ran.err.toStdString();
+    EXPECT_EQ(estimate.code, ran.code) << estimate.out.toStdString();
+    EXPECT_TRUE(ran.err.contains(c.says)) << ran.err.toStdString();
+    QString refusal = ran.err.trimmed().split(u'\n').last();
+    refusal.remove(stamp);
+    EXPECT_TRUE(refusal.startsWith("参数错误：任务表有")) << refusal.toStdString();
+    EXPECT_TRUE(estimate.err.contains(refusal)) << estimate.err.toStdString();
+    EXPECT_FALSE(estimate.out.contains("预计")) << estimate.out.toStdString();
+  }
+  EXPECT_TRUE(creations("拒").empty()) << "nothing was sent";
 }
 
 // Drafts of every shot first; the same table with its picks written in then

@@ -84,14 +84,24 @@ std::optional<RunStart> RunEngine::refusalBeforeStart() const {
   return std::nullopt;
 }
 
-IntakeCheck RunEngine::intakeCheck() const {
+namespace {
+
+// What a start reads its input by, from the form.
+IntakeCheck intake_of(const Form& form) {
   IntakeCheck check;
-  check.path = table_path_of(form_);
-  check.mode = form_.var_mode.text();
-  check.model = form_.var_model.text().trimmed();
-  check.videoInput = form_.var_video_input_mode.text();
+  check.path = table_path_of(form);
+  check.mode = form.var_mode.text();
+  check.model = form.var_model.text().trimmed();
+  check.videoInput = form.var_video_input_mode.text();
   if (!check.path.isEmpty() && check.mode == MODE_IMAGE)
-    check.group_images = group_size(check.model, LiveSettings(form_));
+    check.group_images = group_size(check.model, LiveSettings(form));
+  return check;
+}
+
+}  // namespace
+
+IntakeCheck RunEngine::intakeCheck() const {
+  IntakeCheck check = intake_of(form_);
   check.save = host_.settingsSaver();
   check.gridSpec = form_.var_prompt_vars.text() + u'\x1f' +
                    (form_.var_vars_in_step.flag() ? u'1' : u'0') + u'\x1f' +
@@ -122,7 +132,42 @@ void refuse_form_errors(const Form& form) {
     throw ArkError(tx("费用上限应为不小于 0 的数字（留空表示不限）"));
 }
 
+// Reads and checks the task table of `check` as a start does; false, and why
+// in `check.error`, when it cannot run. Throws for a table that cannot be read.
+bool check_table(const Form& form, IntakeCheck& check) {
+  auto table = std::make_shared<TaskTable>(read_task_table(check.path, TableImages::Checked));
+  // A model axis: each cell is checked against its own model below, not the form's.
+  const QStringList problems = check_task_table(
+      *table, check.mode, has_model_axis(form) ? QString() : check.model, check.group_images);
+  if (!problems.isEmpty()) {
+    check.error = refusal_list(tx("任务表有 %1 行不能运行："), problems, tx("行"));
+    return false;
+  }
+  if (table->rows.empty()) throw ArkError(tx("没有可执行任务"));
+  // Axes over a table: each row across them, its own settings kept.
+  QStringList refused;
+  check.grid = table_grid_run(form, *table, refused);
+  if (!refused.isEmpty()) {
+    check.error = refusal_list(tx("对比有 %1 格不能运行："), refused, tx("格"));
+    check.grid.reset();
+    return false;
+  }
+  check.table = std::move(table);
+  return true;
+}
+
 }  // namespace
+
+QString table_refusal(const Form& form) {
+  IntakeCheck check = intake_of(form);
+  if (check.path.isEmpty()) return {};
+  try {
+    check_table(form, check);
+  } catch (const std::exception& e) {
+    return error_message(e);
+  }
+  return check.error;
+}
 
 QString form_refusal(const Form& form) {
   try {
@@ -150,25 +195,8 @@ void RunEngine::checkIntake(IntakeCheck& check) const {
         check.grid.reset();
         return;
       }
-    } else {
-      auto table = std::make_shared<TaskTable>(read_task_table(check.path, TableImages::Checked));
-      // A model axis: each cell is checked against its own model below, not the form's.
-      const QStringList problems = check_task_table(
-          *table, check.mode, has_model_axis(form_) ? QString() : check.model, check.group_images);
-      if (!problems.isEmpty()) {
-        check.error = refusal_list(tx("任务表有 %1 行不能运行："), problems, tx("行"));
-        return;
-      }
-      if (table->rows.empty()) throw ArkError(tx("没有可执行任务"));
-      // Axes over a table: each row across them, its own settings kept.
-      QStringList refused;
-      check.grid = table_grid_run(form_, *table, refused);
-      if (!refused.isEmpty()) {
-        check.error = refusal_list(tx("对比有 %1 格不能运行："), refused, tx("格"));
-        check.grid.reset();
-        return;
-      }
-      check.table = std::move(table);
+    } else if (!check_table(form_, check)) {
+      return;
     }
     refuse_form_errors(form_);
     // Written only once the input was read and passed: a refused start leaves the file as it was.

@@ -71,6 +71,12 @@ struct IntakeCheck {
   }
 };
 
+// Why a start of the form's task table would be refused, in the words the
+// start refuses it with ("任务表有 1 行不能运行：…"): the table read and every
+// row checked as a start does, stories shot by shot. Empty when it would
+// start, or when the form runs from its lists.
+QString table_refusal(const Form& form);
+
 // Why the form's settings refuse a start (a choice its model refuses, broken
 // advanced JSON, a cost cap that is no number); empty when they do not.
 QString form_refusal(const Form& form);
