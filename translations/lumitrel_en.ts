@@ -129,6 +129,11 @@ This session can still use the key in the box; after closing the program it must
         <source></source>
         <translation>%1 drafts are older than 7 days; the service no longer makes finals from them</translation>
     </message>
+    <message id="%1 个草稿记录的完成时间晚于现在，无法确认仍在 7 天内，不由它生成成片">
+        <location filename="src/engine/run/results_history.cpp"/>
+        <source></source>
+        <translation>%1 drafts are recorded as finished later than now; they cannot be known to be within 7 days, so no final is made from them</translation>
+    </message>
     <message id="%1 分 %2 秒">
         <location filename="src/engine/form/run_limits.cpp"/>
         <source></source>

@@ -129,6 +129,11 @@
         <source></source>
         <translation>%1 个草稿已超过 7 天，服务不再由它生成成片</translation>
     </message>
+    <message id="%1 个草稿记录的完成时间晚于现在，无法确认仍在 7 天内，不由它生成成片">
+        <location filename="src/engine/run/results_history.cpp"/>
+        <source></source>
+        <translation>%1 个草稿记录的完成时间晚于现在，无法确认仍在 7 天内，不由它生成成片</translation>
+    </message>
     <message id="%1 分 %2 秒">
         <location filename="src/engine/form/run_limits.cpp"/>
         <source></source>

@@ -347,3 +347,50 @@ TEST(ResultsHistory, TheFirstStepOfALongJournalIsItsNewestResults) {
   EXPECT_EQ(whole.entries.size(), 8u);  // nine results, one trashed
   EXPECT_TRUE(reader.read_more().entries.empty()) << "then only what is added";
 }
+
+// "草稿成片" takes a draft ended within the last 7 days by the clock: one
+// older is gone from the service, and one recorded as ended later than now
+// (a planted or wrong time, beyond a clock's drift) is not taken for recent.
+TEST(ResultsHistory, DraftsAreFinishedOnlyWhenTheirTimeIsWithinTheLastSevenDays) {
+  const QDateTime now = QDateTime::fromString("2027-01-05T12:00:00+08:00", Qt::ISODate);
+  const QString site = QString::fromStdString(kSite);
+  struct Case {
+    const char* ended;
+    bool taken;
+    QString says;  // a line of the log, or nothing
+  };
+  const std::vector<Case> cases = {
+      {"2027-01-04T12:00:00+08:00", true, "由 1 个草稿生成成片"},
+      // A clock set back a little since.
+      {"2027-01-05T12:05:00+08:00", true, "由 1 个草稿生成成片"},
+      {"2026-12-28T11:00:00+08:00", false, "1 个草稿已超过 7 天，服务不再由它生成成片"},
+      {"2027-01-06T12:00:00+08:00", false,
+       "1 个草稿记录的完成时间晚于现在，无法确认仍在 7 天内，不由它生成成片"},
+      {"2099-06-01T10:00:00+08:00", false,
+       "1 个草稿记录的完成时间晚于现在，无法确认仍在 7 天内，不由它生成成片"},
+      {"not a time", false, "1 个草稿已超过 7 天，服务不再由它生成成片"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.ended);
+    ResultEntry draft;
+    draft.run = "r1";
+    draft.mode = MODE_VIDEO;
+    draft.model = "seedance-1-5-pro-251215";
+    draft.base_url = site;
+    draft.job = draft.rep = 1;
+    draft.state = attempt_state::kSucceeded;
+    draft.task_id = "cgt-draft";
+    draft.inputs.prompt = "海浪";
+    draft.inputs.draft = true;
+    draft.end = QString::fromUtf8(c.ended);
+    const PlannedRequest planned = finish_drafts_request({draft}, site, "1080p", now);
+    EXPECT_EQ(planned.request.has_value(), c.taken);
+    if (planned.request) {
+      ASSERT_EQ(planned.request->items.size(), 1u);
+      EXPECT_EQ(planned.request->items[0].inputs.draft_task, "cgt-draft");
+    } else {
+      EXPECT_EQ(planned.refusal.text, "输出目录中没有待做成片的草稿（7 天内）");
+    }
+    EXPECT_EQ(planned.log.join(u'\n'), c.says);
+  }
+}

@@ -221,7 +221,7 @@ PlannedRequest finish_drafts_request(const std::vector<ResultEntry>& entries, co
       finished.insert(e.inputs.draft_task);
   }
   std::vector<const ResultEntry*> drafts;
-  qint64 old = 0, elsewhere = 0;
+  qint64 old = 0, ahead = 0, elsewhere = 0;
   for (const ResultEntry& e : entries) {
     if (e.mode != MODE_VIDEO || !e.inputs.draft || e.state != attempt_state::kSucceeded ||
         e.task_id.isEmpty() || finished.count(e.task_id))
@@ -229,6 +229,12 @@ PlannedRequest finish_drafts_request(const std::vector<ResultEntry>& entries, co
     const QDateTime ended = QDateTime::fromString(e.end, Qt::ISODate);
     if (!ended.isValid() || ended.secsTo(now) > kDraftKeptSeconds) {
       ++old;
+      continue;
+    }
+    // Ahead of this clock by more than clocks drift: not a time this program
+    // wrote, so the draft's age, and whether the service still keeps it, is unknown.
+    if (now.secsTo(ended) > kClockDriftSeconds) {
+      ++ahead;
       continue;
     }
     if (e.base_url.isEmpty() || !same_site(e.base_url, site)) {
@@ -239,6 +245,9 @@ PlannedRequest finish_drafts_request(const std::vector<ResultEntry>& entries, co
     drafts.push_back(&e);
   }
   if (old > 0) out.log << tx("%1 个草稿已超过 7 天，服务不再由它生成成片").arg(old);
+  if (ahead > 0)
+    out.log
+        << tx("%1 个草稿记录的完成时间晚于现在，无法确认仍在 7 天内，不由它生成成片").arg(ahead);
   if (elsewhere > 0)
     out.log << tx("%1 个草稿属于另一个站点，请切换到该站点后再做成片").arg(elsewhere);
   if (drafts.empty()) {

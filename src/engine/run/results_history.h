@@ -105,11 +105,15 @@ PlannedRequest selection_request(const std::vector<ResultEntry>& picked, const Q
 
 // The service makes a draft's final from its task id for this long.
 inline constexpr qint64 kDraftKeptSeconds = 7 * 24 * 3600;
+// How far a recorded time may be ahead of the clock and still be taken as
+// written by it (the clock set back a little since).
+inline constexpr qint64 kClockDriftSeconds = 10 * 60;
 
 // "草稿成片" / --finish-drafts: a final for each draft among `entries` (the
 // folder's attempts, oldest first) that succeeded within the last 7 days at
 // `now` and has no final yet, made from its task id at `resolution` (empty:
-// the model's own choice). Only drafts made on `site`.
+// the model's own choice). Only drafts made on `site`; one recorded as ended
+// later than `now` (beyond kClockDriftSeconds) is not taken, and is said.
 PlannedRequest finish_drafts_request(const std::vector<ResultEntry>& entries, const QString& site,
                                      const QString& resolution, const QDateTime& now);
 
