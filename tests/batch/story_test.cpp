@@ -319,9 +319,9 @@ TEST_F(StoryTest, EveryStoryKeepsAFileOfItsOwnAndARunAgainReplacesNone) {
 }
 
 // The work folders of joins whose process died (a SIGKILL mid-join leaves
-// them) are cleared by the next join in the folder; a folder a living join
-// holds, one written to a moment ago, and what is not a join's are left.
-TEST_F(StoryTest, TheNextJoinClearsWhatAKilledJoinLeft) {
+// them) are cleared by the next run of stories in the folder; a folder a
+// living join holds, one written to a moment ago, and what is not a join's are left.
+TEST_F(StoryTest, TheNextRunOfStoriesClearsWhatAKilledJoinLeft) {
   QDir().mkpath(work.file("out"));
   const auto age = [](const QString& path, qint64 seconds) {
     const timespec when[2] = {{::time(nullptr) - seconds, 0}, {::time(nullptr) - seconds, 0}};

@@ -115,6 +115,8 @@ QByteArray Scheduler::story_table(const StoryBoard::Cut& cut) {
 
 void Scheduler::end_stories() {
   const RunPlan& plan = plan_;
+  // What a join killed in an earlier run left: once a run of stories.
+  clear_story_leftovers(plan.outdir);
   tell_story_news();
   // Shots never begun are owed: a retry makes them, from where the story stands.
   const std::vector<qint64> owed = plan.board->never_started();

@@ -304,7 +304,6 @@ StoryJoinResult join_story(const QString& outdir, const QString& story, const QS
     if (!s) return r;
     shapes.push_back(*s);
   }
-  clear_story_leftovers(outdir);
   QTemporaryDir work(QDir(outdir).filePath(kWorkPrefix + QStringLiteral("XXXXXX")));
   if (!work.isValid()) {
     r.error = tx("无法在输出目录中写临时文件");

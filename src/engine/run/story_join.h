@@ -35,7 +35,8 @@ QString story_stem(const QString& story);
 
 // Removes the work folders (".story-XXXXXX") joins left in `outdir` when
 // their process died: only folders no living join holds, untouched for a
-// while, and in them only the files a join writes.
+// while, and in them only the files a join writes. A run of stories calls it
+// once as it ends, before its joins.
 void clear_story_leftovers(const QString& outdir);
 
 }  // namespace lumitrel
