@@ -52,7 +52,8 @@ TEST_F(BatchTest, EnglishWhereAskedWithTheSameRecords) {
                   .contains(R"("mode":"图片生成")"))
       << "the journal's words do not change with the language";
 
-  const Result refused = run({"--lang", "en", "--mode", "image", "--size", "1x1", "--estimate"});
+  const Result refused = run({"--lang", "en", "--mode", "image", "--prompt", "a lighthouse",
+                              "--size", "1x1", "--estimate"});
   EXPECT_EQ(refused.code, 2);
   EXPECT_TRUE(refused.err.contains("Size 1x1 does not suit")) << refused.err.toStdString();
   EXPECT_TRUE(run({"--lang", "xx", "--help"}).err.contains("--lang 只接受 zh、en 或 auto"));
