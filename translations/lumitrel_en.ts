@@ -2470,11 +2470,6 @@ After closing the window, fetch them with Recover videos.</translation>
         <source></source>
         <translation>Cannot write the settings file: %1 (%2)</translation>
     </message>
-    <message id="无法写入设置文件：%1（不是普通文件）">
-        <location filename="src/settings/settings.cpp"/>
-        <source></source>
-        <translation>Cannot write the settings file: %1 (not a regular file)</translation>
-    </message>
     <message id="无法写入运行记录：%1（%2），本次运行不再记录">
         <location filename="src/engine/records/journal.cpp"/>
         <source></source>

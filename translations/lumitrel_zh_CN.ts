@@ -2470,11 +2470,6 @@ Seedream / SeedEdit 每个模型每分钟最多 500 张图片。遇到限流（4
         <source></source>
         <translation>无法写入设置文件：%1（%2）</translation>
     </message>
-    <message id="无法写入设置文件：%1（不是普通文件）">
-        <location filename="src/settings/settings.cpp"/>
-        <source></source>
-        <translation>无法写入设置文件：%1（不是普通文件）</translation>
-    </message>
     <message id="无法写入运行记录：%1（%2），本次运行不再记录">
         <location filename="src/engine/records/journal.cpp"/>
         <source></source>

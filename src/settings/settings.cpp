@@ -108,10 +108,10 @@ Json load_settings(QString* note) {
 
 void save_settings(const Json& map) {
   const QString path = settings_path();
-  // A pipe, a folder or a device in the file's place is left as it is: the
-  // rename below would put the defaults in its place.
-  if (const QFileInfo info(path); info.exists() && !info.isFile())
-    throw ArkError(tx("无法写入设置文件：%1（不是普通文件）").arg(path));
+  // A pipe, a folder or a device in the file's place is left as it is (the
+  // rename below would put these settings in its place); loading said so,
+  // and a run goes on without its settings kept.
+  if (const QFileInfo info(path); info.exists() && !info.isFile()) return;
   ensure_dirs(path);
   const std::string text = map.dump(2, ' ', false, Json::error_handler_t::replace);
   // Written beside the old file and renamed over it: a crash or a full disk

@@ -36,8 +36,8 @@ std::optional<Json> read_settings_file(const QString& path);
 QString settings_language(const QString& path);
 
 // Replaces the file atomically with `map` (two-space indent, UTF-8 as itself).
-// Throws ArkError, writing nothing, when something that is not a regular
-// file stands in its place.
+// Writes nothing when something that is not a regular file (a pipe, a
+// folder, a device) stands in its place: that is left as it is.
 void save_settings(const Json& map);
 
 // What loading gives besides the form values.

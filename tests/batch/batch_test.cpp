@@ -1101,6 +1101,37 @@ TEST_F(BatchTest, AGridOfLongPromptsIsRefusedBeforeItIsMade) {
   EXPECT_LT(after.ru_maxrss, 1024 * 1024) << "peak resident KB of the largest child";
 }
 
+// A list that cannot be read says why; only text that is neither UTF-8 nor
+// GBK says that decoding failed.
+TEST_F(BatchTest, AListThatCannotBeReadSaysWhy) {
+  const QString fifo = work.file("fifo.txt"), big = work.file("big.txt"),
+                folder = work.file("folder.txt"), missing = work.file("missing.txt");
+  ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+  QFile huge(big);
+  ASSERT_TRUE(huge.open(QIODevice::WriteOnly));
+  ASSERT_TRUE(huge.resize((qint64{256} << 20) + 1));  // sparse: costs no disk
+  huge.close();
+  ASSERT_TRUE(QDir().mkpath(folder));
+  TempDir::write(work.file("binary.txt"), QByteArray("\x80\x00\x81", 3));
+  const struct {
+    QString path, why;
+  } lists[] = {{fifo, "（不是普通文件）"},  {"/dev/zero", "（不是普通文件）"},
+               {big, "（超过 256 MB）"},    {folder, "（是文件夹，不是文本文件）"},
+               {missing, "（文件不存在）"}, {work.file("binary.txt"), "（尝试 utf-8/gbk 失败）"}};
+  for (const auto& list : lists) {
+    SCOPED_TRACE(list.path.toStdString());
+    const QStringList uses[] = {
+        {"--mode", "image", "--prompt", "一只{颜色}的猫", "--var", "颜色=@" + list.path},
+        {"--mode", "edit", "--prompt", "换成白色背景", "--urls", list.path}};
+    for (const QStringList& args : uses) {
+      if (args.contains("--urls") && (list.path == folder || list.path == missing)) continue;
+      const Result r = run(args + QStringList{"--estimate"}, false);
+      EXPECT_EQ(r.code, 2) << r.err.toStdString();
+      EXPECT_TRUE(r.err.contains("无法读取文本：" + list.path + list.why)) << r.err.toStdString();
+    }
+  }
+}
+
 // A pipe where the settings file belongs: said on standard error, the
 // defaults stand, nothing hangs and the pipe stays a pipe.
 TEST_F(BatchTest, ASettingsPipeIsSaidAndLeftAlone) {

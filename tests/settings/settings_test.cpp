@@ -224,7 +224,8 @@ TEST_F(SettingsTest, ASettingsPathThatIsNoFileIsSaidAndNeverWritten) {
     EXPECT_EQ(note, "设置文件不是普通文件，已按默认设置启动，也不会写入它：" + path);
     Form f;
     apply_settings(read, f);
-    EXPECT_THROW(save_settings(settings_map(f, WindowState{})), ArkError);
+    f.var_count.set_text("7");
+    EXPECT_NO_THROW(save_settings(settings_map(f, WindowState{})));
     const QFileInfo after(path);
     EXPECT_TRUE(after.exists() && !after.isFile()) << "left as it was";
     EXPECT_TRUE(QDir(QFileInfo(path).absolutePath())

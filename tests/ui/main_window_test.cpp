@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 #include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
@@ -718,6 +720,28 @@ TEST_F(MainWindowTest, AFirstStartShowsTheWayUntilItsFirstRun) {
   app.reset();
   make_app();
   EXPECT_FALSE(child<QLabel>("lbl_first_start")->isVisible());
+}
+
+// A pipe where the settings file belongs: the log says so at start, a run
+// goes on with the defaults, and the pipe is never read nor replaced.
+TEST_F(MainWindowTest, ASettingsPipeIsSaidAndLeftAlone) {
+  serve_images();
+  ensure_dirs(settings_path());
+  ASSERT_EQ(::mkfifo(QFile::encodeName(settings_path()).constData(), 0600), 0);
+  make_app();
+  EXPECT_TRUE(log_text().contains("设置文件不是普通文件，已按默认设置启动，也不会写入它：" +
+                                  settings_path()))
+      << log_text().toStdString();
+  type("ent_key", kTestKey);
+  click_tab("tab_img");
+  ASSERT_TRUE(wait_for([&] { return text_of("cb_mode") == "图片生成"; }));
+  type("txt_img_prompt", "一只蓝色的杯子");
+  click("高级设置");
+  type("ent_base_url", QString::fromStdString(srv->base_url()));
+  ASSERT_TRUE(run_to_end());
+  EXPECT_EQ(srv->requests_to("/api/v3/images/generations").size(), 1u);
+  const QFileInfo after(settings_path());
+  EXPECT_TRUE(after.exists() && !after.isFile()) << "still the pipe";
 }
 
 // "选择图片…" and "选择文件夹…" fill the field as a drop would; under it the
