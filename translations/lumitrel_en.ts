@@ -641,7 +641,7 @@ Press Ctrl+C to stop.</translation>
         <translation>Not a usable video: </translation>
     </message>
     <message id="不是普通文件">
-        <location filename="src/engine/cost/prices.cpp"/>
+        <location filename="src/engine/inputs/intake.cpp"/>
         <source></source>
         <translation>not a regular file</translation>
     </message>
@@ -1597,6 +1597,11 @@ Seedream / SeedEdit allow at most 500 images a minute per model. A rate limit (4
         <source></source>
         <translation>Comparison of %1 cells, </translation>
     </message>
+    <message id="对比展开后的提示词共约 %1 MB，超过上限 %2 MB：请减少格子或缩短提示词">
+        <location filename="src/engine/inputs/grid.cpp"/>
+        <source></source>
+        <translation>The comparison's prompts would come to about %1 MB, over the limit of %2 MB: use fewer cells or shorter prompts</translation>
+    </message>
     <message id="对比有 %1 格不能运行：">
         <location filename="src/engine/run/run_engine.cpp"/>
         <source></source>
@@ -1611,6 +1616,11 @@ Seedream / SeedEdit allow at most 500 images a minute per model. A rate limit (4
         <location filename="src/engine/inputs/grid.cpp"/>
         <source></source>
         <translation>Value %2 of comparison axis %1 is not a number</translation>
+    </message>
+    <message id="对比轴“%1”既不是可对比的设置（%2），也不是提示词中的变量 {%3}">
+        <location filename="src/engine/inputs/grid.cpp"/>
+        <source></source>
+        <translation>The comparison axis “%1” is neither a setting that can be compared (%2) nor a variable {%3} in the prompts</translation>
     </message>
     <message id="对比轴应写作“model=a,b”：">
         <location filename="src/engine/inputs/grid.cpp"/>
@@ -2201,7 +2211,7 @@ After closing the window, fetch them with Recover videos.</translation>
         <translation>Prompt template</translation>
     </message>
     <message id="提示词模板的变量“%1”没有值">
-        <location filename="src/engine/inputs/prompt_template.cpp"/>
+        <location filename="src/engine/inputs/grid.cpp"/>
         <source></source>
         <translation>Variable “%1” of the prompt template has no values</translation>
     </message>
@@ -2211,7 +2221,7 @@ After closing the window, fetch them with Recover videos.</translation>
         <translation>Prompt template variables ({color} filled by “color=red,blue”) and comparison axes (model, size, seed…): every combination in one run, the results laid out as a comparison table</translation>
     </message>
     <message id="提示词模板组合过多：%1 条（最多 %2 条）">
-        <location filename="src/engine/inputs/prompt_template.cpp"/>
+        <location filename="src/engine/inputs/grid.cpp"/>
         <source></source>
         <translation>Too many prompt template combinations: %1 (%2 at most)</translation>
     </message>
@@ -2344,6 +2354,11 @@ After closing the window, fetch them with Recover videos.</translation>
         <location filename="src/engine/records/results_csv.cpp"/>
         <source></source>
         <translation>File</translation>
+    </message>
+    <message id="文件不存在">
+        <location filename="src/engine/inputs/intake.cpp"/>
+        <source></source>
+        <translation>no such file</translation>
     </message>
     <message id="文件不存在：">
         <location filename="src/ui/results_window.cpp"/>
@@ -2530,10 +2545,20 @@ After closing the window, fetch them with Recover videos.</translation>
         <source></source>
         <translation>Cannot resolve the host name</translation>
     </message>
+    <message id="无法读取文本：%1（%2）">
+        <location filename="src/engine/inputs/intake.cpp"/>
+        <source></source>
+        <translation>Cannot read the text: %1 (%2)</translation>
+    </message>
     <message id="无法读取文本：%1（尝试 utf-8/gbk 失败）">
         <location filename="src/engine/inputs/intake.cpp"/>
         <source></source>
         <translation>Cannot read the text: %1 (neither utf-8 nor gbk)</translation>
+    </message>
+    <message id="无法读取文本：%1（超过 %2 MB）">
+        <location filename="src/engine/inputs/intake.cpp"/>
+        <source></source>
+        <translation>Cannot read the text: %1 (over %2 MB)</translation>
     </message>
     <message id="无法读取本地图片：%1（%2）">
         <location filename="src/engine/inputs/local_image.cpp"/>
@@ -2604,6 +2629,11 @@ After closing the window, fetch them with Recover videos.</translation>
         <location filename="src/ui/input_pages.cpp"/>
         <source></source>
         <translation>Time limit</translation>
+    </message>
+    <message id="是文件夹，不是文本文件">
+        <location filename="src/engine/inputs/intake.cpp"/>
+        <source></source>
+        <translation>a folder, not a text file</translation>
     </message>
     <message id="显示 %1 项，共 %2 项">
         <location filename="src/ui/results_window.cpp"/>
@@ -2861,10 +2891,10 @@ Install and run gnome-keyring (e.g. sudo apt install gnome-keyring) or KWallet, 
         <source></source>
         <translation>takes %1 and count %2 differ; write only one</translation>
     </message>
-    <message id="标准输入超过 64 MB">
+    <message id="标准输入超过 %1 MB">
         <location filename="src/batch/batch_options.cpp"/>
         <source></source>
-        <translation>Standard input is over 64 MB</translation>
+        <translation>Standard input is over %1 MB</translation>
     </message>
     <message id="标准输出已关闭：不再开始新的尝试，等待进行中的尝试结束">
         <location filename="src/batch/main.cpp"/>
@@ -3121,6 +3151,16 @@ In the main window choose a mode, fill in prompts or images and press Start: eac
         <location filename="src/engine/run/story_board.cpp"/>
         <source></source>
         <translation>No usable draft, so the final was not begun: Retry failed makes the draft again</translation>
+    </message>
+    <message id="没有提示词：提示词仍是内置的示例“%1”，未发送；请写下要生成的内容">
+        <location filename="src/engine/inputs/intake.cpp"/>
+        <source></source>
+        <translation>No prompt: the prompt is still the built-in example “%1”; nothing was sent. Write what you want made</translation>
+    </message>
+    <message id="没有提示词：标准输入为空">
+        <location filename="src/batch/batch_options.cpp"/>
+        <source></source>
+        <translation>No prompt: standard input is empty</translation>
     </message>
     <message id="没有运行中的故事">
         <location filename="src/engine/run/run_engine.cpp"/>
@@ -3877,6 +3917,11 @@ Tip: with ffmpeg in the program's folder, the first frame is taken automatically
         <location filename="src/engine/inputs/task_table.cpp"/>
         <source></source>
         <translation>%1 roles and %2 images: they should pair one to one</translation>
+    </message>
+    <message id="设置文件不是普通文件，已按默认设置启动，也不会写入它：%1">
+        <location filename="src/settings/settings.cpp"/>
+        <source></source>
+        <translation>The settings file is not a regular file: started with the default settings, and it will not be written: %1</translation>
     </message>
     <message id="设置文件中的模式无法识别：%1，请用 --mode 指定">
         <location filename="src/batch/batch_options.cpp"/>

@@ -641,7 +641,7 @@ Base URL：%1
         <translation>不是可用的视频：</translation>
     </message>
     <message id="不是普通文件">
-        <location filename="src/engine/cost/prices.cpp"/>
+        <location filename="src/engine/inputs/intake.cpp"/>
         <source></source>
         <translation>不是普通文件</translation>
     </message>
@@ -1597,6 +1597,11 @@ Seedream / SeedEdit 每个模型每分钟最多 500 张图片。遇到限流（4
         <source></source>
         <translation>对比 %1 格，</translation>
     </message>
+    <message id="对比展开后的提示词共约 %1 MB，超过上限 %2 MB：请减少格子或缩短提示词">
+        <location filename="src/engine/inputs/grid.cpp"/>
+        <source></source>
+        <translation>对比展开后的提示词共约 %1 MB，超过上限 %2 MB：请减少格子或缩短提示词</translation>
+    </message>
     <message id="对比有 %1 格不能运行：">
         <location filename="src/engine/run/run_engine.cpp"/>
         <source></source>
@@ -1611,6 +1616,11 @@ Seedream / SeedEdit 每个模型每分钟最多 500 张图片。遇到限流（4
         <location filename="src/engine/inputs/grid.cpp"/>
         <source></source>
         <translation>对比轴 %1 的值 %2 不是数字</translation>
+    </message>
+    <message id="对比轴“%1”既不是可对比的设置（%2），也不是提示词中的变量 {%3}">
+        <location filename="src/engine/inputs/grid.cpp"/>
+        <source></source>
+        <translation>对比轴“%1”既不是可对比的设置（%2），也不是提示词中的变量 {%3}</translation>
     </message>
     <message id="对比轴应写作“model=a,b”：">
         <location filename="src/engine/inputs/grid.cpp"/>
@@ -2201,7 +2211,7 @@ Seedream / SeedEdit 每个模型每分钟最多 500 张图片。遇到限流（4
         <translation>提示词模板</translation>
     </message>
     <message id="提示词模板的变量“%1”没有值">
-        <location filename="src/engine/inputs/prompt_template.cpp"/>
+        <location filename="src/engine/inputs/grid.cpp"/>
         <source></source>
         <translation>提示词模板的变量“%1”没有值</translation>
     </message>
@@ -2211,7 +2221,7 @@ Seedream / SeedEdit 每个模型每分钟最多 500 张图片。遇到限流（4
         <translation>提示词模板的变量（{颜色} 由“颜色=红,蓝”填入）与对比轴（模型、尺寸、种子……）：一次生成所有组合，结果排成对比表</translation>
     </message>
     <message id="提示词模板组合过多：%1 条（最多 %2 条）">
-        <location filename="src/engine/inputs/prompt_template.cpp"/>
+        <location filename="src/engine/inputs/grid.cpp"/>
         <source></source>
         <translation>提示词模板组合过多：%1 条（最多 %2 条）</translation>
     </message>
@@ -2344,6 +2354,11 @@ Seedream / SeedEdit 每个模型每分钟最多 500 张图片。遇到限流（4
         <location filename="src/engine/records/results_csv.cpp"/>
         <source></source>
         <translation>文件</translation>
+    </message>
+    <message id="文件不存在">
+        <location filename="src/engine/inputs/intake.cpp"/>
+        <source></source>
+        <translation>文件不存在</translation>
     </message>
     <message id="文件不存在：">
         <location filename="src/ui/results_window.cpp"/>
@@ -2530,10 +2545,20 @@ Seedream / SeedEdit 每个模型每分钟最多 500 张图片。遇到限流（4
         <source></source>
         <translation>无法解析主机名</translation>
     </message>
+    <message id="无法读取文本：%1（%2）">
+        <location filename="src/engine/inputs/intake.cpp"/>
+        <source></source>
+        <translation>无法读取文本：%1（%2）</translation>
+    </message>
     <message id="无法读取文本：%1（尝试 utf-8/gbk 失败）">
         <location filename="src/engine/inputs/intake.cpp"/>
         <source></source>
         <translation>无法读取文本：%1（尝试 utf-8/gbk 失败）</translation>
+    </message>
+    <message id="无法读取文本：%1（超过 %2 MB）">
+        <location filename="src/engine/inputs/intake.cpp"/>
+        <source></source>
+        <translation>无法读取文本：%1（超过 %2 MB）</translation>
     </message>
     <message id="无法读取本地图片：%1（%2）">
         <location filename="src/engine/inputs/local_image.cpp"/>
@@ -2604,6 +2629,11 @@ Seedream / SeedEdit 每个模型每分钟最多 500 张图片。遇到限流（4
         <location filename="src/ui/input_pages.cpp"/>
         <source></source>
         <translation>时限</translation>
+    </message>
+    <message id="是文件夹，不是文本文件">
+        <location filename="src/engine/inputs/intake.cpp"/>
+        <source></source>
+        <translation>是文件夹，不是文本文件</translation>
     </message>
     <message id="显示 %1 项，共 %2 项">
         <location filename="src/ui/results_window.cpp"/>
@@ -2861,10 +2891,10 @@ Seedream / SeedEdit 每个模型每分钟最多 500 张图片。遇到限流（4
         <source></source>
         <translation>条数 %1 与数量 %2 不同，只写一个</translation>
     </message>
-    <message id="标准输入超过 64 MB">
+    <message id="标准输入超过 %1 MB">
         <location filename="src/batch/batch_options.cpp"/>
         <source></source>
-        <translation>标准输入超过 64 MB</translation>
+        <translation>标准输入超过 %1 MB</translation>
     </message>
     <message id="标准输出已关闭：不再开始新的尝试，等待进行中的尝试结束">
         <location filename="src/batch/main.cpp"/>
@@ -3121,6 +3151,16 @@ Seedream / SeedEdit 每个模型每分钟最多 500 张图片。遇到限流（4
         <location filename="src/engine/run/story_board.cpp"/>
         <source></source>
         <translation>没有可用的草稿，成片未开始：“重试失败项”会重做草稿</translation>
+    </message>
+    <message id="没有提示词：提示词仍是内置的示例“%1”，未发送；请写下要生成的内容">
+        <location filename="src/engine/inputs/intake.cpp"/>
+        <source></source>
+        <translation>没有提示词：提示词仍是内置的示例“%1”，未发送；请写下要生成的内容</translation>
+    </message>
+    <message id="没有提示词：标准输入为空">
+        <location filename="src/batch/batch_options.cpp"/>
+        <source></source>
+        <translation>没有提示词：标准输入为空</translation>
     </message>
     <message id="没有运行中的故事">
         <location filename="src/engine/run/run_engine.cpp"/>
@@ -3877,6 +3917,11 @@ Ctrl+C 一次：不再开始新的尝试，进行中的在停止点结束后退�
         <location filename="src/engine/inputs/task_table.cpp"/>
         <source></source>
         <translation>角色 %1 个，图片 %2 个，应一一对应</translation>
+    </message>
+    <message id="设置文件不是普通文件，已按默认设置启动，也不会写入它：%1">
+        <location filename="src/settings/settings.cpp"/>
+        <source></source>
+        <translation>设置文件不是普通文件，已按默认设置启动，也不会写入它：%1</translation>
     </message>
     <message id="设置文件中的模式无法识别：%1，请用 --mode 指定">
         <location filename="src/batch/batch_options.cpp"/>

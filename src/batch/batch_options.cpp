@@ -3,6 +3,9 @@
 
 #include "catalogue/language.h"
 
+#include <errno.h>
+#include <unistd.h>
+
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -21,6 +24,8 @@
 #include "engine/form/model_choices.h"
 #include "engine/form/run_limits.h"
 #include "engine/form/setting_table.h"
+#include "engine/inputs/intake.h"
+#include "engine/inputs/task_table.h"
 #include "engine/run/run_engine.h"
 #include "settings/settings.h"
 
@@ -67,19 +72,36 @@ qint64 whole_number(const QString& option, const QString& text, qint64 lo, qint6
 
 }  // namespace
 
-// Standard input read whole (at most 64 MB) into a private temporary file
-// that lives as long as the program; its path.
-static QString stdin_list_file(const QString& suffix) {
-  constexpr qint64 kMaxStdin = qint64{64} << 20;
+// Standard input read to its end into a private temporary file that lives
+// as long as the program; its path. A pipe may be slow (a writer that pauses
+// between lines), so the read waits for the end however long it takes, but
+// never takes more than `cap` bytes: an endless writer is refused, as a file
+// over the cap would be. `blank`: nothing but white space came.
+static QString stdin_list_file(const QString& suffix, qint64 cap, bool& blank) {
   static std::vector<std::unique_ptr<QTemporaryFile>> kept;
-  QFile in;
-  if (!in.open(stdin, QIODevice::ReadOnly)) throw ArkError(tx("无法读取标准输入"));
-  const QByteArray bytes = in.read(kMaxStdin + 1);
-  if (bytes.size() > kMaxStdin) throw ArkError(tx("标准输入超过 64 MB"));
   auto file = std::make_unique<QTemporaryFile>(
       QDir::temp().filePath(QStringLiteral("lumitrel-stdin-XXXXXX") + suffix));
-  if (!file->open() || file->write(bytes) != bytes.size() || !file->flush())
-    throw ArkError(tx("无法保存标准输入：") + file->errorString());
+  if (!file->open()) throw ArkError(tx("无法保存标准输入：") + file->errorString());
+  std::vector<char> block(size_t{1} << 20);
+  qint64 total = 0;
+  blank = true;
+  for (;;) {
+    const ssize_t n = ::read(STDIN_FILENO, block.data(), block.size());
+    if (n < 0 && errno == EINTR) continue;
+    // A closed standard input (EBADF) gives nothing, as an empty one does.
+    if (n < 0 && errno != EBADF) throw ArkError(tx("无法读取标准输入"));
+    if (n <= 0) break;
+    total += n;
+    if (total > cap) throw ArkError(tx("标准输入超过 %1 MB").arg(cap >> 20));
+    if (blank) {
+      blank = std::all_of(block.data(), block.data() + n, [](char c) {
+        return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+      });
+    }
+    if (file->write(block.data(), n) != n)
+      throw ArkError(tx("无法保存标准输入：") + file->errorString());
+  }
+  if (!file->flush()) throw ArkError(tx("无法保存标准输入：") + file->errorString());
   kept.push_back(std::move(file));
   return kept.back()->fileName();
 }
@@ -179,17 +201,26 @@ BatchOptions parse_batch_options(const QStringList& args) {
       throw ArkError(tx("多余的参数：%1（选项都以 -- 开头）").arg(arg));
     }
   }
-  // "-": the list comes from standard input, kept in a private file for the run.
-  const std::pair<std::optional<QString> BatchOptions::*, const char*> lists[] = {
-      {&BatchOptions::urls, ".txt"},
-      {&BatchOptions::prompts_file, ".txt"},
-      {&BatchOptions::table, ".csv"}};
+  // "-": the list comes from standard input, kept in a private file for the
+  // run, within the bound a named file of its kind has.
+  const struct {
+    std::optional<QString> BatchOptions::*field;
+    const char* suffix;
+    qint64 cap;
+  } lists[] = {{&BatchOptions::urls, ".txt", kMaxTextFileBytes},
+               {&BatchOptions::prompts_file, ".txt", kMaxTextFileBytes},
+               {&BatchOptions::table, ".csv", kMaxTableBytes}};
   auto from_stdin = [&o](auto field) { return o.*field && *(o.*field) == QStringLiteral("-"); };
   if (std::count_if(std::begin(lists), std::end(lists),
-                    [&](const auto& l) { return from_stdin(l.first); }) > 1)
+                    [&](const auto& l) { return from_stdin(l.field); }) > 1)
     throw ArkError(tx("只有一个选项可以读标准输入（-）"));
-  for (const auto& [field, suffix] : lists) {
-    if (from_stdin(field)) o.*field = stdin_list_file(QString::fromLatin1(suffix));
+  for (const auto& l : lists) {
+    if (!from_stdin(l.field)) continue;
+    bool blank = true;
+    o.*(l.field) = stdin_list_file(QString::fromLatin1(l.suffix), l.cap, blank);
+    // Prompts asked for and none given: nothing else stands in for them.
+    if (blank && l.field == &BatchOptions::prompts_file)
+      throw ArkError(tx("没有提示词：标准输入为空"));
   }
   if (int(o.recover) + int(o.retry_failed) + int(o.finish_drafts) > 1)
     throw ArkError(tx("--recover、--retry-failed 与 --finish-drafts 只能选一个"));
@@ -292,6 +323,10 @@ void apply_inputs(const BatchOptions& o, const QString& mode, Form& form) {
                       : mode == MODE_IMAGE ? form.txt_img_prompt
                                            : form.txt_video_prompt;
     area.set_text(o.prompts.join(u'\n'));
+    // Typed here: the user's own, whatever it says.
+    (mode == MODE_EDIT    ? form.edit_prompt_example
+     : mode == MODE_IMAGE ? form.img_prompt_example
+                          : form.video_prompt_example) = false;
   }
 }
 

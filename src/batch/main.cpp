@@ -1,6 +1,8 @@
 // lumitrel-batch: one batch without a window, for cron, scripts and servers
 // with no display. The same settings file, job intake, engine and journal as
 // the window; the key from ARK_API_KEY or the window's credential store.
+#include <errno.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -356,6 +358,13 @@ void watch_run(RunEngine& engine, BatchHost& host) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A closed standard input (`<&-`) gets /dev/null in its place before
+  // anything is opened: a file the program opens would otherwise take
+  // descriptor 0 and be read as the list that `-` asks for.
+  if (fcntl(STDIN_FILENO, F_GETFD) == -1 && errno == EBADF) {
+    const int fd = open("/dev/null", O_RDONLY);
+    if (fd > STDIN_FILENO) close(fd);
+  }
   // The transfer library starts once, before any thread can use it.
   init_network();
   QCoreApplication app(argc, argv);

@@ -74,6 +74,12 @@ Json load_settings(QString* note) {
   // next run writes the file, so the old one is kept beside it first (once:
   // the same bytes are not copied again at every start).
   const QFileInfo info(path);
+  // Something there that is no file (a pipe, a folder, a device): never
+  // read, never written over, and said, for it is not what was meant.
+  if (info.exists() && !info.isFile()) {
+    if (note) *note = tx("设置文件不是普通文件，已按默认设置启动，也不会写入它：%1").arg(path);
+    return Json::object();
+  }
   if (!info.isFile()) return Json::object();
   QFile bad(path);
   QByteArray bytes;
@@ -102,6 +108,10 @@ Json load_settings(QString* note) {
 
 void save_settings(const Json& map) {
   const QString path = settings_path();
+  // A pipe, a folder or a device in the file's place is left as it is (the
+  // rename below would put these settings in its place); loading said so,
+  // and a run goes on without its settings kept.
+  if (const QFileInfo info(path); info.exists() && !info.isFile()) return;
   ensure_dirs(path);
   const std::string text = map.dump(2, ' ', false, Json::error_handler_t::replace);
   // Written beside the old file and renamed over it: a crash or a full disk
@@ -304,6 +314,12 @@ LoadedSettings apply_settings(const Json& map_in, Form& form) {
       load_window(s, v, loaded);
     } else {
       load_row(s, v, form);
+    }
+    if (s.kind == SettingKind::Prompt) {
+      const bool example = !as_text(v).has_value();
+      if (s.area == &Form::txt_edit_prompt) form.edit_prompt_example = example;
+      if (s.area == &Form::txt_img_prompt) form.img_prompt_example = example;
+      if (s.area == &Form::txt_video_prompt) form.video_prompt_example = example;
     }
   }
   load_special(map, form);

@@ -23,7 +23,9 @@ void ensure_dirs(const QString& path);
 
 // The settings file's object, or an empty one. A file there that is not a
 // JSON object is copied to "settings.json.bad-<time>" first (the next run
-// writes over it) and `note` says so, once for the same bytes.
+// writes over it) and `note` says so, once for the same bytes; something
+// there that is not a regular file (a pipe, a folder) is said in `note` and
+// left alone.
 Json load_settings(QString* note = nullptr);
 // The object of a settings file anywhere; nullopt when it is missing, not a
 // regular file, too large, or not a UTF-8 JSON object.
@@ -34,6 +36,8 @@ std::optional<Json> read_settings_file(const QString& path);
 QString settings_language(const QString& path);
 
 // Replaces the file atomically with `map` (two-space indent, UTF-8 as itself).
+// Writes nothing when something that is not a regular file (a pipe, a
+// folder, a device) stands in its place: that is left as it is.
 void save_settings(const Json& map);
 
 // What loading gives besides the form values.

@@ -23,6 +23,7 @@
 #include "catalogue/catalogue.h"
 #include "catalogue/model_table.h"
 #include "engine/form/run_limits.h"
+#include "engine/inputs/intake.h"
 #include "engine/records/journal.h"
 #include "settings/settings.h"
 #include "ui/input_tabs.h"
@@ -134,7 +135,14 @@ void MainWindow::followChecklist() {
   auto update = [this] {
     if (!firstStart_) return;
     const QString mode = form_.var_mode.text();
-    auto filled = [](const FormValue& v) { return !v.text().trimmed().isEmpty(); };
+    auto filled = [this](const FormValue& v) {
+      // The built-in example in a prompt area is shown to be replaced: no input yet.
+      for (const FormValue Form::*area :
+           {&Form::txt_edit_prompt, &Form::txt_img_prompt, &Form::txt_video_prompt}) {
+        if (&v == &(form_.*area) && prompt_is_example(form_, area)) return false;
+      }
+      return !v.text().trimmed().isEmpty();
+    };
     const QString base = form_.var_base_url.text();
     const bool keyReady = !effectiveKey().isEmpty() || base.contains(QStringLiteral("127.0.0.1")) ||
                           base.contains(QStringLiteral("localhost"));

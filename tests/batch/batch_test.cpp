@@ -2,6 +2,8 @@
 // lines, exit codes, signals, and what it links.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <QDateTime>
 #include <QDir>
@@ -52,7 +54,8 @@ TEST_F(BatchTest, EnglishWhereAskedWithTheSameRecords) {
                   .contains(R"("mode":"图片生成")"))
       << "the journal's words do not change with the language";
 
-  const Result refused = run({"--lang", "en", "--mode", "image", "--size", "1x1", "--estimate"});
+  const Result refused = run({"--lang", "en", "--mode", "image", "--prompt", "a lighthouse",
+                              "--size", "1x1", "--estimate"});
   EXPECT_EQ(refused.code, 2);
   EXPECT_TRUE(refused.err.contains("Size 1x1 does not suit")) << refused.err.toStdString();
   EXPECT_TRUE(run({"--lang", "xx", "--help"}).err.contains("--lang 只接受 zh、en 或 auto"));
@@ -962,6 +965,184 @@ TEST_F(BatchTest, TermDuringTheModelCheckDoesNotWaitForIt) {
   ASSERT_TRUE(p.waitForFinished(40000));
   EXPECT_LT(clock.elapsed(), 5000) << "the lookup is left behind, not waited for";
   EXPECT_EQ(p.exitCode(), 128 + SIGTERM) << p.readAllStandardError().toStdString();
+}
+
+}  // namespace
+
+namespace {
+
+// lumitrel-batch with `script` before it in a shell: `"$@"` is the batch and
+// its arguments, so that a pipe, a redirection or a closed descriptor stands
+// where a script would write it.
+Result run_in_shell(const QString& script, const QStringList& args, const QProcessEnvironment& env,
+                    const QString& dir) {
+  QProcess p;
+  p.setProcessEnvironment(env);
+  p.setWorkingDirectory(dir);
+  p.start("/bin/sh", QStringList{"-c", script, "sh", QStringLiteral(LUMITREL_BATCH)} + args);
+  EXPECT_TRUE(p.waitForFinished(120000));
+  return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
+          QString::fromUtf8(p.readAllStandardOutput()),
+          QString::fromUtf8(p.readAllStandardError())};
+}
+
+// Standard input is read to its end however slowly it comes, within the cap
+// a named list has; an input that gives nothing is refused with 2, and the
+// settings' prompt never stands in for it.
+TEST_F(BatchTest, StandardInputIsReadToItsEndAndBounded) {
+  QDir().mkpath(home.file("AppData/Roaming/Corvanta"));
+  // A prompt of the user's own in the settings: what an empty input must not send.
+  TempDir::write(home.file("AppData/Roaming/Corvanta/settings.json"),
+                 R"({"img_prompt_fallback": "设置里的提示词"})");
+  const QStringList image{"--site", base, "--out", work.file("out"), "--mode", "image"};
+  const QStringList estimate =
+      image + QStringList{"--model", "seedream-4-5-251128", "--estimate", "--prompts", "-"};
+  const struct {
+    const char* why;
+    QString script;
+    QStringList args;
+    int code;
+    QString says;  // in standard error, or the estimate on standard output
+  } rows[] = {
+      {"closed", R"("$@" <&-)", estimate, 2, "没有提示词：标准输入为空"},
+      {"/dev/null", R"("$@" </dev/null)", estimate, 2, "没有提示词：标准输入为空"},
+      {"empty", R"(printf '' | "$@")", estimate, 2, "没有提示词：标准输入为空"},
+      {"blank lines", R"(printf ' \n\n\t\n' | "$@")", estimate, 2, "没有提示词：标准输入为空"},
+      {"200000 lines", R"(seq 200000 | "$@")", estimate, 0, "预计 200000 张图"},
+      {"three lines with pauses", R"((echo 一; sleep 0.4; echo 二; sleep 0.4; echo 三) | "$@")",
+       estimate, 0, "预计 3 张图"},
+      {"endless", R"(yes 一只猫 | "$@")", estimate, 2, "标准输入超过 256 MB"},
+      {"a table with pauses",
+       R"((echo 提示词; sleep 0.4; echo 一; sleep 0.4; echo 二; echo 三) | "$@")",
+       image + QStringList{"--model", "seedream-4-5-251128", "--estimate", "--table", "-"}, 0,
+       "预计 3 张图"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.why);
+    const Result r = run_in_shell(row.script, row.args, env(), work.path());
+    EXPECT_EQ(r.code, row.code) << r.out.toStdString() << r.err.toStdString();
+    EXPECT_TRUE((row.code == 0 ? r.out : r.err).contains(row.says))
+        << r.out.toStdString() << r.err.toStdString();
+    EXPECT_FALSE(r.err.contains("设置里的提示词"));
+  }
+  EXPECT_FALSE(QFileInfo::exists(work.file("out/lumitrel-journal.jsonl"))) << "nothing sent";
+
+  // Three prompts written over time are three requests, not the first read's one.
+  const Result slow =
+      run_in_shell(R"((echo 一只猫; sleep 0.4; echo 一只狗; sleep 0.4; echo 一只鸟) | "$@")",
+                   image + QStringList{"--prompts", "-"}, env(), work.path());
+  EXPECT_EQ(slow.code, 0) << slow.err.toStdString();
+  EXPECT_EQ(outputs("img_*.jpg").size(), 3) << slow.err.toStdString();
+}
+
+// No input at all in a mode that takes prompts, and a fresh home: the only
+// prompt would be the built-in example, which no one asked for. Refused with
+// 2 and nothing reaches the service; the same text given is sent.
+TEST_F(BatchTest, NoInputAtAllSendsNothing) {
+  ArkStandIn srv;
+  srv.on("GET", "/api/v3/models", ArkStandIn::json(200, R"({"data":[]})"));
+  srv.on("POST", "/api/v3/images/generations",
+         ArkStandIn::json(200, R"({"data":[{"url":")" + srv.url("/r.png") + R"("}]})"));
+  srv.on("GET", "/r.png", ArkStandIn::bytes(200, lumitrel::test::kPngBytes, "image/png"));
+  srv.on("POST", "/api/v3/contents/generations/tasks", ArkStandIn::json(200, R"({"id":"cgt-1"})"));
+  const QStringList site{"--site", QString::fromStdString(srv.base_url()), "--out",
+                         work.file("out")};
+  const struct {
+    const char* why;
+    QStringList args;
+  } rows[] = {
+      {"image", {"--mode", "image"}},
+      {"video", {"--mode", "video"}},
+      {"image, an estimate", {"--mode", "image", "--estimate"}},
+      {"image-to-video", {"--mode", "video", "--urls", "https://example.com/a.png"}},
+      {"edit", {"--mode", "edit", "--urls", "https://example.com/a.png"}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.why);
+    const Result r = run(site + row.args, true, false);
+    EXPECT_EQ(r.code, 2) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains("没有提示词：提示词仍是内置的示例")) << r.err.toStdString();
+    EXPECT_TRUE(r.out.isEmpty()) << r.out.toStdString();
+  }
+  EXPECT_TRUE(srv.requests_to("/api/v3/images/generations").empty());
+  EXPECT_TRUE(srv.requests_to("/api/v3/contents/generations/tasks").empty());
+
+  const Result typed = run(
+      site + QStringList{"--mode", "image", "--prompt", "一张干净的产品海报，柔和灯光，留白构图"},
+      true, false);
+  EXPECT_EQ(typed.code, 0) << typed.err.toStdString();
+  EXPECT_EQ(srv.requests_to("/api/v3/images/generations").size(), 1u);
+}
+
+// A 100 KB template across 100,000 cells would hold 10 GB of prompts: the
+// estimate refuses it by their bytes before one is made, in little memory.
+// The child runs under an address-space cap so that a regression fails
+// instead of taking the machine's memory.
+TEST_F(BatchTest, AGridOfLongPromptsIsRefusedBeforeItIsMade) {
+  QByteArray values;
+  for (int i = 0; i < 1000; ++i) values += QByteArray::number(i) + '\n';
+  TempDir::write(work.file("values.txt"), values);
+  const QString prompts = prompts_file(QByteArray(100 * 1024, 'x') + "{a}\n");
+  QStringList seeds;
+  for (int i = 1; i <= 100; ++i) seeds << QString::number(i);
+  rusage before{};
+  ASSERT_EQ(getrusage(RUSAGE_CHILDREN, &before), 0);
+  const Result r = run_in_shell(
+      R"(ulimit -v 4000000; exec "$@")",
+      {"--site", "https://ark.ap-southeast.bytepluses.com/api/v3", "--out", work.file("out"),
+       "--mode", "image", "--model", "seedream-4-5-251128", "--prompts", prompts, "--var",
+       "a=@" + work.file("values.txt"), "--axis", "seed=" + seeds.join(','), "--estimate"},
+      env(false), work.path());
+  rusage after{};
+  ASSERT_EQ(getrusage(RUSAGE_CHILDREN, &after), 0);
+  EXPECT_EQ(r.code, 2) << r.out.toStdString() << r.err.toStdString();
+  EXPECT_TRUE(r.err.contains("对比展开后的提示词共约 9766 MB，超过上限 128 MB"))
+      << r.err.toStdString();
+  EXPECT_LT(after.ru_maxrss, 1024 * 1024) << "peak resident KB of the largest child";
+}
+
+// A list that cannot be read says why; only text that is neither UTF-8 nor
+// GBK says that decoding failed.
+TEST_F(BatchTest, AListThatCannotBeReadSaysWhy) {
+  const QString fifo = work.file("fifo.txt"), big = work.file("big.txt"),
+                folder = work.file("folder.txt"), missing = work.file("missing.txt");
+  ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+  QFile huge(big);
+  ASSERT_TRUE(huge.open(QIODevice::WriteOnly));
+  ASSERT_TRUE(huge.resize((qint64{256} << 20) + 1));  // sparse: costs no disk
+  huge.close();
+  ASSERT_TRUE(QDir().mkpath(folder));
+  TempDir::write(work.file("binary.txt"), QByteArray("\x80\x00\x81", 3));
+  const struct {
+    QString path, why;
+  } lists[] = {{fifo, "（不是普通文件）"},  {"/dev/zero", "（不是普通文件）"},
+               {big, "（超过 256 MB）"},    {folder, "（是文件夹，不是文本文件）"},
+               {missing, "（文件不存在）"}, {work.file("binary.txt"), "（尝试 utf-8/gbk 失败）"}};
+  for (const auto& list : lists) {
+    SCOPED_TRACE(list.path.toStdString());
+    const QStringList uses[] = {
+        {"--mode", "image", "--prompt", "一只{颜色}的猫", "--var", "颜色=@" + list.path},
+        {"--mode", "edit", "--prompt", "换成白色背景", "--urls", list.path}};
+    for (const QStringList& args : uses) {
+      if (args.contains("--urls") && (list.path == folder || list.path == missing)) continue;
+      const Result r = run(args + QStringList{"--estimate"}, false);
+      EXPECT_EQ(r.code, 2) << r.err.toStdString();
+      EXPECT_TRUE(r.err.contains("无法读取文本：" + list.path + list.why)) << r.err.toStdString();
+    }
+  }
+}
+
+// A pipe where the settings file belongs: said on standard error, the
+// defaults stand, nothing hangs and the pipe stays a pipe.
+TEST_F(BatchTest, ASettingsPipeIsSaidAndLeftAlone) {
+  const QString path = home.file("AppData/Roaming/Corvanta/settings.json");
+  QDir().mkpath(QFileInfo(path).absolutePath());
+  ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+  const Result r = run({"--mode", "image", "--prompt", "一只猫", "--estimate"});
+  EXPECT_EQ(r.code, 0) << r.err.toStdString();
+  EXPECT_TRUE(r.err.contains("设置文件不是普通文件，已按默认设置启动，也不会写入它：" + path))
+      << r.err.toStdString();
+  EXPECT_TRUE(QFileInfo(path).exists() && !QFileInfo(path).isFile());
 }
 
 }  // namespace

@@ -92,6 +92,7 @@ TEST_F(SandboxE2E, AllThreeModes) {
   EXPECT_EQ(text_of("cb_base_preset"), "自定义");
 
   type("ent_edit_urls", files + "sample.jpeg");
+  type("txt_edit_prompt", "换成白色背景");
   run_mode("图片编辑");
   ASSERT_EQ(outputs("edit_001_01_*.jpg").size(), 1) << log_lines().join("\n").toStdString();
   EXPECT_EQ(QImage(work.file("output/" + outputs("edit_001_01_*.jpg")[0])).size(), QSize(768, 512))
@@ -159,6 +160,7 @@ TEST_F(SandboxE2E, AllThreeModesAtFourInFlight) {
   EXPECT_EQ(text_of("spn_concurrency"), "4");
 
   type("ent_edit_urls", files + "sample.jpeg " + files + "sample.jpeg " + files + "sample.jpeg");
+  type("txt_edit_prompt", "换成白色背景");
   run_mode("图片编辑");
   EXPECT_EQ(load_settings()["concurrency"], 4) << "saved with the run";
   EXPECT_EQ(outputs("edit_*.jpg").size(), 6) << log_lines().join("\n").toStdString();
@@ -335,6 +337,7 @@ TEST_F(SandboxE2E, AFolderOfPhotosDroppedOntoTheEditTabIsABatch) {
   make_app();
   type_key();
 
+  type("txt_edit_prompt", "换成白色背景");
   auto* urls = child<QLineEdit>("ent_edit_urls");
   ASSERT_TRUE(drop_paths(urls, {photos.path()}));
   EXPECT_EQ(urls->text(), photos.path());

@@ -101,8 +101,94 @@ TEST(PromptTemplate, TenThousandCellsAreMadeWhole) {
   EXPECT_THROW(fill_template("{a}{b}{c}{d}{a}x{b}", vars, FillMode::Cross, 999), ArkError);
 }
 
+// The bytes of every filling together, counted without filling, are the
+// bytes the fillings have.
+TEST(PromptTemplate, TheFillingsBytesAreCountedWithoutMakingThem) {
+  const std::map<QString, QStringList> vars = {
+      {"颜色", {"红", "blue", "墨绿色"}}, {"动物", {"猫", "dog"}}, {"表情", {"😀", "x", "é"}}};
+  for (const QString& text : {QString("一只{颜色}的{动物}"), QString("{颜色}{颜色}{动物}x{{y}}"),
+                              QString("{红|蓝}{颜色}·{表情}{动物}"), QString("无槽")}) {
+    for (FillMode mode : {FillMode::Cross, FillMode::InStep}) {
+      if (mode == FillMode::InStep && text.contains("{动物}")) continue;  // unequal lists
+      qint64 made = 0;
+      for (const FilledPrompt& f : fill_template(text, vars, mode))
+        made += f.prompt.toUtf8().size();
+      EXPECT_EQ(template_bytes(text, vars, mode), made) << text.toStdString();
+    }
+  }
+  EXPECT_EQ(utf8_size(QString::fromUtf8("a é 你 😀")),
+            QString::fromUtf8("a é 你 😀").toUtf8().size());
+}
+
+// A 100 KB template across 100,000 cells would hold 10 GB of prompts: it is
+// refused by their bytes, before one cell is made.
+TEST(PromptTemplate, AGridIsBoundedByItsPromptsBytes) {
+  QStringList values;
+  for (int i = 0; i < 1000; ++i) values << QString::number(i);
+  const std::map<QString, QStringList> vars = {{"a", values}};
+  const QString big = QString(100 * 1024, u'x') + "{a}";
+  const std::vector<GridAxis> seeds = parse_axes({"seed=1,2,3,4,5,6,7,8,9,10"});
+  const std::vector<GridAxis> more =
+      parse_axes({"seed=1,2,3,4,5,6,7,8,9,10", "size=1K,2K,3K,4K,5K,6K,7K,8K,9K,10K"});
+  QString refused;
+  try {
+    (void)make_grid({Job{big, {}}}, vars, FillMode::Cross, more, "m");
+  } catch (const ArkError& e) {
+    refused = e.message();
+  }
+  EXPECT_TRUE(refused.startsWith("对比展开后的提示词共约 9766 MB，超过上限 128 MB")) << refused;
+  // A plain prompt repeated across the cells counts in each of them too.
+  EXPECT_THROW(make_grid(std::vector<Job>(10, Job{QString(200 * 1024, u'y'), {}}), {},
+                         FillMode::Cross, parse_axes({"seed=" + values.join(',')}), "m"),
+               ArkError);
+  // Under the bound, the same template across fewer cells is made.
+  const Grid grid =
+      make_grid({Job{QString(1024, u'x') + "{a}", {}}}, vars, FillMode::Cross, seeds, "m");
+  EXPECT_EQ(grid.cells.size(), 10000u);
+}
+
 // Two models, two sizes: the one cell a model refuses is named and nothing is sent.
 class GridRunTest : public EngineFixture {};
+
+// An axis that names neither a setting nor a slot, and a slot that no
+// variable fills (with other variables or with none), are refused before
+// anything is sent; never dropped, never sent as written.
+TEST_F(GridRunTest, AnAxisOrASlotThatNamesNothingIsRefused) {
+  serve_images();
+  const struct {
+    const char* why;
+    QString vars, axes, prompt, says;
+  } rows[] = {
+      {"an axis no prompt has", "", "nonsense=1,2", "一只猫",
+       "对比轴“nonsense”既不是可对比的设置（model、size、seed、duration、ratio、resolution、"
+       "guidance），也不是提示词中的变量 {nonsense}"},
+      {"an axis beside a slot it is not", "颜色=红,蓝", "nonsense=1,2", "一只{颜色}的猫",
+       "对比轴“nonsense”既不是"},
+      {"a slot and no variable at all", "", "", "一只{颜色}的猫", "提示词模板的变量“颜色”没有值"},
+      {"a slot the variables given leave out", "动物=猫", "", "一只{颜色}的{动物}",
+       "提示词模板的变量“颜色”没有值"},
+      {"a slot and only a setting's axis", "", "seed=1,2", "一只{颜色}的猫",
+       "提示词模板的变量“颜色”没有值"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.why);
+    host.boxes.clear();
+    form.var_prompt_vars.set_text(row.vars);
+    form.var_grid_axes.set_text(row.axes);
+    run({Job{row.prompt, {}}});
+    ASSERT_EQ(host.boxes.size(), 1u);
+    EXPECT_EQ(host.boxes[0].title, "参数错误");
+    EXPECT_TRUE(host.boxes[0].text.startsWith(row.says)) << host.boxes[0].text.toStdString();
+  }
+  EXPECT_TRUE(srv.requests_to(kImagesPath).empty());
+  // An inline slot and "{{…}}" need no variable.
+  host.boxes.clear();
+  form.var_prompt_vars.set_text("");
+  form.var_grid_axes.set_text("");
+  run(image_jobs({"一只{{花括号}}里的{红|蓝}猫"}));
+  EXPECT_TRUE(host.boxes.empty()) << host.boxes.front().text.toStdString();
+  EXPECT_EQ(srv.requests_to(kImagesPath).size(), 2u);
+}
 
 TEST_F(GridRunTest, ACellItsModelRefusesIsNamedAndNothingIsSent) {
   serve_images();

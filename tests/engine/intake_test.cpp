@@ -7,7 +7,9 @@
 
 #include "catalogue/catalogue.h"
 #include "client/ark_error.h"
+#include "engine/form/setting_table.h"
 #include "engine/inputs/intake.h"
+#include "engine/inputs/prompt_template.h"
 #include "support/qt_print.h"
 #include "support/temp_dir.h"
 
@@ -87,11 +89,10 @@ TEST_F(IntakeTest, ReadLinesEncodingsAndLineEnds) {
   EXPECT_EQ(read_lines(file("emoji.txt", "\xF0\x9F\x98\x80")),
             QStringList{QString::fromUtf8("\xF0\x9F\x98\x80")});
 
-  // A folder and a missing file are refused with the path as given.
+  // A folder and a missing file are refused with the path as given and why.
   EXPECT_EQ(error_of([&] { read_lines(dir.path()); }),
-            "无法读取文本：" + dir.path() + "（尝试 utf-8/gbk 失败）");
-  EXPECT_EQ(error_of([&] { read_lines("nope/x.txt"); }),
-            "无法读取文本：nope/x.txt（尝试 utf-8/gbk 失败）");
+            "无法读取文本：" + dir.path() + "（是文件夹，不是文本文件）");
+  EXPECT_EQ(error_of([&] { read_lines("nope/x.txt"); }), "无法读取文本：nope/x.txt（文件不存在）");
 }
 
 // Files are read a block (1 MiB) at a time: a character, a CR LF or a GBK pair
@@ -145,22 +146,33 @@ TEST_F(IntakeTest, HostileAndUnusualTextFiles) {
   const QString fifo = dir.file("fifo.txt");
   ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
 
-  const std::vector<std::pair<QString, QString>> refused = {
-      {"odd UTF-16", file("odd.txt", odd)},
-      {"NUL bytes without a UTF-16 mark", file("nul.txt", QByteArray("ab\0cd\n", 6))},
-      {"single 0x80", file("x80.txt", "ab\x80\n")},
-      {"single 0xFF", file("xff.txt", "ab\xFF\n")},
-      {"user-defined area FE50", file("fe50.txt", "\xFE\x50\xFE\x51")},
-      {"user-defined area A140", file("a140.txt", "\xA1\x40")},
-      {"user-defined area AAA1", file("aaa1.txt", "\xAA\xA1")},
-      {"over the size cap", dir.file("huge.txt")},
-      {"a pipe", fifo},
-      {"a device", "/dev/zero"},
+  // What is not text says so; what cannot be read at all says why, and
+  // never that decoding failed. The same for every reader of a list.
+  const QString kNotText = "（尝试 utf-8/gbk 失败）";
+  const struct {
+    const char* why;
+    QString path, says;
+  } refused[] = {
+      {"odd UTF-16", file("odd.txt", odd), kNotText},
+      {"NUL bytes without a UTF-16 mark", file("nul.txt", QByteArray("ab\0cd\n", 6)), kNotText},
+      {"single 0x80", file("x80.txt", "ab\x80\n"), kNotText},
+      {"single 0xFF", file("xff.txt", "ab\xFF\n"), kNotText},
+      {"user-defined area FE50", file("fe50.txt", "\xFE\x50\xFE\x51"), kNotText},
+      {"user-defined area A140", file("a140.txt", "\xA1\x40"), kNotText},
+      {"user-defined area AAA1", file("aaa1.txt", "\xAA\xA1"), kNotText},
+      {"over the size cap", dir.file("huge.txt"), "（超过 256 MB）"},
+      {"a pipe", fifo, "（不是普通文件）"},
+      {"a device", "/dev/zero", "（不是普通文件）"},
+      {"a folder", dir.path(), "（是文件夹，不是文本文件）"},
+      {"missing", dir.file("missing.txt"), "（文件不存在）"},
   };
-  for (const auto& [why, path] : refused) {
-    EXPECT_EQ(error_of([&] { read_lines(path); }),
-              "无法读取文本：" + path + "（尝试 utf-8/gbk 失败）")
-        << why;
+  for (const auto& row : refused) {
+    const QString says = "无法读取文本：" + row.path + row.says;
+    EXPECT_EQ(error_of([&] { read_lines(row.path); }), says) << row.why;
+    EXPECT_EQ(error_of([&] { read_text_utf8(row.path); }), says) << row.why;
+    EXPECT_EQ(error_of([&] { read_utf8_lines(row.path); }), says) << row.why;
+    // A template's list file is a list too.
+    EXPECT_EQ(error_of([&] { parse_vars({"颜色=@" + row.path}, QString()); }), says) << row.why;
   }
 }
 
@@ -235,6 +247,81 @@ TEST_F(IntakeTest, ImageAndVideoRules) {
   form.txt_video_prompt.set_text("");
   form.var_video_prompt_fallback.set_text("存储的视频提示");
   EXPECT_EQ(prompts_of(collect_jobs(form)), QStringList{"存储的视频提示"});
+}
+
+// The built-in example a tab begins with is never sent unasked: a batch whose
+// every prompt is that untouched text is refused, whatever the mode. The same
+// words saved in the settings, typed, or read from a TXT are the user's own.
+TEST_F(IntakeTest, TheUntouchedExamplePromptIsNoPrompt) {
+  auto example = [](const FormValue Form::*area) {
+    for (const Setting& s : setting_table()) {
+      if (s.area == area) return s.fallback;
+    }
+    return QString();
+  };
+  const QString img = example(&Form::txt_img_prompt), video = example(&Form::txt_video_prompt),
+                edit = example(&Form::txt_edit_prompt);
+  ASSERT_FALSE(img.isEmpty() || video.isEmpty() || edit.isEmpty());
+  const QString txt = file("own.txt", img.toUtf8() + "\n");
+  // A tab as it stands at a first start: the area and the fallback both the example.
+  auto fresh = [&](Form& f, const QString& mode) {
+    f.var_mode.set_text(mode);
+    f.var_video_input_mode.set_text(VIDEO_INPUT_TEXT);
+    f.var_edit_urls.set_text("https://example.com/a.png https://example.com/b.png");
+    f.txt_img_prompt.set_text(img);
+    f.var_img_prompt_fallback.set_text(img);
+    f.txt_video_prompt.set_text(video);
+    f.var_video_prompt_fallback.set_text(video);
+    f.txt_edit_prompt.set_text(edit);
+    f.var_edit_prompt_fallback.set_text(edit);
+    f.img_prompt_example = f.video_prompt_example = f.edit_prompt_example = true;
+  };
+  const struct {
+    const char* why;
+    QString mode;
+    std::function<void(Form&)> change;
+    bool refused;
+  } rows[] = {
+      {"image, untouched", MODE_IMAGE, [](Form&) {}, true},
+      {"video, untouched", MODE_VIDEO, [](Form&) {}, true},
+      {"edit, untouched", MODE_EDIT, [](Form&) {}, true},
+      {"image, the box emptied: the stored example stands in", MODE_IMAGE,
+       [](Form& f) { f.txt_img_prompt.set_text(""); }, true},
+      {"image-to-video, untouched", MODE_VIDEO,
+       [](Form& f) {
+         f.var_video_input_mode.set_text(VIDEO_INPUT_IMAGE);
+         f.var_video_image_urls.set_text("https://example.com/a.png");
+       },
+       true},
+      {"image, typed", MODE_IMAGE, [](Form& f) { f.txt_img_prompt.set_text("一只猫"); }, false},
+      {"image, the example and a line more", MODE_IMAGE,
+       [&](Form& f) { f.txt_img_prompt.set_text(img + "\n一只猫"); }, false},
+      {"edit, typed", MODE_EDIT, [](Form& f) { f.txt_edit_prompt.set_text("换成白色背景"); },
+       false},
+      {"image, saved in the settings", MODE_IMAGE, [](Form& f) { f.img_prompt_example = false; },
+       false},
+      {"video, saved in the settings", MODE_VIDEO, [](Form& f) { f.video_prompt_example = false; },
+       false},
+      {"image, the same words in a TXT", MODE_IMAGE,
+       [&](Form& f) { f.var_prompt_txt.set_text(txt); }, false},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.why);
+    Form f;
+    fresh(f, row.mode);
+    row.change(f);
+    if (row.refused) {
+      const QString said = error_of([&] { collect_jobs(f); });
+      EXPECT_TRUE(said.startsWith("没有提示词：")) << said;
+    } else {
+      EXPECT_FALSE(collect_jobs(f).empty());
+    }
+  }
+  Form untouched;
+  fresh(untouched, MODE_IMAGE);
+  EXPECT_TRUE(prompt_is_example(untouched, &Form::txt_img_prompt));
+  untouched.txt_img_prompt.set_text("一只猫");
+  EXPECT_FALSE(prompt_is_example(untouched, &Form::txt_img_prompt));
 }
 
 TEST_F(IntakeTest, TheFiveMessages) {

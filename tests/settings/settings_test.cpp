@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <QDir>
 #include <QFile>
 
 #include <csignal>
 #include <cstdlib>
+#include <functional>
 #include <tuple>
 #include <vector>
 
@@ -179,6 +181,62 @@ TEST_F(SettingsTest, EverythingDefaultsWhenTheFileIsUnusable) {
     EXPECT_EQ(f.var_video_duration.text(), "5");
     EXPECT_EQ(f.var_video_poll_sec.to_int(), 5);
     EXPECT_EQ(f.var_video_timeout_min.to_int(), 15);
+  }
+}
+
+// The prompt areas begin with the built-in examples when the file holds no
+// prompt of its own; a saved prompt, even the same words or none, is the user's.
+TEST_F(SettingsTest, ThePromptsThatAreOnlyTheBuiltInExamples) {
+  {
+    Form f;
+    load(f);
+    EXPECT_TRUE(f.edit_prompt_example && f.img_prompt_example && f.video_prompt_example);
+  }
+  write_file(R"({"img_prompt_fallback": "一张干净的产品海报，柔和灯光，留白构图",)"
+             R"( "video_prompt_fallback": "", "prompt_default": "旧的编辑提示"})");
+  Form f;
+  load(f);
+  EXPECT_FALSE(f.img_prompt_example) << "saved, though the same words";
+  EXPECT_FALSE(f.video_prompt_example) << "saved empty";
+  EXPECT_FALSE(f.edit_prompt_example) << "saved under the older key";
+  EXPECT_EQ(f.txt_edit_prompt.text(), "旧的编辑提示");
+}
+
+// A pipe, a folder or a device where the settings file belongs: never read
+// (a pipe would hang the start), said, and never replaced by a save.
+TEST_F(SettingsTest, ASettingsPathThatIsNoFileIsSaidAndNeverWritten) {
+  const QString path = settings_path();
+  const struct {
+    const char* why;
+    std::function<void()> make;
+  } rows[] = {
+      {"a pipe", [&] { ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0); }},
+      {"a folder", [&] { ASSERT_TRUE(QDir().mkpath(path)); }},
+      {"a link to a device", [&] { ASSERT_TRUE(QFile::link("/dev/zero", path)); }},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.why);
+    ensure_dirs(path);
+    row.make();
+    QString note;
+    const Json read = load_settings(&note);
+    EXPECT_TRUE(read.empty());
+    EXPECT_EQ(note, "设置文件不是普通文件，已按默认设置启动，也不会写入它：" + path);
+    Form f;
+    apply_settings(read, f);
+    f.var_count.set_text("7");
+    EXPECT_NO_THROW(save_settings(settings_map(f, WindowState{})));
+    const QFileInfo after(path);
+    EXPECT_TRUE(after.exists() && !after.isFile()) << "left as it was";
+    EXPECT_TRUE(QDir(QFileInfo(path).absolutePath())
+                    .entryList({"settings.json.bad-*"}, QDir::AllEntries)
+                    .isEmpty())
+        << "nothing copied out of it";
+    if (after.isDir() && !after.isSymLink()) {
+      QDir().rmdir(path);
+    } else {
+      QFile::remove(path);
+    }
   }
 }
 

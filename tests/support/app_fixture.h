@@ -157,9 +157,15 @@ class AppFixture : public ::testing::Test {
     qputenv("PATH", old_path);
   }
 
-  // Settings that point the window at the stand-in, with the preview closed.
+  // Settings that point the window at the stand-in, with the preview closed
+  // and prompts saved (the built-in examples alone are never sent).
   void write_settings(Json extra = Json::object()) {
-    Json s = {{"base_url", srv->base_url()}, {"preview_open", false}, {"auto_preview", false}};
+    Json s = {{"base_url", srv->base_url()},
+              {"preview_open", false},
+              {"auto_preview", false},
+              {"edit_prompt_fallback", "写实写真风，替换人物为亚洲女性，保持手里的产品不变"},
+              {"img_prompt_fallback", "一张干净的产品海报，柔和灯光，留白构图"},
+              {"video_prompt_fallback", "一个镜头推进的产品展示视频，主体稳定，光影高级感"}};
     for (auto& [k, v] : extra.items()) s[k] = v;
     save_settings(s);
   }

@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 #include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
@@ -690,21 +692,56 @@ TEST_F(MainWindowTest, AFirstStartShowsTheWayUntilItsFirstRun) {
 
   type("ent_key", kTestKey);
   EXPECT_TRUE(lines()[0].startsWith("开始之前：✓ 填入 Ark API Key"));
-  click_tab("tab_img");  // a prompt is there already
+  click_tab("tab_img");
   ASSERT_TRUE(wait_for([&] { return text_of("cb_mode") == "图片生成"; }));
   EXPECT_EQ(lines()[1], "✓ 选择模式");
-  EXPECT_TRUE(lines()[2].startsWith("✓ ")) << list->text().toStdString();
-  EXPECT_EQ(lines()[3], "都已就绪：按“开始生成”（Ctrl+Enter）");
-
+  // The built-in example in the prompt box is no prompt yet: a start is
+  // refused and nothing is sent.
+  EXPECT_EQ(text_of("txt_img_prompt"), "一张干净的产品海报，柔和灯光，留白构图");
+  EXPECT_TRUE(lines()[2].startsWith("③ ")) << list->text().toStdString();
   click("高级设置");
   type("ent_base_url", QString::fromStdString(srv->base_url()));
+  press_start();
+  ASSERT_TRUE(wait_for([&] { return !dialogs->boxes.empty(); }));
+  EXPECT_EQ(dialogs->boxes.back().title, "参数错误");
+  EXPECT_TRUE(dialogs->boxes.back().text.startsWith("没有提示词：")) << dialogs->boxes.back().text;
+  QTest::qWait(200);
+  EXPECT_TRUE(srv->requests_to("/api/v3/images/generations").empty());
+  EXPECT_FALSE(QFile::exists(settings_path())) << "a refused start writes nothing";
+
+  type("txt_img_prompt", "一只蓝色的杯子");
+  EXPECT_TRUE(lines()[2].startsWith("✓ ")) << list->text().toStdString();
+  EXPECT_EQ(lines()[3], "都已就绪：按“开始生成”（Ctrl+Enter）");
   ASSERT_TRUE(run_to_end());
+  EXPECT_EQ(srv->requests_to("/api/v3/images/generations").size(), 1u);
   EXPECT_FALSE(list->isVisible());
   EXPECT_TRUE(QFile::exists(settings_path()));
 
   app.reset();
   make_app();
   EXPECT_FALSE(child<QLabel>("lbl_first_start")->isVisible());
+}
+
+// A pipe where the settings file belongs: the log says so at start, a run
+// goes on with the defaults, and the pipe is never read nor replaced.
+TEST_F(MainWindowTest, ASettingsPipeIsSaidAndLeftAlone) {
+  serve_images();
+  ensure_dirs(settings_path());
+  ASSERT_EQ(::mkfifo(QFile::encodeName(settings_path()).constData(), 0600), 0);
+  make_app();
+  EXPECT_TRUE(log_text().contains("设置文件不是普通文件，已按默认设置启动，也不会写入它：" +
+                                  settings_path()))
+      << log_text().toStdString();
+  type("ent_key", kTestKey);
+  click_tab("tab_img");
+  ASSERT_TRUE(wait_for([&] { return text_of("cb_mode") == "图片生成"; }));
+  type("txt_img_prompt", "一只蓝色的杯子");
+  click("高级设置");
+  type("ent_base_url", QString::fromStdString(srv->base_url()));
+  ASSERT_TRUE(run_to_end());
+  EXPECT_EQ(srv->requests_to("/api/v3/images/generations").size(), 1u);
+  const QFileInfo after(settings_path());
+  EXPECT_TRUE(after.exists() && !after.isFile()) << "still the pipe";
 }
 
 // "选择图片…" and "选择文件夹…" fill the field as a drop would; under it the

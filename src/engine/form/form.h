@@ -86,6 +86,11 @@ struct Form {
   FormValue txt_edit_prompt{K::Text, tx("提示词")};
   FormValue txt_img_prompt{K::Text, tx("提示词")};
   FormValue txt_video_prompt{K::Text, tx("提示词")};
+
+  // Whether a tab's stored prompt is the built-in example (the settings file
+  // held none of its own): its text is shown to be replaced, never sent as
+  // though someone had written it.
+  bool edit_prompt_example = false, img_prompt_example = false, video_prompt_example = false;
 };
 
 }  // namespace lumitrel

@@ -14,6 +14,20 @@
 
 namespace lumitrel {
 
+namespace {
+
+// A named slot with no variable at all is refused as one that the variables
+// given leave out is: it is never sent as written.
+void refuse_unfilled_slots(const QString& prompt) {
+  if (!prompt.contains(u'{')) return;
+  for (const TemplateSlot& s : template_slots(prompt)) {
+    if (s.inline_values.isEmpty())
+      throw ArkError(tx("提示词模板的变量“%1”没有值").arg(cut_text(s.name, 40)));
+  }
+}
+
+}  // namespace
+
 std::vector<GridAxis> parse_axes(const QStringList& specs) {
   std::vector<GridAxis> axes;
   static const QRegularExpression between(QStringLiteral("[,，|]"));
@@ -60,7 +74,43 @@ Grid make_grid(const std::vector<Job>& jobs, const std::map<QString, QStringList
     }
   }
   qint64 product = 1;
-  for (const GridAxis* a : settings) product *= a->values.size();
+  for (const GridAxis* a : settings)
+    product = std::min<qint64>(product * a->values.size(), most + 1);  // past it: refused below
+  // An axis that is no setting names a slot: one that no prompt has would
+  // be dropped without a word.
+  for (const GridAxis& a : axes) {
+    if (kGridSettingAxes.contains(a.key)) continue;
+    const bool used = std::any_of(jobs.begin(), jobs.end(), [&](const Job& job) {
+      if (!job.prompt.contains(u'{')) return false;
+      const std::vector<TemplateSlot> slots = template_slots(job.prompt);
+      return std::any_of(slots.begin(), slots.end(),
+                         [&](const TemplateSlot& s) { return s.name == a.key; });
+    });
+    if (!used) {
+      throw ArkError(
+          tx("对比轴“%1”既不是可对比的设置（%2），也不是提示词中的变量 {%3}")
+              .arg(cut_text(a.key, 40), kGridSettingAxes.join(tx("、")), cut_text(a.key, 40)));
+    }
+  }
+  // The prompts' bytes as well as the cells: a long template filled many
+  // times is counted before one filling is made.
+  static constexpr qint64 kFar = qint64{1} << 60;
+  qint64 cells = 0, bytes = 0;
+  for (const Job& job : jobs) {
+    const bool filled = is_template(job.prompt, all_vars);
+    if (!filled) refuse_unfilled_slots(job.prompt);
+    const qint64 n = filled ? template_count(job.prompt, all_vars, mode) : 1;
+    if (n > most) throw ArkError(tx("提示词模板组合过多：%1 条（最多 %2 条）").arg(n).arg(most));
+    cells = std::min(most + 1, cells + n * product);
+    if (cells > most) throw ArkError(tx("对比的格子过多（最多 %1 格）").arg(most));
+    const qint64 b = filled ? template_bytes(job.prompt, all_vars, mode) : utf8_size(job.prompt);
+    bytes = std::min(kFar, bytes + (b > kFar / product ? kFar : b * product));
+  }
+  if (bytes > kMaxGridPromptBytes) {
+    throw ArkError(tx("对比展开后的提示词共约 %1 MB，超过上限 %2 MB：请减少格子或缩短提示词")
+                       .arg(static_cast<double>(bytes) / 1048576.0, 0, 'f', 0)
+                       .arg(kMaxGridPromptBytes >> 20));
+  }
   for (size_t j = 0; j < jobs.size(); ++j) {
     const QString& text = jobs[j].prompt;
     const bool filled = is_template(text, all_vars);
@@ -248,7 +298,10 @@ std::optional<GridRun> grid_run(const Form& form, const std::vector<Job>& jobs,
   const bool inline_slots = std::any_of(jobs.begin(), jobs.end(), [](const Job& j) {
     return j.prompt.contains(u'|') && is_template(j.prompt, {});
   });
-  if (vars.empty() && axes.empty() && !inline_slots) return std::nullopt;
+  if (vars.empty() && axes.empty() && !inline_slots) {
+    for (const Job& job : jobs) refuse_unfilled_slots(job.prompt);
+    return std::nullopt;
+  }
   const QString mode = form.var_mode.text();
   const QString base_url = norm_base_url(form.var_base_url.text());
   const QString model = normalize_model_for_site(mode, form.var_model.text().trimmed(), base_url);

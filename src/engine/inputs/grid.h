@@ -47,10 +47,14 @@ struct Grid {
   std::vector<GridCell> cells;
 };
 
+// The most bytes (UTF-8) of prompt text a comparison's cells hold together.
+inline constexpr qint64 kMaxGridPromptBytes = qint64{128} << 20;
+
 // The cells of `jobs` across `axes` and the slots of their prompts (filled
 // from `vars`). `model`: the form's model, the cells' unless an axis names
-// theirs. Throws ArkError for a slot with no values, a value an axis cannot
-// take, or more than `most` cells.
+// theirs. Throws ArkError for a slot with no values, an axis that names
+// neither a setting nor a slot, a value an axis cannot take, more than
+// `most` cells, or more than kMaxGridPromptBytes of prompts in them.
 Grid make_grid(const std::vector<Job>& jobs, const std::map<QString, QStringList>& vars,
                FillMode mode, const std::vector<GridAxis>& axes, const QString& model,
                qint64 most = 100000);

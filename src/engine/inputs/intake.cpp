@@ -14,6 +14,7 @@
 #include "catalogue/catalogue.h"
 #include "client/ark_error.h"
 #include "client/log_text.h"
+#include "engine/form/setting_table.h"
 #include "engine/inputs/local_image.h"
 
 namespace lumitrel {
@@ -126,20 +127,24 @@ class TextFileReader {
  public:
   static constexpr qsizetype kBlock = qsizetype{1} << 20;
 
-  TextFileReader(const QString& path, const QString& failure) : file_(path), failure_(failure) {
+  // A file that cannot be read at all is refused with the reason; what it
+  // holds is for the caller to judge.
+  explicit TextFileReader(const QString& path) : file_(path), path_(path) {
     // Regular files only (a link to one is fine): a device or a pipe would
     // never end, or hang the window waiting for a writer.
     const QFileInfo info(path);
-    if (path.startsWith(u':') || !info.isFile()) throw ArkError(failure_);
-    if (!file_.open(QIODevice::ReadOnly) || file_.size() > kMaxTextFileBytes)
-      throw ArkError(failure_);
+    if (path.startsWith(u':') || !info.exists()) throw unreadable(tx("文件不存在"));
+    if (info.isDir()) throw unreadable(tx("是文件夹，不是文本文件"));
+    if (!info.isFile()) throw unreadable(tx("不是普通文件"));
+    if (!file_.open(QIODevice::ReadOnly)) throw unreadable(file_.errorString());
+    if (file_.size() > kMaxTextFileBytes) throw too_big();
   }
 
   // Reads from `offset` to the end, block by block; a file that grows past
   // the cap meanwhile is refused.
   template <class F>
   void blocks(qint64 offset, F&& f) {
-    if (!file_.seek(offset)) throw ArkError(failure_);
+    if (!file_.seek(offset)) throw unreadable(file_.errorString());
     QByteArray block;
     qint64 total = offset;
     // A small file gets a block of its own size (one byte over, to see it end).
@@ -148,32 +153,39 @@ class TextFileReader {
     for (;;) {
       block.resize(size);
       const qint64 n = file_.read(block.data(), size);
-      if (n < 0 || file_.error() != QFileDevice::NoError) throw ArkError(failure_);
+      if (n < 0 || file_.error() != QFileDevice::NoError) throw unreadable(file_.errorString());
       if (n == 0) return;
       total += n;
-      if (total > kMaxTextFileBytes) throw ArkError(failure_);
+      if (total > kMaxTextFileBytes) throw too_big();
       block.resize(n);
       f(QByteArrayView(block));
     }
   }
 
   QByteArray head(qint64 n) {
-    if (!file_.seek(0)) throw ArkError(failure_);
+    if (!file_.seek(0)) throw unreadable(file_.errorString());
     return file_.read(n);
   }
   QByteArray all() {
-    if (!file_.seek(0)) throw ArkError(failure_);
+    if (!file_.seek(0)) throw unreadable(file_.errorString());
     // One byte past the size seen: a file that grew meanwhile is caught
     // without reserving the whole cap for every small file.
     QByteArray bytes = file_.read(std::min<qint64>(file_.size(), kMaxTextFileBytes) + 1);
-    if (file_.error() != QFileDevice::NoError || bytes.size() > kMaxTextFileBytes)
-      throw ArkError(failure_);
+    if (file_.error() != QFileDevice::NoError) throw unreadable(file_.errorString());
+    if (bytes.size() > kMaxTextFileBytes) throw too_big();
     return bytes;
   }
 
  private:
+  ArkError unreadable(const QString& why) const {
+    return ArkError(tx("无法读取文本：%1（%2）").arg(path_, why));
+  }
+  ArkError too_big() const {
+    return ArkError(tx("无法读取文本：%1（超过 %2 MB）").arg(path_).arg(kMaxTextFileBytes >> 20));
+  }
+
   QFile file_;
-  QString failure_;
+  QString path_;
 };
 
 // GBK lines, one at a time: a line break is never part of a GBK pair, so
@@ -217,7 +229,7 @@ class GbkLines {
 template <class F>
 void for_each_text_line(const QString& path, F&& line) {
   const QString failure = tx("无法读取文本：%1（尝试 utf-8/gbk 失败）").arg(path);
-  TextFileReader reader(path, failure);
+  TextFileReader reader(path);
   const QByteArray head = reader.head(3);
   if (head.startsWith("\xFF\xFE") || head.startsWith("\xFE\xFF")) {
     const std::optional<QString> text = decode_utf16(reader.all());
@@ -292,11 +304,24 @@ QString fallback_prompt(const QString& area, const FormValue& stored) {
   return text.isEmpty() ? stored.text().trimmed() : text;
 }
 
+// A file or folder on disk. Qt reads names that begin with ":" from its
+// built-in resources, which are never the user's files.
+bool exists_on_disk(const QString& path) {
+  return !path.startsWith(u':') && QFileInfo::exists(path);
+}
+
+// Whether a prompt TXT gave the prompts (its lines are the user's own).
+bool txt_gave(const QString& prompt_txt, const QStringList& prompts) {
+  const QString path = prompt_txt.trimmed();
+  return !prompts.isEmpty() && !path.isEmpty() && exists_on_disk(path);
+}
+
 // The prompts of a tab; when there are none, the one fallback prompt (if any).
 QStringList prompts_or_fallback(const QString& prompt_txt, const FormValue& area,
-                                const FormValue& stored) {
+                                const FormValue& stored, bool* from_txt) {
   const QString text = area.text();
   QStringList prompts = parse_prompt_list(prompt_txt, text);
+  *from_txt = txt_gave(prompt_txt, prompts);
   if (prompts.isEmpty()) {
     const QString fallback = fallback_prompt(text, stored);
     if (!fallback.isEmpty()) prompts = QStringList{fallback};
@@ -304,17 +329,32 @@ QStringList prompts_or_fallback(const QString& prompt_txt, const FormValue& area
   return prompts;
 }
 
-// A file or folder on disk. Qt reads names that begin with ":" from its
-// built-in resources, which are never the user's files.
-bool exists_on_disk(const QString& path) {
-  return !path.startsWith(u':') && QFileInfo::exists(path);
+// The built-in example prompt of the tab whose prompt area is `area`.
+QString example_prompt(const FormValue Form::*area) {
+  for (const Setting& s : setting_table()) {
+    if (s.kind == SettingKind::Prompt && s.area == area) return s.fallback;
+  }
+  return {};
+}
+
+// Refuses a batch whose every prompt is the built-in example the tab began
+// with, neither typed nor saved by anyone: it would be paid for unasked.
+void refuse_example_only(bool began_with_example, const FormValue Form::*area,
+                         const QStringList& prompts) {
+  if (!began_with_example || prompts.isEmpty()) return;
+  const QString example = example_prompt(area);
+  if (std::all_of(prompts.begin(), prompts.end(),
+                  [&](const QString& p) { return p.trimmed() == example; })) {
+    throw ArkError(
+        tx("没有提示词：提示词仍是内置的示例“%1”，未发送；请写下要生成的内容").arg(example));
+  }
 }
 
 }  // namespace
 
 QByteArray read_text_utf8(const QString& path) {
   const QString failure = tx("无法读取文本：%1（尝试 utf-8/gbk 失败）").arg(path);
-  TextFileReader reader(path, failure);
+  TextFileReader reader(path);
   QByteArray bytes = reader.all();
   if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
     std::optional<QString> text = decode_utf16(bytes);
@@ -490,6 +530,13 @@ QStringList parse_prompt_list(const QString& txt_path, const QString& textbox_co
   return nonempty_lines(textbox_content);
 }
 
+bool prompt_is_example(const Form& form, const FormValue Form::*area) {
+  const bool began_with_example = area == &Form::txt_edit_prompt  ? form.edit_prompt_example
+                                  : area == &Form::txt_img_prompt ? form.img_prompt_example
+                                                                  : form.video_prompt_example;
+  return began_with_example && (form.*area).text().trimmed() == example_prompt(area);
+}
+
 namespace {
 // The refusal for a list that gave no source, with what the list's intake
 // noted (entries typed in vain, links skipped).
@@ -518,23 +565,33 @@ std::vector<Job> collect_jobs(const Form& form, QStringList* notes) {
     std::vector<QByteArray> sources = source_list(form.var_edit_urls.text(), notes);
     if (sources.empty()) throw no_sources(tx("请提供至少一个图片 URL（或 URL-TXT）"), *notes);
     const QString area = form.txt_edit_prompt.text();
-    pair(sources, parse_prompt_list(prompt_txt, area),
-         fallback_prompt(area, form.var_edit_prompt_fallback));
+    const QStringList prompts = parse_prompt_list(prompt_txt, area);
+    const QString fallback = fallback_prompt(area, form.var_edit_prompt_fallback);
+    if (!txt_gave(prompt_txt, prompts)) {
+      // Every photo takes a prompt of the area, or the fallback past them.
+      QStringList sent = prompts.mid(0, static_cast<qsizetype>(sources.size()));
+      if (static_cast<size_t>(sent.size()) < sources.size()) sent << fallback;
+      refuse_example_only(form.edit_prompt_example, &Form::txt_edit_prompt, sent);
+    }
+    pair(sources, prompts, fallback);
     return jobs;
   }
 
+  bool from_txt = false;
   if (mode == MODE_IMAGE) {
-    const QStringList prompts =
-        prompts_or_fallback(prompt_txt, form.txt_img_prompt, form.var_img_prompt_fallback);
+    const QStringList prompts = prompts_or_fallback(prompt_txt, form.txt_img_prompt,
+                                                    form.var_img_prompt_fallback, &from_txt);
     if (prompts.isEmpty()) throw ArkError(tx("请提供至少一条提示词（文本框或 TXT）"));
+    if (!from_txt) refuse_example_only(form.img_prompt_example, &Form::txt_img_prompt, prompts);
     jobs.reserve(static_cast<size_t>(prompts.size()));
     for (const QString& p : prompts) jobs.push_back({p, {}});
     return jobs;
   }
 
-  const QStringList prompts =
-      prompts_or_fallback(prompt_txt, form.txt_video_prompt, form.var_video_prompt_fallback);
+  const QStringList prompts = prompts_or_fallback(prompt_txt, form.txt_video_prompt,
+                                                  form.var_video_prompt_fallback, &from_txt);
   if (prompts.isEmpty()) throw ArkError(tx("请提供至少一条视频提示词"));
+  if (!from_txt) refuse_example_only(form.video_prompt_example, &Form::txt_video_prompt, prompts);
   if (form.var_video_input_mode.text() == VIDEO_INPUT_TEXT) {
     jobs.reserve(static_cast<size_t>(prompts.size()));
     for (const QString& p : prompts) jobs.push_back({p, {}});

@@ -35,7 +35,13 @@ QStringList parse_url_or_txt(const QString& raw, QStringList* notes = nullptr);
 // The lines of an existing prompt TXT file, or else the lines of the text area.
 QStringList parse_prompt_list(const QString& txt_path, const QString& textbox_content);
 
+// Whether the tab's prompt area still holds the built-in example it began
+// with, neither typed nor saved by anyone.
+bool prompt_is_example(const Form& form, const FormValue Form::*area);
+
 // The jobs of the form's current mode; throws ArkError with a message to show.
+// A batch whose every prompt is the untouched built-in example is refused
+// ("没有提示词：…").
 std::vector<Job> collect_jobs(const Form& form, QStringList* notes = nullptr);
 
 }  // namespace lumitrel

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <algorithm>
 
 #include "client/ark_error.h"
 #include "client/log_text.h"
@@ -134,6 +135,57 @@ qint64 template_count(const QString& text, const std::map<QString, QStringList>&
                       FillMode mode) {
   const Parsed p = parse(text);
   return count_of(p, values_of(p, vars), mode);
+}
+
+qint64 utf8_size(QStringView text) {
+  qint64 n = 0;
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const char16_t c = text[i].unicode();
+    if (c < 0x80) {
+      n += 1;
+    } else if (c < 0x800) {
+      n += 2;
+    } else if (QChar::isHighSurrogate(c) && i + 1 < text.size() &&
+               QChar::isLowSurrogate(text[i + 1].unicode())) {
+      n += 4;
+      ++i;
+    } else {
+      n += 3;  // a lone surrogate is written as U+FFFD
+    }
+  }
+  return n;
+}
+
+qint64 template_bytes(const QString& text, const std::map<QString, QStringList>& vars,
+                      FillMode mode) {
+  const Parsed p = parse(text);
+  const std::vector<const QStringList*> lists = values_of(p, vars);
+  const qint64 total = count_of(p, lists, mode);
+  static constexpr qint64 kFar = qint64{1} << 60;
+  auto times = [](qint64 a, qint64 b) {
+    return a != 0 && b > kFar / a ? kFar : std::min(kFar, a * b);
+  };
+  std::vector<qint64> value_bytes(lists.size(), 0);  // each slot's values together
+  for (size_t s = 0; s < lists.size(); ++s) {
+    for (const QString& v : *lists[s])
+      value_bytes[s] = std::min(kFar, value_bytes[s] + utf8_size(v));
+  }
+  qint64 bytes = 0;
+  for (const Piece& piece : p.pieces) {
+    qint64 part = 0;
+    if (piece.slot < 0) {
+      part = times(total, utf8_size(piece.text));
+    } else if (mode == FillMode::InStep) {
+      part = value_bytes[static_cast<size_t>(piece.slot)];  // each value once
+    } else {
+      // Across the other slots, each value of this one comes back
+      // total / (its count) times.
+      const qsizetype n = lists[static_cast<size_t>(piece.slot)]->size();
+      part = times(total / std::max<qsizetype>(1, n), value_bytes[static_cast<size_t>(piece.slot)]);
+    }
+    bytes = std::min(kFar, bytes + part);
+  }
+  return bytes;
 }
 
 qint64 fill_count(const QString& text, const std::map<QString, QStringList>& vars, FillMode mode) {

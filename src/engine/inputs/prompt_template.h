@@ -42,6 +42,15 @@ qint64 fill_count(const QString& text, const std::map<QString, QStringList>& var
 qint64 template_count(const QString& text, const std::map<QString, QStringList>& vars,
                       FillMode mode);
 
+// The UTF-8 bytes of every filling of `text` together, counted from the
+// lengths of its pieces and values without making one: what a grid would
+// hold before it holds it. Throws as template_count does; saturates far past
+// any bound instead of overflowing.
+qint64 template_bytes(const QString& text, const std::map<QString, QStringList>& vars,
+                      FillMode mode);
+// The UTF-8 length of `text`, without converting it.
+qint64 utf8_size(QStringView text);
+
 // Variables as typed, one a line or option: "颜色=红,蓝,绿" (also "，" or "|"
 // between values) or "颜色=@颜色.txt" (a UTF-8 list file beside `base_dir`
 // when relative, a regular TXT file, one value a line). Throws
