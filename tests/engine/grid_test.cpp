@@ -188,6 +188,12 @@ TEST_F(GridRunTest, AnAxisOrASlotThatNamesNothingIsRefused) {
   run(image_jobs({"一只{{花括号}}里的{红|蓝}猫"}));
   EXPECT_TRUE(host.boxes.empty()) << host.boxes.front().text.toStdString();
   EXPECT_EQ(srv.requests_to(kImagesPath).size(), 2u);
+  // Braces around what no one would name a variable (quoted JSON) are text.
+  host.boxes.clear();
+  run(image_jobs({"海报上印着 {\"sale\": 50%}"}));
+  EXPECT_TRUE(host.boxes.empty()) << host.boxes.front().text.toStdString();
+  ASSERT_EQ(srv.requests_to(kImagesPath).size(), 3u);
+  EXPECT_NE(srv.requests_to(kImagesPath)[2].body.find(R"({\"sale\": 50%})"), std::string::npos);
 }
 
 TEST_F(GridRunTest, ACellItsModelRefusesIsNamedAndNothingIsSent) {

@@ -20,8 +20,11 @@ namespace {
 // given leave out is: it is never sent as written.
 void refuse_unfilled_slots(const QString& prompt) {
   if (!prompt.contains(u'{')) return;
+  // Only a name as people write a variable's: a prompt that quotes JSON or
+  // code ("{\"a\": 1}") with no variables at all goes as written.
+  static const QRegularExpression name_like(QStringLiteral("^[\\p{L}\\p{N}_-]+$"));
   for (const TemplateSlot& s : template_slots(prompt)) {
-    if (s.inline_values.isEmpty())
+    if (s.inline_values.isEmpty() && name_like.match(s.name).hasMatch())
       throw ArkError(tx("提示词模板的变量“%1”没有值").arg(cut_text(s.name, 40)));
   }
 }
