@@ -1000,6 +1000,16 @@ Press Ctrl+C to stop.</translation>
         <source></source>
         <translation>Creating the video task failed (none of the 3 request forms was accepted): </translation>
     </message>
+    <message id="创建请求被重定向，未再发送（HTTP %1 → %2）：服务未在此地址受理，未创建任务">
+        <location filename="src/client/http_session.cpp"/>
+        <source></source>
+        <translation>The creation request was redirected and not sent again (HTTP %1 → %2): the service did not take it at this address, no task was created</translation>
+    </message>
+    <message id="创建请求被重定向，未跟随（HTTP %1 → %2）：服务可能已受理并计费">
+        <location filename="src/client/http_session.cpp"/>
+        <source></source>
+        <translation>The creation request was redirected and not followed (HTTP %1 → %2): the service may have taken it and billed it</translation>
+    </message>
     <message id="刷新可用方案">
         <location filename="src/ui/key_site_panel.cpp"/>
         <source></source>
@@ -4282,6 +4292,11 @@ Tip: with ffmpeg in the program's folder, the first frame is taken automatically
         <location filename="src/ui/main_window.cpp"/>
         <source></source>
         <translation>All set: press Start (Ctrl+Enter)</translation>
+    </message>
+    <message id="重定向到另一个来源，未跟随（HTTP %1 → %2）：API 请求与 Key 只发往所设站点">
+        <location filename="src/client/http_session.cpp"/>
+        <source></source>
+        <translation>Redirect to another origin not followed (HTTP %1 → %2): API requests and the key go only to the site set</translation>
     </message>
     <message id="重定向次数过多">
         <location filename="src/client/http_session.cpp"/>

@@ -1000,6 +1000,16 @@ Base URL：%1
         <source></source>
         <translation>创建视频任务失败（3种请求格式均未通过）：</translation>
     </message>
+    <message id="创建请求被重定向，未再发送（HTTP %1 → %2）：服务未在此地址受理，未创建任务">
+        <location filename="src/client/http_session.cpp"/>
+        <source></source>
+        <translation>创建请求被重定向，未再发送（HTTP %1 → %2）：服务未在此地址受理，未创建任务</translation>
+    </message>
+    <message id="创建请求被重定向，未跟随（HTTP %1 → %2）：服务可能已受理并计费">
+        <location filename="src/client/http_session.cpp"/>
+        <source></source>
+        <translation>创建请求被重定向，未跟随（HTTP %1 → %2）：服务可能已受理并计费</translation>
+    </message>
     <message id="刷新可用方案">
         <location filename="src/ui/key_site_panel.cpp"/>
         <source></source>
@@ -4282,6 +4292,11 @@ Ctrl+C 一次：不再开始新的尝试，进行中的在停止点结束后退�
         <location filename="src/ui/main_window.cpp"/>
         <source></source>
         <translation>都已就绪：按“开始生成”（Ctrl+Enter）</translation>
+    </message>
+    <message id="重定向到另一个来源，未跟随（HTTP %1 → %2）：API 请求与 Key 只发往所设站点">
+        <location filename="src/client/http_session.cpp"/>
+        <source></source>
+        <translation>重定向到另一个来源，未跟随（HTTP %1 → %2）：API 请求与 Key 只发往所设站点</translation>
     </message>
     <message id="重定向次数过多">
         <location filename="src/client/http_session.cpp"/>

@@ -131,20 +131,28 @@ std::vector<Fault> faults() {
        },
        // One line, its meaning only: neither the forged lines nor the key.
        "^HTTP 401：API Key 无效或已过期，请重新保存 Key$", "^下载失败 HTTP 401$"});
+  // A loop at the service ends, and a creation is not sent along it at all.
   out.push_back({"redirect loop",
                  [](ArkStandIn&, ArkStandIn&, const std::string&, const std::string&) {
                    return ArkStandIn::redirect("/loop", 302);
                  },
-                 "[Rr]edirect", "[Rr]edirect"});
-  out.push_back(
-      {"redirect to another origin",
-       [](ArkStandIn&, ArkStandIn& other, const std::string& good, const std::string& type) {
-         other.on("GET", "/elsewhere", ArkStandIn::bytes(200, good, type));
-         // 307 keeps the method; a POST is answered there too.
-         other.on("POST", "/elsewhere", ArkStandIn::bytes(200, good, type));
-         return ArkStandIn::redirect(other.url("/elsewhere"), 307);
-       },
-       "", ""});
+                 "重定向", "[Rr]edirect"});
+  // The service's calls go nowhere else, whatever the kind of redirect; a
+  // result link may lead to storage anywhere.
+  for (int status : {301, 302, 303, 307, 308}) {
+    out.push_back({"redirect " + std::to_string(status) + " to another origin",
+                   [status](ArkStandIn&, ArkStandIn& other, const std::string& good,
+                            const std::string& type) {
+                     other.on("GET", "/elsewhere", ArkStandIn::bytes(200, good, type));
+                     other.on("POST", "/elsewhere", ArkStandIn::bytes(200, good, type));
+                     return ArkStandIn::redirect(other.url("/elsewhere"), status);
+                   },
+                   QStringLiteral(
+                       "^(创建请求被重定向，未(再发送|跟随)|重定向到另一个来源，未跟随)（HTTP %1 → "
+                       "http://127\\.0\\.0\\.1:\\d+/elsewhere）：")
+                       .arg(status),
+                   ""});
+  }
   return out;
 }
 
@@ -187,6 +195,7 @@ void FaultMatrix::check_every_fault(int lanes) {
   for (const Fault& fault : faults()) {
     for (Op op : {Op::Image, Op::Edit, Op::VideoCreate, Op::VideoPoll, Op::Download}) {
       SCOPED_TRACE(fault.name + " at " + op_name(op));
+      const size_t other_seen = other.requests().size();
       TempDir out_dir;
       form.var_outdir.set_text(out_dir.path());
       host.log.clear();
@@ -278,7 +287,15 @@ void FaultMatrix::check_every_fault(int lanes) {
                                                  : 0)
           << files.join(",").toStdString();
       for (const QString& f : files) EXPECT_FALSE(f.contains(".tmp") || f.startsWith(".")) << f;
-      for (const auto& r : other.requests()) EXPECT_FALSE(r.has_header("Authorization")) << r.path;
+      const auto others = other.requests();
+      for (size_t i = other_seen; i < others.size(); ++i) {
+        const auto& r = others[i];
+        EXPECT_FALSE(r.has_header("Authorization")) << r.path;
+        EXPECT_EQ(r.body.find("ark-test-key"), std::string::npos) << r.path;
+        // Another origin sees downloads only.
+        EXPECT_EQ(r.method, "GET") << r.path;
+        EXPECT_EQ(op, Op::Download) << r.path;
+      }
       EXPECT_FALSE(host.log.join("\n").contains("ark-test-key"));
       for (const QString& line : host.log) {
         EXPECT_FALSE(line.contains('\n') || line.contains('\r')) << "one entry, one line: " << line;
