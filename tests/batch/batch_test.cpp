@@ -5,6 +5,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
@@ -22,6 +23,7 @@
 #include "catalogue/catalogue.h"
 #include "catalogue/model_rules.h"
 #include "support/ark_stand_in.h"
+#include "support/key_forms.h"
 #include "support/media_bytes.h"
 #include "support/qt_print.h"
 #include "support/temp_dir.h"
@@ -965,3 +967,70 @@ TEST_F(BatchTest, TermDuringTheModelCheckDoesNotWaitForIt) {
 }
 
 }  // namespace
+
+// A service that echoes the key in every form it can take (whole, JSON- or
+// percent-escaped, as HTML references, in Base64 alone or after "Bearer ",
+// or a piece of it) in a rewritten prompt, a result link, an error and an
+// answer without a result: no file of the folder, no JSON line on standard
+// output and no log line holds any of it, read in any way.
+TEST_F(BatchTest, TheKeyEchoedInAnyFormIsWrittenNowhere) {
+  const QString key = kEchoedKey;
+  const auto forms = key_forms(key);
+  ArkStandIn srv;
+  srv.on("GET", "/r.png", ArkStandIn::bytes(200, kPngBytes, "image/png"));
+  srv.on(
+      "POST", "/api/v3/images/generations",
+      [&](const httplib::Request& req, httplib::Response& res) {
+        const QStringList words =
+            QString::fromStdString(Json::parse(req.body)["prompt"].get<std::string>()).split(u' ');
+        const std::string form = forms.at(words[0].toUInt()).second.toStdString();
+        if (words[1] == "ok") {
+          res.set_content(R"({"data":[{"url":")" + srv.url("/r.png") + "?sig=" + form +
+                              R"(","revised_prompt":"seen )" + form + R"( there"}]})",
+                          "application/json");
+        } else if (words[1] == "refused") {
+          res.status = 400;
+          res.set_content(R"({"error":{"code":"InvalidParameter","message":"bad )" + form +
+                              R"( there","param":")" + form + R"("}})",
+                          "application/json");
+        } else {
+          res.set_content(R"({"data":[],"echo":")" + form + R"(",")" + form + R"(":1})",
+                          "application/json");
+        }
+      });
+  QByteArray prompts;
+  for (size_t i = 0; i < forms.size(); ++i)
+    for (const char* kind : {"ok", "refused", "empty"})
+      prompts += QByteArray::number(static_cast<qulonglong>(i)) + ' ' + kind + '\n';
+  QProcess p;
+  QProcessEnvironment e = env(false);
+  e.insert("ARK_API_KEY", key);
+  p.setProcessEnvironment(e);
+  p.setWorkingDirectory(work.path());
+  p.start(QStringLiteral(LUMITREL_BATCH),
+          {"--site", QString::fromStdString(srv.base_url()), "--out", work.file("out"), "--mode",
+           "图片生成", "--model", "doubao-seedream-4-0-250828", "--prompts", prompts_file(prompts),
+           "--jsonl", "--concurrency", "4"});
+  ASSERT_TRUE(p.waitForFinished(120000));
+  const QByteArray out = p.readAllStandardOutput(), err = p.readAllStandardError();
+  EXPECT_EQ(p.exitCode(), 1) << err.toStdString();
+  // Each echo went where it would show.
+  const QByteArray journal = TempDir::read(work.file("out/lumitrel-journal.jsonl"));
+  EXPECT_EQ(journal.count("\"state\":\"succeeded\""), static_cast<qsizetype>(forms.size()))
+      << err.toStdString();
+  EXPECT_EQ(out.count("\"type\":\"attempt\""), static_cast<qsizetype>(3 * forms.size()));
+  EXPECT_GE(err.count("InvalidParameter"), static_cast<qsizetype>(forms.size()));
+  EXPECT_TRUE(QFile::exists(work.file("out/lumitrel-results.html")));
+  EXPECT_TRUE(QFile::exists(work.file("out/lumitrel-results.csv")));
+
+  std::map<QString, QByteArray> written{{"standard output", out}, {"standard error", err}};
+  QDirIterator files(work.file("out"), QDir::Files | QDir::Hidden | QDir::System,
+                     QDirIterator::Subdirectories);
+  while (files.hasNext()) {
+    const QString path = files.next();
+    written[path] = TempDir::read(path);
+  }
+  EXPECT_GE(written.size(), 6u);
+  for (const auto& [where, text] : written)
+    EXPECT_EQ(key_found(text, key), QStringList()) << where.toStdString();
+}

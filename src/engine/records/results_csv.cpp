@@ -18,6 +18,7 @@
 
 #include "catalogue/tx.h"
 #include "client/ark_error.h"
+#include "client/key_mask.h"
 #include "client/log_text.h"
 #include "client/result_file.h"
 #include "engine/records/journal.h"
@@ -268,8 +269,11 @@ class CsvRows {
   // No piece of the key that masking looks for is in these bytes.
   bool key_free(std::string_view line) const {
     if (key_head_.empty()) return true;
+    // The key's ends, where a text cut inside it is masked, and whatever the
+    // one mask finds in the line read through its escapes.
     return !::memmem(line.data(), line.size(), key_head_.data(), key_head_.size()) &&
-           !::memmem(line.data(), line.size(), key_tail_.data(), key_tail_.size());
+           !::memmem(line.data(), line.size(), key_tail_.data(), key_tail_.size()) &&
+           !mask_->found_in(line);
   }
 
  private:
@@ -359,6 +363,7 @@ class CsvRows {
 
   const QString key_;
   std::string key_head_, key_tail_;
+  std::shared_ptr<const KeyMask> mask_ = KeyMask::of(key_);
 
   const std::function<void(const std::string&)> flush_;
   std::string buffer_;
