@@ -4493,6 +4493,11 @@ Tip: with ffmpeg in the program's folder, the first frame is taken automatically
         <source></source>
         <translation>The China site is the default; only cross-region or special keys need the international site.</translation>
     </message>
+    <message id="（%1 个链接或非普通文件未打包）">
+        <location filename="src/ui/results_window.cpp"/>
+        <source></source>
+        <translation> (%1 links or non-regular files left out)</translation>
+    </message>
     <message id="（%1）">
         <location filename="src/engine/run/attempt_runner.cpp"/>
         <source></source>

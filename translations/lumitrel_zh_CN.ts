@@ -4493,6 +4493,11 @@ Ctrl+C 一次：不再开始新的尝试，进行中的在停止点结束后退�
         <source></source>
         <translation>默认走中国站；只有跨区或特殊 Key 才需要切国际站。</translation>
     </message>
+    <message id="（%1 个链接或非普通文件未打包）">
+        <location filename="src/ui/results_window.cpp"/>
+        <source></source>
+        <translation>（%1 个链接或非普通文件未打包）</translation>
+    </message>
     <message id="（%1）">
         <location filename="src/engine/run/attempt_runner.cpp"/>
         <source></source>
