@@ -2720,6 +2720,16 @@ After closing the window, fetch them with Recover videos.</translation>
         <source></source>
         <translation>No key saved</translation>
     </message>
+    <message id="未保存 Key：系统凭据存储不可用（%1），Key 无法保存，每次需重新输入">
+        <location filename="src/settings/credential_store.cpp"/>
+        <source></source>
+        <translation>No key saved: the system credential store cannot be reached (%1), so the key cannot be saved and must be typed each time</translation>
+    </message>
+    <message id="未保存 Key：系统凭据存储不可用，Key 无法保存，每次需重新输入">
+        <location filename="src/settings/credential_store.cpp"/>
+        <source></source>
+        <translation>No key saved: the system credential store cannot be reached, so the key cannot be saved and must be typed each time</translation>
+    </message>
     <message id="未开始。">
         <location filename="src/engine/run/run_engine.cpp"/>
         <source></source>
@@ -3097,10 +3107,25 @@ In the main window choose a mode, fill in prompts or images and press Start: eac
         <source></source>
         <translation>Sandbox stopped.</translation>
     </message>
+    <message id="没有 API Key：未能连接系统凭据存储（%1），读不到窗口中保存的 Key">
+        <location filename="src/batch/main.cpp"/>
+        <source></source>
+        <translation>No API key: the system credential store could not be reached (%1), so the key saved in the window cannot be read</translation>
+    </message>
+    <message id="没有 API Key：未能连接系统凭据存储，读不到窗口中保存的 Key">
+        <location filename="src/batch/main.cpp"/>
+        <source></source>
+        <translation>No API key: the system credential store could not be reached, so the key saved in the window cannot be read</translation>
+    </message>
     <message id="没有 API Key：请设置环境变量 ARK_API_KEY，或先在 Lumitrel 窗口中保存 Key">
         <location filename="src/batch/main.cpp"/>
         <source></source>
         <translation>No API key: set the environment variable ARK_API_KEY, or save a key in the Lumitrel window first</translation>
+    </message>
+    <message id="没有 D-Bus 会话总线">
+        <location filename="src/settings/credential_store.cpp"/>
+        <source></source>
+        <translation>no D-Bus session bus</translation>
     </message>
     <message id="没有写入权限">
         <location filename="src/client/result_file.cpp"/>
@@ -4648,6 +4673,11 @@ Tip: with ffmpeg in the program's folder, the first frame is taken automatically
         <location filename="src/ui/run_card.cpp"/>
         <source></source>
         <translation>; %1 stopped</translation>
+    </message>
+    <message id="；请设置环境变量 ARK_API_KEY">
+        <location filename="src/batch/main.cpp"/>
+        <source></source>
+        <translation>; set the environment variable ARK_API_KEY</translation>
     </message>
 </context>
 </TS>

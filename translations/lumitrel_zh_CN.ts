@@ -2720,6 +2720,16 @@ Seedream / SeedEdit 每个模型每分钟最多 500 张图片。遇到限流（4
         <source></source>
         <translation>未保存 Key</translation>
     </message>
+    <message id="未保存 Key：系统凭据存储不可用（%1），Key 无法保存，每次需重新输入">
+        <location filename="src/settings/credential_store.cpp"/>
+        <source></source>
+        <translation>未保存 Key：系统凭据存储不可用（%1），Key 无法保存，每次需重新输入</translation>
+    </message>
+    <message id="未保存 Key：系统凭据存储不可用，Key 无法保存，每次需重新输入">
+        <location filename="src/settings/credential_store.cpp"/>
+        <source></source>
+        <translation>未保存 Key：系统凭据存储不可用，Key 无法保存，每次需重新输入</translation>
+    </message>
     <message id="未开始。">
         <location filename="src/engine/run/run_engine.cpp"/>
         <source></source>
@@ -3097,10 +3107,25 @@ Seedream / SeedEdit 每个模型每分钟最多 500 张图片。遇到限流（4
         <source></source>
         <translation>沙盒已停止。</translation>
     </message>
+    <message id="没有 API Key：未能连接系统凭据存储（%1），读不到窗口中保存的 Key">
+        <location filename="src/batch/main.cpp"/>
+        <source></source>
+        <translation>没有 API Key：未能连接系统凭据存储（%1），读不到窗口中保存的 Key</translation>
+    </message>
+    <message id="没有 API Key：未能连接系统凭据存储，读不到窗口中保存的 Key">
+        <location filename="src/batch/main.cpp"/>
+        <source></source>
+        <translation>没有 API Key：未能连接系统凭据存储，读不到窗口中保存的 Key</translation>
+    </message>
     <message id="没有 API Key：请设置环境变量 ARK_API_KEY，或先在 Lumitrel 窗口中保存 Key">
         <location filename="src/batch/main.cpp"/>
         <source></source>
         <translation>没有 API Key：请设置环境变量 ARK_API_KEY，或先在 Lumitrel 窗口中保存 Key</translation>
+    </message>
+    <message id="没有 D-Bus 会话总线">
+        <location filename="src/settings/credential_store.cpp"/>
+        <source></source>
+        <translation>没有 D-Bus 会话总线</translation>
     </message>
     <message id="没有写入权限">
         <location filename="src/client/result_file.cpp"/>
@@ -4648,6 +4673,11 @@ Ctrl+C 一次：不再开始新的尝试，进行中的在停止点结束后退�
         <location filename="src/ui/run_card.cpp"/>
         <source></source>
         <translation>；已停止 %1 项</translation>
+    </message>
+    <message id="；请设置环境变量 ARK_API_KEY">
+        <location filename="src/batch/main.cpp"/>
+        <source></source>
+        <translation>；请设置环境变量 ARK_API_KEY</translation>
     </message>
 </context>
 </TS>

@@ -283,7 +283,8 @@ TEST_F(BatchTest, BadOptionsAndInputsGiveTwoAndOneLine) {
       {{"--mode", "图片生成", "--prompts", "binary.txt"}, true, "无法读取文本：binary.txt"},
       {{"--mode", "图片编辑", "--urls", "no links here"}, true, "请提供至少一个图片 URL"},
       {{"--settings", "/nonexistent/settings.json"}, true, "--settings 无法读取设置文件"},
-      {{"--mode", "图片生成", "--prompt", "猫"}, false, "没有 API Key：请设置环境变量 ARK_API_KEY"},
+      // The window's store lies behind a bus that does not answer: it is named.
+      {{"--mode", "图片生成", "--prompt", "猫"}, false, "没有 API Key：未能连接系统凭据存储（"},
   };
   for (const auto& row : rows) {
     Result r = run(row.args, row.key);
@@ -1033,4 +1034,23 @@ TEST_F(BatchTest, TheKeyEchoedInAnyFormIsWrittenNowhere) {
   EXPECT_GE(written.size(), 6u);
   for (const auto& [where, text] : written)
     EXPECT_EQ(key_found(text, key), QStringList()) << where.toStdString();
+}
+
+// With no session bus at all the window's credential store cannot be asked:
+// the refusal says that, and how to give the key instead.
+TEST_F(BatchTest, NoSessionBusNamesTheKeyStore) {
+  QProcess p;
+  QProcessEnvironment e = env(false);
+  e.remove("DBUS_SESSION_BUS_ADDRESS");
+  p.setProcessEnvironment(e);
+  p.setWorkingDirectory(work.path());
+  p.start(QStringLiteral(LUMITREL_BATCH),
+          {"--site", base, "--out", work.file("out"), "--mode", "图片生成", "--prompt", "猫"});
+  ASSERT_TRUE(p.waitForFinished(60000));
+  EXPECT_EQ(p.exitCode(), 2);
+  const QString said = QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
+  EXPECT_TRUE(
+      said.contains("没有 API Key：未能连接系统凭据存储（没有 D-Bus 会话总线），读不到窗口中"
+                    "保存的 Key；请设置环境变量 ARK_API_KEY"))
+      << said.toStdString();
 }
