@@ -32,6 +32,23 @@ QString strip_controls(const QString& text) {
   return out.isNull() ? text : out;
 }
 
+QString visible_controls(const QString& text) {
+  QString out;
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const QChar ch = text.at(i);
+    const char16_t c = ch.unicode();
+    const bool shown = !ch.isSurrogate() && is_control(c) && c != u'\n' && c != u'\r' &&
+                       c != u'\t' && c != 0x2028 && c != 0x2029;
+    if (shown) {
+      if (out.isNull()) out = text.left(i);
+      out += QStringLiteral("[U+%1]").arg(static_cast<uint>(c), 4, 16, QLatin1Char('0')).toUpper();
+    } else if (!out.isNull()) {
+      out += ch;
+    }
+  }
+  return out.isNull() ? text : out;
+}
+
 namespace {
 
 // The shortest piece of a key that is masked where a text was cut inside it.

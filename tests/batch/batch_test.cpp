@@ -1054,3 +1054,22 @@ TEST_F(BatchTest, NoSessionBusNamesTheKeyStore) {
                     "保存的 Key；请设置环境变量 ARK_API_KEY"))
       << said.toStdString();
 }
+
+// A prompt with a direction override, an ESC that would colour a terminal
+// and a C1 control: the table and the page show each as "[U+XXXX]", never
+// the character itself; the journal keeps the prompt as it was given.
+TEST_F(BatchTest, ControlsInAPromptShowAsEscapesInTheTableAndPage) {
+  const QByteArray prompt = "left\xE2\x80\xAEthgir \x1B[31mred\xC2\x9B end";
+  Result r = run({"--mode", "图片生成", "--prompts", prompts_file(prompt + "\n")});
+  ASSERT_EQ(r.code, 0) << r.err.toStdString();
+  const QByteArray csv = TempDir::read(work.file("out/lumitrel-results.csv"));
+  const QByteArray page = TempDir::read(work.file("out/lumitrel-results.html"));
+  for (const auto& [name, text] : {std::pair{"CSV", csv}, std::pair{"page", page}}) {
+    SCOPED_TRACE(name);
+    EXPECT_TRUE(text.contains("left[U+202E]thgir [U+001B][31mred[U+009B] end"))
+        << text.toStdString();
+    for (const char* raw : {"\xE2\x80\xAE", "\x1B", "\xC2\x9B"}) EXPECT_FALSE(text.contains(raw));
+  }
+  EXPECT_TRUE(TempDir::read(work.file("out/lumitrel-journal.jsonl"))
+                  .contains("left\xE2\x80\xAEthgir \\u001b[31mred\xC2\x9B end"));
+}

@@ -69,6 +69,11 @@ constexpr std::array<unsigned char, 256> kCellBytes = [] {
   std::array<unsigned char, 256> t{};
   for (unsigned char c : {',', '"', '\n', '\r'}) t[c] = 1;
   for (unsigned char c : {'%', '\\', 'b', 'B'}) t[c] = 2;
+  // Controls and the lead bytes of C1 controls (C2), U+061C (D8) and the
+  // direction marks and overrides (E2): csv_cell shows them as escapes.
+  for (unsigned char c = 0; c < 0x20; ++c)
+    if (c != '\n' && c != '\r' && c != '\t') t[c] = 2;
+  for (unsigned char c : {0x7F, 0xC2, 0xD8, 0xE2}) t[c] = 2;
   return t;
 }();
 
@@ -384,7 +389,10 @@ bool csv_formula_like(const QString& text) {
   return !text.isEmpty() && QStringLiteral("=+-@\t\r").contains(text.front());
 }
 
-QString csv_cell(const QString& raw) {
+QString csv_cell(const QString& given) {
+  // An ESC or a direction override would act in a terminal or a
+  // spreadsheet's cell: it is written as what it is.
+  const QString raw = visible_controls(given);
   // A cell a spreadsheet would evaluate (a prompt "=cmd|…") is written as
   // text, behind the apostrophe spreadsheets take for "this is text".
   const QString text = csv_formula_like(raw) ? u'\'' + raw : raw;

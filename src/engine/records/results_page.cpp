@@ -7,6 +7,7 @@
 
 #include "catalogue/catalogue.h"
 #include "client/ark_error.h"
+#include "client/log_text.h"
 #include "client/result_file.h"
 #include "engine/records/error_advice.h"
 #include "engine/records/journal.h"
@@ -14,8 +15,9 @@
 namespace lumitrel {
 
 QString html_text(const QString& s) {
-  QString out = s.toHtmlEscaped();
-  // Control characters say nothing on a page.
+  // A direction override would show the text around it backwards, and other
+  // controls say nothing on a page: they show as what they are.
+  QString out = visible_controls(s).toHtmlEscaped();
   for (QChar& c : out) {
     if (c.unicode() < 0x20 && c != u'\n') c = u' ';
   }
