@@ -4,6 +4,7 @@
 #include <QRegularExpression>
 
 #include "support/engine_fixture.h"
+#include "support/key_forms.h"
 #include "support/raw_server.h"
 
 using namespace lumitrel;
@@ -370,4 +371,41 @@ TEST_F(BrokenConnections, ResetDuringCreationMakesNoSecondTask) {
     const QByteArray journal = TempDir::read(dir.path() + "/lumitrel-journal.jsonl");
     EXPECT_TRUE(journal.contains("创建结果未知")) << journal.toStdString();
   }
+}
+
+// The window's log, as the engine writes it, when the service echoes the key
+// in any form in an error, in a rewritten prompt or in an answer without a
+// result: none of it is left, read in any way.
+TEST_F(BrokenConnections, TheLogShowsNoFormOfAnEchoedKey) {
+  host.key = kEchoedKey;
+  const auto forms = key_forms(kEchoedKey);
+  srv.on("GET", "/r.png", ArkStandIn::bytes(200, kPngBytes, "image/png"));
+  srv.on("POST", kImagesPath, [&](const httplib::Request& req, httplib::Response& res) {
+    const QStringList words =
+        QString::fromStdString(Json::parse(req.body)["prompt"].get<std::string>()).split(u' ');
+    const std::string form = forms.at(words[0].toUInt()).second.toStdString();
+    if (words[1] == "ok") {
+      res.set_content(R"({"data":[{"url":")" + srv.url("/r.png") + R"(","revised_prompt":"seen )" +
+                          form + R"("}]})",
+                      "application/json");
+    } else if (words[1] == "refused") {
+      res.status = 400;
+      res.set_content(R"({"error":{"code":"InvalidParameter","message":"bad )" + form + R"("}})",
+                      "application/json");
+    } else {
+      res.set_content(R"({"data":[],"echo":")" + form + R"("})", "application/json");
+    }
+  });
+  std::vector<Job> jobs;
+  for (size_t i = 0; i < forms.size(); ++i)
+    for (const char* kind : {"ok", "refused", "empty"})
+      jobs.push_back({QString::number(i) + u' ' + QLatin1String(kind), {}});
+  run(jobs);
+  const QString log = host.log.join(u'\n');
+  EXPECT_GE(host.log.filter("InvalidParameter").size(), static_cast<qsizetype>(forms.size()))
+      << log.toStdString();
+  EXPECT_GE(host.log.filter("接口成功但未找到图片结果").size(),
+            static_cast<qsizetype>(forms.size()))
+      << log.toStdString();
+  EXPECT_EQ(key_found(log.toUtf8(), kEchoedKey), QStringList());
 }
