@@ -1010,6 +1010,16 @@ Press Ctrl+C to stop.</translation>
         <source></source>
         <translation>Creating the video task failed (none of the 3 request forms was accepted): </translation>
     </message>
+    <message id="创建请求被重定向，未再发送（HTTP %1 → %2）：服务未在此地址受理，未创建任务">
+        <location filename="src/client/http_session.cpp"/>
+        <source></source>
+        <translation>The creation request was redirected and not sent again (HTTP %1 → %2): the service did not take it at this address, no task was created</translation>
+    </message>
+    <message id="创建请求被重定向，未跟随（HTTP %1 → %2）：服务可能已受理并计费">
+        <location filename="src/client/http_session.cpp"/>
+        <source></source>
+        <translation>The creation request was redirected and not followed (HTTP %1 → %2): the service may have taken it and billed it</translation>
+    </message>
     <message id="刷新可用方案">
         <location filename="src/ui/key_site_panel.cpp"/>
         <source></source>
@@ -2745,6 +2755,16 @@ After closing the window, fetch them with Recover videos.</translation>
         <source></source>
         <translation>No key saved</translation>
     </message>
+    <message id="未保存 Key：系统凭据存储不可用（%1），Key 无法保存，每次需重新输入">
+        <location filename="src/settings/credential_store.cpp"/>
+        <source></source>
+        <translation>No key saved: the system credential store cannot be reached (%1), so the key cannot be saved and must be typed each time</translation>
+    </message>
+    <message id="未保存 Key：系统凭据存储不可用，Key 无法保存，每次需重新输入">
+        <location filename="src/settings/credential_store.cpp"/>
+        <source></source>
+        <translation>No key saved: the system credential store cannot be reached, so the key cannot be saved and must be typed each time</translation>
+    </message>
     <message id="未开始。">
         <location filename="src/engine/run/run_engine.cpp"/>
         <source></source>
@@ -3122,10 +3142,25 @@ In the main window choose a mode, fill in prompts or images and press Start: eac
         <source></source>
         <translation>Sandbox stopped.</translation>
     </message>
+    <message id="没有 API Key：未能连接系统凭据存储（%1），读不到窗口中保存的 Key">
+        <location filename="src/batch/main.cpp"/>
+        <source></source>
+        <translation>No API key: the system credential store could not be reached (%1), so the key saved in the window cannot be read</translation>
+    </message>
+    <message id="没有 API Key：未能连接系统凭据存储，读不到窗口中保存的 Key">
+        <location filename="src/batch/main.cpp"/>
+        <source></source>
+        <translation>No API key: the system credential store could not be reached, so the key saved in the window cannot be read</translation>
+    </message>
     <message id="没有 API Key：请设置环境变量 ARK_API_KEY，或先在 Lumitrel 窗口中保存 Key">
         <location filename="src/batch/main.cpp"/>
         <source></source>
         <translation>No API key: set the environment variable ARK_API_KEY, or save a key in the Lumitrel window first</translation>
+    </message>
+    <message id="没有 D-Bus 会话总线">
+        <location filename="src/settings/credential_store.cpp"/>
+        <source></source>
+        <translation>no D-Bus session bus</translation>
     </message>
     <message id="没有写入权限">
         <location filename="src/client/result_file.cpp"/>
@@ -4333,6 +4368,11 @@ Tip: with ffmpeg in the program's folder, the first frame is taken automatically
         <source></source>
         <translation>All set: press Start (Ctrl+Enter)</translation>
     </message>
+    <message id="重定向到另一个来源，未跟随（HTTP %1 → %2）：API 请求与 Key 只发往所设站点">
+        <location filename="src/client/http_session.cpp"/>
+        <source></source>
+        <translation>Redirect to another origin not followed (HTTP %1 → %2): API requests and the key go only to the site set</translation>
+    </message>
     <message id="重定向次数过多">
         <location filename="src/client/http_session.cpp"/>
         <source></source>
@@ -4528,6 +4568,11 @@ Tip: with ffmpeg in the program's folder, the first frame is taken automatically
         <source></source>
         <translation>The China site is the default; only cross-region or special keys need the international site.</translation>
     </message>
+    <message id="（%1 个链接或非普通文件未打包）">
+        <location filename="src/ui/results_window.cpp"/>
+        <source></source>
+        <translation> (%1 links or non-regular files left out)</translation>
+    </message>
     <message id="（%1）">
         <location filename="src/engine/run/attempt_runner.cpp"/>
         <source></source>
@@ -4678,6 +4723,11 @@ Tip: with ffmpeg in the program's folder, the first frame is taken automatically
         <location filename="src/ui/run_card.cpp"/>
         <source></source>
         <translation>; %1 stopped</translation>
+    </message>
+    <message id="；请设置环境变量 ARK_API_KEY">
+        <location filename="src/batch/main.cpp"/>
+        <source></source>
+        <translation>; set the environment variable ARK_API_KEY</translation>
     </message>
 </context>
 </TS>

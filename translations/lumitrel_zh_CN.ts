@@ -1010,6 +1010,16 @@ Base URL：%1
         <source></source>
         <translation>创建视频任务失败（3种请求格式均未通过）：</translation>
     </message>
+    <message id="创建请求被重定向，未再发送（HTTP %1 → %2）：服务未在此地址受理，未创建任务">
+        <location filename="src/client/http_session.cpp"/>
+        <source></source>
+        <translation>创建请求被重定向，未再发送（HTTP %1 → %2）：服务未在此地址受理，未创建任务</translation>
+    </message>
+    <message id="创建请求被重定向，未跟随（HTTP %1 → %2）：服务可能已受理并计费">
+        <location filename="src/client/http_session.cpp"/>
+        <source></source>
+        <translation>创建请求被重定向，未跟随（HTTP %1 → %2）：服务可能已受理并计费</translation>
+    </message>
     <message id="刷新可用方案">
         <location filename="src/ui/key_site_panel.cpp"/>
         <source></source>
@@ -2745,6 +2755,16 @@ Seedream / SeedEdit 每个模型每分钟最多 500 张图片。遇到限流（4
         <source></source>
         <translation>未保存 Key</translation>
     </message>
+    <message id="未保存 Key：系统凭据存储不可用（%1），Key 无法保存，每次需重新输入">
+        <location filename="src/settings/credential_store.cpp"/>
+        <source></source>
+        <translation>未保存 Key：系统凭据存储不可用（%1），Key 无法保存，每次需重新输入</translation>
+    </message>
+    <message id="未保存 Key：系统凭据存储不可用，Key 无法保存，每次需重新输入">
+        <location filename="src/settings/credential_store.cpp"/>
+        <source></source>
+        <translation>未保存 Key：系统凭据存储不可用，Key 无法保存，每次需重新输入</translation>
+    </message>
     <message id="未开始。">
         <location filename="src/engine/run/run_engine.cpp"/>
         <source></source>
@@ -3122,10 +3142,25 @@ Seedream / SeedEdit 每个模型每分钟最多 500 张图片。遇到限流（4
         <source></source>
         <translation>沙盒已停止。</translation>
     </message>
+    <message id="没有 API Key：未能连接系统凭据存储（%1），读不到窗口中保存的 Key">
+        <location filename="src/batch/main.cpp"/>
+        <source></source>
+        <translation>没有 API Key：未能连接系统凭据存储（%1），读不到窗口中保存的 Key</translation>
+    </message>
+    <message id="没有 API Key：未能连接系统凭据存储，读不到窗口中保存的 Key">
+        <location filename="src/batch/main.cpp"/>
+        <source></source>
+        <translation>没有 API Key：未能连接系统凭据存储，读不到窗口中保存的 Key</translation>
+    </message>
     <message id="没有 API Key：请设置环境变量 ARK_API_KEY，或先在 Lumitrel 窗口中保存 Key">
         <location filename="src/batch/main.cpp"/>
         <source></source>
         <translation>没有 API Key：请设置环境变量 ARK_API_KEY，或先在 Lumitrel 窗口中保存 Key</translation>
+    </message>
+    <message id="没有 D-Bus 会话总线">
+        <location filename="src/settings/credential_store.cpp"/>
+        <source></source>
+        <translation>没有 D-Bus 会话总线</translation>
     </message>
     <message id="没有写入权限">
         <location filename="src/client/result_file.cpp"/>
@@ -4333,6 +4368,11 @@ Ctrl+C 一次：不再开始新的尝试，进行中的在停止点结束后退�
         <source></source>
         <translation>都已就绪：按“开始生成”（Ctrl+Enter）</translation>
     </message>
+    <message id="重定向到另一个来源，未跟随（HTTP %1 → %2）：API 请求与 Key 只发往所设站点">
+        <location filename="src/client/http_session.cpp"/>
+        <source></source>
+        <translation>重定向到另一个来源，未跟随（HTTP %1 → %2）：API 请求与 Key 只发往所设站点</translation>
+    </message>
     <message id="重定向次数过多">
         <location filename="src/client/http_session.cpp"/>
         <source></source>
@@ -4528,6 +4568,11 @@ Ctrl+C 一次：不再开始新的尝试，进行中的在停止点结束后退�
         <source></source>
         <translation>默认走中国站；只有跨区或特殊 Key 才需要切国际站。</translation>
     </message>
+    <message id="（%1 个链接或非普通文件未打包）">
+        <location filename="src/ui/results_window.cpp"/>
+        <source></source>
+        <translation>（%1 个链接或非普通文件未打包）</translation>
+    </message>
     <message id="（%1）">
         <location filename="src/engine/run/attempt_runner.cpp"/>
         <source></source>
@@ -4678,6 +4723,11 @@ Ctrl+C 一次：不再开始新的尝试，进行中的在停止点结束后退�
         <location filename="src/ui/run_card.cpp"/>
         <source></source>
         <translation>；已停止 %1 项</translation>
+    </message>
+    <message id="；请设置环境变量 ARK_API_KEY">
+        <location filename="src/batch/main.cpp"/>
+        <source></source>
+        <translation>；请设置环境变量 ARK_API_KEY</translation>
     </message>
 </context>
 </TS>

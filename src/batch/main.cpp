@@ -302,7 +302,17 @@ QString read_key() {
   QString key = qEnvironmentVariable("ARK_API_KEY").trimmed();
   if (key.isEmpty()) {
     KeychainStore store;
-    if (store.available()) key = store.read(APP_VENDOR, APP_KEY_NAME).value_or(QString()).trimmed();
+    if (!store.available()) {
+      // Where the window keeps the key cannot be asked: say so, not that there is none.
+      const QString reason = store.unreachable_reason();
+      usage_error((reason.isEmpty()
+                       ? tx("没有 API Key：未能连接系统凭据存储，读不到窗口中保存的 Key")
+                       : tx("没有 API Key：未能连接系统凭据存储（%1），读不到窗口中保存的 Key")
+                             .arg(reason)) +
+                  tx("；请设置环境变量 ARK_API_KEY"));
+      return QString();
+    }
+    key = store.read(APP_VENDOR, APP_KEY_NAME).value_or(QString()).trimmed();
   }
   if (key.isEmpty()) {
     usage_error(tx("没有 API Key：请设置环境变量 ARK_API_KEY，或先在 Lumitrel 窗口中保存 Key"));

@@ -325,8 +325,10 @@ QString ArkMediaClient::download_url(const QString& url, const QString& outdir,
   };
   const HttpResult r = sess.perform(
       HttpMethod::Get, url.toStdString(), nullptr,
+      // A result link may lead to storage anywhere; the key stays behind.
       HttpLimits{timeouts_.download, timeouts_.download_total,
-                 video ? timeouts_.max_video_download_bytes : timeouts_.max_image_download_bytes},
+                 video ? timeouts_.max_video_download_bytes : timeouts_.max_image_download_bytes,
+                 true},
       [&](const char* data, size_t n, long status, const std::string& content_type) {
         if (status >= 400) return true;  // the body of an error page is not kept
         if (!file) {

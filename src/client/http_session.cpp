@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "client/ark_error.h"
+#include "client/log_text.h"
 
 namespace lumitrel {
 
@@ -99,7 +100,62 @@ struct TransferState {
   double total_limit_s = 0;
   std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
   bool total_timeout = false;
+  // Where a redirect may lead: nowhere for a POST, else within `origin`
+  // unless other origins are allowed.
+  bool post = false;
+  bool other_origins = false;
+  Origin origin;
+  std::string refused_target;  // a redirect not followed, resolved
+  long refused_status = 0;
 };
+
+bool is_redirect(long status) {
+  return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+// `location` read against the URL it answered, as libcurl would follow it.
+std::string resolve_location(const char* base, std::string_view location) {
+  std::string out(location);
+  CURLU* u = curl_url();
+  if (!u) return out;
+  if (base && curl_url_set(u, CURLUPART_URL, base, 0) == CURLUE_OK &&
+      curl_url_set(u, CURLUPART_URL, out.c_str(), 0) == CURLUE_OK) {
+    char* full = nullptr;
+    if (curl_url_get(u, CURLUPART_URL, &full, 0) == CURLUE_OK && full) out = full;
+    curl_free(full);
+  }
+  curl_url_cleanup(u);
+  return out;
+}
+
+// Each header of each answer, redirects included: a Location that may not be
+// followed ends the transfer before libcurl can act on it.
+size_t on_header(char* data, size_t size, size_t nmemb, void* userp) {
+  auto* st = static_cast<TransferState*>(userp);
+  const size_t n = size * nmemb;
+  constexpr std::string_view kName = "location:";
+  const std::string_view line(data, n);
+  if (line.size() <= kName.size()) return n;
+  for (size_t i = 0; i < kName.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(line[i])) != kName[i]) return n;
+  }
+  long status = 0;
+  curl_easy_getinfo(st->easy, CURLINFO_RESPONSE_CODE, &status);
+  if (!is_redirect(status)) return n;
+  std::string_view value = line.substr(kName.size());
+  while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
+  while (!value.empty() && std::isspace(static_cast<unsigned char>(value.back())))
+    value.remove_suffix(1);
+  char* here = nullptr;
+  curl_easy_getinfo(st->easy, CURLINFO_EFFECTIVE_URL, &here);
+  std::string target = resolve_location(here, value);
+  if (st->post || (!st->other_origins && !(origin_of(target) == st->origin))) {
+    st->refused_target = std::move(target);
+    st->refused_status = status;
+    return 0;
+  }
+  return n;
+}
 
 std::string content_type_of(CURL* easy) {
   char* ct = nullptr;
@@ -168,7 +224,7 @@ int on_connected(void* userp, char*, char*, int, int) {
 }
 
 // Options every request shares; the handle was reset just before.
-void set_common(CURL* easy, const std::string& url, HttpLimits limits, TransferState& st,
+void set_common(CURL* easy, const std::string& url, bool post, HttpLimits limits, TransferState& st,
                 char* errbuf) {
   const long timeout_s = limits.idle_s;
   curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
@@ -178,8 +234,13 @@ void set_common(CURL* easy, const std::string& url, HttpLimits limits, TransferS
   // to finish on its own thread: waiting for a name server that does not
   // answer held a stop, a close or a signal for as long as it took.
   curl_easy_setopt(easy, CURLOPT_QUICK_EXIT, 1L);
-  curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+  st.post = post;
+  st.other_origins = limits.redirect_to_other_origins;
+  st.origin = origin_of(url);
+  curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, post ? 0L : 1L);
   curl_easy_setopt(easy, CURLOPT_MAXREDIRS, kMaxRedirects);
+  curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, on_header);
+  curl_easy_setopt(easy, CURLOPT_HEADERDATA, &st);
   curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(easy, CURLOPT_USERAGENT, "Lumitrel/0.1");
@@ -231,9 +292,67 @@ QString download_too_large_message(size_t max_bytes) {
   return tx("下载内容过大（超过 %1 MB）").arg(max_bytes >> 20);
 }
 
-HttpResult run(CURLM* multi, CURL* easy, TransferState& st, const char* errbuf) {
+// Where a refused redirect pointed, for a message: scheme, host, port and
+// path only (a query or a user name may carry anything), no control
+// character, no key, and not too long to read.
+QString redirect_target_text(const std::string& target, const QString& key) {
+  QString shown;
+  CURLU* u = curl_url();
+  if (u && curl_url_set(u, CURLUPART_URL, target.c_str(), 0) == CURLUE_OK) {
+    char* scheme = nullptr;
+    char* host = nullptr;
+    char* port = nullptr;
+    char* path = nullptr;
+    curl_url_get(u, CURLUPART_SCHEME, &scheme, 0);
+    curl_url_get(u, CURLUPART_HOST, &host, 0);
+    curl_url_get(u, CURLUPART_PORT, &port, 0);
+    curl_url_get(u, CURLUPART_PATH, &path, 0);
+    shown = QString::fromUtf8(scheme ? scheme : "") + QStringLiteral("://") +
+            QString::fromUtf8(host ? host : "") +
+            (port ? u':' + QString::fromUtf8(port) : QString()) +
+            QString::fromUtf8(path ? path : "");
+    curl_free(scheme);
+    curl_free(host);
+    curl_free(port);
+    curl_free(path);
+  } else {
+    shown = QString::fromUtf8(target.c_str());
+  }
+  if (u) curl_url_cleanup(u);
+  return cut_text(log_safe(shown, key), 200);
+}
+
+// Not "HTTP 307：…": that form is read as the service's refusal of the
+// request, and this is the program's own.
+ArkError redirect_refused(const TransferState& st, const QString& key) {
+  const QString where = redirect_target_text(st.refused_target, key);
+  const long status = st.refused_status;
+  if (st.post && status == 303) {
+    // "See other": the request was taken, and its outcome is elsewhere.
+    return ArkError(tx("创建请求被重定向，未跟随（HTTP %1 → %2）：服务可能已受理并计费")
+                        .arg(status)
+                        .arg(where),
+                    ErrorKind::Parse)
+        .with_request_may_have_arrived(true);
+  }
+  if (st.post) {
+    // Moved, or to be sent again elsewhere: it was not taken at this address.
+    return ArkError(tx("创建请求被重定向，未再发送（HTTP %1 → %2）：服务未在此地址受理，未创建任务")
+                        .arg(status)
+                        .arg(where),
+                    ErrorKind::Http, status);
+  }
+  return ArkError(tx("重定向到另一个来源，未跟随（HTTP %1 → %2）：API 请求与 Key 只发往所设站点")
+                      .arg(status)
+                      .arg(where),
+                  ErrorKind::Http, status);
+}
+
+HttpResult run(CURLM* multi, CURL* easy, TransferState& st, const char* errbuf,
+               const QString& key) {
   const CURLcode rc = drive(multi, easy, st.cancel);
   if (st.error) std::rethrow_exception(st.error);
+  if (!st.refused_target.empty()) throw redirect_refused(st, key);
   HttpResult result;
   curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &result.status);
   result.content_type = content_type_of(easy);
@@ -321,10 +440,13 @@ HttpResult HttpSession::perform(HttpMethod method, const std::string& url, const
   if (!easy || !impl_->multi) throw ArkError(tx("无法初始化网络连接"), ErrorKind::Transport);
   curl_easy_reset(easy);  // keeps the open connections
   char errbuf[CURL_ERROR_SIZE] = {0};
-  TransferState st{easy, &sink, cancel_, nullptr, false};
+  TransferState st;
+  st.easy = easy;
+  st.sink = &sink;
+  st.cancel = cancel_;
   st.max_body = limits.max_body_bytes;
   const std::string target_url = escape_url(url);
-  set_common(easy, target_url, limits, st, errbuf);
+  set_common(easy, target_url, method == HttpMethod::Post, limits, st, errbuf);
 
   HeaderList headers;
   if (!content_type_.empty()) headers.add("Content-Type: " + content_type_);
@@ -352,7 +474,10 @@ HttpResult HttpSession::perform(HttpMethod method, const std::string& url, const
   } else {
     curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
   }
-  return run(impl_->multi, easy, st, errbuf);
+  // The key as the session holds it, to keep it out of any message.
+  QString key = QString::fromStdString(authorization_);
+  if (key.startsWith(QStringLiteral("Bearer "))) key = key.mid(7);
+  return run(impl_->multi, easy, st, errbuf, key);
 }
 
 HttpResult HttpSession::perform_to_string(HttpMethod method, const std::string& url,
@@ -383,10 +508,17 @@ HttpResult HttpSession::perform_to_string(HttpMethod method, const std::string& 
   return r;
 }
 
+namespace {
+HttpLimits with_any_redirect(HttpLimits limits) {
+  limits.redirect_to_other_origins = true;
+  return limits;
+}
+}  // namespace
+
 long head_status(const std::string& url, HttpLimits limits, const std::atomic<bool>* cancel) {
   HttpSession session(cancel);
   return session
-      .perform(HttpMethod::Head, url, nullptr, limits,
+      .perform(HttpMethod::Head, url, nullptr, with_any_redirect(limits),
                [](const char*, size_t, long, const std::string&) { return true; })
       .status;
 }

@@ -31,6 +31,12 @@ struct HttpLimits {
   // A success's body may hold at most this much (0: no cap); a declared
   // Content-Length above it is refused before any of the body is taken.
   size_t max_body_bytes = 0;
+  // A redirect may lead to another scheme, host or port. Off, such a
+  // redirect ends the request with an error naming where it pointed: the
+  // service's calls carry the key and a creation's body, and another origin
+  // has no business with either. A POST follows no redirect at all, as each
+  // one is billed and sending it again elsewhere could pay for it twice.
+  bool redirect_to_other_origins = false;
 };
 
 // "下载内容过大（超过 … MB）": a body beyond HttpLimits::max_body_bytes.
@@ -63,8 +69,9 @@ class HttpSession {
     auth_origin_ = std::move(origin);
   }
 
-  // Redirects are followed (at most 30). Transport failures throw ArkError
-  // with a Chinese description followed by libcurl's own text.
+  // Redirects are followed (at most 30) within the bounds HttpLimits sets.
+  // Transport failures throw ArkError with a Chinese description followed by
+  // libcurl's own text.
   HttpResult perform(HttpMethod method, const std::string& url, const std::string* body,
                      HttpLimits limits, const BodySink& sink);
   // Convenience: the body into a string, at most `max_bytes` of it for a
@@ -84,7 +91,7 @@ class HttpSession {
 };
 
 // A HEAD request of its own (no shared connection, no credential), following
-// redirects; the status of the final response. Throws on transport failure.
+// redirects anywhere; the status of the final response. Throws on transport failure.
 long head_status(const std::string& url, HttpLimits limits,
                  const std::atomic<bool>* cancel = nullptr);
 

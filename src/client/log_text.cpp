@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "client/ark_error.h"
+#include "client/key_mask.h"
 
 namespace lumitrel {
 
@@ -31,23 +32,27 @@ QString strip_controls(const QString& text) {
   return out.isNull() ? text : out;
 }
 
+QString visible_controls(const QString& text) {
+  QString out;
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const QChar ch = text.at(i);
+    const char16_t c = ch.unicode();
+    const bool shown = !ch.isSurrogate() && is_control(c) && c != u'\n' && c != u'\r' &&
+                       c != u'\t' && c != 0x2028 && c != 0x2029;
+    if (shown) {
+      if (out.isNull()) out = text.left(i);
+      out += QStringLiteral("[U+%1]").arg(static_cast<uint>(c), 4, 16, QLatin1Char('0')).toUpper();
+    } else if (!out.isNull()) {
+      out += ch;
+    }
+  }
+  return out.isNull() ? text : out;
+}
+
 namespace {
 
 // The shortest piece of a key that is masked where a text was cut inside it.
 constexpr qsizetype kKeyPieceChars = 8;
-
-// The key as a pattern: each character as itself, JSON-escaped ("\u002d")
-// or percent-encoded ("%2D"), as servers echo it.
-QRegularExpression key_pattern(const QString& key) {
-  QString pattern;
-  for (const QChar c : key) {
-    const QString hex = QStringLiteral("%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
-    QString forms = QRegularExpression::escape(QString(c)) + QStringLiteral("|\\\\u") + hex;
-    if (c.unicode() < 0x80) forms += QStringLiteral("|%") + hex.right(2);
-    pattern += QStringLiteral("(?:") + forms + u')';
-  }
-  return QRegularExpression(pattern, QRegularExpression::CaseInsensitiveOption);
-}
 
 // The length of the longest piece of `key` of at least kKeyPieceChars that
 // `text` ends with as the key's start, or starts with as the key's end.
@@ -71,17 +76,9 @@ QString mask_secrets(const QString& text, const QString& key) {
   const QString k = key.trimmed();
   // Short text is not a key (and masking it would garble ordinary words).
   if (k.size() >= kKeyPieceChars) {
-    out.replace(k, QStringLiteral("***"));
-    if (out.contains(QStringLiteral("\\u"), Qt::CaseInsensitive) || out.contains(u'%')) {
-      // One pattern a key, made again only when the key changes.
-      thread_local QString cached_key;
-      thread_local QRegularExpression cached;
-      if (cached_key != k) {
-        cached = key_pattern(k);
-        cached_key = k;
-      }
-      out.replace(cached, QStringLiteral("***"));
-    }
+    // Every form of the key the one mask knows, in the text as it would be read.
+    std::string bytes = out.toStdString();
+    if (KeyMask::of(k)->mask(bytes)) out = QString::fromStdString(bytes);
     // A text cut inside the key (ahead of its "…") keeps none of it.
     const bool ellipsis = out.endsWith(u'…');
     if (ellipsis) out.chop(1);

@@ -10,7 +10,15 @@ namespace lumitrel {
 // each become one space, so outside text always stays inside its own line.
 QString strip_controls(const QString& text);
 
-// The key itself, and the value of any "Bearer …", become "***".
+// For a table or a page, where a line break may stay: each control
+// character other than a line break or a tab (an ESC that would colour a
+// terminal, a C1 control) and each text-direction override or isolate
+// (U+202E that shows a name backwards) becomes a visible "[U+XXXX]".
+QString visible_controls(const QString& text);
+
+// The key in any form KeyMask knows (escaped, encoded, a piece of it), a
+// piece of 8 characters or more where the text was cut inside the key, and
+// the value of any "Bearer …" become "***".
 QString mask_secrets(const QString& text, const QString& key);
 
 // An inline image ("data:image/png;base64,…") keeps its type, not its bytes.

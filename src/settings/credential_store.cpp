@@ -13,6 +13,7 @@
 
 #include "catalogue/catalogue.h"
 #include "client/ark_error.h"
+#include "client/log_text.h"
 
 namespace lumitrel {
 
@@ -108,7 +109,24 @@ bool KeychainStore::available() {
   });
   available_ = r.finished && !backend_missing(r.error) &&
                (r.error == QKeychain::NoError || r.error == QKeychain::EntryNotFound);
+  if (!*available_) {
+#if !defined(Q_OS_WIN) && !defined(Q_OS_MACOS)
+    // The Secret Service and KWallet are both reached over the session bus.
+    if (qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS").trimmed().isEmpty())
+      reason_ = tx("没有 D-Bus 会话总线");
+#endif
+    if (reason_.isEmpty())
+      reason_ = r.finished ? cut_text(log_safe(r.errorString, QString()), 160)
+                           : tx("系统凭据存储没有响应");
+  }
   return *available_;
+}
+
+QString store_unreachable_text(const CredentialStore& store) {
+  const QString reason = store.unreachable_reason();
+  return reason.isEmpty()
+             ? tx("未保存 Key：系统凭据存储不可用，Key 无法保存，每次需重新输入")
+             : tx("未保存 Key：系统凭据存储不可用（%1），Key 无法保存，每次需重新输入").arg(reason);
 }
 
 QString KeychainStore::missing_message() const {

@@ -48,7 +48,9 @@ KeySitePanel::KeySitePanel(const WindowContext& context, CredentialStore& store,
     if (key && !key->isEmpty()) loadedKey_ = key;
   }
   form_.var_key.set_text(QString());
-  display_.key_saved.set_text(loadedKey_ ? tx("已加载保存的 Key") : tx("未保存 Key"));
+  display_.key_saved.set_text(loadedKey_           ? tx("已加载保存的 Key")
+                              : store_.available() ? tx("未保存 Key")
+                                                   : store_unreachable_text(store_));
   display_.site_summary.set_text(QString());
 }
 

@@ -817,20 +817,27 @@ void ResultsWindow::exportZip() {
   std::vector<ZipEntry> entries;
   std::vector<AttemptRecord> rows;
   std::set<QString> named;
+  qsizetype refused = 0;
   for (const ResultEntry& e : picked) {
     rows.push_back(e);
     for (const QString& name : e.files) {
-      // Only the folder's own files, each once: a journal's name never leads elsewhere.
+      // Only the folder's own files, each once: a journal's name never leads
+      // elsewhere, and neither does a link (as "打开文件" refuses one).
       const QString file = result_file_path(model_->folder(), name);
-      if (!file.isEmpty() && QFileInfo(file).isFile() && named.insert(name).second)
-        entries.push_back({name, file, {}});
+      if (file.isEmpty()) continue;
+      const QFileInfo info(file);
+      if (info.isSymLink() || (info.exists() && !info.isFile())) {
+        ++refused;
+        continue;
+      }
+      if (info.isFile() && named.insert(name).second) entries.push_back({name, file, {}});
     }
   }
   entries.push_back({QStringLiteral("lumitrel-所选.csv"), QString(), results_csv_of(rows, {})});
   const qsizetype files = static_cast<qsizetype>(entries.size()) - 1;
   count_->setText(tx("正在导出 %1 个文件…").arg(files));
   // Videos are large: the archive is written off the UI thread.
-  work_.run([this, path, entries = std::move(entries), files] {
+  work_.run([this, path, entries = std::move(entries), files, refused] {
     QString failure;
     try {
       write_zip(path, entries);
@@ -839,14 +846,16 @@ void ResultsWindow::exportZip() {
     }
     QMetaObject::invokeMethod(
         this,
-        [this, path, files, failure] {
+        [this, path, files, refused, failure] {
           if (!failure.isEmpty()) {
             deps_.dialogs.message(this, BoxKind::Error, tx("导出所选"), failure);
             updateCount();
             return;
           }
-          count_->setText(
-              tx("已导出 %1 个文件和 CSV：%2").arg(files).arg(QFileInfo(path).fileName()));
+          QString done =
+              tx("已导出 %1 个文件和 CSV：%2").arg(files).arg(QFileInfo(path).fileName());
+          if (refused > 0) done += tx("（%1 个链接或非普通文件未打包）").arg(refused);
+          count_->setText(done);
         },
         Qt::QueuedConnection);
   });

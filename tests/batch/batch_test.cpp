@@ -7,6 +7,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
@@ -24,6 +25,7 @@
 #include "catalogue/catalogue.h"
 #include "catalogue/model_rules.h"
 #include "support/ark_stand_in.h"
+#include "support/key_forms.h"
 #include "support/media_bytes.h"
 #include "support/qt_print.h"
 #include "support/temp_dir.h"
@@ -284,7 +286,8 @@ TEST_F(BatchTest, BadOptionsAndInputsGiveTwoAndOneLine) {
       {{"--mode", "图片生成", "--prompts", "binary.txt"}, true, "无法读取文本：binary.txt"},
       {{"--mode", "图片编辑", "--urls", "no links here"}, true, "请提供至少一个图片 URL"},
       {{"--settings", "/nonexistent/settings.json"}, true, "--settings 无法读取设置文件"},
-      {{"--mode", "图片生成", "--prompt", "猫"}, false, "没有 API Key：请设置环境变量 ARK_API_KEY"},
+      // The window's store lies behind a bus that does not answer: it is named.
+      {{"--mode", "图片生成", "--prompt", "猫"}, false, "没有 API Key：未能连接系统凭据存储（"},
   };
   for (const auto& row : rows) {
     Result r = run(row.args, row.key);
@@ -1146,3 +1149,108 @@ TEST_F(BatchTest, ASettingsPipeIsSaidAndLeftAlone) {
 }
 
 }  // namespace
+
+// A service that echoes the key in every form it can take (whole, JSON- or
+// percent-escaped, as HTML references, in Base64 alone or after "Bearer ",
+// or a piece of it) in a rewritten prompt, a result link, an error and an
+// answer without a result: no file of the folder, no JSON line on standard
+// output and no log line holds any of it, read in any way.
+TEST_F(BatchTest, TheKeyEchoedInAnyFormIsWrittenNowhere) {
+  const QString key = kEchoedKey;
+  const auto forms = key_forms(key);
+  ArkStandIn srv;
+  srv.on("GET", "/r.png", ArkStandIn::bytes(200, kPngBytes, "image/png"));
+  srv.on(
+      "POST", "/api/v3/images/generations",
+      [&](const httplib::Request& req, httplib::Response& res) {
+        const QStringList words =
+            QString::fromStdString(Json::parse(req.body)["prompt"].get<std::string>()).split(u' ');
+        const std::string form = forms.at(words[0].toUInt()).second.toStdString();
+        if (words[1] == "ok") {
+          res.set_content(R"({"data":[{"url":")" + srv.url("/r.png") + "?sig=" + form +
+                              R"(","revised_prompt":"seen )" + form + R"( there"}]})",
+                          "application/json");
+        } else if (words[1] == "refused") {
+          res.status = 400;
+          res.set_content(R"({"error":{"code":"InvalidParameter","message":"bad )" + form +
+                              R"( there","param":")" + form + R"("}})",
+                          "application/json");
+        } else {
+          res.set_content(R"({"data":[],"echo":")" + form + R"(",")" + form + R"(":1})",
+                          "application/json");
+        }
+      });
+  QByteArray prompts;
+  for (size_t i = 0; i < forms.size(); ++i)
+    for (const char* kind : {"ok", "refused", "empty"})
+      prompts += QByteArray::number(static_cast<qulonglong>(i)) + ' ' + kind + '\n';
+  QProcess p;
+  QProcessEnvironment e = env(false);
+  e.insert("ARK_API_KEY", key);
+  p.setProcessEnvironment(e);
+  p.setWorkingDirectory(work.path());
+  p.start(QStringLiteral(LUMITREL_BATCH),
+          {"--site", QString::fromStdString(srv.base_url()), "--out", work.file("out"), "--mode",
+           "图片生成", "--model", "doubao-seedream-4-0-250828", "--prompts", prompts_file(prompts),
+           "--jsonl", "--concurrency", "4"});
+  ASSERT_TRUE(p.waitForFinished(120000));
+  const QByteArray out = p.readAllStandardOutput(), err = p.readAllStandardError();
+  EXPECT_EQ(p.exitCode(), 1) << err.toStdString();
+  // Each echo went where it would show.
+  const QByteArray journal = TempDir::read(work.file("out/lumitrel-journal.jsonl"));
+  EXPECT_EQ(journal.count("\"state\":\"succeeded\""), static_cast<qsizetype>(forms.size()))
+      << err.toStdString();
+  EXPECT_EQ(out.count("\"type\":\"attempt\""), static_cast<qsizetype>(3 * forms.size()));
+  EXPECT_GE(err.count("InvalidParameter"), static_cast<qsizetype>(forms.size()));
+  EXPECT_TRUE(QFile::exists(work.file("out/lumitrel-results.html")));
+  EXPECT_TRUE(QFile::exists(work.file("out/lumitrel-results.csv")));
+
+  std::map<QString, QByteArray> written{{"standard output", out}, {"standard error", err}};
+  QDirIterator files(work.file("out"), QDir::Files | QDir::Hidden | QDir::System,
+                     QDirIterator::Subdirectories);
+  while (files.hasNext()) {
+    const QString path = files.next();
+    written[path] = TempDir::read(path);
+  }
+  EXPECT_GE(written.size(), 6u);
+  for (const auto& [where, text] : written)
+    EXPECT_EQ(key_found(text, key), QStringList()) << where.toStdString();
+}
+
+// With no session bus at all the window's credential store cannot be asked:
+// the refusal says that, and how to give the key instead.
+TEST_F(BatchTest, NoSessionBusNamesTheKeyStore) {
+  QProcess p;
+  QProcessEnvironment e = env(false);
+  e.remove("DBUS_SESSION_BUS_ADDRESS");
+  p.setProcessEnvironment(e);
+  p.setWorkingDirectory(work.path());
+  p.start(QStringLiteral(LUMITREL_BATCH),
+          {"--site", base, "--out", work.file("out"), "--mode", "图片生成", "--prompt", "猫"});
+  ASSERT_TRUE(p.waitForFinished(60000));
+  EXPECT_EQ(p.exitCode(), 2);
+  const QString said = QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
+  EXPECT_TRUE(
+      said.contains("没有 API Key：未能连接系统凭据存储（没有 D-Bus 会话总线），读不到窗口中"
+                    "保存的 Key；请设置环境变量 ARK_API_KEY"))
+      << said.toStdString();
+}
+
+// A prompt with a direction override, an ESC that would colour a terminal
+// and a C1 control: the table and the page show each as "[U+XXXX]", never
+// the character itself; the journal keeps the prompt as it was given.
+TEST_F(BatchTest, ControlsInAPromptShowAsEscapesInTheTableAndPage) {
+  const QByteArray prompt = "left\xE2\x80\xAEthgir \x1B[31mred\xC2\x9B end";
+  Result r = run({"--mode", "图片生成", "--prompts", prompts_file(prompt + "\n")});
+  ASSERT_EQ(r.code, 0) << r.err.toStdString();
+  const QByteArray csv = TempDir::read(work.file("out/lumitrel-results.csv"));
+  const QByteArray page = TempDir::read(work.file("out/lumitrel-results.html"));
+  for (const auto& [name, text] : {std::pair{"CSV", csv}, std::pair{"page", page}}) {
+    SCOPED_TRACE(name);
+    EXPECT_TRUE(text.contains("left[U+202E]thgir [U+001B][31mred[U+009B] end"))
+        << text.toStdString();
+    for (const char* raw : {"\xE2\x80\xAE", "\x1B", "\xC2\x9B"}) EXPECT_FALSE(text.contains(raw));
+  }
+  EXPECT_TRUE(TempDir::read(work.file("out/lumitrel-journal.jsonl"))
+                  .contains("left\xE2\x80\xAEthgir \\u001b[31mred\xC2\x9B end"));
+}

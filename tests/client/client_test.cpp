@@ -715,3 +715,91 @@ TEST(LocalClock, IsTheLocalTimeWithItsOffset) {
         << "unless the minute turned in between";
   }
 }
+
+// The service's calls carry the key and, for a creation, a paid request:
+// a redirect to another scheme, host or port is refused before anything goes
+// there, and a creation is not sent along any redirect at all. The message
+// names where the redirect pointed, without its query or the key.
+TEST(Client, ApiCallsFollowNoRedirectToAnotherOrigin) {
+  struct Call {
+    const char* name;
+    std::string method, path;
+    std::function<void(ArkMediaClient&)> invoke;
+  };
+  const std::vector<Call> calls = {
+      {"image creation", "POST", "/api/v3/images/generations",
+       [](ArkMediaClient& c) {
+         ImageRequest req;
+         req.model = "m";
+         req.prompt = "p";
+         c.generate_image(req);
+       }},
+      {"edit creation", "POST", "/api/v3/images/generations",
+       [](ArkMediaClient& c) {
+         ImageRequest req;
+         req.model = "m";
+         req.prompt = "p";
+         req.image = "data:image/png;base64,iVBORw0KGgo=";
+         c.generate_image(req);
+       }},
+      {"video creation", "POST", "/api/v3/contents/generations/tasks",
+       [](ArkMediaClient& c) {
+         VideoRequest req;
+         req.model = "m";
+         req.prompt = "p";
+         c.create_video_task(req);
+       }},
+      {"task poll", "GET", "/api/v3/contents/generations/tasks/cgt-1",
+       [](ArkMediaClient& c) { c.get_video_task("cgt-1"); }},
+      {"model list", "GET", "/api/v3/models", [](ArkMediaClient& c) { c.list_models(); }},
+      {"connectivity test", "GET", "/api/v3/models",
+       [](ArkMediaClient& c) { c.test_connectivity(5, 5); }},
+      {"task cancel", "DELETE", "/api/v3/contents/generations/tasks/cgt-1",
+       [](ArkMediaClient& c) { c.cancel_video_task("cgt-1", 5); }},
+  };
+  for (const Call& call : calls) {
+    for (int status : {301, 302, 303, 307, 308}) {
+      SCOPED_TRACE(std::string(call.name) + " answered " + std::to_string(status));
+      ArkStandIn api, other;
+      other.on(call.method, "/x", ArkStandIn::json(200, R"({"id":"cgt-2","data":[]})"));
+      api.on(call.method, call.path,
+             ArkStandIn::redirect(other.url("/x") + "?k=" + kKey + "#" + kKey, status));
+      ArkMediaClient cli(QString::fromStdString(kKey), QString::fromStdString(api.base_url()), 5);
+      const QString message = error_of([&] { call.invoke(cli); });
+      EXPECT_TRUE(message.contains(
+          QStringLiteral("（HTTP %1 → http://127.0.0.1:%2/x）").arg(status).arg(other.port())))
+          << message;
+      EXPECT_FALSE(message.contains(QString::fromStdString(kKey.substr(0, 12)))) << message;
+      EXPECT_TRUE(other.requests().empty()) << other.requests().front().method;
+    }
+  }
+}
+
+// Within the service's own origin a read may be moved; a creation is sent
+// once and never along a redirect, as a 307 or 308 would send it again.
+TEST(Client, SameOriginRedirectsMoveReadsButNoCreation) {
+  ArkStandIn api;
+  api.on("GET", "/api/v3/models", ArkStandIn::redirect("/api/v3/models-moved", 308));
+  api.on("GET", "/api/v3/models-moved", ArkStandIn::json(200, R"({"data":[{"id":"m"}]})"));
+  for (int status : {301, 302, 303, 307, 308}) {
+    SCOPED_TRACE(status);
+    api.on("POST", "/api/v3/images/generations",
+           ArkStandIn::redirect("/api/v3/images/again", status));
+    api.on("POST", "/api/v3/images/again",
+           ArkStandIn::json(200, R"({"data":[{"url":"http://127.0.0.1:1/a.png"}]})"));
+    api.on("GET", "/api/v3/images/again",
+           ArkStandIn::json(200, R"({"data":[{"url":"http://127.0.0.1:1/a.png"}]})"));
+    ArkMediaClient cli(QString::fromStdString(kKey), QString::fromStdString(api.base_url()), 5);
+    EXPECT_EQ(cli.list_models().dump(), R"({"data":[{"id":"m"}]})");
+    ImageRequest req;
+    req.model = "m";
+    req.prompt = "p";
+    const QString message = error_of([&] { cli.generate_image(req); });
+    EXPECT_TRUE(message.startsWith(status == 303 ? "创建请求被重定向，未跟随"
+                                                 : "创建请求被重定向，未再发送"))
+        << message;
+    EXPECT_TRUE(api.requests_to("/api/v3/images/again").empty());
+  }
+  for (const auto& r : api.requests())
+    EXPECT_EQ(r.header("Authorization"), "Bearer " + kKey) << r.path;
+}

@@ -2,7 +2,9 @@
 
 #include "client/ark_error.h"
 #include "client/json_util.h"
+#include "client/key_mask.h"
 #include "client/log_text.h"
+#include "support/key_forms.h"
 #include "support/qt_print.h"
 
 using namespace lumitrel;
@@ -123,4 +125,34 @@ TEST(MaskSecrets, EveryFormOfTheKey) {
       {"nothing here", "nothing here"},
   };
   for (const auto& [in, out] : rows) EXPECT_EQ(mask_secrets(in, key), out) << in.toStdString();
+}
+
+// Each form of the key a service might echo, in a text as it is logged and
+// inside a JSON text as it is kept: none of it is left, read in any way,
+// and the words around it stay.
+TEST(MaskSecrets, TheKeyInEveryEncoding) {
+  const QString key = lumitrel::test::kEchoedKey;
+  for (const auto& [name, form] : lumitrel::test::key_forms(key)) {
+    SCOPED_TRACE(name);
+    for (const QString& text : {QStringLiteral("said: ") + form + QStringLiteral(" (end)"),
+                                QStringLiteral(R"({"error":{"message":"said: )") + form +
+                                    QStringLiteral(R"x( (end)"}})x")}) {
+      ASSERT_FALSE(lumitrel::test::key_found(text.toUtf8(), key).isEmpty()) << "the test's own";
+      const QString masked = mask_secrets(text, key);
+      EXPECT_EQ(lumitrel::test::key_found(masked.toUtf8(), key), QStringList()) << masked;
+      // (A Base64 text keeps the characters that carry bits of its neighbours.)
+      EXPECT_TRUE(masked.startsWith(QStringLiteral("said: ")) || masked.contains(u"said: "));
+      EXPECT_TRUE(masked.contains(u"***") && masked.contains(u" (end)")) << masked;
+      const std::string bytes = text.toStdString();
+      EXPECT_TRUE(KeyMask::of(key)->found_in(bytes));
+      EXPECT_FALSE(KeyMask::of(key)->found_in(masked.toStdString()));
+    }
+  }
+  // Ordinary text, escaped or not, is left as it is.
+  for (const QString& text :
+       {QStringLiteral(R"(a\u0041 %41 &#65; QWxhZGRpbjpvcGVuIHNlc2FtZQ== ak-7Qx9fLm2 end)"),
+        QStringLiteral("Bearer")}) {
+    EXPECT_EQ(mask_secrets(text, key), text);
+    EXPECT_FALSE(KeyMask::of(key)->found_in(text.toStdString()));
+  }
 }

@@ -4,6 +4,7 @@
 #include <QRegularExpression>
 
 #include "support/engine_fixture.h"
+#include "support/key_forms.h"
 #include "support/raw_server.h"
 
 using namespace lumitrel;
@@ -131,20 +132,28 @@ std::vector<Fault> faults() {
        },
        // One line, its meaning only: neither the forged lines nor the key.
        "^HTTP 401：API Key 无效或已过期，请重新保存 Key$", "^下载失败 HTTP 401$"});
+  // A loop at the service ends, and a creation is not sent along it at all.
   out.push_back({"redirect loop",
                  [](ArkStandIn&, ArkStandIn&, const std::string&, const std::string&) {
                    return ArkStandIn::redirect("/loop", 302);
                  },
-                 "[Rr]edirect", "[Rr]edirect"});
-  out.push_back(
-      {"redirect to another origin",
-       [](ArkStandIn&, ArkStandIn& other, const std::string& good, const std::string& type) {
-         other.on("GET", "/elsewhere", ArkStandIn::bytes(200, good, type));
-         // 307 keeps the method; a POST is answered there too.
-         other.on("POST", "/elsewhere", ArkStandIn::bytes(200, good, type));
-         return ArkStandIn::redirect(other.url("/elsewhere"), 307);
-       },
-       "", ""});
+                 "重定向", "[Rr]edirect"});
+  // The service's calls go nowhere else, whatever the kind of redirect; a
+  // result link may lead to storage anywhere.
+  for (int status : {301, 302, 303, 307, 308}) {
+    out.push_back({"redirect " + std::to_string(status) + " to another origin",
+                   [status](ArkStandIn&, ArkStandIn& other, const std::string& good,
+                            const std::string& type) {
+                     other.on("GET", "/elsewhere", ArkStandIn::bytes(200, good, type));
+                     other.on("POST", "/elsewhere", ArkStandIn::bytes(200, good, type));
+                     return ArkStandIn::redirect(other.url("/elsewhere"), status);
+                   },
+                   QStringLiteral(
+                       "^(创建请求被重定向，未(再发送|跟随)|重定向到另一个来源，未跟随)（HTTP %1 → "
+                       "http://127\\.0\\.0\\.1:\\d+/elsewhere）：")
+                       .arg(status),
+                   ""});
+  }
   return out;
 }
 
@@ -187,6 +196,7 @@ void FaultMatrix::check_every_fault(int lanes) {
   for (const Fault& fault : faults()) {
     for (Op op : {Op::Image, Op::Edit, Op::VideoCreate, Op::VideoPoll, Op::Download}) {
       SCOPED_TRACE(fault.name + " at " + op_name(op));
+      const size_t other_seen = other.requests().size();
       TempDir out_dir;
       form.var_outdir.set_text(out_dir.path());
       host.log.clear();
@@ -278,7 +288,15 @@ void FaultMatrix::check_every_fault(int lanes) {
                                                  : 0)
           << files.join(",").toStdString();
       for (const QString& f : files) EXPECT_FALSE(f.contains(".tmp") || f.startsWith(".")) << f;
-      for (const auto& r : other.requests()) EXPECT_FALSE(r.has_header("Authorization")) << r.path;
+      const auto others = other.requests();
+      for (size_t i = other_seen; i < others.size(); ++i) {
+        const auto& r = others[i];
+        EXPECT_FALSE(r.has_header("Authorization")) << r.path;
+        EXPECT_EQ(r.body.find("ark-test-key"), std::string::npos) << r.path;
+        // Another origin sees downloads only.
+        EXPECT_EQ(r.method, "GET") << r.path;
+        EXPECT_EQ(op, Op::Download) << r.path;
+      }
       EXPECT_FALSE(host.log.join("\n").contains("ark-test-key"));
       for (const QString& line : host.log) {
         EXPECT_FALSE(line.contains('\n') || line.contains('\r')) << "one entry, one line: " << line;
@@ -353,4 +371,41 @@ TEST_F(BrokenConnections, ResetDuringCreationMakesNoSecondTask) {
     const QByteArray journal = TempDir::read(dir.path() + "/lumitrel-journal.jsonl");
     EXPECT_TRUE(journal.contains("创建结果未知")) << journal.toStdString();
   }
+}
+
+// The window's log, as the engine writes it, when the service echoes the key
+// in any form in an error, in a rewritten prompt or in an answer without a
+// result: none of it is left, read in any way.
+TEST_F(BrokenConnections, TheLogShowsNoFormOfAnEchoedKey) {
+  host.key = kEchoedKey;
+  const auto forms = key_forms(kEchoedKey);
+  srv.on("GET", "/r.png", ArkStandIn::bytes(200, kPngBytes, "image/png"));
+  srv.on("POST", kImagesPath, [&](const httplib::Request& req, httplib::Response& res) {
+    const QStringList words =
+        QString::fromStdString(Json::parse(req.body)["prompt"].get<std::string>()).split(u' ');
+    const std::string form = forms.at(words[0].toUInt()).second.toStdString();
+    if (words[1] == "ok") {
+      res.set_content(R"({"data":[{"url":")" + srv.url("/r.png") + R"(","revised_prompt":"seen )" +
+                          form + R"("}]})",
+                      "application/json");
+    } else if (words[1] == "refused") {
+      res.status = 400;
+      res.set_content(R"({"error":{"code":"InvalidParameter","message":"bad )" + form + R"("}})",
+                      "application/json");
+    } else {
+      res.set_content(R"({"data":[],"echo":")" + form + R"("})", "application/json");
+    }
+  });
+  std::vector<Job> jobs;
+  for (size_t i = 0; i < forms.size(); ++i)
+    for (const char* kind : {"ok", "refused", "empty"})
+      jobs.push_back({QString::number(i) + u' ' + QLatin1String(kind), {}});
+  run(jobs);
+  const QString log = host.log.join(u'\n');
+  EXPECT_GE(host.log.filter("InvalidParameter").size(), static_cast<qsizetype>(forms.size()))
+      << log.toStdString();
+  EXPECT_GE(host.log.filter("接口成功但未找到图片结果").size(),
+            static_cast<qsizetype>(forms.size()))
+      << log.toStdString();
+  EXPECT_EQ(key_found(log.toUtf8(), kEchoedKey), QStringList());
 }

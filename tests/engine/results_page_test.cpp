@@ -10,6 +10,7 @@
 
 #include "engine/records/results_page.h"
 #include "support/engine_fixture.h"
+#include "support/key_forms.h"
 #include "support/qt_print.h"
 #include "support/temp_dir.h"
 
@@ -90,6 +91,29 @@ TEST_F(ResultsPageTest, EveryAttemptOfTheRunWithWhatMadeIt) {
   EXPECT_EQ(TempDir::read(target), "untouched");
   EXPECT_FALSE(QFileInfo(out.file(kResultsPageFileName)).isSymLink());
   EXPECT_EQ(page().count("<div class=\"item"), 3) << "this run's attempts only";
+}
+
+// The page is masked as it is written: a text that reached it with the key
+// in it, in any form, shows none of it there.
+TEST(ResultsPageAsWritten, TheKeyInAnyFormIsMaskedOutOfThePage) {
+  const QString key = kEchoedKey;
+  std::vector<ResultsPageItem> items;
+  for (const auto& [name, form] : key_forms(key)) {
+    ResultsPageItem item;
+    item.job = static_cast<int>(items.size()) + 1;
+    item.rep = 1;
+    item.state = attempt_state::kFailed;
+    item.inputs.prompt = QStringLiteral("prompt ") + form;
+    item.error =
+        QStringLiteral(R"(HTTP 400：{"error":{"message":"x )") + form + QStringLiteral(R"x("}})x");
+    items.push_back(item);
+  }
+  ResultsPageRun run{"R1", "batch", "图片生成", "m", "", "", 1, 0, 1, 0, {}, key};
+  const QString html = results_page_html(run, items);
+  ASSERT_FALSE(key_found(html.toUtf8(), key).isEmpty()) << "the test's own";
+  TempDir folder;
+  write_results_page(folder.path(), run, items);
+  EXPECT_EQ(key_found(TempDir::read(folder.file(kResultsPageFileName)), key), QStringList());
 }
 
 // Opened in Chromium with no window: it shows the red and the blue result.

@@ -119,7 +119,8 @@ TEST_F(KeySiteTest, StoreMissingOrFailing) {
   store->is_available = false;
   store_key(kTestKey);
   make_app();
-  EXPECT_EQ(text_of("lbl_key_saved"), "未保存 Key");
+  EXPECT_EQ(text_of("lbl_key_saved"),
+            "未保存 Key：系统凭据存储不可用，Key 无法保存，每次需重新输入");
   EXPECT_EQ(sent_key(), "");
   type("ent_key", kTestKey);
   EXPECT_EQ(sent_key(), kTestKey) << "a typed key works without a store";
@@ -135,7 +136,7 @@ TEST_F(KeySiteTest, StoreMissingOrFailing) {
   click("保存/更新 Key");
   EXPECT_EQ(dialogs->boxes.back().text, "保存失败：拒绝访问" + stillWorks);
   EXPECT_EQ(text_of("ent_key"), kTestKey);
-  EXPECT_EQ(text_of("lbl_key_saved"), "未保存 Key");
+  EXPECT_TRUE(text_of("lbl_key_saved").startsWith("未保存 Key")) << text_of("lbl_key_saved");
   // Nothing was taken for saved: with the entry emptied no key is left.
   type("ent_key", "");
   EXPECT_EQ(sent_key(), "");

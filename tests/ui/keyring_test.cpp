@@ -53,7 +53,9 @@ TEST_F(KeyringTest, NoStoreMeansNoKeyAndAClearMessage) {
   if (probe.available()) GTEST_SKIP() << "a Secret Service answers on this session";
   write_settings();
   make_app();
-  EXPECT_EQ(text_of("lbl_key_saved"), "未保存 Key");
+  // The store is named, and why it cannot be reached.
+  EXPECT_EQ(text_of("lbl_key_saved"),
+            "未保存 Key：系统凭据存储不可用（没有 D-Bus 会话总线），Key 无法保存，每次需重新输入");
   type("ent_key", kTestKey);
   click("保存/更新 Key");
   ASSERT_EQ(dialogs->boxes.size(), 1u);

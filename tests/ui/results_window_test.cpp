@@ -1,12 +1,15 @@
 // "结果", the gallery of the output folder, driven as a user drives it:
 // clicks on its tiles and buttons, its filters picked from their lists,
 // the search typed, keys pressed; runs made against the local stand-in.
+#include <sys/stat.h>
+
 #include <QClipboard>
 #include <QListView>
 #include <QProcess>
 #include <QStandardPaths>
 
 #include "engine/inputs/task_table.h"
+#include "engine/records/zip_writer.h"
 #include "engine/run/results_history.h"
 #include "support/app_fixture.h"
 #include "support/journal_lines.h"
@@ -521,6 +524,56 @@ TEST_F(ResultsWindowTest, PickedResultsAreZippedOrTrashed) {
   const auto read = later.read_more();
   ASSERT_EQ(read.entries.size(), 1u);
   EXPECT_EQ(read.entries[0].inputs.prompt, "a lighthouse at dawn");
+}
+
+// A result file replaced by a link to a private file outside the folder, or
+// by something that is no regular file, is left out of the zip (and said so),
+// as "打开文件" refuses it: the archive never carries what the link leads to.
+TEST_F(ResultsWindowTest, AZipOfPickedResultsFollowsNoLink) {
+  type("txt_img_prompt", "a lighthouse at dawn\nred fox in snow\nblue whale");
+  ASSERT_TRUE(run_to_end());
+  click("结果");
+  ASSERT_TRUE(wait_for([&] { return gallery() && count() == "显示 3 项，共 3 项"; }, 5000))
+      << count().toStdString();
+  const QString secret = work.file("private.txt");
+  TempDir::write(secret, "PRIVATE-NOT-FOR-EXPORT");
+  const QDir out(work.file("out"));
+  const QStringList results = out.entryList({"img_*"}, QDir::Files, QDir::Name);
+  ASSERT_EQ(results.size(), 3) << results.join(' ').toStdString();
+  ASSERT_TRUE(QFile::remove(out.filePath(results[0])));
+  ASSERT_TRUE(QFile::link(secret, out.filePath(results[0])));
+  ASSERT_TRUE(QFile::remove(out.filePath(results[1])));
+  ASSERT_EQ(::mkfifo(QFile::encodeName(out.filePath(results[1])).constData(), 0600), 0);
+
+  click_tile(0);
+  click_tile(1, Qt::ControlModifier);
+  click_tile(2, Qt::ControlModifier);
+  const QString zip = work.file("picked.zip");
+  dialogs->next_save = zip;
+  click(in_gallery<QPushButton>(QStringLiteral("btn_result_export_zip")));
+  ASSERT_TRUE(wait_for([&] { return count().startsWith("已导出"); }, 10000))
+      << count().toStdString();
+  EXPECT_TRUE(count().startsWith("已导出 1 个文件和 CSV：picked.zip"));
+  EXPECT_TRUE(count().endsWith("（2 个链接或非普通文件未打包）")) << count().toStdString();
+  EXPECT_FALSE(TempDir::read(zip).contains("PRIVATE-NOT-FOR-EXPORT"));
+  QProcess unzip;
+  unzip.start(QStringLiteral("unzip"), {QStringLiteral("-Z1"), zip});
+  ASSERT_TRUE(unzip.waitForFinished(10000));
+  const QStringList names =
+      QString::fromUtf8(unzip.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+  EXPECT_EQ(names, QStringList({results[2], "lumitrel-所选.csv"}));
+
+  // A link that appears after the pick is refused when the file is read.
+  TempDir folder;
+  const QString link = folder.file("late.png");
+  ASSERT_TRUE(QFile::link(secret, link));
+  try {
+    write_zip(folder.file("late.zip"), {{"late.png", link, {}}});
+    ADD_FAILURE() << "a link was read";
+  } catch (const ArkError& e) {
+    EXPECT_EQ(e.message(), "无法读取：" + link);
+  }
+  EXPECT_FALSE(QFile::exists(folder.file("late.zip")));
 }
 
 // The gallery opens where the user left it, in this session and the next

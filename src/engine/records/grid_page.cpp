@@ -131,7 +131,7 @@ QString write_grid_page(const QString& folder, const ResultsPageRun& run,
       QStringLiteral("lumitrel-grid-%1.html")
           .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")));
   const QString path = QDir(folder).filePath(name);
-  const QByteArray bytes = grid_page_html(run, items).toUtf8();
+  const QByteArray bytes = page_as_written(run, grid_page_html(run, items)).toUtf8();
   ResultFile file(folder);
   file.write(bytes.constData(), static_cast<size_t>(bytes.size()), path);
   file.commit(path);

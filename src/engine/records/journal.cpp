@@ -24,6 +24,7 @@
 #include "client/ark_error.h"
 #include "client/json_scan.h"
 #include "client/json_util.h"
+#include "client/key_mask.h"
 #include "client/local_clock.h"
 #include "client/log_text.h"
 #include "client/result_file.h"
@@ -154,7 +155,22 @@ void mask_json_strings(Json& value, const QString& key) {
     const QString text = QString::fromStdString(value.get<std::string>());
     const QString masked = mask_secrets(text, key);
     if (masked != text) value = masked.toStdString();
-  } else if (value.is_structured()) {
+  } else if (value.is_object()) {
+    // An echoed answer may hold the key as a member's name too.
+    bool names = false;
+    for (auto it = value.begin(); it != value.end(); ++it) {
+      mask_json_strings(it.value(), key);
+      names = names || KeyMask::of(key)->found_in(it.key());
+    }
+    if (names) {
+      Json renamed = Json::object();
+      for (auto it = value.begin(); it != value.end(); ++it) {
+        const QString name = QString::fromStdString(it.key());
+        renamed[mask_secrets(name, key).toStdString()] = std::move(it.value());
+      }
+      value = std::move(renamed);
+    }
+  } else if (value.is_array()) {
     for (auto& item : value) mask_json_strings(item, key);
   }
 }

@@ -18,6 +18,7 @@
 
 #include "catalogue/tx.h"
 #include "client/ark_error.h"
+#include "client/key_mask.h"
 #include "client/log_text.h"
 #include "client/result_file.h"
 #include "engine/records/journal.h"
@@ -68,6 +69,11 @@ constexpr std::array<unsigned char, 256> kCellBytes = [] {
   std::array<unsigned char, 256> t{};
   for (unsigned char c : {',', '"', '\n', '\r'}) t[c] = 1;
   for (unsigned char c : {'%', '\\', 'b', 'B'}) t[c] = 2;
+  // Controls and the lead bytes of C1 controls (C2), U+061C (D8) and the
+  // direction marks and overrides (E2): csv_cell shows them as escapes.
+  for (unsigned char c = 0; c < 0x20; ++c)
+    if (c != '\n' && c != '\r' && c != '\t') t[c] = 2;
+  for (unsigned char c : {0x7F, 0xC2, 0xD8, 0xE2}) t[c] = 2;
   return t;
 }();
 
@@ -268,8 +274,11 @@ class CsvRows {
   // No piece of the key that masking looks for is in these bytes.
   bool key_free(std::string_view line) const {
     if (key_head_.empty()) return true;
+    // The key's ends, where a text cut inside it is masked, and whatever the
+    // one mask finds in the line read through its escapes.
     return !::memmem(line.data(), line.size(), key_head_.data(), key_head_.size()) &&
-           !::memmem(line.data(), line.size(), key_tail_.data(), key_tail_.size());
+           !::memmem(line.data(), line.size(), key_tail_.data(), key_tail_.size()) &&
+           !mask_->found_in(line);
   }
 
  private:
@@ -359,6 +368,7 @@ class CsvRows {
 
   const QString key_;
   std::string key_head_, key_tail_;
+  std::shared_ptr<const KeyMask> mask_ = KeyMask::of(key_);
 
   const std::function<void(const std::string&)> flush_;
   std::string buffer_;
@@ -379,7 +389,10 @@ bool csv_formula_like(const QString& text) {
   return !text.isEmpty() && QStringLiteral("=+-@\t\r").contains(text.front());
 }
 
-QString csv_cell(const QString& raw) {
+QString csv_cell(const QString& given) {
+  // An ESC or a direction override would act in a terminal or a
+  // spreadsheet's cell: it is written as what it is.
+  const QString raw = visible_controls(given);
   // A cell a spreadsheet would evaluate (a prompt "=cmd|…") is written as
   // text, behind the apostrophe spreadsheets take for "this is text".
   const QString text = csv_formula_like(raw) ? u'\'' + raw : raw;

@@ -7,6 +7,7 @@
 
 #include "catalogue/catalogue.h"
 #include "client/ark_error.h"
+#include "client/log_text.h"
 #include "client/result_file.h"
 #include "engine/records/error_advice.h"
 #include "engine/records/journal.h"
@@ -14,8 +15,9 @@
 namespace lumitrel {
 
 QString html_text(const QString& s) {
-  QString out = s.toHtmlEscaped();
-  // Control characters say nothing on a page.
+  // A direction override would show the text around it backwards, and other
+  // controls say nothing on a page: they show as what they are.
+  QString out = visible_controls(s).toHtmlEscaped();
   for (QChar& c : out) {
     if (c.unicode() < 0x20 && c != u'\n') c = u' ';
   }
@@ -180,12 +182,16 @@ QString results_page_html(const ResultsPageRun& run, std::vector<ResultsPageItem
   return h;
 }
 
+QString page_as_written(const ResultsPageRun& run, const QString& html) {
+  return run.key.isEmpty() ? html : mask_secrets(html, run.key);
+}
+
 void write_results_page(const QString& folder, const ResultsPageRun& run,
                         std::vector<ResultsPageItem> items) {
   // Beside its name, then over it: a link planted under the name is
   // replaced, never followed out of the folder.
   const QString path = QDir(folder).filePath(kResultsPageFileName);
-  const QByteArray bytes = results_page_html(run, std::move(items)).toUtf8();
+  const QByteArray bytes = page_as_written(run, results_page_html(run, std::move(items))).toUtf8();
   ResultFile file(folder);
   file.write(bytes.constData(), static_cast<size_t>(bytes.size()), path);
   file.commit(path);

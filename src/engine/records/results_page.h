@@ -32,7 +32,13 @@ struct ResultsPageRun {
   qint64 planned = 0, succeeded = 0, failed = 0;
   qint64 left_out = 0;                 // older attempts the page does not show
   std::map<QString, QString> stories;  // a story joined in the run -> its video's name
+  // Masked out of the page as it is written, whatever its texts became on
+  // the way (an error explained from the service's own JSON).
+  QString key;
 };
+
+// The page's text as it is written: `html` with the run's key masked out.
+QString page_as_written(const ResultsPageRun& run, const QString& html);
 
 // Text from the service or the user as page text: escaped, never markup.
 QString html_text(const QString& s);

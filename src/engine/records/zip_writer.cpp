@@ -1,6 +1,10 @@
 #include "engine/records/zip_writer.h"
 #include "catalogue/tx.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
@@ -95,13 +99,22 @@ void write_zip(const QString& archive, const std::vector<ZipEntry>& entries) {
     QByteArray content = entry.bytes;
     QDateTime when = QDateTime::currentDateTime();
     if (!entry.path.isEmpty()) {
-      // Regular files only, read whole: a result is at most a few hundred MB.
-      const QFileInfo info(entry.path);
-      QFile in(entry.path);
-      if (!info.isFile() || info.size() > kZipMax || !in.open(QIODevice::ReadOnly))
+      // Regular files only, never through a link (which may lead out of the
+      // folder to a private file), read whole: a result is at most a few
+      // hundred MB. The check is made on the file opened, so nothing can be
+      // swapped in between.
+      const int fd = ::open(QFile::encodeName(entry.path).constData(),
+                            O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+      struct stat st {};
+      QFile in;
+      if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > kZipMax ||
+          !in.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        if (fd >= 0 && !in.isOpen()) ::close(fd);
         throw ArkError(tx("无法读取：") + entry.path);
+      }
       content = in.readAll();
-      when = info.lastModified();
+      if (content.size() != st.st_size) throw ArkError(tx("无法读取：") + entry.path);
+      when = QDateTime::fromSecsSinceEpoch(st.st_mtime);
     }
     Written w;
     w.name = entry.name.toUtf8();

@@ -39,18 +39,12 @@ RunSummary close_run(const RunPlan& plan, const QString& key, RunEnd end, const 
       log(tx("结果表未能更新：") + error_message(e));
     }
     try {
-      ResultsPageRun page{plan.run_id,
-                          plan.kind,
-                          plan.mode,
-                          plan.model,
-                          plan.started,
-                          journal_time(local_now()),
-                          plan.total,
-                          plan.succeeded.load(),
-                          plan.failed.load(),
-                          0,
-                          {}};
-      page.stories = plan.joined_stories;
+      ResultsPageRun page{plan.run_id,         plan.kind,
+                          plan.mode,           plan.model,
+                          plan.started,        journal_time(local_now()),
+                          plan.total,          plan.succeeded.load(),
+                          plan.failed.load(),  0,
+                          plan.joined_stories, key};
       std::vector<ResultsPageItem> items = plan.page_items(&page.left_out);
       // A comparison also as its grid, beside the page.
       if (plan.kind == QStringLiteral("grid"))
