@@ -142,6 +142,7 @@ QString attempt_state_name(const QString& state) {
   if (state == attempt_state::kFailed) return tx("失败");
   if (state == attempt_state::kStopped) return tx("已停止");
   if (state == attempt_state::kAbandoned) return tx("已放弃");
+  if (state == attempt_state::kUnknown) return tx("结果未知");
   return state;
 }
 
@@ -441,6 +442,10 @@ Json attempt_event(const AttemptRecord& a) {
   if (!a.last_frame.isEmpty())
     line[field::kLastFrame] = QFileInfo(a.last_frame).fileName().toStdString();
   if (a.reused) line[field::kReused] = true;
+  if (a.sent_at > 0) {
+    line[field::kSent] = a.sent_at;
+    line[field::kMarker] = a.marker.toStdString();
+  }
   if (!a.usage.empty()) {
     Json usage = Json::object();
     if (a.usage.images > 0) usage[field::kImages] = a.usage.images;
@@ -454,6 +459,18 @@ Json attempt_event(const AttemptRecord& a) {
     }
   }
   return line;
+}
+
+Json send_event(const QString& run, int job, qint64 rep, const QString& model,
+                const QString& marker, qint64 sent_at) {
+  return {{field::kType, line_type::kSend.toStdString()},
+          {field::kRun, run.toStdString()},
+          {field::kJob, job},
+          {field::kRep, rep},
+          {field::kModel, model.toStdString()},
+          {field::kMarker, marker.toStdString()},
+          {field::kSent, sent_at},
+          {field::kTime, journal_time(local_now()).toStdString()}};
 }
 
 Json story_event(const QString& run, const QString& story, const QString& file,
@@ -551,6 +568,10 @@ std::optional<JournalEvent> event_of(const json_scan::Object& j) {
   e.rep = j.integer(field::kRep);
   e.task_id = j.str(field::kTaskId);
   if (e.type == line_type::kTask) e.flex_expires_after = flex_seconds_of(j);
+  if (e.type == line_type::kSend || e.type == line_type::kAttempt) {
+    e.sent_at = std::max<qint64>(0, j.integer(field::kSent));
+    e.marker = j.str(field::kMarker);
+  }
   const json_scan::Value inputs = j.get(field::kInputs);
   if (inputs.kind == json_scan::Kind::Object) e.inputs = std::string(inputs.raw);
   if (e.type == line_type::kRun) {
@@ -600,6 +621,8 @@ std::optional<JournalEvent> event_of(const json_scan::Object& j) {
     a.revised_prompt = j.str(field::kRevisedPrompt);
     a.last_frame = j.str(field::kLastFrame);
     a.reused = j.flag(field::kReused);
+    a.sent_at = e.sent_at;
+    a.marker = e.marker;
     if (const auto c = j.get(field::kCost).number()) a.cost = Price{*c, j.str(field::kCurrency)};
   }
   return e;

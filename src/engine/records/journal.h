@@ -16,6 +16,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -112,6 +113,8 @@ inline const QString kSucceeded = QStringLiteral("succeeded");
 inline const QString kFailed = QStringLiteral("failed");
 inline const QString kStopped = QStringLiteral("stopped");
 inline const QString kAbandoned = QStringLiteral("abandoned");
+// A creation was sent and no answer told whether it was made (and billed).
+inline const QString kUnknown = QStringLiteral("unknown");
 }  // namespace attempt_state
 // A state as people read it ("成功", "失败", "已停止", "已放弃"); one of no
 // known name as it stands.
@@ -163,6 +166,10 @@ struct RetryItem {
   qint64 rep = 0;
   AttemptInputs inputs;
   QString task_id;  // set: a created task to fetch, not to create again
+  // Set: a creation sent then (seconds since 1970) whose outcome is unknown,
+  // to be looked for on the service before anything is created again.
+  qint64 sent_at = 0;
+  QString marker = {};
 };
 
 // A run as its journal line names it.
@@ -200,7 +207,9 @@ struct JournalSummary {
   std::optional<JournalRun> last_run;
   std::vector<RetryItem> retry;
   std::vector<StoryTake> story_takes;  // what a retry of a story goes on from
-  qint64 skipped_lines = 0;            // torn or of unknown shape
+  // Every task the last run created and every task not yet fetched.
+  std::set<QString> known_tasks;
+  qint64 skipped_lines = 0;  // torn or of unknown shape
 };
 
 // The output folder a form names, "./output" when it names none.
@@ -231,6 +240,9 @@ struct AttemptRecord {
   // A take an earlier run made, recorded again so that this run's retries
   // go on from it; the results table and the gallery list it once, from then.
   bool reused = false;
+  // State "unknown": when its creation was sent (seconds since 1970), and its mark.
+  qint64 sent_at = 0;
+  QString marker = {};
 };
 
 // One attempt of one run: its run id, job and repetition.
@@ -260,6 +272,10 @@ Json start_event(const QString& run, int job, qint64 rep, const Json& inputs,
 Json task_event(const QString& run, int job, qint64 rep, const QString& task_id,
                 qint64 flex_expires_after = 0);
 Json attempt_event(const AttemptRecord& a);
+// A paid creation about to be sent (`sent_at`: seconds since 1970), with the
+// mark this client gave it.
+Json send_event(const QString& run, int job, qint64 rep, const QString& model,
+                const QString& marker, qint64 sent_at);
 // `state`: "completed", "stopped" or "abandoned"; `reason` (may be empty) says who stopped it.
 Json end_event(const QString& run, const QString& state, qint64 succeeded, qint64 failed,
                const QString& reason);
@@ -274,7 +290,9 @@ struct JournalEvent {
   std::optional<std::string> inputs;  // "start" and "attempt" lines: the object's text
   std::optional<std::pair<QString, int>> story_pick;  // "pick" lines: the story and shot
   bool favourite = false;                             // "favourite" lines: starred or not
-  JournalRun run_info;                                // "run" lines, with:
+  qint64 sent_at = 0;                                 // "send" lines, and "unknown" attempts
+  QString marker = {};
+  JournalRun run_info;  // "run" lines, with:
   QString kind, retry_of;
   AttemptRecord attempt;  // "attempt" lines
 };

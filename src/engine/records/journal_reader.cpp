@@ -206,6 +206,8 @@ class Reader {
       // A story's joined video: nothing for a run to carry on.
     } else if (line->type == line_type::kPick) {
       on_pick(*line);
+    } else if (line->type == line_type::kSend) {
+      on_send(*line);
     } else if (line->type == line_type::kFavourite || line->type == line_type::kRemoved) {
       // Stars and trashed results are the gallery's: nothing for a run to carry on.
     } else {
@@ -283,6 +285,8 @@ class Reader {
     }
     std::set<QString> recoverable;
     for (const PendingTask& t : out.recoverable) recoverable.insert(t.task_id);
+    out.known_tasks = last_task_ids_;
+    for (const auto& [id, t] : tasks_) out.known_tasks.insert(id);
     for (const auto& [at, e] : last_entries_) {
       if (e.state == attempt_state::kSucceeded) continue;
       if (std::optional<RetryItem> item = retry_item(at, e, recoverable))
@@ -324,6 +328,10 @@ class Reader {
                     {field::kTaskId, e.task_id.toStdString()},
                     {field::kState, e.state.toStdString()}};
       if (e.inputs) entry[field::kInputs] = inputs_json(*e.inputs);
+      if (e.sent_at > 0) {
+        entry[field::kSent] = e.sent_at;
+        entry[field::kMarker] = e.marker.toStdString();
+      }
       entries.push_back(std::move(entry));
     }
     Json takes = Json::array();
@@ -394,6 +402,8 @@ class Reader {
         entry.inputs = inputs_text(*inputs);
       entry.task_id = str(e, field::kTaskId);
       entry.state = str(e, field::kState);
+      entry.sent_at = std::max<qint64>(0, num(e, field::kSent));
+      entry.marker = str(e, field::kMarker);
       last_entries_[{static_cast<int>(num(e, field::kJob)), num(e, field::kRep)}] =
           std::move(entry);
     }
@@ -411,6 +421,9 @@ class Reader {
     std::optional<std::string> inputs;  // the object's text
     QString task_id;
     QString state;  // empty: began, never ended
+    // A creation sent whose outcome no line has told yet: when, and its mark.
+    qint64 sent_at = 0;
+    QString marker;
   };
 
   // A task of the offline tier may wait until it expires, its result a day after.
@@ -502,9 +515,20 @@ class Reader {
       tasks_[e.task_id] = t;
     }
     if (in_last_run(e)) {
-      last_entries_[{e.job, e.rep}].task_id = e.task_id;
+      Entry& entry = last_entries_[{e.job, e.rep}];
+      entry.task_id = e.task_id;
+      entry.sent_at = 0;  // the creation's answer came: its task is known
+      entry.marker.clear();
       last_task_ids_.insert(e.task_id);
     }
+  }
+
+  // A creation about to be sent: unknown until a task line or the attempt's end tells.
+  void on_send(const JournalEvent& e) {
+    if (!in_last_run(e) || e.sent_at <= 0) return;
+    Entry& entry = last_entries_[{e.job, e.rep}];
+    entry.sent_at = e.sent_at;
+    entry.marker = e.marker;
   }
 
   void on_attempt(const JournalEvent& e) {
@@ -526,6 +550,16 @@ class Reader {
         last_task_ids_.insert(a.task_id);
       }
       entry.state = a.state.isEmpty() ? attempt_state::kFailed : a.state;
+      // Only an attempt that says its creation's outcome is unknown keeps it so.
+      if (a.state == attempt_state::kUnknown && a.task_id.isEmpty()) {
+        if (a.sent_at > 0) {
+          entry.sent_at = a.sent_at;
+          entry.marker = a.marker;
+        }
+      } else {
+        entry.sent_at = 0;
+        entry.marker.clear();
+      }
     }
   }
 
@@ -599,6 +633,9 @@ class Reader {
         if (!recoverable.count(e.task_id)) return std::nullopt;  // gone: listed as lost
         item.task_id = e.task_id;
       }
+    } else if (e.sent_at > 0) {
+      item.sent_at = e.sent_at;
+      item.marker = e.marker;
     }
     return item;
   }

@@ -1,6 +1,7 @@
 #include "engine/run/run_plan.h"
 #include "catalogue/tx.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QUrl>
@@ -102,8 +103,25 @@ PlannedRequest retry_request(JournalSummary summary, const QString& site) {
     request.count = std::max(request.count, r.rep);
     // A comparison's cell goes to its own model.
     const QString model = r.inputs.grid.model;
-    request.items.push_back({r.job, r.rep, std::move(r.inputs), r.task_id, model});
+    RunRequest::Item item{r.job, r.rep, std::move(r.inputs), r.task_id, model};
+    item.sent_at = r.sent_at;
+    item.marker = r.marker;
+    if (r.sent_at > 0) {
+      const QString when =
+          QDateTime::fromSecsSinceEpoch(r.sent_at).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+      out.log
+          << (run.mode == MODE_VIDEO
+                  ? tx("[%1/%2] 上次的创建结果未知（请求于 %3 发出）：重试前先在服务的任务列表中"
+                       "查找，找到则取回，不再创建")
+                  : tx("[%1/%2] 上次的创建结果未知（请求于 %3 发出），可能已生成并计费；"
+                       "图片无任务列表可查，重试将重新生成"))
+                 .arg(r.job)
+                 .arg(std::max(run.jobs, r.job))
+                 .arg(when);
+    }
+    request.items.push_back(std::move(item));
   }
+  request.known_tasks = std::move(summary.known_tasks);
   out.request = std::move(request);
   return out;
 }
@@ -141,6 +159,16 @@ std::vector<ResultsPageItem> RunPlan::page_items(qint64* left_out) const {
   return {page_.begin(), page_.end()};
 }
 
+bool RunPlan::claim_task(const QString& task_id) const {
+  const std::lock_guard lock(tasks_m_);
+  return claimed_tasks_.insert(task_id).second;
+}
+
+void RunPlan::know_tasks(std::set<QString> ids) const {
+  const std::lock_guard lock(tasks_m_);
+  claimed_tasks_.merge(ids);
+}
+
 RunPlan::Spent RunPlan::spent() const {
   const std::lock_guard lock(spent_m_);
   return spent_;
@@ -157,6 +185,8 @@ PlannedAttempt planned_attempt(const RunPlan& plan, qint64 k) {
     a.task_id = item.task_id;
     a.recorded = true;
     a.same_seed = item.same_seed;
+    a.sent_at = item.sent_at;
+    a.marker = item.marker;
     return a;
   }
   if (plan.table) {
@@ -293,6 +323,7 @@ std::unique_ptr<RunPlan> make_run_plan(RunRequest& request, const Form& form,
       batch ? static_cast<qint64>(plan.n) * plan.count : static_cast<qint64>(request.items.size());
   plan.jobs = std::move(request.jobs);
   plan.items = std::move(request.items);
+  plan.know_tasks(std::move(request.known_tasks));
   if (request.table) {
     // Each row its own count, the form's where the row names none.
     plan.table = std::move(request.table);
