@@ -2305,6 +2305,11 @@ After closing the window, fetch them with Recover videos.</translation>
         <source></source>
         <translation>Stories</translation>
     </message>
+    <message id="故事“%1”未合成：%2 个镜头中只有 %3 个已完成（%4）；运行故事表可把缺少的镜头做完">
+        <location filename="src/engine/run/scheduler_stories.cpp"/>
+        <source></source>
+        <translation>Story “%1” not joined: only %3 of its %2 shots are done (%4); run the story table to make the missing shots</translation>
+    </message>
     <message id="故事“%1”未能合成：%2">
         <location filename="src/engine/run/scheduler_stories.cpp"/>
         <source></source>
@@ -4362,6 +4367,11 @@ Tip: with ffmpeg in the program's folder, the first frame is taken automatically
         <location filename="src/ui/results_window.cpp"/>
         <source></source>
         <translation>Error:</translation>
+    </message>
+    <message id="镜头 ">
+        <location filename="src/engine/run/scheduler_stories.cpp"/>
+        <source></source>
+        <translation>shot </translation>
     </message>
     <message id="镜头 %1">
         <location filename="src/engine/run/story_join.cpp"/>

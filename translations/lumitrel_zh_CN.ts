@@ -2305,6 +2305,11 @@ Seedream / SeedEdit 每个模型每分钟最多 500 张图片。遇到限流（4
         <source></source>
         <translation>故事</translation>
     </message>
+    <message id="故事“%1”未合成：%2 个镜头中只有 %3 个已完成（%4）；运行故事表可把缺少的镜头做完">
+        <location filename="src/engine/run/scheduler_stories.cpp"/>
+        <source></source>
+        <translation>故事“%1”未合成：%2 个镜头中只有 %3 个已完成（%4）；运行故事表可把缺少的镜头做完</translation>
+    </message>
     <message id="故事“%1”未能合成：%2">
         <location filename="src/engine/run/scheduler_stories.cpp"/>
         <source></source>
@@ -4362,6 +4367,11 @@ Ctrl+C 一次：不再开始新的尝试，进行中的在停止点结束后退�
         <location filename="src/ui/results_window.cpp"/>
         <source></source>
         <translation>错误：</translation>
+    </message>
+    <message id="镜头 ">
+        <location filename="src/engine/run/scheduler_stories.cpp"/>
+        <source></source>
+        <translation>镜头 </translation>
     </message>
     <message id="镜头 %1">
         <location filename="src/engine/run/story_join.cpp"/>

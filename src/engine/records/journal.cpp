@@ -214,6 +214,7 @@ Json AttemptInputs::to_json(const QString& mode) const {
     if (story.pick > 0) place[field::kPick] = story.pick;
     if (!story.opening.isEmpty()) place[field::kOpening] = story.opening.toStdString();
     if (!story.keyframe.isEmpty()) place[field::kKeyframe] = story.keyframe.toStdString();
+    if (story.shots > 0) place[field::kShots] = story.shots;
     j[field::kStory] = std::move(place);
   }
   if (!prompt_template.isEmpty()) {
@@ -288,6 +289,7 @@ AttemptInputs AttemptInputs::from_text(std::string_view text) {
     in.story.pick = static_cast<int>(std::clamp<qint64>(place.integer(field::kPick), 0, 99));
     in.story.opening = place.str(field::kOpening);
     in.story.keyframe = place.str(field::kKeyframe);
+    in.story.shots = static_cast<int>(std::clamp<qint64>(place.integer(field::kShots), 0, 9999));
     if (in.story.shot == 0) in.story = {};
   }
   in.prompt_template = v.str(field::kPromptTemplate);
@@ -568,6 +570,7 @@ std::optional<JournalEvent> event_of(const json_scan::Object& j) {
   e.rep = j.integer(field::kRep);
   e.task_id = j.str(field::kTaskId);
   if (e.type == line_type::kTask) e.flex_expires_after = flex_seconds_of(j);
+  if (e.type == line_type::kStory) e.story_name = j.str(field::kName);
   if (e.type == line_type::kSend || e.type == line_type::kAttempt) {
     e.sent_at = std::max<qint64>(0, j.integer(field::kSent));
     e.marker = j.str(field::kMarker);

@@ -48,6 +48,9 @@ struct StoryPlace {
   // own images, or none).
   QString opening;
   QString keyframe;  // the keyframe's prompt
+  // The shots its table gives the story; 0: not known (older journals). A
+  // story is joined only once every one of them has its take.
+  int shots = 0;
   bool operator==(const StoryPlace&) const = default;
 };
 inline const QString kOpeningPrevious = QStringLiteral("previous_last_frame");
@@ -209,7 +212,8 @@ struct JournalSummary {
   std::vector<StoryTake> story_takes;  // what a retry of a story goes on from
   // Every task the last run created and every task not yet fetched.
   std::set<QString> known_tasks;
-  qint64 skipped_lines = 0;  // torn or of unknown shape
+  std::set<QString> joined_stories;  // stories the last run (with its retries) joined
+  qint64 skipped_lines = 0;          // torn or of unknown shape
 };
 
 // The output folder a form names, "./output" when it names none.
@@ -292,7 +296,8 @@ struct JournalEvent {
   bool favourite = false;                             // "favourite" lines: starred or not
   qint64 sent_at = 0;                                 // "send" lines, and "unknown" attempts
   QString marker = {};
-  JournalRun run_info;  // "run" lines, with:
+  QString story_name = {};  // "story" lines
+  JournalRun run_info;      // "run" lines, with:
   QString kind, retry_of;
   AttemptRecord attempt;  // "attempt" lines
 };

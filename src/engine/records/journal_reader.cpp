@@ -203,7 +203,9 @@ class Reader {
     } else if (line->type == line_type::kEnd) {
       on_end(*line);
     } else if (line->type == line_type::kStory) {
-      // A story's joined video: nothing for a run to carry on.
+      // A story joined: run again, its table makes a new one.
+      if (!line->story_name.isEmpty() && line->run == last_run_id_ && !last_run_id_.isEmpty())
+        summary_.joined_stories.insert(line->story_name);
     } else if (line->type == line_type::kPick) {
       on_pick(*line);
     } else if (line->type == line_type::kSend) {
@@ -352,6 +354,7 @@ class Reader {
                 {"settled", strings_json(settled_)},
                 {"failed_tasks", strings_json(failed_tasks_)},
                 {"last_task_ids", strings_json(last_task_ids_)},
+                {"joined_stories", strings_json(summary_.joined_stories)},
                 {"entries", std::move(entries)},
                 {"open", std::move(open)}};
     if (summary_.last_run) out["last_run"] = run_json(*summary_.last_run);
@@ -396,6 +399,7 @@ class Reader {
     settled_ = strings_from_json(j, "settled");
     failed_tasks_ = strings_from_json(j, "failed_tasks");
     last_task_ids_ = strings_from_json(j, "last_task_ids");
+    summary_.joined_stories = strings_from_json(j, "joined_stories");
     for (const Json& e : array_of(j, "entries")) {
       Entry entry;
       if (const Json* inputs = member(e, field::kInputs, Json::value_t::object))
@@ -467,6 +471,7 @@ class Reader {
     } else {
       last_entries_.clear();
       summary_.story_takes.clear();
+      summary_.joined_stories.clear();
       last_task_ids_.clear();
       settled_.clear();
       failed_tasks_.clear();

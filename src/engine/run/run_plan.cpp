@@ -213,6 +213,8 @@ PlannedAttempt planned_attempt(const RunPlan& plan, qint64 k) {
                             static_cast<int>(row.pick.value_or(0)),
                             row.opening,
                             row.keyframe};
+      if (const auto n = plan.story_shots.find(row.story); n != plan.story_shots.end())
+        in.story.shots = n->second;
       // A shot's files say whose they are: "<故事>_shot02_01_<task>.mp4", and
       // the final of a chosen draft "<故事>_shot02_final_04_<task>.mp4".
       if (in.name.isEmpty())
@@ -220,6 +222,11 @@ PlannedAttempt planned_attempt(const RunPlan& plan, qint64 k) {
                       .arg(sanitize_stem(row.story))
                       .arg(in.story.shot, 2, 10, QLatin1Char('0'));
       if (a.rep > takes) in.name += QStringLiteral("_final");
+      if (const auto on = plan.resumed.find(k); on != plan.resumed.end()) {
+        a.task_id = on->second.task_id;
+        a.sent_at = on->second.sent_at;
+        a.marker = on->second.marker;
+      }
     }
     return a;
   }
@@ -234,6 +241,39 @@ PlannedAttempt planned_attempt(const RunPlan& plan, qint64 k) {
 }
 
 namespace {
+
+// What a table of stories run again takes from the journal's last run: the
+// takes it made (a story it joined starts anew, unless the table names the
+// takes to go on from), and the shots it left with a task in flight or a
+// creation of unknown outcome: those are fetched, or looked for on the
+// service, never created again.
+void resume_stories(RunPlan& plan, const std::vector<StoryBoard::Node>& nodes,
+                    JournalSummary earlier, std::vector<StoryTake>& made) {
+  std::set<QString> picking;  // stories whose table names a take
+  for (const TableRow& row : plan.table->rows) {
+    if (!row.story.isEmpty() && row.pick.value_or(0) > 0) picking.insert(row.story);
+  }
+  auto anew = [&](const QString& story) {
+    return earlier.joined_stories.count(story) && !picking.count(story);
+  };
+  made = std::move(earlier.story_takes);
+  std::erase_if(made, [&](const StoryTake& t) { return anew(t.story); });
+  for (const StoryBoard::Node& n : nodes) {
+    const StoryPlace& place = n.inputs.story;
+    if (place.story.isEmpty() || anew(place.story)) continue;
+    for (const RetryItem& r : earlier.retry) {
+      const StoryPlace& was = r.inputs.story;
+      if (r.task_id.isEmpty() && r.sent_at <= 0) continue;
+      if (was.story != place.story || was.shot != place.shot || r.rep != n.take ||
+          r.inputs.prompt != n.inputs.prompt)
+        continue;
+      plan.resumed[n.k] = {r.task_id, r.task_id.isEmpty() ? r.sent_at : 0,
+                           r.task_id.isEmpty() ? r.marker : QString()};
+      break;
+    }
+  }
+  plan.know_tasks(std::move(earlier.known_tasks));
+}
 
 // A run whose attempts hold shots of stories goes by a board; the takes made
 // before are named by their files in the output folder.
@@ -254,11 +294,12 @@ void make_story_board(RunPlan& plan, const RunRequest& request) {
   }
   std::vector<StoryTake> made = request.story_takes;
   if (request.kind == QStringLiteral("batch")) {
-    // A table run again goes on from the takes its last run made (its drafts).
+    // A table run again goes on from where its last run left its stories.
     try {
-      made = read_journal(plan.outdir).story_takes;
+      resume_stories(plan, nodes, read_journal(plan.outdir), made);
     } catch (const std::exception&) {
       made.clear();  // an unreadable journal: everything is made anew
+      plan.resumed.clear();
     }
   }
   const QDir folder(plan.outdir);
@@ -333,6 +374,7 @@ std::unique_ptr<RunPlan> make_run_plan(RunRequest& request, const Form& form,
     const bool drafts = rules && rules->video.draft;
     qint64 next = 0;
     for (const TableRow& row : plan.table->rows) {
+      if (!row.story.isEmpty()) ++plan.story_shots[row.story];
       plan.table_starts.push_back(next);
       const qint64 takes = row.count.value_or(plan.count);
       const bool drafted = drafts && !row.story.isEmpty() && row.draft_task.isEmpty() &&

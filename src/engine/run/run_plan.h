@@ -104,6 +104,15 @@ struct RunPlan {
   // makes a shot's keyframe. Unset: the attempts in their order.
   std::shared_ptr<StoryBoard> board;
   QString keyframe_model;
+  // Shots of a story the table's last run left with a task in flight, or with
+  // a creation whose outcome is unknown: by attempt, what they go on from.
+  struct Resumed {
+    QString task_id;
+    qint64 sent_at = 0;
+    QString marker = {};
+  };
+  std::map<qint64, Resumed> resumed;
+  std::map<QString, int> story_shots;  // a table's stories: how many shots each has
   // Rows of a table of stories whose takes are drafts: one attempt more each, its final.
   std::vector<char> drafted_rows;
   // Stories joined once the lanes ended (the worker's thread alone): name -> video.
