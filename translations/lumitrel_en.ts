@@ -129,6 +129,11 @@ This session can still use the key in the box; after closing the program it must
         <source></source>
         <translation>%1 drafts are older than 7 days; the service no longer makes finals from them</translation>
     </message>
+    <message id="%1 个视频创建结果未知：先在服务的任务列表中查找，找到则取回">
+        <location filename="src/engine/run/run_plan.cpp"/>
+        <source></source>
+        <translation>%1 video creations have an unknown result: looking for them in the service's task list first, and fetching those found</translation>
+    </message>
     <message id="%1 分 %2 秒">
         <location filename="src/engine/form/run_limits.cpp"/>
         <source></source>
@@ -710,6 +715,11 @@ Press Ctrl+C to stop.</translation>
         <source></source>
         <translation>Line %1 of the price table cannot be read: %2 (it should be "site model unit price currency", e.g. intl seedream-4-5 image 0.04 USD); this run is estimated at the built-in prices. Price table: %3</translation>
     </message>
+    <message id="任务列表中没有上次的创建，找回不新建任务：可用“重试失败项”重新创建">
+        <location filename="src/engine/run/attempt_runner.cpp"/>
+        <source></source>
+        <translation>The last creation is not in the task list, and a recovery creates no task: use Retry failed (--retry-failed) to create it again</translation>
+    </message>
     <message id="任务列表中没有上次的创建，重新创建">
         <location filename="src/engine/run/paid_creation.cpp"/>
         <source></source>
@@ -1014,6 +1024,11 @@ Press Ctrl+C to stop.</translation>
         <location filename="src/engine/records/error_advice.cpp"/>
         <source></source>
         <translation>Creation result unknown</translation>
+    </message>
+    <message id="创建结果未知（未能查询服务的任务列表，为免重复计费未重新创建）：">
+        <location filename="src/engine/run/paid_creation.cpp"/>
+        <source></source>
+        <translation>Creation result unknown (the service's task list could not be read; nothing was created again so as not to pay twice): </translation>
     </message>
     <message id="创建结果未知（请求于 %1 发出，任务可能已创建并计费，请在控制台核对）：%2">
         <location filename="src/client/ark_client.cpp"/>
@@ -2805,11 +2820,6 @@ Install and run gnome-keyring (e.g. sudo apt install gnome-keyring) or KWallet, 
         <location filename="src/engine/run/attempt_runner.cpp"/>
         <source></source>
         <translation>Could not cancel video task task_id=%1: %2</translation>
-    </message>
-    <message id="未能查询服务的任务列表，为免重复计费，此项未重新创建（结果仍未知）：">
-        <location filename="src/engine/run/paid_creation.cpp"/>
-        <source></source>
-        <translation>Could not read the service's task list; so as not to pay twice, nothing was created again (the result is still unknown): </translation>
     </message>
     <message id="未能测得参考片段 %1 的时长（%2），由服务检查">
         <location filename="src/engine/run/clip_check.cpp"/>

@@ -129,6 +129,11 @@
         <source></source>
         <translation>%1 个草稿已超过 7 天，服务不再由它生成成片</translation>
     </message>
+    <message id="%1 个视频创建结果未知：先在服务的任务列表中查找，找到则取回">
+        <location filename="src/engine/run/run_plan.cpp"/>
+        <source></source>
+        <translation>%1 个视频创建结果未知：先在服务的任务列表中查找，找到则取回</translation>
+    </message>
     <message id="%1 分 %2 秒">
         <location filename="src/engine/form/run_limits.cpp"/>
         <source></source>
@@ -710,6 +715,11 @@ Base URL：%1
         <source></source>
         <translation>价格表第 %1 行无法读取：%2（应为“站点 模型 单位 单价 币种”，如 intl seedream-4-5 image 0.04 USD）；本次按内置价格估算。价格表：%3</translation>
     </message>
+    <message id="任务列表中没有上次的创建，找回不新建任务：可用“重试失败项”重新创建">
+        <location filename="src/engine/run/attempt_runner.cpp"/>
+        <source></source>
+        <translation>任务列表中没有上次的创建，找回不新建任务：可用“重试失败项”重新创建</translation>
+    </message>
     <message id="任务列表中没有上次的创建，重新创建">
         <location filename="src/engine/run/paid_creation.cpp"/>
         <source></source>
@@ -1014,6 +1024,11 @@ Base URL：%1
         <location filename="src/engine/records/error_advice.cpp"/>
         <source></source>
         <translation>创建结果未知</translation>
+    </message>
+    <message id="创建结果未知（未能查询服务的任务列表，为免重复计费未重新创建）：">
+        <location filename="src/engine/run/paid_creation.cpp"/>
+        <source></source>
+        <translation>创建结果未知（未能查询服务的任务列表，为免重复计费未重新创建）：</translation>
     </message>
     <message id="创建结果未知（请求于 %1 发出，任务可能已创建并计费，请在控制台核对）：%2">
         <location filename="src/client/ark_client.cpp"/>
@@ -2805,11 +2820,6 @@ Seedream / SeedEdit 每个模型每分钟最多 500 张图片。遇到限流（4
         <location filename="src/engine/run/attempt_runner.cpp"/>
         <source></source>
         <translation>未能取消视频任务 task_id=%1：%2</translation>
-    </message>
-    <message id="未能查询服务的任务列表，为免重复计费，此项未重新创建（结果仍未知）：">
-        <location filename="src/engine/run/paid_creation.cpp"/>
-        <source></source>
-        <translation>未能查询服务的任务列表，为免重复计费，此项未重新创建（结果仍未知）：</translation>
     </message>
     <message id="未能测得参考片段 %1 的时长（%2），由服务检查">
         <location filename="src/engine/run/clip_check.cpp"/>

@@ -214,6 +214,41 @@ TEST_F(UnknownCreation, ARetryAdoptsTheVideoTaskTheServiceMadeInsteadOfCreatingA
   }
 }
 
+// "找回视频" asks the list too: the lost task is fetched, a recovery creates
+// nothing of its own, and a retry afterwards has nothing left to make.
+TEST_F(UnknownCreation, ARecoveryFetchesTheLostTaskAndALaterRetryCreatesNothing) {
+  HostileService service(Fault::Reset);
+  use_video(service);
+  run({{"一只猫在海边", {}}});
+  ASSERT_EQ(service.creations(), 1);
+  host.told(engine->startRecovery());
+  finish_run(*engine, queue);
+  EXPECT_EQ(service.creations(), 1) << host.log.join("\n").toStdString();
+  std::vector<Json> attempts = journal_lines("attempt");
+  ASSERT_EQ(attempts.size(), 2u) << host.log.join("\n").toStdString();
+  EXPECT_EQ(attempts[1].value("state", ""), "succeeded") << attempts[1].dump();
+  EXPECT_EQ(attempts[1].value("task_id", ""), "cgt-hostile-1");
+  EXPECT_EQ(out.results().size(), 1);
+  host.boxes.clear();
+  retry();
+  EXPECT_EQ(service.creations(), 1) << host.log.join("\n").toStdString();
+  ASSERT_FALSE(host.boxes.empty());
+  EXPECT_EQ(host.boxes.back().text, "上次运行没有需要重试的失败项");
+}
+
+// A recovery whose lost creation the list does not show creates nothing.
+TEST_F(UnknownCreation, ARecoveryThatFindsNothingCreatesNothing) {
+  HostileService service(Fault::Reset);
+  use_video(service);
+  run({{"一只猫在海边", {}}});
+  ASSERT_EQ(service.creations(), 1);
+  service.list_only_a_task_of("别的提示词", "seedance-1-5-pro-251215");
+  host.told(engine->startRecovery());
+  finish_run(*engine, queue);
+  EXPECT_EQ(service.creations(), 1) << host.log.join("\n").toStdString();
+  EXPECT_FALSE(host.log.filter("找回不新建任务").isEmpty()) << host.log.join("\n").toStdString();
+}
+
 // A task in the list that is not this attempt's (another prompt) is never
 // adopted: the retry creates, once, and the journal knows every task made.
 TEST_F(UnknownCreation, ATaskOfAnotherPromptIsNotTaken) {

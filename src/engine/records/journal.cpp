@@ -406,7 +406,7 @@ Json start_event(const QString& run, int job, qint64 rep, const Json& inputs,
 }
 
 Json task_event(const QString& run, int job, qint64 rep, const QString& task_id,
-                qint64 flex_expires_after) {
+                qint64 flex_expires_after, const QString& marker) {
   Json line = {{field::kType, line_type::kTask.toStdString()},
                {field::kRun, run.toStdString()},
                {field::kJob, job},
@@ -417,6 +417,7 @@ Json task_event(const QString& run, int job, qint64 rep, const QString& task_id,
     line[field::kServiceTier] = "flex";
     line[field::kExecutionExpiresAfter] = flex_expires_after;
   }
+  if (!marker.isEmpty()) line[field::kMarker] = marker.toStdString();
   return line;
 }
 
@@ -571,6 +572,7 @@ std::optional<JournalEvent> event_of(const json_scan::Object& j) {
   e.task_id = j.str(field::kTaskId);
   if (e.type == line_type::kTask) e.flex_expires_after = flex_seconds_of(j);
   if (e.type == line_type::kStory) e.story_name = j.str(field::kName);
+  if (e.type == line_type::kTask) e.marker = j.str(field::kMarker);
   if (e.type == line_type::kSend || e.type == line_type::kAttempt) {
     e.sent_at = std::max<qint64>(0, j.integer(field::kSent));
     e.marker = j.str(field::kMarker);

@@ -273,8 +273,10 @@ Json start_event(const QString& run, int job, qint64 rep, const Json& inputs,
                  const QString& task_id);
 // `flex_expires_after` (seconds; 0: none) marks a task of the offline tier:
 // it may be fetched until it expires and a day after.
+// `marker`: the mark of a creation whose answer was lost, when the task was
+// found for it later (in the service's list).
 Json task_event(const QString& run, int job, qint64 rep, const QString& task_id,
-                qint64 flex_expires_after = 0);
+                qint64 flex_expires_after = 0, const QString& marker = {});
 Json attempt_event(const AttemptRecord& a);
 // A paid creation about to be sent (`sent_at`: seconds since 1970), with the
 // mark this client gave it.

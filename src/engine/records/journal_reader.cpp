@@ -288,6 +288,7 @@ class Reader {
     std::set<QString> recoverable;
     for (const PendingTask& t : out.recoverable) recoverable.insert(t.task_id);
     out.known_tasks = last_task_ids_;
+    out.known_tasks.insert(later_tasks_.begin(), later_tasks_.end());
     for (const auto& [id, t] : tasks_) out.known_tasks.insert(id);
     for (const auto& [at, e] : last_entries_) {
       if (e.state == attempt_state::kSucceeded) continue;
@@ -355,6 +356,7 @@ class Reader {
                 {"failed_tasks", strings_json(failed_tasks_)},
                 {"last_task_ids", strings_json(last_task_ids_)},
                 {"joined_stories", strings_json(summary_.joined_stories)},
+                {"later_tasks", strings_json(later_tasks_)},
                 {"entries", std::move(entries)},
                 {"open", std::move(open)}};
     if (summary_.last_run) out["last_run"] = run_json(*summary_.last_run);
@@ -400,6 +402,7 @@ class Reader {
     failed_tasks_ = strings_from_json(j, "failed_tasks");
     last_task_ids_ = strings_from_json(j, "last_task_ids");
     summary_.joined_stories = strings_from_json(j, "joined_stories");
+    later_tasks_ = strings_from_json(j, "later_tasks");
     for (const Json& e : array_of(j, "entries")) {
       Entry entry;
       if (const Json* inputs = member(e, field::kInputs, Json::value_t::object))
@@ -472,6 +475,7 @@ class Reader {
       last_entries_.clear();
       summary_.story_takes.clear();
       summary_.joined_stories.clear();
+      later_tasks_.clear();
       last_task_ids_.clear();
       settled_.clear();
       failed_tasks_.clear();
@@ -499,6 +503,19 @@ class Reader {
 
   void on_task(const JournalEvent& e) {
     if (e.task_id.isEmpty()) return;
+    // A task a recovery found for the last run is that attempt's, not another's.
+    if (!last_run_id_.isEmpty() && !in_last_run(e)) {
+      later_tasks_.insert(e.task_id);
+      if (!e.marker.isEmpty()) {
+        for (auto& [at, entry] : last_entries_) {
+          if (entry.marker != e.marker || entry.sent_at <= 0) continue;
+          entry.task_id = e.task_id;
+          entry.sent_at = 0;
+          entry.marker.clear();
+          last_task_ids_.insert(e.task_id);
+        }
+      }
+    }
     const JournalRun& info = runs_[e.run];
     PendingTask t{
         e.task_id, e.run,     info.mode, info.model, info.base_url,
@@ -654,6 +671,7 @@ class Reader {
   // ended without a result (those also in `failed_tasks_`).
   std::set<QString> settled_, failed_tasks_;
   std::set<QString> last_task_ids_;  // the tasks last_entries_ name
+  std::set<QString> later_tasks_;    // tasks of other runs (recoveries) since the last began
   QString last_run_id_;
   std::string last_run_utf8_;  // the same, as the journal's bytes spell it
   size_t last_run_hash_ = std::hash<std::string_view>{}(std::string_view());

@@ -421,6 +421,9 @@ void AttemptRunner::video(Attempt& a) {
     finish_video(a);
     return;
   }
+  // A recovery fetches what was made; it never pays for anything new.
+  if (run_.plan.kind == QStringLiteral("recover"))
+    throw ArkError(tx("任务列表中没有上次的创建，找回不新建任务：可用“重试失败项”重新创建"));
   int format = 0;
   send_paid(a, [&] {
     a.task_id =

@@ -80,7 +80,7 @@ bool AttemptRunner::adopt_sent_task(Attempt& a, const QString& model, const QStr
     }
   } catch (const ArkError& e) {
     if (e.message() == kUserStopped) throw;
-    throw ArkError(tx("未能查询服务的任务列表，为免重复计费，此项未重新创建（结果仍未知）：") +
+    throw ArkError(tx("创建结果未知（未能查询服务的任务列表，为免重复计费未重新创建）：") +
                    e.message());
   }
   // The nearest to when it was sent, of those the journal and the other
@@ -105,10 +105,10 @@ bool AttemptRunner::adopt_sent_task(Attempt& a, const QString& model, const QStr
   }
   a.task_id = best->id;
   a.creation_unknown = false;
+  run_.plan.journal->append(
+      task_event(run_.plan.run_id, a.idx, a.c, a.task_id, a.in.flex_expires_after, a.marker), true);
   a.sent_at = 0;
   a.marker.clear();
-  run_.plan.journal->append(
-      task_event(run_.plan.run_id, a.idx, a.c, a.task_id, a.in.flex_expires_after), true);
   run_.log(p + tx("在任务列表中找到上次创建的任务，取回而不再创建：task_id=") +
            cut_text(a.task_id, kServerWordChars));
   return true;

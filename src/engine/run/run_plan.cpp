@@ -35,7 +35,14 @@ PlannedRequest recovery_request(const JournalSummary& summary, const QString& si
     out.log << tx("视频任务已超过 24 小时，结果已无法取回：task_id=%1（%2）")
                    .arg(cut_text(t.task_id, kServerWordChars), journal_time(t.created));
   }
-  if (summary.recoverable.empty()) {
+  // Video creations of the last run whose answer was lost: looked for on the service.
+  std::vector<const RetryItem*> unknown;
+  if (summary.last_run && summary.last_run->mode == MODE_VIDEO) {
+    for (const RetryItem& r : summary.retry) {
+      if (r.task_id.isEmpty() && r.sent_at > 0) unknown.push_back(&r);
+    }
+  }
+  if (summary.recoverable.empty() && unknown.empty()) {
     out.refusal = RunStart::refused(BoxKind::Info, tx("提示"), tx("没有需要找回的视频任务"));
     return out;
   }
@@ -57,6 +64,24 @@ PlannedRequest recovery_request(const JournalSummary& summary, const QString& si
     request.jobs_total = std::max(request.jobs_total, t.jobs);
     request.count = std::max(request.count, t.count);
     if (request.model.isEmpty()) request.model = t.model;
+  }
+  if (!unknown.empty() && !same_site(summary.last_run->base_url, site)) {
+    ++elsewhere[site_host(summary.last_run->base_url)];
+    unknown.clear();
+  }
+  for (const RetryItem* r : unknown) {
+    RunRequest::Item item{r->job, r->rep, r->inputs, {}, summary.last_run->model};
+    item.sent_at = r->sent_at;
+    item.marker = r->marker;
+    request.items.push_back(std::move(item));
+    request.jobs_total = std::max({request.jobs_total, summary.last_run->jobs, r->job});
+    request.count = std::max({request.count, summary.last_run->count, r->rep});
+    if (request.model.isEmpty()) request.model = summary.last_run->model;
+  }
+  if (!unknown.empty()) {
+    request.known_tasks = summary.known_tasks;
+    out.log
+        << tx("%1 个视频创建结果未知：先在服务的任务列表中查找，找到则取回").arg(unknown.size());
   }
   for (const auto& [host, n] : elsewhere) {
     out.log << tx("%1 个任务属于另一个站点（%2），请切换到该站点后再找回").arg(n).arg(host);
