@@ -14,6 +14,8 @@
 #include <nlohmann/json.hpp>
 
 #include "batch/batch_fixture.h"
+#include "client/ark_client.h"
+#include "client/ark_error.h"
 #include "support/qt_print.h"
 
 using namespace lumitrel::test;
@@ -410,4 +412,40 @@ TEST_F(StoryTest, ARecoveryOfOneShotOfThreeJoinsNothingAndSaysWhatIsMissing) {
   for (const char* shot : {"链丑 一", "链丑 二", "链丑 三"})
     EXPECT_EQ(creations(QString::fromUtf8(shot)).size(), 1u) << shot;
   EXPECT_EQ(probe("链丑.mp4").second.size(), 3) << again.err.toStdString();
+}
+
+// The sandbox lists its tasks as the service does: newest first, a page at a
+// time, filtered by model and status; a page size beyond 500 is refused.
+TEST_F(StoryTest, TheSandboxListsItsTasksByModelNewestFirst) {
+  lumitrel::ArkMediaClient cli(kKey, base);
+  auto create = [&](const char* model, const char* prompt) {
+    lumitrel::VideoRequest req;
+    req.model = QString::fromUtf8(model);
+    req.prompt = QString::fromUtf8(prompt);
+    return cli.create_video_task(req).task_id;
+  };
+  const QString a = create("seedance-1-0-lite-t2v-250428", "列表 一");
+  const QString b = create("seedance-1-0-lite-t2v-250428", "列表 二");
+  const QString other = create("seedance-1-0-pro-250528", "列表 三");
+  const std::vector<lumitrel::ListedTask> listed =
+      cli.list_video_tasks("seedance-1-0-lite-t2v-250428", 1, 10);
+  QStringList ids;
+  for (const auto& t : listed) {
+    ids << t.id;
+    EXPECT_EQ(t.model, "seedance-1-0-lite-t2v-250428");
+    EXPECT_GT(t.created_at, 0);
+  }
+  EXPECT_GE(ids.indexOf(a), 0);
+  EXPECT_GE(ids.indexOf(b), 0);
+  EXPECT_LT(ids.indexOf(b), ids.indexOf(a)) << "newest first";
+  EXPECT_EQ(ids.indexOf(other), -1);
+  lumitrel::ArkMediaClient raw(kKey, base);
+  const lumitrel::Json refused = [&] {
+    try {
+      return raw.get_json("/contents/generations/tasks?page_num=1&page_size=501");
+    } catch (const lumitrel::ArkError& e) {
+      return lumitrel::Json{{"status", e.http_status()}};
+    }
+  }();
+  EXPECT_EQ(refused.value("status", 0), 400);
 }
