@@ -5,6 +5,7 @@
 #include <QRegularExpression>
 #include <condition_variable>
 
+#include "engine/run/results_history.h"
 #include "support/engine_fixture.h"
 #include "support/raw_server.h"
 
@@ -234,6 +235,26 @@ TEST_F(UnknownCreation, ARecoveryFetchesTheLostTaskAndALaterRetryCreatesNothing)
   EXPECT_EQ(service.creations(), 1) << host.log.join("\n").toStdString();
   ASSERT_FALSE(host.boxes.empty());
   EXPECT_EQ(host.boxes.back().text, "上次运行没有需要重试的失败项");
+}
+
+// The gallery's "重试所选" takes the same road as "重试失败项".
+TEST_F(UnknownCreation, RetryingTheSelectedResultFindsTheLostTask) {
+  HostileService service(Fault::Reset);
+  use_video(service);
+  run({{"一只猫在海边", {}}});
+  ASSERT_EQ(service.creations(), 1);
+  ResultsHistoryReader reader(out.path());
+  const auto step = reader.read_more();
+  ASSERT_EQ(step.entries.size(), 1u);
+  EXPECT_EQ(step.entries[0].state, "unknown");
+  EXPECT_GT(step.entries[0].sent_at, 0);
+  host.told(engine->startSelected(step.entries, false));
+  finish_run(*engine, queue);
+  EXPECT_EQ(service.creations(), 1) << host.log.join("\n").toStdString();
+  const std::vector<Json> attempts = journal_lines("attempt");
+  ASSERT_EQ(attempts.size(), 2u);
+  EXPECT_EQ(attempts[1].value("task_id", ""), "cgt-hostile-1");
+  EXPECT_EQ(out.results().size(), 1);
 }
 
 // A recovery whose lost creation the list does not show creates nothing.
