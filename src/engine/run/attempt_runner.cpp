@@ -413,8 +413,6 @@ void AttemptRunner::video(Attempt& a) {
   req.return_last_frame = !a.in.story.story.isEmpty();
   req.extra_json = extra;
   record_overrides(a.in, extra);
-  // A 429 on creation created no task: waiting and sending the same format
-  // again is safe.
   // An earlier creation of this attempt whose answer was lost is fetched,
   // not paid for again.
   if (adopt_sent_task(a, req.model, req.prompt)) {
@@ -424,6 +422,8 @@ void AttemptRunner::video(Attempt& a) {
   // A recovery fetches what was made; it never pays for anything new.
   if (run_.plan.kind == QStringLiteral("recover"))
     throw ArkError(tx("任务列表中没有上次的创建，找回不新建任务：可用“重试失败项”重新创建"));
+  // A 429 on creation created no task: waiting and sending the same format
+  // again is safe.
   int format = 0;
   send_paid(a, [&] {
     a.task_id =
