@@ -46,6 +46,11 @@ class HostileService {
     std::lock_guard lock(m_);
     healed_ = true;
   }
+  // Only creations whose prompt says "#lost" lose their answer.
+  void lose_marked_only() {
+    std::lock_guard lock(m_);
+    lose_marked_only_ = true;
+  }
   // The list shows, instead of the tasks made, one of another prompt made now.
   void list_only_a_task_of(const std::string& prompt, const std::string& model) {
     std::lock_guard lock(m_);
@@ -69,7 +74,8 @@ class HostileService {
       const std::string id = "cgt-hostile-" + std::to_string(tasks_.size() + 1);
       tasks_.push_back({id, body.value("model", ""), prompt, QDateTime::currentSecsSinceEpoch()});
       cv_.notify_all();
-      if (healed_) return RawServer::answer(200, "application/json", Json{{"id", id}}.dump());
+      if (healed_ || (lose_marked_only_ && prompt.find("#lost") == std::string::npos))
+        return RawServer::answer(200, "application/json", Json{{"id", id}}.dump());
       if (fault_ == Fault::HangUntilStop || fault_ == Fault::HangUntilAbandon)
         cv_.wait_for(lock, std::chrono::seconds(20), [&] { return released_; });
       return std::nullopt;  // read, made, and no answer
@@ -119,7 +125,7 @@ class HostileService {
   mutable std::mutex m_;
   std::condition_variable cv_;
   std::vector<Task> tasks_, decoys_;
-  bool released_ = false, healed_ = false;
+  bool released_ = false, healed_ = false, lose_marked_only_ = false;
   int list_asked_ = 0;
   RawServer raw_;  // last: its threads call answer()
 };
@@ -311,4 +317,29 @@ TEST_F(UnknownCreation, AnImageCreationResetSaysItMayBeBilledAndTheRetryWarnsBef
   ASSERT_GE(warnings.size(), 1) << host.log.join("\n").toStdString();
   EXPECT_EQ(service.image_creations(), 2);
   EXPECT_EQ(out.results().size(), 1);
+}
+
+// A story table run again after a shot's creation lost its answer: the shot
+// is looked for in the task list and fetched; no shot is created twice.
+TEST_F(UnknownCreation, AStoryTableRunAgainFindsTheShotWhoseCreationWasLost) {
+  HostileService service(Fault::Reset);
+  service.lose_marked_only();
+  use_video(service);
+  const QString table = out.path() + "/story.csv";
+  TempDir::write(table, "故事,镜头,提示词,时长\n丙,1,丙 一,5\n丙,2,丙 二 #lost,5\n");
+  form.var_video_table.set_text(table);
+  host.told(engine->start());
+  finish_run(*engine, queue);
+  ASSERT_EQ(service.creations(), 2) << host.log.join("\n").toStdString();
+  std::vector<Json> attempts = journal_lines("attempt");
+  ASSERT_EQ(attempts.size(), 2u) << host.log.join("\n").toStdString();
+  EXPECT_EQ(attempts[1].value("state", ""), "unknown") << attempts[1].dump();
+
+  host.told(engine->start());
+  finish_run(*engine, queue);
+  EXPECT_EQ(service.creations(), 2) << host.log.join("\n").toStdString();
+  attempts = journal_lines("attempt");
+  ASSERT_EQ(attempts.size(), 4u);
+  EXPECT_EQ(attempts[3].value("task_id", ""), "cgt-hostile-2") << attempts[3].dump();
+  EXPECT_EQ(attempts[3].value("state", ""), "succeeded");
 }
