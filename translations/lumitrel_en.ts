@@ -134,6 +134,11 @@ This session can still use the key in the box; after closing the program it must
         <source></source>
         <translation>%1 drafts are recorded as finished later than now; they cannot be known to be within 7 days, so no final is made from them</translation>
     </message>
+    <message id="%1 个视频创建结果未知：先在服务的任务列表中查找，找到则取回">
+        <location filename="src/engine/run/run_plan.cpp"/>
+        <source></source>
+        <translation>%1 video creations have an unknown result: looking for them in the service's task list first, and fetching those found</translation>
+    </message>
     <message id="%1 分 %2 秒">
         <location filename="src/engine/form/run_limits.cpp"/>
         <source></source>
@@ -415,6 +420,16 @@ Press Ctrl+C to stop.</translation>
         <source></source>
         <translation>TLS secure connection failed</translation>
     </message>
+    <message id="[%1/%2] 上次的创建结果未知（请求于 %3 发出），可能已生成并计费；图片无任务列表可查，重试将重新生成">
+        <location filename="src/engine/run/run_plan.cpp"/>
+        <source></source>
+        <translation>[%1/%2] The last creation's result is unknown (sent at %3); the images may have been made and billed. Images have no task list to check: the retry makes them again</translation>
+    </message>
+    <message id="[%1/%2] 上次的创建结果未知（请求于 %3 发出）：重试前先在服务的任务列表中查找，找到则取回，不再创建">
+        <location filename="src/engine/run/run_plan.cpp"/>
+        <source></source>
+        <translation>[%1/%2] The last creation's result is unknown (sent at %3): the retry first looks for it in the service's task list and fetches it when found, without creating again</translation>
+    </message>
     <message id="[%1/%2] 沿用此前的结果：">
         <location filename="src/engine/run/scheduler.cpp"/>
         <source></source>
@@ -565,6 +580,16 @@ Press Ctrl+C to stop.</translation>
         <source></source>
         <translation>The previous shot returned no last frame, so this shot was not begun: write its first frame into this row's images column and run again</translation>
     </message>
+    <message id="上次的创建结果未知（请求于 %1 发出），先在服务的任务列表中查找">
+        <location filename="src/engine/run/paid_creation.cpp"/>
+        <source></source>
+        <translation>The last creation's result is unknown (sent at %1): looking for it in the service's task list first</translation>
+    </message>
+    <message id="上次的创建结果未知（请求于 %1 发出），图片可能已生成并计费；服务没有图片的任务列表可查，现重新生成">
+        <location filename="src/engine/run/paid_creation.cpp"/>
+        <source></source>
+        <translation>The last creation's result is unknown (sent at %1); the images may have been made and billed. The service has no task list for images: making them again</translation>
+    </message>
     <message id="上次运行属于另一个站点（%1），请切换到该站点后再重试">
         <location filename="src/engine/run/run_plan.cpp"/>
         <source></source>
@@ -699,6 +724,16 @@ Press Ctrl+C to stop.</translation>
         <location filename="src/engine/cost/prices.cpp"/>
         <source></source>
         <translation>Line %1 of the price table cannot be read: %2 (it should be "site model unit price currency", e.g. intl seedream-4-5 image 0.04 USD); this run is estimated at the built-in prices. Price table: %3</translation>
+    </message>
+    <message id="任务列表中没有上次的创建，找回不新建任务：可用“重试失败项”重新创建">
+        <location filename="src/engine/run/attempt_runner.cpp"/>
+        <source></source>
+        <translation>The last creation is not in the task list, and a recovery creates no task: use Retry failed (--retry-failed) to create it again</translation>
+    </message>
+    <message id="任务列表中没有上次的创建，重新创建">
+        <location filename="src/engine/run/paid_creation.cpp"/>
+        <source></source>
+        <translation>The last creation is not in the task list: creating again</translation>
     </message>
     <message id="任务已停止">
         <location filename="src/engine/run/run_engine.cpp"/>
@@ -1000,10 +1035,20 @@ Press Ctrl+C to stop.</translation>
         <source></source>
         <translation>Creation result unknown</translation>
     </message>
+    <message id="创建结果未知（未能查询服务的任务列表，为免重复计费未重新创建）：">
+        <location filename="src/engine/run/paid_creation.cpp"/>
+        <source></source>
+        <translation>Creation result unknown (the service's task list could not be read; nothing was created again so as not to pay twice): </translation>
+    </message>
     <message id="创建结果未知（请求于 %1 发出，任务可能已创建并计费，请在控制台核对）：%2">
         <location filename="src/client/ark_client.cpp"/>
         <source></source>
         <translation>Creation result unknown (the request was sent at %1; the task may have been created and billed, check the console): %2</translation>
+    </message>
+    <message id="创建结果未知（请求于 %1 发出，图片可能已生成并计费，请在控制台核对）：%2">
+        <location filename="src/client/ark_client.cpp"/>
+        <source></source>
+        <translation>Creation result unknown (the request was sent at %1; the images may have been made and billed, check the console): %2</translation>
     </message>
     <message id="创建视频任务失败（3种请求格式均未通过）：">
         <location filename="src/client/ark_client.cpp"/>
@@ -1516,6 +1561,11 @@ Seedream / SeedEdit allow at most 500 images a minute per model. A rate limit (4
         <location filename="src/engine/inputs/intake.cpp"/>
         <source></source>
         <translation>Video from an image needs a first-frame image URL (or URL TXT)</translation>
+    </message>
+    <message id="在任务列表中找到上次创建的任务，取回而不再创建：task_id=">
+        <location filename="src/engine/run/paid_creation.cpp"/>
+        <source></source>
+        <translation>Found the last creation in the task list, fetching it instead of creating again: task_id=</translation>
     </message>
     <message id="地址无效">
         <location filename="src/client/http_session.cpp"/>
@@ -2299,6 +2349,11 @@ After closing the window, fetch them with Recover videos.</translation>
         <location filename="src/ui/results_window.cpp"/>
         <source></source>
         <translation>Stories</translation>
+    </message>
+    <message id="故事“%1”未合成：%2 个镜头中只有 %3 个已完成（%4）；运行故事表可把缺少的镜头做完">
+        <location filename="src/engine/run/scheduler_stories.cpp"/>
+        <source></source>
+        <translation>Story “%1” not joined: only %3 of its %2 shots are done (%4); run the story table to make the missing shots</translation>
     </message>
     <message id="故事“%1”未能合成：%2">
         <location filename="src/engine/run/scheduler_stories.cpp"/>
@@ -3655,6 +3710,11 @@ Examples:
         <translation>Result file names may use {源文件名} (source name), {提示词前缀} (prompt start), {种子} (seed), {序号} (number), {模型} (model);
 without {序号} it is added at the end; the task table's name column comes first. E.g. {源文件名}_{序号}</translation>
     </message>
+    <message id="结果未知">
+        <location filename="src/engine/records/journal.cpp"/>
+        <source></source>
+        <translation>Result unknown</translation>
+    </message>
     <message id="结果的图片格式（Seedream 5.0 lite 及更新的模型）">
         <location filename="src/ui/input_pages.cpp"/>
         <source></source>
@@ -4407,6 +4467,11 @@ Tip: with ffmpeg in the program's folder, the first frame is taken automatically
         <location filename="src/ui/results_window.cpp"/>
         <source></source>
         <translation>Error:</translation>
+    </message>
+    <message id="镜头 ">
+        <location filename="src/engine/run/scheduler_stories.cpp"/>
+        <source></source>
+        <translation>shot </translation>
     </message>
     <message id="镜头 %1">
         <location filename="src/engine/run/story_join.cpp"/>

@@ -134,6 +134,11 @@
         <source></source>
         <translation>%1 个草稿记录的完成时间晚于现在，无法确认仍在 7 天内，不由它生成成片</translation>
     </message>
+    <message id="%1 个视频创建结果未知：先在服务的任务列表中查找，找到则取回">
+        <location filename="src/engine/run/run_plan.cpp"/>
+        <source></source>
+        <translation>%1 个视频创建结果未知：先在服务的任务列表中查找，找到则取回</translation>
+    </message>
     <message id="%1 分 %2 秒">
         <location filename="src/engine/form/run_limits.cpp"/>
         <source></source>
@@ -415,6 +420,16 @@ Base URL：%1
         <source></source>
         <translation>TLS 安全连接失败</translation>
     </message>
+    <message id="[%1/%2] 上次的创建结果未知（请求于 %3 发出），可能已生成并计费；图片无任务列表可查，重试将重新生成">
+        <location filename="src/engine/run/run_plan.cpp"/>
+        <source></source>
+        <translation>[%1/%2] 上次的创建结果未知（请求于 %3 发出），可能已生成并计费；图片无任务列表可查，重试将重新生成</translation>
+    </message>
+    <message id="[%1/%2] 上次的创建结果未知（请求于 %3 发出）：重试前先在服务的任务列表中查找，找到则取回，不再创建">
+        <location filename="src/engine/run/run_plan.cpp"/>
+        <source></source>
+        <translation>[%1/%2] 上次的创建结果未知（请求于 %3 发出）：重试前先在服务的任务列表中查找，找到则取回，不再创建</translation>
+    </message>
     <message id="[%1/%2] 沿用此前的结果：">
         <location filename="src/engine/run/scheduler.cpp"/>
         <source></source>
@@ -565,6 +580,16 @@ Base URL：%1
         <source></source>
         <translation>上一镜没有返回尾帧，此镜头未开始：可把它的首帧图片写进此行的“图片”列再运行</translation>
     </message>
+    <message id="上次的创建结果未知（请求于 %1 发出），先在服务的任务列表中查找">
+        <location filename="src/engine/run/paid_creation.cpp"/>
+        <source></source>
+        <translation>上次的创建结果未知（请求于 %1 发出），先在服务的任务列表中查找</translation>
+    </message>
+    <message id="上次的创建结果未知（请求于 %1 发出），图片可能已生成并计费；服务没有图片的任务列表可查，现重新生成">
+        <location filename="src/engine/run/paid_creation.cpp"/>
+        <source></source>
+        <translation>上次的创建结果未知（请求于 %1 发出），图片可能已生成并计费；服务没有图片的任务列表可查，现重新生成</translation>
+    </message>
     <message id="上次运行属于另一个站点（%1），请切换到该站点后再重试">
         <location filename="src/engine/run/run_plan.cpp"/>
         <source></source>
@@ -699,6 +724,16 @@ Base URL：%1
         <location filename="src/engine/cost/prices.cpp"/>
         <source></source>
         <translation>价格表第 %1 行无法读取：%2（应为“站点 模型 单位 单价 币种”，如 intl seedream-4-5 image 0.04 USD）；本次按内置价格估算。价格表：%3</translation>
+    </message>
+    <message id="任务列表中没有上次的创建，找回不新建任务：可用“重试失败项”重新创建">
+        <location filename="src/engine/run/attempt_runner.cpp"/>
+        <source></source>
+        <translation>任务列表中没有上次的创建，找回不新建任务：可用“重试失败项”重新创建</translation>
+    </message>
+    <message id="任务列表中没有上次的创建，重新创建">
+        <location filename="src/engine/run/paid_creation.cpp"/>
+        <source></source>
+        <translation>任务列表中没有上次的创建，重新创建</translation>
     </message>
     <message id="任务已停止">
         <location filename="src/engine/run/run_engine.cpp"/>
@@ -1000,10 +1035,20 @@ Base URL：%1
         <source></source>
         <translation>创建结果未知</translation>
     </message>
+    <message id="创建结果未知（未能查询服务的任务列表，为免重复计费未重新创建）：">
+        <location filename="src/engine/run/paid_creation.cpp"/>
+        <source></source>
+        <translation>创建结果未知（未能查询服务的任务列表，为免重复计费未重新创建）：</translation>
+    </message>
     <message id="创建结果未知（请求于 %1 发出，任务可能已创建并计费，请在控制台核对）：%2">
         <location filename="src/client/ark_client.cpp"/>
         <source></source>
         <translation>创建结果未知（请求于 %1 发出，任务可能已创建并计费，请在控制台核对）：%2</translation>
+    </message>
+    <message id="创建结果未知（请求于 %1 发出，图片可能已生成并计费，请在控制台核对）：%2">
+        <location filename="src/client/ark_client.cpp"/>
+        <source></source>
+        <translation>创建结果未知（请求于 %1 发出，图片可能已生成并计费，请在控制台核对）：%2</translation>
     </message>
     <message id="创建视频任务失败（3种请求格式均未通过）：">
         <location filename="src/client/ark_client.cpp"/>
@@ -1516,6 +1561,11 @@ Seedream / SeedEdit 每个模型每分钟最多 500 张图片。遇到限流（4
         <location filename="src/engine/inputs/intake.cpp"/>
         <source></source>
         <translation>图生视频模式需要提供首帧图 URL（或 URL-TXT）</translation>
+    </message>
+    <message id="在任务列表中找到上次创建的任务，取回而不再创建：task_id=">
+        <location filename="src/engine/run/paid_creation.cpp"/>
+        <source></source>
+        <translation>在任务列表中找到上次创建的任务，取回而不再创建：task_id=</translation>
     </message>
     <message id="地址无效">
         <location filename="src/client/http_session.cpp"/>
@@ -2299,6 +2349,11 @@ Seedream / SeedEdit 每个模型每分钟最多 500 张图片。遇到限流（4
         <location filename="src/ui/results_window.cpp"/>
         <source></source>
         <translation>故事</translation>
+    </message>
+    <message id="故事“%1”未合成：%2 个镜头中只有 %3 个已完成（%4）；运行故事表可把缺少的镜头做完">
+        <location filename="src/engine/run/scheduler_stories.cpp"/>
+        <source></source>
+        <translation>故事“%1”未合成：%2 个镜头中只有 %3 个已完成（%4）；运行故事表可把缺少的镜头做完</translation>
     </message>
     <message id="故事“%1”未能合成：%2">
         <location filename="src/engine/run/scheduler_stories.cpp"/>
@@ -3655,6 +3710,11 @@ Ctrl+C 一次：不再开始新的尝试，进行中的在停止点结束后退�
         <translation>结果文件名，可用 {源文件名} {提示词前缀} {种子} {序号} {模型}；
 不含 {序号} 时自动加在末尾，任务表的“名称”列优先。例：{源文件名}_{序号}</translation>
     </message>
+    <message id="结果未知">
+        <location filename="src/engine/records/journal.cpp"/>
+        <source></source>
+        <translation>结果未知</translation>
+    </message>
     <message id="结果的图片格式（Seedream 5.0 lite 及更新的模型）">
         <location filename="src/ui/input_pages.cpp"/>
         <source></source>
@@ -4407,6 +4467,11 @@ Ctrl+C 一次：不再开始新的尝试，进行中的在停止点结束后退�
         <location filename="src/ui/results_window.cpp"/>
         <source></source>
         <translation>错误：</translation>
+    </message>
+    <message id="镜头 ">
+        <location filename="src/engine/run/scheduler_stories.cpp"/>
+        <source></source>
+        <translation>镜头 </translation>
     </message>
     <message id="镜头 %1">
         <location filename="src/engine/run/story_join.cpp"/>

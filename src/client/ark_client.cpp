@@ -254,8 +254,22 @@ ImageResult ArkMediaClient::generate_image(const ImageRequest& req) {
   const auto format = body.find("response_format");
   const bool inline_images =
       format != body.end() && format->is_string() && format->get<std::string>() != "url";
-  result.response = post_json(QStringLiteral("/images/generations"), body, timeouts_.image,
-                              timeouts_.image_total, inline_images);
+  const QDateTime sent = QDateTime::currentDateTime();
+  try {
+    result.response = post_json(QStringLiteral("/images/generations"), body, timeouts_.image,
+                                timeouts_.image_total, inline_images);
+  } catch (const ArkError& e) {
+    // A broken transfer after the request went out: the images may have
+    // been made and billed, and there is no list to find them by.
+    if (e.request_may_have_arrived() && e.kind() != ErrorKind::Http) {
+      throw ArkError(tx("创建结果未知（请求于 %1 发出，图片可能已生成并计费，"
+                        "请在控制台核对）：%2")
+                         .arg(sent.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), e.message()),
+                     e.kind(), e.http_status())
+          .with_request_may_have_arrived(true);
+    }
+    throw;
+  }
   const Json& resp = result.response;
   if (resp.is_object()) {
     auto data = resp.find("data");
@@ -510,7 +524,8 @@ VideoTaskCreated ArkMediaClient::create_video_task(const VideoRequest& req, int*
         throw ArkError(tx("创建结果未知（请求于 %1 发出，任务可能已创建并计费，"
                           "请在控制台核对）：%2")
                            .arg(sent.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), e.message()),
-                       e.kind(), e.http_status());
+                       e.kind(), e.http_status())
+            .with_request_may_have_arrived(true);
       }
       // A rate limit is waited out by the caller, who sends this format again.
       if (e.http_status() == 429) throw;
@@ -546,6 +561,53 @@ void ArkMediaClient::cancel_video_task(const QString& task_id, double total_s) {
     // The service answers "{}"; a success status with any other body is still a success.
     if (e.kind() != ErrorKind::Parse) throw;
   }
+}
+
+std::vector<ListedTask> ArkMediaClient::list_video_tasks(const QString& model, int page,
+                                                         double total_s) {
+  double total = timeouts_.video_total;
+  if (total_s > 0 && (total <= 0 || total_s < total)) total = total_s;
+  const QString path =
+      QStringLiteral("/contents/generations/tasks?page_num=%1&page_size=%2&filter.model=%3")
+          .arg(std::max(1, page))
+          .arg(kTaskListPageSize)
+          .arg(QString::fromLatin1(QUrl::toPercentEncoding(model)));
+  const Json resp = get_json(path, timeouts_.video, total);
+  const Json* items = deep_get(resp, {"items", "data.items", "data", "tasks"});
+  std::vector<ListedTask> out;
+  if (!items || !items->is_array()) return out;
+  for (const Json& item : *items) {
+    if (!item.is_object() || out.size() >= static_cast<size_t>(kTaskListPageSize)) continue;
+    const Json* id = deep_get(item, {"id", "task_id"});
+    if (is_falsy(id) || !(id->is_string() || id->is_number_integer())) continue;
+    ListedTask t;
+    t.id = scalar_text(*id);
+    if (t.id.isEmpty() || t.id.size() > kMaxTaskIdChars || strip_controls(t.id) != t.id ||
+        t.id.contains(u' '))
+      continue;
+    if (const Json* m = deep_get(item, {"model"}); m && m->is_string())
+      t.model = cut_text(strip_controls(QString::fromStdString(m->get<std::string>())), 200);
+    if (const Json* st = deep_get(item, {"status"}); st && st->is_string())
+      t.status = cut_text(strip_controls(QString::fromStdString(st->get<std::string>())), 40);
+    if (const Json* at = deep_get(item, {"created_at"}); at && at->is_number()) {
+      const double seconds = at->get<double>();
+      if (seconds > 0 && seconds < 1e11) t.created_at = static_cast<qint64>(seconds);
+    }
+    // The prompt: the text item of its content, as it was sent.
+    if (const Json* content = deep_get(item, {"content"}); content && content->is_array()) {
+      for (const Json& c : *content) {
+        if (c.is_object() && c.value("type", "") == "text" && c.contains("text") &&
+            c["text"].is_string()) {
+          t.prompt = QString::fromStdString(c["text"].get<std::string>());
+          break;
+        }
+      }
+    } else if (const Json* prompt = deep_get(item, {"prompt"}); prompt && prompt->is_string()) {
+      t.prompt = QString::fromStdString(prompt->get<std::string>());
+    }
+    out.push_back(std::move(t));
+  }
+  return out;
 }
 
 std::optional<QString> scan_task_id(const Json& value) {

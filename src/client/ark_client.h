@@ -123,6 +123,16 @@ struct VideoTaskState {
   QString revised_prompt;                 // the prompt as the service rewrote it
 };
 
+// A task as the service's task list shows it: what a creation whose answer
+// was lost is found by.
+struct ListedTask {
+  QString id, model, status;
+  QString prompt;         // its text, when the list shows it
+  qint64 created_at = 0;  // seconds since 1970 (UTC); 0: not shown
+};
+// One page of the list holds at most this many tasks; more pages are not asked.
+inline constexpr int kTaskListPageSize = 100;
+
 extern const QStringList TASK_SUCCESS_STATUSES;
 extern const QStringList TASK_FAILURE_STATUSES;
 
@@ -175,6 +185,10 @@ class ArkMediaClient {
   // The service deletes the record of a finished task the same way: ask for
   // its status first.
   void cancel_video_task(const QString& task_id, double total_s);
+  // The account's tasks of `model`, newest first as the service lists them,
+  // page `page` (1, 2, …) of kTaskListPageSize. Ids that are no ids (empty,
+  // too long, with control characters) are left out.
+  std::vector<ListedTask> list_video_tasks(const QString& model, int page, double total_s);
   // GET /models within `timeout_s` idle and `total_s` in all; throws on transport failure.
   ConnectivityResult test_connectivity(long timeout_s, double total_s);
 

@@ -28,6 +28,7 @@
 #include "support/key_forms.h"
 #include "support/media_bytes.h"
 #include "support/qt_print.h"
+#include "support/raw_server.h"
 #include "support/temp_dir.h"
 
 using namespace lumitrel::test;
@@ -1253,4 +1254,84 @@ TEST_F(BatchTest, ControlsInAPromptShowAsEscapesInTheTableAndPage) {
   }
   EXPECT_TRUE(TempDir::read(work.file("out/lumitrel-journal.jsonl"))
                   .contains("left\xE2\x80\xAEthgir \\u001b[31mred\xC2\x9B end"));
+}
+
+// An image creation whose connection breaks after the request was read: the
+// batch says it may have been billed, records it as unknown, and the retry
+// says so again before it pays for the image anew. Counted on the server.
+TEST_F(BatchTest, ALostImageCreationIsRetriedOnlyWithTheWarning) {
+  std::atomic<bool> healed{false};
+  std::string origin;
+  RawServer raw([&](const RawRequest& r) -> std::optional<std::string> {
+    if (r.method == "GET" && r.path.starts_with("/api/v3/models"))
+      return RawServer::answer(200, "application/json", R"({"object":"list","data":[]})");
+    if (r.method == "POST" && r.path.starts_with("/api/v3/images")) {
+      if (!healed) return std::nullopt;  // read, and no answer
+      return RawServer::answer(200, "application/json",
+                               R"({"data":[{"url":")" + origin + R"(/r.png"}]})");
+    }
+    if (r.method == "GET" && r.path == "/r.png")
+      return RawServer::answer(200, "image/png", kPngBytes);
+    return RawServer::answer(404, "application/json", "{}");
+  });
+  origin = raw.origin();
+  const QStringList site{"--site", QString::fromStdString(raw.base_url()), "--out",
+                         work.file("out")};
+  const Result first =
+      run(site + QStringList{"--mode", "图片生成", "--prompt", "一只猫"}, true, false);
+  EXPECT_EQ(first.code, 1) << first.err.toStdString();
+  EXPECT_TRUE(first.err.contains("图片可能已生成并计费")) << first.err.toStdString();
+  EXPECT_EQ(raw.count("POST", "/api/v3/images"), 1);
+  healed = true;
+  const Result retry = run(site + QStringList{"--mode", "图片生成", "--retry-failed"}, true, false);
+  EXPECT_EQ(retry.code, 0) << retry.err.toStdString();
+  EXPECT_TRUE(retry.err.contains("上次的创建结果未知")) << retry.err.toStdString();
+  EXPECT_TRUE(retry.err.contains("可能已生成并计费")) << retry.err.toStdString();
+  EXPECT_EQ(raw.count("POST", "/api/v3/images"), 2);
+  EXPECT_EQ(outputs("img_*").size(), 1);
+}
+
+// The same for a video task: the retry finds it in the service's task list and
+// fetches it; the service made one task and the journal names it.
+TEST_F(BatchTest, ALostVideoCreationIsFetchedByTheRetryNotMadeAgain) {
+  std::mutex m;
+  std::vector<std::pair<std::string, long long>> made;  // id, created_at
+  std::string origin;
+  const std::string tasks = "/api/v3/contents/generations/tasks";
+  RawServer raw([&](const RawRequest& r) -> std::optional<std::string> {
+    std::lock_guard lock(m);
+    if (r.method == "GET" && r.path.starts_with("/api/v3/models"))
+      return RawServer::answer(200, "application/json", R"({"object":"list","data":[]})");
+    if (r.method == "POST" && r.path == tasks) {
+      made.emplace_back("cgt-lost-" + std::to_string(made.size() + 1),
+                        QDateTime::currentSecsSinceEpoch());
+      return std::nullopt;  // made, and no answer
+    }
+    if (r.method == "GET" && r.path.starts_with(tasks + "?")) {
+      Json items = Json::array();
+      for (const auto& [id, at] : made)
+        items.push_back({{"id", id}, {"status", "succeeded"}, {"created_at", at}});
+      return RawServer::answer(200, "application/json", Json{{"items", items}}.dump());
+    }
+    if (r.method == "GET" && r.path.starts_with(tasks + "/"))
+      return RawServer::answer(
+          200, "application/json",
+          Json{{"status", "succeeded"}, {"content", {{"video_url", origin + "/v.mp4"}}}}.dump());
+    if (r.method == "GET" && r.path == "/v.mp4") return RawServer::answer(200, "video/mp4", kMp4);
+    return RawServer::answer(404, "application/json", "{}");
+  });
+  origin = raw.origin();
+  const QStringList site{"--site", QString::fromStdString(raw.base_url()), "--out",
+                         work.file("out")};
+  const Result first =
+      run(site + QStringList{"--mode", "视频生成", "--prompt", "一只猫"}, true, false);
+  EXPECT_EQ(first.code, 1) << first.err.toStdString();
+  EXPECT_TRUE(first.err.contains("任务可能已创建并计费")) << first.err.toStdString();
+  const Result retry = run(site + QStringList{"--mode", "视频生成", "--retry-failed"}, true, false);
+  EXPECT_EQ(retry.code, 0) << retry.err.toStdString();
+  EXPECT_TRUE(retry.err.contains("取回而不再创建：task_id=cgt-lost-1")) << retry.err.toStdString();
+  EXPECT_EQ(raw.count("POST", tasks), 1);
+  EXPECT_TRUE(retry.out.contains("video_")) << retry.out.toStdString();
+  EXPECT_TRUE(TempDir::read(work.file("out/lumitrel-journal.jsonl"))
+                  .contains("\"task_id\":\"cgt-lost-1\""));
 }

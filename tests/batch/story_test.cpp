@@ -23,6 +23,8 @@
 #include <set>
 
 #include "batch/batch_fixture.h"
+#include "client/ark_client.h"
+#include "client/ark_error.h"
 #include "support/qt_print.h"
 
 using namespace lumitrel::test;
@@ -502,3 +504,146 @@ TEST_F(StoryTest, AKeyframeOpensAShotAndTheStoryIsPricedAndExportedWhole) {
 }
 
 }  // namespace
+
+namespace {
+
+// How a run of a story table ends before the story does.
+enum class Cut { KillAfterShotOneSaved, KillDuringShotTwo, CtrlCDuringShotTwo };
+
+}  // namespace
+
+// A story cut off (a crash, a Ctrl+C) goes on when its table is run again:
+// what was in flight is fetched, and no shot is paid for twice.
+TEST_F(StoryTest, AStoryCutOffGoesOnWhenItsTableIsRunAgainAndPaysForNoShotTwice) {
+  struct Case {
+    const char* name;
+    Cut cut;
+    const char* story;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"SIGKILL after shot 1's clip was saved", Cut::KillAfterShotOneSaved, "链辛"},
+           {"SIGKILL during shot 2", Cut::KillDuringShotTwo, "链壬"},
+           {"Ctrl+C during shot 2", Cut::CtrlCDuringShotTwo, "链癸"}}) {
+    SCOPED_TRACE(c.name);
+    const QString s = QString::fromUtf8(c.story);
+    const QString path = table(QStringLiteral("故事,镜头,提示词,图片,时长\n"
+                                              "%1,1,%1 一,,4\n"
+                                              "%1,2,%1 二 #slow,上一镜尾帧,4\n"
+                                              "%1,3,%1 三,上一镜尾帧,4\n")
+                                   .arg(s)
+                                   .toUtf8());
+    QProcess p;
+    start(p, {"--mode", "视频生成", "--table", path});
+    const QString until =
+        c.cut == Cut::KillAfterShotOneSaved ? "[1/3] 视频完成" : "[2/3] 已创建 task_id";
+    QString err;
+    for (int i = 0; i < 300 && !err.contains(until); ++i) {
+      p.waitForReadyRead(100);
+      err += QString::fromUtf8(p.readAllStandardError());
+    }
+    ASSERT_TRUE(err.contains(until)) << err.toStdString();
+    ::kill(static_cast<pid_t>(p.processId()), c.cut == Cut::CtrlCDuringShotTwo ? SIGINT : SIGKILL);
+    ASSERT_TRUE(p.waitForFinished(30000));
+    EXPECT_TRUE(creations(s + " 三").empty());
+
+    const Result again = run({"--mode", "视频生成", "--table", path});
+    ASSERT_EQ(again.code, 0) << again.err.toStdString();
+    // Every shot created once, whatever the first run got to.
+    for (const char* shot : {" 一", " 二", " 三"})
+      EXPECT_EQ(creations(s + QString::fromUtf8(shot)).size(), 1u) << shot << "\n"
+                                                                   << again.err.toStdString();
+    auto made = attempts(s);
+    ASSERT_FALSE(creations(s + " 三").empty());
+    EXPECT_EQ(first_frame(creations(s + " 三")[0]),
+              sha256_of(QString::fromStdString(made[{2, 1}].value("last_frame", ""))));
+    EXPECT_EQ(probe(s + ".mp4").second.size(), 3) << again.err.toStdString();
+    EXPECT_TRUE(again.err.contains("故事完成：")) << again.err.toStdString();
+  }
+}
+
+// A story that finished is a new story when its table is run again: new
+// takes of every shot.
+TEST_F(StoryTest, AFinishedStoryRunAgainIsANewStory) {
+  const QString path = table(
+      "故事,镜头,提示词,图片,时长\n"
+      "链子,1,链子 一,,4\n"
+      "链子,2,链子 二,上一镜尾帧,4\n");
+  const Result first = run({"--mode", "视频生成", "--table", path});
+  ASSERT_EQ(first.code, 0) << first.err.toStdString();
+  const Result again = run({"--mode", "视频生成", "--table", path});
+  ASSERT_EQ(again.code, 0) << again.err.toStdString();
+  EXPECT_EQ(creations("链子 一").size(), 2u) << again.err.toStdString();
+  EXPECT_EQ(creations("链子 二").size(), 2u) << again.err.toStdString();
+  EXPECT_TRUE(again.err.contains("故事完成：")) << again.err.toStdString();
+}
+
+// A recovery fetches what a story left in flight, but joins no story whose
+// shots are not all made: it says which are there, and the table run again
+// makes the rest.
+TEST_F(StoryTest, ARecoveryOfOneShotOfThreeJoinsNothingAndSaysWhatIsMissing) {
+  const QString path = table(
+      "故事,镜头,提示词,图片,时长\n"
+      "链丑,1,链丑 一 #slow,,4\n"
+      "链丑,2,链丑 二,上一镜尾帧,4\n"
+      "链丑,3,链丑 三,上一镜尾帧,4\n");
+  QProcess p;
+  start(p, {"--mode", "视频生成", "--table", path});
+  QString err;
+  for (int i = 0; i < 300 && !err.contains("[1/3] 已创建 task_id"); ++i) {
+    p.waitForReadyRead(100);
+    err += QString::fromUtf8(p.readAllStandardError());
+  }
+  ASSERT_TRUE(err.contains("[1/3] 已创建 task_id")) << err.toStdString();
+  ::kill(static_cast<pid_t>(p.processId()), SIGKILL);
+  ASSERT_TRUE(p.waitForFinished(30000));
+
+  const Result recovered = run({"--mode", "视频生成", "--recover"});
+  EXPECT_FALSE(recovered.err.contains("故事完成")) << recovered.err.toStdString();
+  EXPECT_TRUE(recovered.err.contains("故事“链丑”未合成：3 个镜头中只有 1 个已完成（镜头 1）"))
+      << recovered.err.toStdString();
+  EXPECT_FALSE(QFile::exists(work.file("out/链丑.mp4")));
+  EXPECT_EQ(creations("链丑 一").size(), 1u);
+  EXPECT_TRUE(creations("链丑 二").empty());
+
+  const Result again = run({"--mode", "视频生成", "--table", path});
+  ASSERT_EQ(again.code, 0) << again.err.toStdString();
+  for (const char* shot : {"链丑 一", "链丑 二", "链丑 三"})
+    EXPECT_EQ(creations(QString::fromUtf8(shot)).size(), 1u) << shot;
+  EXPECT_EQ(probe("链丑.mp4").second.size(), 3) << again.err.toStdString();
+}
+
+// The sandbox lists its tasks as the service does: newest first, a page at a
+// time, filtered by model and status; a page size beyond 500 is refused.
+TEST_F(StoryTest, TheSandboxListsItsTasksByModelNewestFirst) {
+  lumitrel::ArkMediaClient cli(kKey, base);
+  auto create = [&](const char* model, const char* prompt) {
+    lumitrel::VideoRequest req;
+    req.model = QString::fromUtf8(model);
+    req.prompt = QString::fromUtf8(prompt);
+    return cli.create_video_task(req).task_id;
+  };
+  const QString a = create("seedance-1-0-lite-t2v-250428", "列表 一");
+  const QString b = create("seedance-1-0-lite-t2v-250428", "列表 二");
+  const QString other = create("seedance-1-0-pro-250528", "列表 三");
+  const std::vector<lumitrel::ListedTask> listed =
+      cli.list_video_tasks("seedance-1-0-lite-t2v-250428", 1, 10);
+  QStringList ids;
+  for (const auto& t : listed) {
+    ids << t.id;
+    EXPECT_EQ(t.model, "seedance-1-0-lite-t2v-250428");
+    EXPECT_GT(t.created_at, 0);
+  }
+  EXPECT_GE(ids.indexOf(a), 0);
+  EXPECT_GE(ids.indexOf(b), 0);
+  EXPECT_LT(ids.indexOf(b), ids.indexOf(a)) << "newest first";
+  EXPECT_EQ(ids.indexOf(other), -1);
+  lumitrel::ArkMediaClient raw(kKey, base);
+  const lumitrel::Json refused = [&] {
+    try {
+      return raw.get_json("/contents/generations/tasks?page_num=1&page_size=501");
+    } catch (const lumitrel::ArkError& e) {
+      return lumitrel::Json{{"status", e.http_status()}};
+    }
+  }();
+  EXPECT_EQ(refused.value("status", 0), 400);
+}

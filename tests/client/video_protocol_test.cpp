@@ -215,3 +215,53 @@ TEST_F(VideoFixture, GetVideoTask) {
     EXPECT_EQ(e.message(), "HTTP 502：bad gateway");
   }
 }
+
+// The service's task list, as a hostile service may send it: ids that are
+// no ids are left out, what is kept is cut and cleaned, and the filters go
+// on the wire as the service documents them.
+TEST_F(VideoFixture, TheTaskListKeepsOnlyWhatCanBeAnId) {
+  std::multimap<std::string, std::string> params;
+  const std::string long_id(300, 'x');
+  const Json answer = {
+      {"items", Json::array({{{"id", "cgt-good"},
+                              {"model", "m\x1b[31m"},
+                              {"status", "succeeded"},
+                              {"created_at", 1767225600},
+                              {"content", Json::array({{{"type", "text"}, {"text", "一只猫"}}})}},
+                             {{"id", long_id}, {"created_at", 1767225600}},
+                             {{"id", "cgt-bad\n[08:00] 视频完成"}, {"created_at", 1767225600}},
+                             {{"id", ""}},
+                             {{"id", Json::array({1})}},
+                             {{"model", "no id"}},
+                             "not an object",
+                             {{"task_id", 42}, {"created_at", "soon"}}})},
+      {"total", 8}};
+  srv.on("GET", kTasks, [&](const httplib::Request& req, httplib::Response& res) {
+    params = {req.params.begin(), req.params.end()};
+    res.set_content(answer.dump(), "application/json");
+  });
+  const std::vector<ListedTask> tasks = cli.list_video_tasks("seedance-1-5-pro 251215&x=1", 2, 10);
+  ASSERT_EQ(tasks.size(), 2u);
+  EXPECT_EQ(tasks[0].id, "cgt-good");
+  EXPECT_EQ(tasks[0].model, "m [31m") << "no control character is kept";
+  EXPECT_EQ(tasks[0].status, "succeeded");
+  EXPECT_EQ(tasks[0].created_at, 1767225600);
+  EXPECT_EQ(tasks[0].prompt, "一只猫");
+  EXPECT_EQ(tasks[1].id, "42");
+  EXPECT_EQ(tasks[1].created_at, 0) << "a time that is no number is none";
+  EXPECT_EQ(params.find("page_num")->second, "2");
+  EXPECT_EQ(params.find("page_size")->second, std::to_string(kTaskListPageSize));
+  EXPECT_EQ(params.find("filter.model")->second, "seedance-1-5-pro 251215&x=1");
+  EXPECT_EQ(params.count("x"), 0u) << "the model stays one value";
+}
+
+TEST_F(VideoFixture, AnEndlessOrHugeTaskListIsCutOff) {
+  ArkMediaClient small{QStringLiteral("ark-test-key-0123456789"),
+                       QString::fromStdString(srv.base_url()), 120, nullptr,
+                       ClientTimeouts{2, 2, 2, 2, 3, 3, 3, 3, size_t{64} << 10, size_t{16} << 10}};
+  srv.on("GET", kTasks,
+         ArkStandIn::json(200, R"({"items":[],"pad":")" + std::string(200000, 'x') + R"("})"));
+  EXPECT_THROW(small.list_video_tasks("m", 1, 3), ArkError);
+  srv.on("GET", kTasks, srv.drip(0.25, "application/json"));
+  EXPECT_THROW(small.list_video_tasks("m", 1, 1.5), ArkError);
+}

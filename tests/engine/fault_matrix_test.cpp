@@ -260,6 +260,15 @@ void FaultMatrix::check_every_fault(int lanes) {
                   : QRegularExpression("^\\[[12]/2\\] 第1/1次失败：").match(failure).hasMatch())
               << failure;
           QString message = failure.mid(QString("[1/2] 第1/1次失败：").size());
+          if (op == Op::Image || op == Op::Edit) {
+            // A transfer broken after the request went out may have made (and billed)
+            // images: it says so, with when it was sent.
+            static const QRegularExpression unknown(
+                "^创建结果未知（请求于 \\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d "
+                "发出，图片可能已生成并计费，请在控制台核对）：");
+            if (const auto m = unknown.match(message); m.hasMatch())
+              message = message.mid(m.capturedLength());
+          }
           if (op == Op::VideoCreate) {
             // A broken transfer may have made a task: it is named, never sent again in
             // another format; a 429 is the service's own word; the rest tried every format.

@@ -44,8 +44,9 @@ namespace {
 
 struct Task {
   std::string id, model, prompt;
-  double created = 0;   // seconds on a steady clock
-  double started = -1;  // when it left the queue; -1 while it waits for a slot
+  double created = 0;        // seconds on a steady clock
+  long long created_at = 0;  // … and since 1970, as the service lists it
+  double started = -1;       // when it left the queue; -1 while it waits for a slot
   bool fail = false;
   bool slow = false;
   long long seed = 11;
@@ -793,6 +794,7 @@ class Sandbox {
       t.model = model;
       t.prompt = prompt;
       t.created = now_s();
+      t.created_at = QDateTime::currentSecsSinceEpoch();
       t.fail = prompt.find("#fail") != std::string::npos || flaky_first_time(prompt);
       t.slow = prompt.find("#slow") != std::string::npos;
       if (body.contains("seed") && body["seed"].is_number_integer())
@@ -878,6 +880,58 @@ class Sandbox {
       }
       res.set_content(out.dump(), "application/json");
     });
+
+    // The account's tasks, newest first, a page at a time, filtered as the
+    // service documents: by status, model and ids.
+    api_.Get("/api/v3/contents/generations/tasks",
+             [this](const httplib::Request& req, httplib::Response& res) {
+               if (!authorised(req, res)) return;
+               auto number = [&](const char* name, long long fallback) {
+                 if (!req.has_param(name)) return fallback;
+                 const std::string v = req.get_param_value(name);
+                 char* end = nullptr;
+                 const long long n = std::strtoll(v.c_str(), &end, 10);
+                 return end && *end == '\0' && !v.empty() ? n : -1;
+               };
+               const long long page = number("page_num", 1), size = number("page_size", 10);
+               if (page < 1 || size < 1 || size > 500) {
+                 error(res, 400, "InvalidParameter",
+                       "The parameter page_num or page_size specified in the request is not valid.",
+                       "BadRequest", page < 1 ? "page_num" : "page_size");
+                 return;
+               }
+               const std::string model = req.get_param_value("filter.model");
+               const std::string wanted_status = req.get_param_value("filter.status");
+               std::set<std::string> ids;
+               for (size_t i = 0; i < req.get_param_value_count("filter.task_ids"); ++i)
+                 ids.insert(req.get_param_value("filter.task_ids", i));
+               std::vector<Task> listed;
+               {
+                 std::lock_guard lock(m_);
+                 start_queued_tasks();
+                 for (const auto& [id, t] : tasks_) listed.push_back(t);
+               }
+               std::stable_sort(listed.begin(), listed.end(),
+                                [](const Task& a, const Task& b) { return a.created > b.created; });
+               Json items = Json::array();
+               long long total = 0;
+               for (const Task& t : listed) {
+                 std::string status = status_of(t);
+                 if (status == "done") status = t.fail ? "failed" : "succeeded";
+                 if (!model.empty() && t.model != model) continue;
+                 if (!wanted_status.empty() && status != wanted_status) continue;
+                 if (!ids.empty() && !ids.count(t.id)) continue;
+                 ++total;
+                 if (total <= (page - 1) * size || total > page * size) continue;
+                 items.push_back({{"id", t.id},
+                                  {"model", t.model},
+                                  {"status", status},
+                                  {"created_at", t.created_at},
+                                  {"updated_at", QDateTime::currentSecsSinceEpoch()},
+                                  {"service_tier", t.flex ? "flex" : "default"}});
+               }
+               res.set_content(Json{{"items", items}, {"total", total}}.dump(), "application/json");
+             });
 
     // A queued task is cancelled; a finished one loses its record; a running
     // one cannot be stopped.

@@ -143,6 +143,7 @@ QString attempt_state_name(const QString& state) {
   if (state == attempt_state::kFailed) return tx("失败");
   if (state == attempt_state::kStopped) return tx("已停止");
   if (state == attempt_state::kAbandoned) return tx("已放弃");
+  if (state == attempt_state::kUnknown) return tx("结果未知");
   return state;
 }
 
@@ -229,6 +230,7 @@ Json AttemptInputs::to_json(const QString& mode) const {
     if (story.pick > 0) place[field::kPick] = story.pick;
     if (!story.opening.isEmpty()) place[field::kOpening] = story.opening.toStdString();
     if (!story.keyframe.isEmpty()) place[field::kKeyframe] = story.keyframe.toStdString();
+    if (story.shots > 0) place[field::kShots] = story.shots;
     j[field::kStory] = std::move(place);
   }
   if (!prompt_template.isEmpty()) {
@@ -303,6 +305,7 @@ AttemptInputs AttemptInputs::from_text(std::string_view text) {
     in.story.pick = static_cast<int>(std::clamp<qint64>(place.integer(field::kPick), 0, 99));
     in.story.opening = place.str(field::kOpening);
     in.story.keyframe = place.str(field::kKeyframe);
+    in.story.shots = static_cast<int>(std::clamp<qint64>(place.integer(field::kShots), 0, 9999));
     if (in.story.shot == 0) in.story = {};
   }
   in.prompt_template = v.str(field::kPromptTemplate);
@@ -419,7 +422,7 @@ Json start_event(const QString& run, int job, qint64 rep, const Json& inputs,
 }
 
 Json task_event(const QString& run, int job, qint64 rep, const QString& task_id,
-                qint64 flex_expires_after) {
+                qint64 flex_expires_after, const QString& marker) {
   Json line = {{field::kType, line_type::kTask.toStdString()},
                {field::kRun, run.toStdString()},
                {field::kJob, job},
@@ -430,6 +433,7 @@ Json task_event(const QString& run, int job, qint64 rep, const QString& task_id,
     line[field::kServiceTier] = "flex";
     line[field::kExecutionExpiresAfter] = flex_expires_after;
   }
+  if (!marker.isEmpty()) line[field::kMarker] = marker.toStdString();
   return line;
 }
 
@@ -457,6 +461,10 @@ Json attempt_event(const AttemptRecord& a) {
   if (!a.last_frame.isEmpty())
     line[field::kLastFrame] = QFileInfo(a.last_frame).fileName().toStdString();
   if (a.reused) line[field::kReused] = true;
+  if (a.sent_at > 0) {
+    line[field::kSent] = a.sent_at;
+    line[field::kMarker] = a.marker.toStdString();
+  }
   if (!a.usage.empty()) {
     Json usage = Json::object();
     if (a.usage.images > 0) usage[field::kImages] = a.usage.images;
@@ -470,6 +478,18 @@ Json attempt_event(const AttemptRecord& a) {
     }
   }
   return line;
+}
+
+Json send_event(const QString& run, int job, qint64 rep, const QString& model,
+                const QString& marker, qint64 sent_at) {
+  return {{field::kType, line_type::kSend.toStdString()},
+          {field::kRun, run.toStdString()},
+          {field::kJob, job},
+          {field::kRep, rep},
+          {field::kModel, model.toStdString()},
+          {field::kMarker, marker.toStdString()},
+          {field::kSent, sent_at},
+          {field::kTime, journal_time(local_now()).toStdString()}};
 }
 
 Json story_event(const QString& run, const QString& story, const QString& file,
@@ -567,6 +587,12 @@ std::optional<JournalEvent> event_of(const json_scan::Object& j) {
   e.rep = j.integer(field::kRep);
   e.task_id = j.str(field::kTaskId);
   if (e.type == line_type::kTask) e.flex_expires_after = flex_seconds_of(j);
+  if (e.type == line_type::kStory) e.story_name = j.str(field::kName);
+  if (e.type == line_type::kTask) e.marker = j.str(field::kMarker);
+  if (e.type == line_type::kSend || e.type == line_type::kAttempt) {
+    e.sent_at = std::max<qint64>(0, j.integer(field::kSent));
+    e.marker = j.str(field::kMarker);
+  }
   const json_scan::Value inputs = j.get(field::kInputs);
   if (inputs.kind == json_scan::Kind::Object) e.inputs = std::string(inputs.raw);
   if (e.type == line_type::kRun) {
@@ -616,6 +642,8 @@ std::optional<JournalEvent> event_of(const json_scan::Object& j) {
     a.revised_prompt = j.str(field::kRevisedPrompt);
     a.last_frame = j.str(field::kLastFrame);
     a.reused = j.flag(field::kReused);
+    a.sent_at = e.sent_at;
+    a.marker = e.marker;
     if (const auto c = j.get(field::kCost).number()) a.cost = Price{*c, j.str(field::kCurrency)};
   }
   return e;

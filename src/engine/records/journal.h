@@ -16,6 +16,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -47,6 +48,9 @@ struct StoryPlace {
   // own images, or none).
   QString opening;
   QString keyframe;  // the keyframe's prompt
+  // The shots its table gives the story; 0: not known (older journals). A
+  // story is joined only once every one of them has its take.
+  int shots = 0;
   bool operator==(const StoryPlace&) const = default;
 };
 inline const QString kOpeningPrevious = QStringLiteral("previous_last_frame");
@@ -112,6 +116,8 @@ inline const QString kSucceeded = QStringLiteral("succeeded");
 inline const QString kFailed = QStringLiteral("failed");
 inline const QString kStopped = QStringLiteral("stopped");
 inline const QString kAbandoned = QStringLiteral("abandoned");
+// A creation was sent and no answer told whether it was made (and billed).
+inline const QString kUnknown = QStringLiteral("unknown");
 }  // namespace attempt_state
 // A state as people read it ("成功", "失败", "已停止", "已放弃"); one of no
 // known name as it stands.
@@ -163,6 +169,10 @@ struct RetryItem {
   qint64 rep = 0;
   AttemptInputs inputs;
   QString task_id;  // set: a created task to fetch, not to create again
+  // Set: a creation sent then (seconds since 1970) whose outcome is unknown,
+  // to be looked for on the service before anything is created again.
+  qint64 sent_at = 0;
+  QString marker = {};
 };
 
 // A run as its journal line names it.
@@ -200,7 +210,10 @@ struct JournalSummary {
   std::optional<JournalRun> last_run;
   std::vector<RetryItem> retry;
   std::vector<StoryTake> story_takes;  // what a retry of a story goes on from
-  qint64 skipped_lines = 0;            // torn or of unknown shape
+  // Every task the last run created and every task not yet fetched.
+  std::set<QString> known_tasks;
+  std::set<QString> joined_stories;  // stories the last run (with its retries) joined
+  qint64 skipped_lines = 0;          // torn or of unknown shape
 };
 
 // The output folder a form names, "./output" when it names none.
@@ -231,6 +244,9 @@ struct AttemptRecord {
   // A take an earlier run made, recorded again so that this run's retries
   // go on from it; the results table and the gallery list it once, from then.
   bool reused = false;
+  // State "unknown": when its creation was sent (seconds since 1970), and its mark.
+  qint64 sent_at = 0;
+  QString marker = {};
 };
 
 // One attempt of one run: its run id, job and repetition.
@@ -257,9 +273,15 @@ Json start_event(const QString& run, int job, qint64 rep, const Json& inputs,
                  const QString& task_id);
 // `flex_expires_after` (seconds; 0: none) marks a task of the offline tier:
 // it may be fetched until it expires and a day after.
+// `marker`: the mark of a creation whose answer was lost, when the task was
+// found for it later (in the service's list).
 Json task_event(const QString& run, int job, qint64 rep, const QString& task_id,
-                qint64 flex_expires_after = 0);
+                qint64 flex_expires_after = 0, const QString& marker = {});
 Json attempt_event(const AttemptRecord& a);
+// A paid creation about to be sent (`sent_at`: seconds since 1970), with the
+// mark this client gave it.
+Json send_event(const QString& run, int job, qint64 rep, const QString& model,
+                const QString& marker, qint64 sent_at);
 // `state`: "completed", "stopped" or "abandoned"; `reason` (may be empty) says who stopped it.
 Json end_event(const QString& run, const QString& state, qint64 succeeded, qint64 failed,
                const QString& reason);
@@ -274,7 +296,10 @@ struct JournalEvent {
   std::optional<std::string> inputs;  // "start" and "attempt" lines: the object's text
   std::optional<std::pair<QString, int>> story_pick;  // "pick" lines: the story and shot
   bool favourite = false;                             // "favourite" lines: starred or not
-  JournalRun run_info;                                // "run" lines, with:
+  qint64 sent_at = 0;                                 // "send" lines, and "unknown" attempts
+  QString marker = {};
+  QString story_name = {};  // "story" lines
+  JournalRun run_info;      // "run" lines, with:
   QString kind, retry_of;
   AttemptRecord attempt;  // "attempt" lines
 };

@@ -93,6 +93,9 @@ inline constexpr const char* kGrid = "grid";
 inline constexpr const char* kCell = "cell";
 inline constexpr const char* kLabels = "labels";
 inline constexpr const char* kOn = "on";
+// A creation sent: when (seconds since 1970) and the mark the journal knows it by.
+inline constexpr const char* kSent = "sent";
+inline constexpr const char* kMarker = "marker";
 }  // namespace field
 
 // The kinds of line ("type").
@@ -111,6 +114,8 @@ inline const QString kPick = QStringLiteral("pick");
 inline const QString kFavourite = QStringLiteral("favourite");
 // A result whose files the gallery moved to the desktop's trash.
 inline const QString kRemoved = QStringLiteral("removed");
+// A paid creation about to be sent: written (on disk) before its request.
+inline const QString kSend = QStringLiteral("send");
 }  // namespace line_type
 
 inline QString str(const Json& object, const char* name) {

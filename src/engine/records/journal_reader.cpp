@@ -203,9 +203,13 @@ class Reader {
     } else if (line->type == line_type::kEnd) {
       on_end(*line);
     } else if (line->type == line_type::kStory) {
-      // A story's joined video: nothing for a run to carry on.
+      // A story joined: run again, its table makes a new one.
+      if (!line->story_name.isEmpty() && line->run == last_run_id_ && !last_run_id_.isEmpty())
+        summary_.joined_stories.insert(line->story_name);
     } else if (line->type == line_type::kPick) {
       on_pick(*line);
+    } else if (line->type == line_type::kSend) {
+      on_send(*line);
     } else if (line->type == line_type::kFavourite || line->type == line_type::kRemoved) {
       // Stars and trashed results are the gallery's: nothing for a run to carry on.
     } else {
@@ -283,6 +287,9 @@ class Reader {
     }
     std::set<QString> recoverable;
     for (const PendingTask& t : out.recoverable) recoverable.insert(t.task_id);
+    out.known_tasks = last_task_ids_;
+    out.known_tasks.insert(later_tasks_.begin(), later_tasks_.end());
+    for (const auto& [id, t] : tasks_) out.known_tasks.insert(id);
     for (const auto& [at, e] : last_entries_) {
       if (e.state == attempt_state::kSucceeded) continue;
       if (std::optional<RetryItem> item = retry_item(at, e, recoverable))
@@ -324,6 +331,10 @@ class Reader {
                     {field::kTaskId, e.task_id.toStdString()},
                     {field::kState, e.state.toStdString()}};
       if (e.inputs) entry[field::kInputs] = inputs_json(*e.inputs);
+      if (e.sent_at > 0) {
+        entry[field::kSent] = e.sent_at;
+        entry[field::kMarker] = e.marker.toStdString();
+      }
       entries.push_back(std::move(entry));
     }
     Json takes = Json::array();
@@ -344,6 +355,8 @@ class Reader {
                 {"settled", strings_json(settled_)},
                 {"failed_tasks", strings_json(failed_tasks_)},
                 {"last_task_ids", strings_json(last_task_ids_)},
+                {"joined_stories", strings_json(summary_.joined_stories)},
+                {"later_tasks", strings_json(later_tasks_)},
                 {"entries", std::move(entries)},
                 {"open", std::move(open)}};
     if (summary_.last_run) out["last_run"] = run_json(*summary_.last_run);
@@ -388,12 +401,16 @@ class Reader {
     settled_ = strings_from_json(j, "settled");
     failed_tasks_ = strings_from_json(j, "failed_tasks");
     last_task_ids_ = strings_from_json(j, "last_task_ids");
+    summary_.joined_stories = strings_from_json(j, "joined_stories");
+    later_tasks_ = strings_from_json(j, "later_tasks");
     for (const Json& e : array_of(j, "entries")) {
       Entry entry;
       if (const Json* inputs = member(e, field::kInputs, Json::value_t::object))
         entry.inputs = inputs_text(*inputs);
       entry.task_id = str(e, field::kTaskId);
       entry.state = str(e, field::kState);
+      entry.sent_at = std::max<qint64>(0, num(e, field::kSent));
+      entry.marker = str(e, field::kMarker);
       last_entries_[{static_cast<int>(num(e, field::kJob)), num(e, field::kRep)}] =
           std::move(entry);
     }
@@ -411,6 +428,9 @@ class Reader {
     std::optional<std::string> inputs;  // the object's text
     QString task_id;
     QString state;  // empty: began, never ended
+    // A creation sent whose outcome no line has told yet: when, and its mark.
+    qint64 sent_at = 0;
+    QString marker;
   };
 
   // A task of the offline tier may wait until it expires, its result a day after.
@@ -454,6 +474,8 @@ class Reader {
     } else {
       last_entries_.clear();
       summary_.story_takes.clear();
+      summary_.joined_stories.clear();
+      later_tasks_.clear();
       last_task_ids_.clear();
       settled_.clear();
       failed_tasks_.clear();
@@ -481,6 +503,19 @@ class Reader {
 
   void on_task(const JournalEvent& e) {
     if (e.task_id.isEmpty()) return;
+    // A task a recovery found for the last run is that attempt's, not another's.
+    if (!last_run_id_.isEmpty() && !in_last_run(e)) {
+      later_tasks_.insert(e.task_id);
+      if (!e.marker.isEmpty()) {
+        for (auto& [at, entry] : last_entries_) {
+          if (entry.marker != e.marker || entry.sent_at <= 0) continue;
+          entry.task_id = e.task_id;
+          entry.sent_at = 0;
+          entry.marker.clear();
+          last_task_ids_.insert(e.task_id);
+        }
+      }
+    }
     const JournalRun& info = runs_[e.run];
     PendingTask t{
         e.task_id, e.run,     info.mode, info.model, info.base_url,
@@ -502,9 +537,20 @@ class Reader {
       tasks_[e.task_id] = t;
     }
     if (in_last_run(e)) {
-      last_entries_[{e.job, e.rep}].task_id = e.task_id;
+      Entry& entry = last_entries_[{e.job, e.rep}];
+      entry.task_id = e.task_id;
+      entry.sent_at = 0;  // the creation's answer came: its task is known
+      entry.marker.clear();
       last_task_ids_.insert(e.task_id);
     }
+  }
+
+  // A creation about to be sent: unknown until a task line or the attempt's end tells.
+  void on_send(const JournalEvent& e) {
+    if (!in_last_run(e) || e.sent_at <= 0) return;
+    Entry& entry = last_entries_[{e.job, e.rep}];
+    entry.sent_at = e.sent_at;
+    entry.marker = e.marker;
   }
 
   void on_attempt(const JournalEvent& e) {
@@ -526,6 +572,16 @@ class Reader {
         last_task_ids_.insert(a.task_id);
       }
       entry.state = a.state.isEmpty() ? attempt_state::kFailed : a.state;
+      // Only an attempt that says its creation's outcome is unknown keeps it so.
+      if (a.state == attempt_state::kUnknown && a.task_id.isEmpty()) {
+        if (a.sent_at > 0) {
+          entry.sent_at = a.sent_at;
+          entry.marker = a.marker;
+        }
+      } else {
+        entry.sent_at = 0;
+        entry.marker.clear();
+      }
     }
   }
 
@@ -599,6 +655,9 @@ class Reader {
         if (!recoverable.count(e.task_id)) return std::nullopt;  // gone: listed as lost
         item.task_id = e.task_id;
       }
+    } else if (e.sent_at > 0) {
+      item.sent_at = e.sent_at;
+      item.marker = e.marker;
     }
     return item;
   }
@@ -612,6 +671,7 @@ class Reader {
   // ended without a result (those also in `failed_tasks_`).
   std::set<QString> settled_, failed_tasks_;
   std::set<QString> last_task_ids_;  // the tasks last_entries_ name
+  std::set<QString> later_tasks_;    // tasks of other runs (recoveries) since the last began
   QString last_run_id_;
   std::string last_run_utf8_;  // the same, as the journal's bytes spell it
   size_t last_run_hash_ = std::hash<std::string_view>{}(std::string_view());

@@ -88,8 +88,9 @@ class CsvRows {
       key_head_ = k.left(8).toStdString();
       key_tail_ = k.right(8).toStdString();
     }
-    for (const QString& state : {attempt_state::kSucceeded, attempt_state::kFailed,
-                                 attempt_state::kStopped, attempt_state::kAbandoned})
+    for (const QString& state :
+         {attempt_state::kSucceeded, attempt_state::kFailed, attempt_state::kStopped,
+          attempt_state::kAbandoned, attempt_state::kUnknown})
       state_names_[state.toStdString()] = attempt_state_name(state).toStdString();
     images_ = tx("%1 张图");
     references_ = tx("%1%2 张参考图");

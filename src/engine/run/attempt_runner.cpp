@@ -291,7 +291,10 @@ void AttemptRunner::edit(Attempt& a) {
   req.extra_json =
       merge_edit_specific(extra, a.number(&AttemptInputs::strength, live.edit_strength));
   record_overrides(a.in, extra);
-  const ImageResult result = run_.gate.send(p, run_.log, [&] { return cli_.generate_image(req); });
+  warn_unknown_image(a);
+  ImageResult result;
+  send_paid(
+      a, [&] { result = run_.gate.send(p, run_.log, [&] { return cli_.generate_image(req); }); });
   save_images(a, result, QStringLiteral("edit_"));
 }
 
@@ -341,8 +344,11 @@ void AttemptRunner::image(Attempt& a) {
     for (const auto& [k, v] : extra.items()) req.extra_json[k] = v;
   }
   record_overrides(a.in, extra);
-  const ImageResult result =
-      run_.gate.send(prefix(a), run_.log, [&] { return cli_.generate_image(req); });
+  warn_unknown_image(a);
+  ImageResult result;
+  send_paid(a, [&] {
+    result = run_.gate.send(prefix(a), run_.log, [&] { return cli_.generate_image(req); });
+  });
   save_images(a, result, QStringLiteral("img_"));
 }
 
@@ -407,15 +413,26 @@ void AttemptRunner::video(Attempt& a) {
   req.return_last_frame = !a.in.story.story.isEmpty();
   req.extra_json = extra;
   record_overrides(a.in, extra);
+  // An earlier creation of this attempt whose answer was lost is fetched,
+  // not paid for again.
+  if (adopt_sent_task(a, req.model, req.prompt)) {
+    finish_video(a);
+    return;
+  }
+  // A recovery fetches what was made; it never pays for anything new.
+  if (run_.plan.kind == QStringLiteral("recover"))
+    throw ArkError(tx("任务列表中没有上次的创建，找回不新建任务：可用“重试失败项”重新创建"));
   // A 429 on creation created no task: waiting and sending the same format
   // again is safe.
   int format = 0;
-  a.task_id =
-      run_.gate.send(p, run_.log, [&] { return cli_.create_video_task(req, &format); }).task_id;
-  // The task is billed from here on: on disk before anything else, so that it
-  // can be fetched after a crash.
-  run_.plan.journal->append(
-      task_event(run_.plan.run_id, a.idx, a.c, a.task_id, a.in.flex_expires_after), true);
+  send_paid(a, [&] {
+    a.task_id =
+        run_.gate.send(p, run_.log, [&] { return cli_.create_video_task(req, &format); }).task_id;
+    // The task is billed from here on: on disk before anything else, so that it
+    // can be fetched after a crash.
+    run_.plan.journal->append(
+        task_event(run_.plan.run_id, a.idx, a.c, a.task_id, a.in.flex_expires_after), true);
+  });
   run_.log(p + tx("已创建 task_id=") + cut_text(a.task_id, kServerWordChars) +
            (a.in.flex_expires_after > 0 ? tx("（离线生成）") : QString()));
   finish_video(a);

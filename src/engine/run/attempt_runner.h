@@ -62,6 +62,12 @@ struct Attempt {
   bool same_seed = false;       // made again with its recorded seed ("用相同设置再生成")
 
   bool audio_set = false;  // a table row said whether to make sound
+  // A paid creation sent (seconds since 1970) whose outcome is not known:
+  // set before its request, cleared once an answer tells. An attempt that
+  // ends with it set is recorded as "unknown", never "failed".
+  qint64 sent_at = 0;
+  QString marker = {};
+  bool creation_unknown = false;
 
   // The seed the attempt sends: its recorded one when it is made again, else a fresh one.
   void pick_seed();
@@ -86,6 +92,16 @@ class AttemptRunner {
   void edit(Attempt& a);
   void image(Attempt& a);
   void video(Attempt& a);
+  // The one road every paid creation takes: on disk before it is sent, with a
+  // mark of its own, and its outcome unknown until an answer tells.
+  void send_paid(Attempt& a, const std::function<void()>& create);
+  // A creation of the attempt whose answer was lost, looked for in the
+  // service's task list (same model, created from when it was sent on, the
+  // same prompt where the list shows it): true and the task adopted when
+  // found. Throws, the outcome still unknown, when the list cannot be read.
+  bool adopt_sent_task(Attempt& a, const QString& model, const QString& prompt);
+  // An image creation whose answer was lost: there is no list to ask.
+  void warn_unknown_image(const Attempt& a);
   // Polls a created task to its end and downloads its video.
   void finish_video(Attempt& a);
   // At a stop: cancels the attempt's task when the service has not started it.

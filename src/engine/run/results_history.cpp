@@ -161,6 +161,8 @@ ResultsHistoryReader::Step ResultsHistoryReader::read_more(const std::atomic_boo
           r.files = a.files;
           r.inputs = a.inputs;
           r.task_id = a.task_id;
+          r.sent_at = a.sent_at;
+          r.marker = a.marker;
           last_run_ = r.run;
           // A recovery's attempt is the attempt whose task it fetched: one
           // item, now with its video, under the run that paid for it.
@@ -340,6 +342,11 @@ PlannedRequest selection_request(const std::vector<ResultEntry>& picked, const Q
     item.inputs = e->inputs;
     item.model = e->model;
     item.same_seed = rerun;
+    // A creation whose answer was lost is looked for before it is made again.
+    if (!rerun && e->state == attempt_state::kUnknown) {
+      item.sent_at = e->sent_at;
+      item.marker = e->marker;
+    }
     request.jobs_total = std::max(request.jobs_total, item.job);
     request.count = std::max(request.count, item.rep);
     request.items.push_back(std::move(item));

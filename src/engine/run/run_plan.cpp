@@ -1,6 +1,7 @@
 #include "engine/run/run_plan.h"
 #include "catalogue/tx.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QUrl>
@@ -35,7 +36,14 @@ PlannedRequest recovery_request(const JournalSummary& summary, const QString& si
     out.log << tx("视频任务已超过 24 小时，结果已无法取回：task_id=%1（%2）")
                    .arg(cut_text(t.task_id, kServerWordChars), journal_time(t.created));
   }
-  if (summary.recoverable.empty()) {
+  // Video creations of the last run whose answer was lost: looked for on the service.
+  std::vector<const RetryItem*> unknown;
+  if (summary.last_run && summary.last_run->mode == MODE_VIDEO) {
+    for (const RetryItem& r : summary.retry) {
+      if (r.task_id.isEmpty() && r.sent_at > 0) unknown.push_back(&r);
+    }
+  }
+  if (summary.recoverable.empty() && unknown.empty()) {
     out.refusal = RunStart::refused(BoxKind::Info, tx("提示"), tx("没有需要找回的视频任务"));
     return out;
   }
@@ -57,6 +65,24 @@ PlannedRequest recovery_request(const JournalSummary& summary, const QString& si
     request.jobs_total = std::max(request.jobs_total, t.jobs);
     request.count = std::max(request.count, t.count);
     if (request.model.isEmpty()) request.model = t.model;
+  }
+  if (!unknown.empty() && !same_site(summary.last_run->base_url, site)) {
+    ++elsewhere[site_host(summary.last_run->base_url)];
+    unknown.clear();
+  }
+  for (const RetryItem* r : unknown) {
+    RunRequest::Item item{r->job, r->rep, r->inputs, {}, summary.last_run->model};
+    item.sent_at = r->sent_at;
+    item.marker = r->marker;
+    request.items.push_back(std::move(item));
+    request.jobs_total = std::max({request.jobs_total, summary.last_run->jobs, r->job});
+    request.count = std::max({request.count, summary.last_run->count, r->rep});
+    if (request.model.isEmpty()) request.model = summary.last_run->model;
+  }
+  if (!unknown.empty()) {
+    request.known_tasks = summary.known_tasks;
+    out.log
+        << tx("%1 个视频创建结果未知：先在服务的任务列表中查找，找到则取回").arg(unknown.size());
   }
   for (const auto& [host, n] : elsewhere) {
     out.log << tx("%1 个任务属于另一个站点（%2），请切换到该站点后再找回").arg(n).arg(host);
@@ -103,8 +129,25 @@ PlannedRequest retry_request(JournalSummary summary, const QString& site) {
     request.count = std::max(request.count, r.rep);
     // A comparison's cell goes to its own model.
     const QString model = r.inputs.grid.model;
-    request.items.push_back({r.job, r.rep, std::move(r.inputs), r.task_id, model});
+    RunRequest::Item item{r.job, r.rep, std::move(r.inputs), r.task_id, model};
+    item.sent_at = r.sent_at;
+    item.marker = r.marker;
+    if (r.sent_at > 0) {
+      const QString when =
+          QDateTime::fromSecsSinceEpoch(r.sent_at).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+      out.log
+          << (run.mode == MODE_VIDEO
+                  ? tx("[%1/%2] 上次的创建结果未知（请求于 %3 发出）：重试前先在服务的任务列表中"
+                       "查找，找到则取回，不再创建")
+                  : tx("[%1/%2] 上次的创建结果未知（请求于 %3 发出），可能已生成并计费；"
+                       "图片无任务列表可查，重试将重新生成"))
+                 .arg(r.job)
+                 .arg(std::max(run.jobs, r.job))
+                 .arg(when);
+    }
+    request.items.push_back(std::move(item));
   }
+  request.known_tasks = std::move(summary.known_tasks);
   out.request = std::move(request);
   return out;
 }
@@ -142,6 +185,16 @@ std::vector<ResultsPageItem> RunPlan::page_items(qint64* left_out) const {
   return {page_.begin(), page_.end()};
 }
 
+bool RunPlan::claim_task(const QString& task_id) const {
+  const std::lock_guard lock(tasks_m_);
+  return claimed_tasks_.insert(task_id).second;
+}
+
+void RunPlan::know_tasks(std::set<QString> ids) const {
+  const std::lock_guard lock(tasks_m_);
+  claimed_tasks_.merge(ids);
+}
+
 RunPlan::Spent RunPlan::spent() const {
   const std::lock_guard lock(spent_m_);
   return spent_;
@@ -158,6 +211,8 @@ PlannedAttempt planned_attempt(const RunPlan& plan, qint64 k) {
     a.task_id = item.task_id;
     a.recorded = true;
     a.same_seed = item.same_seed;
+    a.sent_at = item.sent_at;
+    a.marker = item.marker;
     return a;
   }
   if (plan.table) {
@@ -184,6 +239,8 @@ PlannedAttempt planned_attempt(const RunPlan& plan, qint64 k) {
                             static_cast<int>(row.pick.value_or(0)),
                             row.opening,
                             row.keyframe};
+      if (const auto n = plan.story_shots.find(row.story); n != plan.story_shots.end())
+        in.story.shots = n->second;
       // A shot's files say whose they are: "<故事>_shot02_01_<task>.mp4", and
       // the final of a chosen draft "<故事>_shot02_final_04_<task>.mp4".
       if (in.name.isEmpty())
@@ -191,6 +248,11 @@ PlannedAttempt planned_attempt(const RunPlan& plan, qint64 k) {
                       .arg(story_stem(row.story))
                       .arg(in.story.shot, 2, 10, QLatin1Char('0'));
       if (a.rep > takes) in.name += QStringLiteral("_final");
+      if (const auto on = plan.resumed.find(k); on != plan.resumed.end()) {
+        a.task_id = on->second.task_id;
+        a.sent_at = on->second.sent_at;
+        a.marker = on->second.marker;
+      }
     }
     return a;
   }
@@ -205,6 +267,39 @@ PlannedAttempt planned_attempt(const RunPlan& plan, qint64 k) {
 }
 
 namespace {
+
+// What a table of stories run again takes from the journal's last run: the
+// takes it made (a story it joined starts anew, unless the table names the
+// takes to go on from), and the shots it left with a task in flight or a
+// creation of unknown outcome: those are fetched, or looked for on the
+// service, never created again.
+void resume_stories(RunPlan& plan, const std::vector<StoryBoard::Node>& nodes,
+                    JournalSummary earlier, std::vector<StoryTake>& made) {
+  std::set<QString> picking;  // stories whose table names a take
+  for (const TableRow& row : plan.table->rows) {
+    if (!row.story.isEmpty() && row.pick.value_or(0) > 0) picking.insert(row.story);
+  }
+  auto anew = [&](const QString& story) {
+    return earlier.joined_stories.count(story) && !picking.count(story);
+  };
+  made = std::move(earlier.story_takes);
+  std::erase_if(made, [&](const StoryTake& t) { return anew(t.story); });
+  for (const StoryBoard::Node& n : nodes) {
+    const StoryPlace& place = n.inputs.story;
+    if (place.story.isEmpty() || anew(place.story)) continue;
+    for (const RetryItem& r : earlier.retry) {
+      const StoryPlace& was = r.inputs.story;
+      if (r.task_id.isEmpty() && r.sent_at <= 0) continue;
+      if (was.story != place.story || was.shot != place.shot || r.rep != n.take ||
+          r.inputs.prompt != n.inputs.prompt)
+        continue;
+      plan.resumed[n.k] = {r.task_id, r.task_id.isEmpty() ? r.sent_at : 0,
+                           r.task_id.isEmpty() ? r.marker : QString()};
+      break;
+    }
+  }
+  plan.know_tasks(std::move(earlier.known_tasks));
+}
 
 // A run whose attempts hold shots of stories goes by a board; the takes made
 // before are named by their files in the output folder.
@@ -225,11 +320,12 @@ void make_story_board(RunPlan& plan, const RunRequest& request) {
   }
   std::vector<StoryTake> made = request.story_takes;
   if (request.kind == QStringLiteral("batch")) {
-    // A table run again goes on from the takes its last run made (its drafts).
+    // A table run again goes on from where its last run left its stories.
     try {
-      made = read_journal(plan.outdir).story_takes;
+      resume_stories(plan, nodes, read_journal(plan.outdir), made);
     } catch (const std::exception&) {
       made.clear();  // an unreadable journal: everything is made anew
+      plan.resumed.clear();
     }
   }
   const QDir folder(plan.outdir);
@@ -294,6 +390,7 @@ std::unique_ptr<RunPlan> make_run_plan(RunRequest& request, const Form& form,
       batch ? static_cast<qint64>(plan.n) * plan.count : static_cast<qint64>(request.items.size());
   plan.jobs = std::move(request.jobs);
   plan.items = std::move(request.items);
+  plan.know_tasks(std::move(request.known_tasks));
   if (request.table) {
     // Each row its own count, the form's where the row names none.
     plan.table = std::move(request.table);
@@ -303,6 +400,7 @@ std::unique_ptr<RunPlan> make_run_plan(RunRequest& request, const Form& form,
     const bool drafts = rules && rules->video.draft;
     qint64 next = 0;
     for (const TableRow& row : plan.table->rows) {
+      if (!row.story.isEmpty()) ++plan.story_shots[row.story];
       plan.table_starts.push_back(next);
       const qint64 takes = row.count.value_or(plan.count);
       const bool drafted = drafts && !row.story.isEmpty() && row.draft_task.isEmpty() &&

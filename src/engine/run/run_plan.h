@@ -11,6 +11,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <vector>
 
 #include "engine/cost/prices.h"
@@ -53,6 +54,10 @@ struct RunRequest {
     QString task_id;         // a created task: fetched, never created again
     QString model;           // the model that made it (a recovery spans runs); empty: the run's
     bool same_seed = false;  // sent with its recorded seed, not a fresh one
+    // A creation sent before whose outcome is unknown (seconds since 1970; 0:
+    // none): looked for on the service before anything is created again.
+    qint64 sent_at = 0;
+    QString marker = {};
   };
   std::vector<Item> items;
   // A batch from a task table: one job per row, each row's own settings.
@@ -65,6 +70,8 @@ struct RunRequest {
   std::vector<StoryTake> story_takes;
   bool wait_for_picks = false;
   bool stop_after_drafts = false;  // the drafts of every shot, and no final yet
+  // Tasks the journal knows already: never taken for a creation whose answer was lost.
+  std::set<QString> known_tasks;
 };
 
 // A request, or why there is none; `log` holds what the user should read
@@ -97,6 +104,15 @@ struct RunPlan {
   // makes a shot's keyframe. Unset: the attempts in their order.
   std::shared_ptr<StoryBoard> board;
   QString keyframe_model;
+  // Shots of a story the table's last run left with a task in flight, or with
+  // a creation whose outcome is unknown: by attempt, what they go on from.
+  struct Resumed {
+    QString task_id;
+    qint64 sent_at = 0;
+    QString marker = {};
+  };
+  std::map<qint64, Resumed> resumed;
+  std::map<QString, int> story_shots;  // a table's stories: how many shots each has
   // Rows of a table of stories whose takes are drafts: one attempt more each, its final.
   std::vector<char> drafted_rows;
   // Stories joined once the lanes ended (the worker's thread alone): name -> video.
@@ -123,6 +139,10 @@ struct RunPlan {
   // A result could not take its metadata: said once a run.
   mutable std::atomic<bool> metadata_failed{false};
   QString started;  // journal time of the run's start
+  // Tasks no creation whose answer was lost may be taken for: the journal's,
+  // and those adopted in this run.
+  bool claim_task(const QString& task_id) const;
+  void know_tasks(std::set<QString> ids) const;
 
   // The newest attempts, for the run's results page.
   void keep_for_page(ResultsPageItem item) const;
@@ -131,6 +151,8 @@ struct RunPlan {
  private:
   mutable std::mutex spent_m_;
   mutable Spent spent_;  // guarded by spent_m_
+  mutable std::mutex tasks_m_;
+  mutable std::set<QString> claimed_tasks_;  // guarded by tasks_m_
   mutable std::mutex page_m_;
   mutable std::deque<ResultsPageItem> page_;  // guarded by page_m_
   mutable qint64 page_left_out_ = 0;          // likewise
@@ -154,6 +176,8 @@ struct PlannedAttempt {
   bool recorded = false;
   bool same_seed = false;
   bool audio_set = false;  // a table row said whether to make sound
+  qint64 sent_at = 0;      // a creation whose outcome is unknown (see RunRequest::Item)
+  QString marker = {};
 };
 PlannedAttempt planned_attempt(const RunPlan& plan, qint64 k);
 

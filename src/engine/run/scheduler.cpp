@@ -188,6 +188,8 @@ void Scheduler::run_attempt(RunContext& run, ArkMediaClient& cli, qint64 k,
   Attempt a{planned.job,    planned.rep, planned.model, planned.recorded, std::move(planned.inputs),
             planned.task_id};
   a.same_seed = planned.same_seed;
+  a.sent_at = planned.sent_at;
+  a.marker = planned.marker;
   a.audio_set = planned.audio_set;
   QString blocked;
   const bool final = story && !story->draft_task.isEmpty();
@@ -237,6 +239,9 @@ void Scheduler::run_attempt(RunContext& run, ArkMediaClient& cli, qint64 k,
     state = s_.abort                                             ? attempt_state::kAbandoned
             : error == kUserStopped || error == kCancelledOnStop ? attempt_state::kStopped
                                                                  : attempt_state::kFailed;
+    // A creation that may have been made is neither failed nor stopped: it
+    // is looked for before anything is created again.
+    if (a.creation_unknown) state = attempt_state::kUnknown;
     log_error(a.idx, a.c, error);
   }
   ++(state == attempt_state::kSucceeded ? plan.succeeded : plan.failed);
@@ -265,6 +270,10 @@ void Scheduler::run_attempt(RunContext& run, ArkMediaClient& cli, qint64 k,
                        a.task_status, a.usage,
                        cost,          a.revised_prompt,
                        a.last_frame,  story && story->made.has_value()};
+  if (state == attempt_state::kUnknown) {
+    record.sent_at = a.sent_at;
+    record.marker = a.marker;
+  }
   if (plan.board) {
     plan.board->finished(
         k, {state == attempt_state::kSucceeded, a.file, a.last_frame, a.task_id, a.in.seed});

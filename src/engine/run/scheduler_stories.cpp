@@ -145,6 +145,15 @@ void Scheduler::end_stories() {
     plan.journal->append(std::move(line));
   }
   if (s_.abort || s_.stop.is_set()) return;
+  for (const StoryBoard::Short& story : plan.board->short_stories()) {
+    QStringList have;
+    for (const int shot : story.have) have << QString::number(shot);
+    log(tx("故事“%1”未合成：%2 个镜头中只有 %3 个已完成（%4）；运行故事表可把缺少的镜头做完")
+            .arg(cut_text(story.story, 60))
+            .arg(story.of)
+            .arg(story.have.size())
+            .arg(have.isEmpty() ? tx("无") : tx("镜头 ") + have.join(tx("、"))));
+  }
   for (const StoryBoard::Cut& cut : plan.board->complete_stories()) {
     if (!cut.fresh) continue;
     const QByteArray table = story_table(cut);

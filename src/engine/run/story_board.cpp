@@ -26,6 +26,7 @@ StoryBoard::StoryBoard(std::vector<Node> nodes, const std::vector<StoryTake>& ma
   for (const Node& n : nodes_) {
     const StoryPlace& place = n.inputs.story;
     if (place.story.isEmpty()) continue;  // a clip of its own in a table of stories
+    wanted_shots_[place.story] = std::max(wanted_shots_[place.story], place.shots);
     Shot& s = stories_[place.story][place.shot];
     s.takes = std::max(s.takes, place.takes);
     s.pick = place.pick;
@@ -42,6 +43,7 @@ StoryBoard::StoryBoard(std::vector<Node> nodes, const std::vector<StoryTake>& ma
   // made whole before goes on from the take it went on from then.
   std::map<std::pair<QString, int>, int> picked;
   for (const StoryTake& t : made) {
+    wanted_shots_[t.story] = std::max(wanted_shots_[t.story], t.inputs.story.shots);
     Shot& s = stories_[t.story][t.shot];
     const Made m{Outcome{true, t.file, t.last_frame, t.task_id, t.inputs.seed}, t.inputs};
     if (!t.inputs.draft_task.isEmpty()) {
@@ -306,7 +308,25 @@ std::vector<StoryBoard::Cut> StoryBoard::complete_stories() const {
       cut.inputs.push_back(std::move(inputs));
       cut.fresh = cut.fresh || !s.from_earlier;
     }
+    if (const auto w = wanted_shots_.find(story);
+        w != wanted_shots_.end() && cut.clips.size() < w->second)
+      whole = false;  // shots of it are still to be made
     if (whole && !cut.clips.isEmpty()) out.push_back(std::move(cut));
+  }
+  return out;
+}
+
+std::vector<StoryBoard::Short> StoryBoard::short_stories() const {
+  std::lock_guard lock(m_);
+  std::vector<Short> out;
+  for (const auto& [story, shots] : stories_) {
+    const auto w = wanted_shots_.find(story);
+    if (w == wanted_shots_.end() || static_cast<int>(shots.size()) >= w->second) continue;
+    Short s{story, {}, w->second};
+    for (const auto& [number, shot] : shots) {
+      if (shot.chosen > 0) s.have.push_back(number);
+    }
+    out.push_back(std::move(s));
   }
   return out;
 }

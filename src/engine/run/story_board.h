@@ -89,6 +89,14 @@ class StoryBoard {
     bool fresh = false;                 // a shot of it was made in this run
   };
   std::vector<Cut> complete_stories() const;
+  // A story whose shots made so far have their takes, but which has fewer
+  // of them than its table gives it: not joined, and said so.
+  struct Short {
+    QString story;
+    std::vector<int> have;  // the shots it has
+    int of = 0;             // the shots its table gives it
+  };
+  std::vector<Short> short_stories() const;
   // The attempts never handed out (a stop, the cost cap, finals left for later).
   std::vector<qint64> never_started() const;
   bool drafts_only() const { return options_.stop_after_drafts; }
@@ -120,6 +128,7 @@ class StoryBoard {
   std::vector<Node> nodes_;
   std::vector<bool> handed_;
   std::map<QString, std::map<int, Shot>> stories_;
+  std::map<QString, int> wanted_shots_;  // a story's shots, as its table gives them
   Options options_;
   mutable std::mutex m_;
   std::condition_variable cv_;
