@@ -795,9 +795,13 @@ TEST(Client, SameOriginRedirectsMoveReadsButNoCreation) {
     req.model = "m";
     req.prompt = "p";
     const QString message = error_of([&] { cli.generate_image(req); });
-    EXPECT_TRUE(message.startsWith(status == 303 ? "创建请求被重定向，未跟随"
-                                                 : "创建请求被重定向，未再发送"))
-        << message;
+    // A 303 may follow a creation the service took: its outcome is unknown.
+    if (status == 303) {
+      EXPECT_TRUE(message.startsWith("创建结果未知")) << message;
+      EXPECT_TRUE(message.contains("创建请求被重定向，未跟随")) << message;
+    } else {
+      EXPECT_TRUE(message.startsWith("创建请求被重定向，未再发送")) << message;
+    }
     EXPECT_TRUE(api.requests_to("/api/v3/images/again").empty());
   }
   for (const auto& r : api.requests())
