@@ -3,9 +3,11 @@
 // folder's history is read once, and a stale or planted index is ignored.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/types.h>
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <string>
 
 #include "engine/records/journal.h"
@@ -206,6 +208,102 @@ TEST_F(JournalIndexTest, AStaleOrBrokenIndexIsIgnored) {
   write(journal(), all);
   QFile::remove(index());
   EXPECT_EQ(describe(read_journal(out.path())), expected);
+}
+
+// The index's state is checked against its own digest: an index edited by
+// hand (a pending task taken out or made up, a field changed, its digest
+// taken away) or one that is no file of ours (cut short, a link, a pipe, too
+// large) is passed by, the journal read from its start, and the index
+// written anew from what the journal says.
+TEST_F(JournalIndexTest, AnIndexEditedOrPlantedIsReadAgainFromTheJournal) {
+  const QByteArray all = history_lines().join();
+  write(journal(), all);
+  const QString truth = describe(read_journal(out.path()));
+  const QByteArray good = TempDir::read(index());
+  ASSERT_FALSE(good.isEmpty());
+  ASSERT_TRUE(truth.contains(QStringLiteral("recoverable cgt-a"))) << truth.toStdString();
+  ASSERT_TRUE(truth.contains(QStringLiteral("retry"))) << truth.toStdString();
+
+  // The good index with its reader's state changed, its digest kept.
+  auto edited = [&](const std::function<void(Json & state)>& edit) {
+    Json j = Json::parse(good.toStdString());
+    edit(j["reader"]["state"]);
+    return QByteArray::fromStdString(j.dump());
+  };
+  TempDir elsewhere;
+  struct Case {
+    const char* what;
+    std::function<void()> damage;
+  };
+  const std::vector<Case> cases{
+      {"the pending tasks emptied",
+       [&] { write(index(), edited([](Json& s) { s["tasks"] = Json::array(); })); }},
+      {"a pending task made up",
+       [&] {
+         write(index(), edited([](Json& s) {
+                 Json made = s["tasks"][0];
+                 made["task_id"] = "cgt-made-up";
+                 s["tasks"].push_back(made);
+               }));
+       }},
+      {"a pending task's site changed",
+       [&] {
+         write(index(), edited([](Json& s) { s["tasks"][0]["base_url"] = "http://elsewhere"; }));
+       }},
+      {"the last run's attempts emptied",
+       [&] { write(index(), edited([](Json& s) { s["entries"] = Json::array(); })); }},
+      {"the skipped lines counted anew",
+       [&] { write(index(), edited([](Json& s) { s["skipped"] = 0; })); }},
+      {"the digest taken away",
+       [&] {
+         Json j = Json::parse(good.toStdString());
+         j["reader"].erase("digest");
+         write(index(), QByteArray::fromStdString(j.dump()));
+       }},
+      {"the digest of another state",
+       [&] {
+         Json j = Json::parse(good.toStdString());
+         j["reader"]["digest"] = std::string(64, 'a');
+         write(index(), QByteArray::fromStdString(j.dump()));
+       }},
+      {"cut short", [&] { write(index(), good.left(good.size() / 2)); }},
+      {"the tasks of the wrong type",
+       [&] { write(index(), edited([](Json& s) { s["tasks"] = Json::object(); })); }},
+      {"a link to an index that hides the tasks",
+       [&] {
+         const QString planted = elsewhere.file(QStringLiteral("planted.json"));
+         write(planted, edited([](Json& s) { s["tasks"] = Json::array(); }));
+         QFile::remove(index());
+         ASSERT_TRUE(QFile::link(planted, index()));
+       }},
+      {"a named pipe",
+       [&] {
+         QFile::remove(index());
+         ASSERT_EQ(::mkfifo(QFile::encodeName(index()).constData(), 0644), 0);
+       }},
+      {"larger than any index",
+       [&] {
+         write(index(), edited([](Json& s) { s["tasks"] = Json::array(); }));
+         QFile f(index());
+         ASSERT_TRUE(f.resize((qint64{256} << 20) + 1));  // sparse: no disk taken
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    QFile::remove(index());
+    write(index(), good);
+    ASSERT_EQ(describe(read_journal(out.path())), truth) << "the good index is taken";
+    c.damage();
+    EXPECT_EQ(describe(read_journal(out.path())), truth);
+    // Written anew, as a file of its own: the next read starts from it.
+    const QFileInfo now(index());
+    EXPECT_TRUE(now.isFile() && !now.isSymLink());
+    EXPECT_EQ(TempDir::read(index()), good);
+    EXPECT_EQ(describe(read_journal(out.path())), truth);
+  }
+  EXPECT_EQ(QFileInfo(elsewhere.file(QStringLiteral("planted.json"))).size(),
+            edited([](Json& s) { s["tasks"] = Json::array(); }).size())
+      << "a link is replaced, never written through";
 }
 
 // A million lines of history made here, read once; a later read starts where

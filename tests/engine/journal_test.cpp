@@ -630,3 +630,77 @@ TEST_F(JournalTest, AStoppedRetryForgetsNothing) {
           .toUtf8());
   EXPECT_TRUE(read_journal(out.path()).retry.empty());
 }
+
+// An index edited by hand neither hides a billed task nor has one made up
+// fetched: its state no longer matches its digest, so what is pending comes
+// from the journal, and only the journal's task is asked for.
+TEST_F(JournalTest, AnEditedIndexNeitherHidesAPaidTaskNorFetchesOneMadeUp) {
+  use_video();
+  const QString base = QString::fromStdString(srv.base_url());
+  const QString t = journal_time(QDateTime::currentDateTime().addSecs(-600));
+  const QByteArray journal =
+      QStringLiteral(
+          R"({"type":"run","run":"R1","kind":"batch","mode":"视频生成","model":"seedance-1-5-pro-251215","base_url":"%1","jobs":1,"count":1})"
+          "\n"
+          R"({"type":"start","run":"R1","job":1,"rep":1,"time":"%2","inputs":{"prompt":"一只猫在跳舞"}})"
+          "\n"
+          R"({"type":"task","run":"R1","job":1,"rep":1,"task_id":"cgt-real","time":"%2"})"
+          "\n")
+          .arg(base, t)
+          .toUtf8();
+  for (const char* id : {"cgt-real", "cgt-made-up", "cgt-changed"}) {
+    srv.on("GET", std::string(kTasksPath) + "/" + id,
+           ArkStandIn::json(200, Json{{"id", id},
+                                      {"status", "succeeded"},
+                                      {"content", {{"video_url", srv.url("/v.mp4")}}}}
+                                     .dump()));
+  }
+  struct Case {
+    const char* what;
+    std::function<void(Json& reader)> edit;
+  };
+  const std::vector<Case> cases{
+      {"the pending tasks emptied", [](Json& r) { r["state"]["tasks"] = Json::array(); }},
+      {"a task made up",
+       [](Json& r) {
+         Json made = r["state"]["tasks"][0];
+         made["task_id"] = "cgt-made-up";
+         r["state"]["tasks"].push_back(made);
+       }},
+      {"the task's id changed", [](Json& r) { r["state"]["tasks"][0]["task_id"] = "cgt-changed"; }},
+      {"the task moved to another site",
+       [](Json& r) { r["state"]["tasks"][0]["base_url"] = "http://127.0.0.1:1/api/v3"; }},
+      {"the tasks emptied and the digest taken away",
+       [](Json& r) {
+         r["state"]["tasks"] = Json::array();
+         r.erase("digest");
+       }},
+  };
+  auto asked = [&](const char* id) {
+    return srv.requests_to(std::string(kTasksPath) + "/" + id).size();
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const QString& name : out.entries()) QFile::remove(out.file(name));
+    write_journal(journal);
+    ASSERT_EQ(read_journal(out.path()).recoverable.size(), 1u);
+    Json index = Json::parse(TempDir::read(out.file(kJournalIndexFileName)).toStdString());
+    c.edit(index["reader"]);
+    TempDir::write(out.file(kJournalIndexFileName), QByteArray::fromStdString(index.dump()));
+
+    qint64 pending = 0;
+    EXPECT_EQ(pending_tasks_message(out.path(), &pending), "发现 1 个未取回的视频任务");
+    EXPECT_EQ(pending, 1);
+    const size_t real = asked("cgt-real"), made_up = asked("cgt-made-up"),
+                 changed = asked("cgt-changed");
+    host.log.clear();
+    host.told(engine->startRecovery());
+    finish_run(*engine, queue);
+    EXPECT_TRUE(host.log.contains("开始找回视频：共 1 个任务"))
+        << host.log.join("\n").toStdString();
+    EXPECT_EQ(asked("cgt-real") - real, 1u) << "the journal's task is fetched";
+    EXPECT_EQ(asked("cgt-made-up") - made_up, 0u) << "a task made up is never asked for";
+    EXPECT_EQ(asked("cgt-changed") - changed, 0u);
+    EXPECT_EQ(out.results(), QStringList{"video_001_01_cgt-real.mp4"});
+  }
+}
