@@ -4118,6 +4118,11 @@ Tip: with ffmpeg in the program's folder, the first frame is taken automatically
         <source></source>
         <translation>The journal's mode is not recognised: </translation>
     </message>
+    <message id="运行记录的一行过长（%1 MB），未写入">
+        <location filename="src/engine/records/journal.cpp"/>
+        <source></source>
+        <translation>A line of the run journal is too long (%1 MB) and was not written</translation>
+    </message>
     <message id="运行：">
         <location filename="src/ui/results_window.cpp"/>
         <source></source>

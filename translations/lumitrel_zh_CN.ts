@@ -4118,6 +4118,11 @@ Ctrl+C 一次：不再开始新的尝试，进行中的在停止点结束后退�
         <source></source>
         <translation>运行记录中的模式无法识别：</translation>
     </message>
+    <message id="运行记录的一行过长（%1 MB），未写入">
+        <location filename="src/engine/records/journal.cpp"/>
+        <source></source>
+        <translation>运行记录的一行过长（%1 MB），未写入</translation>
+    </message>
     <message id="运行：">
         <location filename="src/ui/results_window.cpp"/>
         <source></source>

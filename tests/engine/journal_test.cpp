@@ -178,11 +178,11 @@ TEST_F(JournalTest, TornAndUnknownLinesAreSkippedAndTheNextLineStaysWhole) {
           "\n"
           R"({"type":"attempt","run":"R1","job":2,"rep":1,"state":"failed","inputs":{"prompt":"二","size":"800x600","seed":5}})"
           "\n"
-          // Over a megabyte: no line the program writes; skipped unread.
+          // Longer than any line the program writes: skipped unread.
           R"({"type":"attempt","run":"R1","job":3,"rep":1,"state":"failed","inputs":{"prompt":"%2"}})"
           "\n"
           R"({"type":"attempt","run":"R1","job":1,"rep":1,"sta)")
-          .arg(now, QString(1100000, u'长'))
+          .arg(now, QString(kJournalLineMaxBytes / 3 + 1000, u'长'))
           .toUtf8());
   JournalSummary s = read_journal(out.path());
   EXPECT_EQ(s.skipped_lines, 5);
