@@ -704,3 +704,104 @@ TEST_F(JournalTest, AnEditedIndexNeitherHidesAPaidTaskNorFetchesOneMadeUp) {
     EXPECT_EQ(out.results(), QStringList{"video_001_01_cgt-real.mp4"});
   }
 }
+
+// A prompt longer than the service is meant to take (and than the journal
+// keeps) is refused before anything is sent, on every road that creates;
+// one at the limit, counted in characters, is sent and read back. A task
+// made before with such a prompt is still fetched: nothing of it is sent.
+TEST_F(JournalTest, APromptTooLongIsRefusedBeforeAnythingIsSent) {
+  serve_images();
+  const QString too_long(kMaxPromptChars + 1, u'长');
+  run({{"一只猫", {}}, {too_long, {}}});
+  EXPECT_TRUE(srv.requests_to(kImagesPath).empty()) << "nothing sent, not even the short one";
+  EXPECT_TRUE(host.log.contains("无法开始：1 项的输入过长，未发送任何请求："));
+  EXPECT_TRUE(host.log.contains(QStringLiteral("第 2 条：提示词过长（%1 个字符，上限 %2）")
+                                    .arg(kMaxPromptChars + 1)
+                                    .arg(kMaxPromptChars)))
+      << host.log.join("\n").toStdString();
+  EXPECT_FALSE(QFile::exists(out.file(kJournalFileName))) << "no run began";
+
+  form.var_img_neg.set_text(QString(kMaxPromptChars + 1, u'糊'));
+  host.log.clear();
+  run({{"一只猫", {}}});
+  EXPECT_TRUE(srv.requests_to(kImagesPath).empty());
+  EXPECT_TRUE(host.log.contains(QStringLiteral("设置：负面提示词过长（%1 个字符，上限 %2）")
+                                    .arg(kMaxPromptChars + 1)
+                                    .arg(kMaxPromptChars)))
+      << host.log.join("\n").toStdString();
+  form.var_img_neg.set_text(QString());
+
+  // At the limit in characters (each two UTF-16 units): sent, and read back whole.
+  QString at_limit;
+  for (qsizetype i = 0; i < kMaxPromptChars; ++i) at_limit += QStringLiteral("😀");
+  run({{at_limit, {}}});
+  ASSERT_EQ(srv.requests_to(kImagesPath).size(), 1u) << host.log.join("\n").toStdString();
+  EXPECT_EQ(bodies(kImagesPath)[0]["prompt"], at_limit.toStdString());
+  const std::vector<ResultEntry> entries = ResultsHistoryReader(out.path()).read_more().entries;
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(entries[0].inputs.prompt, at_limit);
+
+  // An older version's journal: a failed attempt of a 1.5 MiB prompt. It is
+  // read back for the retry, which refuses to send it.
+  const QString huge(1 << 19, u'长');
+  write_journal(
+      (QStringLiteral(
+           R"({"type":"run","run":"R1","kind":"batch","mode":"图片生成","model":"seedream-4-5-251128","base_url":"%1","jobs":2,"count":1})"
+           "\n")
+           .arg(QString::fromStdString(srv.base_url())) +
+       QString::fromStdString(Json{
+           {"type", "attempt"},
+           {"run", "R1"},
+           {"mode", "图片生成"},
+           {"job", 1},
+           {"rep", 1},
+           {"inputs", {{"prompt", huge.toStdString()}, {"size", "2K"}}},
+           {"state", "failed"},
+           {"error", "HTTP 400"}}.dump()) +
+       u'\n')
+          .toUtf8());
+  const JournalSummary s = read_journal(out.path());
+  ASSERT_EQ(s.retry.size(), 1u);
+  EXPECT_EQ(s.retry[0].inputs.prompt, huge);
+  host.log.clear();
+  host.told(engine->startRetry());
+  finish_run(*engine, queue);
+  EXPECT_EQ(srv.requests_to(kImagesPath).size(), 1u) << "nothing more sent";
+  EXPECT_TRUE(host.log.contains("无法开始：1 项的输入过长，未发送任何请求："));
+  EXPECT_TRUE(host.log.contains(QStringLiteral("第 1 项：提示词过长（%1 个字符，上限 %2）")
+                                    .arg(1 << 19)
+                                    .arg(kMaxPromptChars)))
+      << host.log.join("\n").toStdString();
+
+  // A video task that such a prompt made is fetched all the same.
+  use_video();
+  const QString t = journal_time(QDateTime::currentDateTime().addSecs(-600));
+  write_journal(
+      (QStringLiteral(
+           R"({"type":"run","run":"V1","kind":"batch","mode":"视频生成","model":"seedance-1-5-pro-251215","base_url":"%1","jobs":1,"count":1})"
+           "\n")
+           .arg(QString::fromStdString(srv.base_url())) +
+       QString::fromStdString(Json{{"type", "start"},
+                                   {"run", "V1"},
+                                   {"job", 1},
+                                   {"rep", 1},
+                                   {"time", t.toStdString()},
+                                   {"inputs", {{"prompt", huge.toStdString()}}}}
+                                  .dump()) +
+       QStringLiteral(
+           "\n"
+           R"({"type":"task","run":"V1","job":1,"rep":1,"task_id":"cgt-long","time":"%1"})"
+           "\n")
+           .arg(t))
+          .toUtf8());
+  srv.on("GET", std::string(kTasksPath) + "/cgt-long",
+         ArkStandIn::json(200, Json{{"id", "cgt-long"},
+                                    {"status", "succeeded"},
+                                    {"content", {{"video_url", srv.url("/v.mp4")}}}}
+                                   .dump()));
+  host.told(engine->startRecovery());
+  finish_run(*engine, queue);
+  EXPECT_EQ(srv.requests_to(std::string(kTasksPath) + "/cgt-long").size(), 1u)
+      << host.log.join("\n").toStdString();
+  EXPECT_TRUE(out.results().contains("video_001_01_cgt-long.mp4"));
+}
