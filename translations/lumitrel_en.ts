@@ -179,6 +179,11 @@ This session can still use the key in the box; after closing the program it must
         <source></source>
         <translation>%1 rows</translation>
     </message>
+    <message id="%1 项的输入过长，未发送任何请求：">
+        <location filename="src/engine/run/run_plan.cpp"/>
+        <source></source>
+        <translation>%1 attempts have inputs that are too long; nothing was sent:</translation>
+    </message>
     <message id="%1%2 张参考图">
         <location filename="src/engine/records/results_csv.cpp"/>
         <source></source>
@@ -529,6 +534,11 @@ Press Ctrl+C to stop.</translation>
         <location filename="src/engine/form/form_value.cpp"/>
         <source></source>
         <translation>“%1” must be a whole number; it is now: %2</translation>
+    </message>
+    <message id="……另有 %1 项">
+        <location filename="src/engine/run/run_plan.cpp"/>
+        <source></source>
+        <translation>…and %1 more</translation>
     </message>
     <message id="★ 收藏">
         <location filename="src/ui/results_window.cpp"/>
@@ -974,6 +984,11 @@ Press Ctrl+C to stop.</translation>
         <location filename="src/engine/run/scheduler_stories.cpp"/>
         <source></source>
         <translation>Keyframe saved: </translation>
+    </message>
+    <message id="关键帧提示词过长（%1 个字符，上限 %2）">
+        <location filename="src/engine/run/run_plan.cpp"/>
+        <source></source>
+        <translation>keyframe prompt too long (%1 characters, at most %2)</translation>
     </message>
     <message id="关键帧未能生成：">
         <location filename="src/engine/run/scheduler.cpp"/>
@@ -2284,6 +2299,11 @@ After closing the window, fetch them with Recover videos.</translation>
         <location filename="src/engine/inputs/grid.cpp"/>
         <source></source>
         <translation>Too many prompt template combinations: %1 (%2 at most)</translation>
+    </message>
+    <message id="提示词过长（%1 个字符，上限 %2）">
+        <location filename="src/engine/run/run_plan.cpp"/>
+        <source></source>
+        <translation>prompt too long (%1 characters, at most %2)</translation>
     </message>
     <message id="提示词（每行一条）：">
         <location filename="src/ui/input_pages.cpp"/>
@@ -3618,6 +3638,11 @@ Examples:
         <source></source>
         <translation>Take %1 has no result and cannot be picked</translation>
     </message>
+    <message id="第 %1 条：">
+        <location filename="src/engine/run/run_plan.cpp"/>
+        <source></source>
+        <translation>Item %1: </translation>
+    </message>
     <message id="第 %1 格（%2）：%3">
         <location filename="src/engine/inputs/grid.cpp"/>
         <source></source>
@@ -3627,6 +3652,11 @@ Examples:
         <location filename="src/engine/inputs/task_table.cpp"/>
         <source></source>
         <translation>Line %1: </translation>
+    </message>
+    <message id="第 %1 项：">
+        <location filename="src/engine/run/run_plan.cpp"/>
+        <source></source>
+        <translation>Attempt %1: </translation>
     </message>
     <message id="第 1 行：应为 {&quot;models&quot;: [ … ]}">
         <location filename="src/catalogue/model_table.cpp"/>
@@ -4033,6 +4063,11 @@ Tip: with ffmpeg in the program's folder, the first frame is taken automatically
         <source></source>
         <translation>The settings file cannot be read; started on the defaults; the old file is kept as %1</translation>
     </message>
+    <message id="设置：">
+        <location filename="src/engine/run/run_plan.cpp"/>
+        <source></source>
+        <translation>Settings: </translation>
+    </message>
     <message id="详情">
         <location filename="src/ui/results_window.cpp"/>
         <source></source>
@@ -4128,6 +4163,11 @@ Tip: with ffmpeg in the program's folder, the first frame is taken automatically
         <source></source>
         <translation>Negative prompt</translation>
     </message>
+    <message id="负面提示词过长（%1 个字符，上限 %2）">
+        <location filename="src/engine/run/run_plan.cpp"/>
+        <source></source>
+        <translation>negative prompt too long (%1 characters, at most %2)</translation>
+    </message>
     <message id="负面提示词：">
         <location filename="src/ui/results_window.cpp"/>
         <source></source>
@@ -4218,6 +4258,11 @@ Tip: with ffmpeg in the program's folder, the first frame is taken automatically
         <source></source>
         <translation>Inputs</translation>
     </message>
+    <message id="输入过长（共 %1 个字符，上限 %2）">
+        <location filename="src/engine/run/run_plan.cpp"/>
+        <source></source>
+        <translation>inputs too long (%1 characters in all, at most %2)</translation>
+    </message>
     <message id="输出格式">
         <location filename="src/engine/form/form.h"/>
         <source></source>
@@ -4262,6 +4307,11 @@ Tip: with ffmpeg in the program's folder, the first frame is taken automatically
         <location filename="src/engine/run/results_history.cpp"/>
         <source></source>
         <translation>The journal's mode is not recognised: </translation>
+    </message>
+    <message id="运行记录的一行过长（%1 MB），未写入">
+        <location filename="src/engine/records/journal.cpp"/>
+        <source></source>
+        <translation>A line of the run journal is too long (%1 MB) and was not written</translation>
     </message>
     <message id="运行：">
         <location filename="src/ui/results_window.cpp"/>

@@ -179,6 +179,11 @@
         <source></source>
         <translation>%1 行</translation>
     </message>
+    <message id="%1 项的输入过长，未发送任何请求：">
+        <location filename="src/engine/run/run_plan.cpp"/>
+        <source></source>
+        <translation>%1 项的输入过长，未发送任何请求：</translation>
+    </message>
     <message id="%1%2 张参考图">
         <location filename="src/engine/records/results_csv.cpp"/>
         <source></source>
@@ -529,6 +534,11 @@ Base URL：%1
         <location filename="src/engine/form/form_value.cpp"/>
         <source></source>
         <translation>“%1”必须是整数，当前为：%2</translation>
+    </message>
+    <message id="……另有 %1 项">
+        <location filename="src/engine/run/run_plan.cpp"/>
+        <source></source>
+        <translation>……另有 %1 项</translation>
     </message>
     <message id="★ 收藏">
         <location filename="src/ui/results_window.cpp"/>
@@ -974,6 +984,11 @@ Base URL：%1
         <location filename="src/engine/run/scheduler_stories.cpp"/>
         <source></source>
         <translation>关键帧已保存：</translation>
+    </message>
+    <message id="关键帧提示词过长（%1 个字符，上限 %2）">
+        <location filename="src/engine/run/run_plan.cpp"/>
+        <source></source>
+        <translation>关键帧提示词过长（%1 个字符，上限 %2）</translation>
     </message>
     <message id="关键帧未能生成：">
         <location filename="src/engine/run/scheduler.cpp"/>
@@ -2284,6 +2299,11 @@ Seedream / SeedEdit 每个模型每分钟最多 500 张图片。遇到限流（4
         <location filename="src/engine/inputs/grid.cpp"/>
         <source></source>
         <translation>提示词模板组合过多：%1 条（最多 %2 条）</translation>
+    </message>
+    <message id="提示词过长（%1 个字符，上限 %2）">
+        <location filename="src/engine/run/run_plan.cpp"/>
+        <source></source>
+        <translation>提示词过长（%1 个字符，上限 %2）</translation>
     </message>
     <message id="提示词（每行一条）：">
         <location filename="src/ui/input_pages.cpp"/>
@@ -3618,6 +3638,11 @@ Ctrl+C 一次：不再开始新的尝试，进行中的在停止点结束后退�
         <source></source>
         <translation>第 %1 条没有结果，不能选用</translation>
     </message>
+    <message id="第 %1 条：">
+        <location filename="src/engine/run/run_plan.cpp"/>
+        <source></source>
+        <translation>第 %1 条：</translation>
+    </message>
     <message id="第 %1 格（%2）：%3">
         <location filename="src/engine/inputs/grid.cpp"/>
         <source></source>
@@ -3627,6 +3652,11 @@ Ctrl+C 一次：不再开始新的尝试，进行中的在停止点结束后退�
         <location filename="src/engine/inputs/task_table.cpp"/>
         <source></source>
         <translation>第 %1 行：</translation>
+    </message>
+    <message id="第 %1 项：">
+        <location filename="src/engine/run/run_plan.cpp"/>
+        <source></source>
+        <translation>第 %1 项：</translation>
     </message>
     <message id="第 1 行：应为 {&quot;models&quot;: [ … ]}">
         <location filename="src/catalogue/model_table.cpp"/>
@@ -4033,6 +4063,11 @@ Ctrl+C 一次：不再开始新的尝试，进行中的在停止点结束后退�
         <source></source>
         <translation>设置文件无法读取，已按默认设置启动；原文件已另存为 %1</translation>
     </message>
+    <message id="设置：">
+        <location filename="src/engine/run/run_plan.cpp"/>
+        <source></source>
+        <translation>设置：</translation>
+    </message>
     <message id="详情">
         <location filename="src/ui/results_window.cpp"/>
         <source></source>
@@ -4128,6 +4163,11 @@ Ctrl+C 一次：不再开始新的尝试，进行中的在停止点结束后退�
         <source></source>
         <translation>负面提示</translation>
     </message>
+    <message id="负面提示词过长（%1 个字符，上限 %2）">
+        <location filename="src/engine/run/run_plan.cpp"/>
+        <source></source>
+        <translation>负面提示词过长（%1 个字符，上限 %2）</translation>
+    </message>
     <message id="负面提示词：">
         <location filename="src/ui/results_window.cpp"/>
         <source></source>
@@ -4218,6 +4258,11 @@ Ctrl+C 一次：不再开始新的尝试，进行中的在停止点结束后退�
         <source></source>
         <translation>输入参数</translation>
     </message>
+    <message id="输入过长（共 %1 个字符，上限 %2）">
+        <location filename="src/engine/run/run_plan.cpp"/>
+        <source></source>
+        <translation>输入过长（共 %1 个字符，上限 %2）</translation>
+    </message>
     <message id="输出格式">
         <location filename="src/engine/form/form.h"/>
         <source></source>
@@ -4262,6 +4307,11 @@ Ctrl+C 一次：不再开始新的尝试，进行中的在停止点结束后退�
         <location filename="src/engine/run/results_history.cpp"/>
         <source></source>
         <translation>运行记录中的模式无法识别：</translation>
+    </message>
+    <message id="运行记录的一行过长（%1 MB），未写入">
+        <location filename="src/engine/records/journal.cpp"/>
+        <source></source>
+        <translation>运行记录的一行过长（%1 MB），未写入</translation>
     </message>
     <message id="运行：">
         <location filename="src/ui/results_window.cpp"/>

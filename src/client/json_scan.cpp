@@ -28,9 +28,55 @@ char32_t hex4(const char* p) {
   return static_cast<char32_t>(v);
 }
 
-// From just past an opening quote: just past the closing one, or nullptr.
+// Whether the bytes are UTF-8 as a writer of JSON writes it: no stray
+// continuation byte, no overlong form, no surrogate, nothing past U+10FFFF.
+bool valid_utf8(const char* text, const char* end) {
+  const auto* p = reinterpret_cast<const unsigned char*>(text);
+  const auto* e = reinterpret_cast<const unsigned char*>(end);
+  while (p < e) {
+    if (e - p >= 8) {
+      unsigned long long word = 0;
+      std::memcpy(&word, p, 8);
+      if ((word & 0x8080808080808080ULL) == 0) {
+        p += 8;
+        continue;
+      }
+    }
+    const unsigned char c = *p;
+    if (c < 0x80) {
+      ++p;
+      continue;
+    }
+    int more = 0;
+    if (c >= 0xC2 && c <= 0xDF) {
+      more = 1;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+      more = 2;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+      more = 3;
+    } else {
+      return false;
+    }
+    if (e - p <= more) return false;
+    const unsigned char second = p[1];
+    if ((c == 0xE0 && second < 0xA0) || (c == 0xED && second > 0x9F) ||
+        (c == 0xF0 && second < 0x90) || (c == 0xF4 && second > 0x8F))
+      return false;
+    for (int i = 1; i <= more; ++i) {
+      if ((p[i] & 0xC0) != 0x80) return false;
+    }
+    p += more + 1;
+  }
+  return true;
+}
+
+// From just past an opening quote: just past the closing one, or nullptr
+// (also for text that is not UTF-8: no writer of JSON leaves such bytes).
 const char* scan_string(const char* p, const char* end, bool& escaped) {
   escaped = false;
+  const char* const begin = p;
+  // A byte of 0x80 or more seen: the text is checked as UTF-8 once it ends.
+  bool wide = false;
   while (p < end) {
 #ifdef __SSE2__
     // Sixteen bytes at a time to the next quote, backslash or control character.
@@ -42,6 +88,8 @@ const char* scan_string(const char* p, const char* end, bool& escaped) {
       const __m128i control =
           _mm_cmpeq_epi8(_mm_subs_epu8(chunk, _mm_set1_epi8(0x1F)), _mm_setzero_si128());
       const int mask = _mm_movemask_epi8(_mm_or_si128(_mm_or_si128(quote, slash), control));
+      // The high bits of the chunk (some perhaps past the stop: the check is only asked for).
+      wide |= _mm_movemask_epi8(chunk) != 0;
       if (mask != 0) {
         p += __builtin_ctz(static_cast<unsigned>(mask));
         break;
@@ -51,7 +99,7 @@ const char* scan_string(const char* p, const char* end, bool& escaped) {
     if (p >= end) break;
 #endif
     const unsigned char c = static_cast<unsigned char>(*p);
-    if (c == '"') return p + 1;
+    if (c == '"') return !wide || valid_utf8(begin, p) ? p + 1 : nullptr;
     if (c == '\\') {
       escaped = true;
       if (p + 1 >= end) return nullptr;
@@ -82,6 +130,7 @@ const char* scan_string(const char* p, const char* end, bool& escaped) {
       continue;
     }
     if (c < 0x20) return nullptr;  // JSON writes control characters escaped
+    wide |= c >= 0x80;
     ++p;
   }
   return nullptr;

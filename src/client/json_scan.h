@@ -2,8 +2,9 @@
 // bytes, each value a view of the text, decoded only when asked for. A
 // journal of a million lines is read this way at disk speed, where a
 // document per line (every key a node, every string a copy) costs twenty
-// times as much. The whole text is still checked: strings closed, brackets
-// matched, nothing after the value, so a torn line reads as no line.
+// times as much. The whole text is still checked: strings closed and in
+// UTF-8, brackets matched, nothing after the value, so a torn line (or one
+// of bytes no JSON writer leaves) reads as no line.
 #pragma once
 
 #include <QString>

@@ -971,6 +971,20 @@ TEST_F(BatchTest, TermDuringTheModelCheckDoesNotWaitForIt) {
   EXPECT_EQ(p.exitCode(), 128 + SIGTERM) << p.readAllStandardError().toStdString();
 }
 
+// A list with a line too long to be a prompt: the batch stops before it
+// sends anything (exit 2) and names the line; the service heard nothing.
+TEST_F(BatchTest, APromptTooLongStopsTheBatchBeforeAnythingIsSent) {
+  const qsizetype before = TempDir::read(request_log).count('\n');
+  const Result r = run({"--mode", "视频生成", "--ratio", "16:9", "--duration", "5", "--prompts",
+                        prompts_file("镜头推进\n" + QString(10001, u'长').toUtf8() + "\n")});
+  EXPECT_EQ(r.code, 2) << r.err.left(3000).toStdString();
+  EXPECT_TRUE(r.err.contains("无法开始：1 项的输入过长，未发送任何请求："))
+      << r.err.left(3000).toStdString();
+  EXPECT_TRUE(r.err.contains("第 2 条：提示词过长（10001 个字符，上限 10000）"));
+  EXPECT_EQ(TempDir::read(request_log).count('\n'), before) << "no task created";
+  EXPECT_TRUE(outputs("video_*").isEmpty());
+}
+
 }  // namespace
 
 namespace {

@@ -136,3 +136,54 @@ TEST(JsonScan, NamedFieldsReadAsTheJournalReadsThem) {
   EXPECT_FALSE(o.parse(R"({"p":"a\ud800b"})"));
   EXPECT_FALSE(o.parse(R"({"p":"a\udc00b"})"));
 }
+
+// Bytes that are not UTF-8 make no text of a JSON writer: a line holding
+// them is refused as a full parser refuses it, wherever they stand (in a
+// long run of text read sixteen bytes at a time, in its last few bytes, in a
+// member's name), and every well-formed character, one to four bytes, reads.
+TEST(JsonScan, TakesTheTextAFullParserTakesWhateverItsBytes) {
+  const std::vector<std::string> lines = {
+      R"({"type":"attempt","run":"R","job":1,"rep":1,"state":"failed","inputs":{"prompt":"一只橘猫坐在窗台上，电影感光线，ñ é ß 😀 𝄞 end"}})",
+      R"({"名字":"短","é":"ÿ","k":"ab😀"})",
+  };
+  size_t taken = 0, refused = 0;
+  for (const std::string& line : lines) {
+    ASSERT_TRUE(try_parse_json(line).has_value());
+    std::vector<std::string> texts{line};
+    for (size_t i = 0; i < line.size(); ++i) {
+      if (static_cast<unsigned char>(line[i]) < 0x80) continue;
+      std::string cut = line;
+      cut.erase(i, 1);  // a sequence left short, or a stray continuation byte
+      texts.push_back(cut);
+      for (const unsigned char b : {0x22, 0x41, 0x7F, 0x80, 0x9F, 0xA0, 0xBF, 0xC0, 0xC1, 0xC2,
+                                    0xDF, 0xE0, 0xED, 0xEF, 0xF0, 0xF4, 0xF5, 0xF8, 0xFE, 0xFF}) {
+        std::string changed = line;
+        changed[i] = static_cast<char>(b);
+        texts.push_back(changed);
+      }
+    }
+    // Surrogates, overlong forms and code points past U+10FFFF, written out in full.
+    for (const char* bad : {"\xED\xA0\x80", "\xED\xBF\xBF", "\xC0\xAF", "\xE0\x80\xAF",
+                            "\xF0\x80\x80\xAF", "\xF4\x90\x80\x80", "\xF7\xBF\xBF\xBF"}) {
+      std::string changed = line;
+      changed.insert(changed.find("\"R\"") != std::string::npos ? changed.find("\"R\"") + 1 : 2,
+                     bad);
+      texts.push_back(changed);
+    }
+    for (const std::string& text : texts) {
+      const std::optional<Json> full = try_parse_json(text);
+      json_scan::Object scan;
+      const bool ok = scan.parse(text);
+      ASSERT_EQ(ok, full && full->is_object()) << testing::PrintToString(text);
+      ++(ok ? taken : refused);
+      if (!ok) continue;
+      scan.for_each([&](const std::string& name, const json_scan::Value& v) {
+        if (v.is_string()) {
+          EXPECT_EQ(v.text(), (*full)[name].get<std::string>()) << name;
+        }
+      });
+    }
+  }
+  EXPECT_GT(taken, 100u);
+  EXPECT_GT(refused, 1000u);
+}

@@ -3,12 +3,16 @@
 // folder's history is read once, and a stale or planted index is ignored.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/types.h>
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <limits>
 #include <string>
 
 #include "engine/records/journal.h"
+#include "engine/run/results_history.h"
 #include "support/qt_print.h"
 #include "support/temp_dir.h"
 
@@ -206,6 +210,102 @@ TEST_F(JournalIndexTest, AStaleOrBrokenIndexIsIgnored) {
   write(journal(), all);
   QFile::remove(index());
   EXPECT_EQ(describe(read_journal(out.path())), expected);
+}
+
+// The index's state is checked against its own digest: an index edited by
+// hand (a pending task taken out or made up, a field changed, its digest
+// taken away) or one that is no file of ours (cut short, a link, a pipe, too
+// large) is passed by, the journal read from its start, and the index
+// written anew from what the journal says.
+TEST_F(JournalIndexTest, AnIndexEditedOrPlantedIsReadAgainFromTheJournal) {
+  const QByteArray all = history_lines().join();
+  write(journal(), all);
+  const QString truth = describe(read_journal(out.path()));
+  const QByteArray good = TempDir::read(index());
+  ASSERT_FALSE(good.isEmpty());
+  ASSERT_TRUE(truth.contains(QStringLiteral("recoverable cgt-a"))) << truth.toStdString();
+  ASSERT_TRUE(truth.contains(QStringLiteral("retry"))) << truth.toStdString();
+
+  // The good index with its reader's state changed, its digest kept.
+  auto edited = [&](const std::function<void(Json & state)>& edit) {
+    Json j = Json::parse(good.toStdString());
+    edit(j["reader"]["state"]);
+    return QByteArray::fromStdString(j.dump());
+  };
+  TempDir elsewhere;
+  struct Case {
+    const char* what;
+    std::function<void()> damage;
+  };
+  const std::vector<Case> cases{
+      {"the pending tasks emptied",
+       [&] { write(index(), edited([](Json& s) { s["tasks"] = Json::array(); })); }},
+      {"a pending task made up",
+       [&] {
+         write(index(), edited([](Json& s) {
+                 Json made = s["tasks"][0];
+                 made["task_id"] = "cgt-made-up";
+                 s["tasks"].push_back(made);
+               }));
+       }},
+      {"a pending task's site changed",
+       [&] {
+         write(index(), edited([](Json& s) { s["tasks"][0]["base_url"] = "http://elsewhere"; }));
+       }},
+      {"the last run's attempts emptied",
+       [&] { write(index(), edited([](Json& s) { s["entries"] = Json::array(); })); }},
+      {"the skipped lines counted anew",
+       [&] { write(index(), edited([](Json& s) { s["skipped"] = 0; })); }},
+      {"the digest taken away",
+       [&] {
+         Json j = Json::parse(good.toStdString());
+         j["reader"].erase("digest");
+         write(index(), QByteArray::fromStdString(j.dump()));
+       }},
+      {"the digest of another state",
+       [&] {
+         Json j = Json::parse(good.toStdString());
+         j["reader"]["digest"] = std::string(64, 'a');
+         write(index(), QByteArray::fromStdString(j.dump()));
+       }},
+      {"cut short", [&] { write(index(), good.left(good.size() / 2)); }},
+      {"the tasks of the wrong type",
+       [&] { write(index(), edited([](Json& s) { s["tasks"] = Json::object(); })); }},
+      {"a link to an index that hides the tasks",
+       [&] {
+         const QString planted = elsewhere.file(QStringLiteral("planted.json"));
+         write(planted, edited([](Json& s) { s["tasks"] = Json::array(); }));
+         QFile::remove(index());
+         ASSERT_TRUE(QFile::link(planted, index()));
+       }},
+      {"a named pipe",
+       [&] {
+         QFile::remove(index());
+         ASSERT_EQ(::mkfifo(QFile::encodeName(index()).constData(), 0644), 0);
+       }},
+      {"larger than any index",
+       [&] {
+         write(index(), edited([](Json& s) { s["tasks"] = Json::array(); }));
+         QFile f(index());
+         ASSERT_TRUE(f.resize((qint64{256} << 20) + 1));  // sparse: no disk taken
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    QFile::remove(index());
+    write(index(), good);
+    ASSERT_EQ(describe(read_journal(out.path())), truth) << "the good index is taken";
+    c.damage();
+    EXPECT_EQ(describe(read_journal(out.path())), truth);
+    // Written anew, as a file of its own: the next read starts from it.
+    const QFileInfo now(index());
+    EXPECT_TRUE(now.isFile() && !now.isSymLink());
+    EXPECT_EQ(TempDir::read(index()), good);
+    EXPECT_EQ(describe(read_journal(out.path())), truth);
+  }
+  EXPECT_EQ(QFileInfo(elsewhere.file(QStringLiteral("planted.json"))).size(),
+            edited([](Json& s) { s["tasks"] = Json::array(); }).size())
+      << "a link is replaced, never written through";
 }
 
 // A million lines of history made here, read once; a later read starts where
@@ -543,12 +643,15 @@ TEST_F(JournalIndexTest, ALongJournalReadOnSeveralThreadsFindsWhatItsPiecesFind)
 // whatever the lines are; a reader that gives up or fails ends the read.
 TEST_F(JournalIndexTest, BatchesReadOnSeveralThreadsAreTheLinesInOrder) {
   QByteArray bytes;
-  for (int i = 0; bytes.size() < (20 << 20); ++i) {
-    bytes += R"({"type":"attempt","run":"A","job":)" + QByteArray::number(i) +
-             R"(,"inputs":{"prompt":"第\"行\u0020)" + QByteArray(i % 300, 'x') + "\"}}\n";
+  for (int i = 0; bytes.size() < (20 << 20) + qsizetype{kJournalLineMaxBytes}; ++i) {
+    bytes += R"({"type":"attempt","run":"A","job":)" + QByteArray::number(i + 1) +
+             R"(,"rep":1,"state":"succeeded","inputs":{"prompt":"第\"行\u0020)" +
+             QByteArray(i % 300, 'x') + "\"}}\n";
     if (i % 997 == 0) bytes += "\n";                               // blank
     if (i % 1499 == 0) bytes += "not json at all\n";               // no line of ours
-    if (i % 20011 == 0) bytes += QByteArray(3 << 19, 'y') + "\n";  // too long to be one
+    if (i % 20011 == 0) bytes += QByteArray(3 << 19, 'y') + "\n";  // long, and no line of ours
+    if (i == 7000)  // a line of ours but for its length: too long to be one
+      bytes += R"({"type":"end","run":")" + QByteArray(kJournalLineMaxBytes, 'z') + "\"}\n";
     if (i % 1777 == 0)
       bytes += R"({"type":"end","run":"A"})"
                "\n";  // another kind
@@ -638,4 +741,160 @@ TEST_F(JournalIndexTest, BatchesReadOnSeveralThreadsAreTheLinesInOrder) {
                    nullptr, make),
                std::runtime_error);
   EXPECT_EQ(calls, 2);
+}
+
+namespace {
+
+QByteArray line_of(const Json& j) {
+  return QByteArray::fromStdString(j.dump()) + '\n';
+}
+
+QByteArray attempt_of(int job, const std::string& state, const std::string& prompt) {
+  return line_of({{"type", "attempt"},
+                  {"run", "R"},
+                  {"mode", "图片生成"},
+                  {"model", "m"},
+                  {"job", job},
+                  {"rep", 1},
+                  {"inputs", {{"prompt", prompt}, {"size", "2K"}}},
+                  {"state", state},
+                  {"files", Json::array({"r_" + std::to_string(job) + ".png"})},
+                  {"error", state == "failed" ? "HTTP 500" : ""},
+                  {"end", "2026-12-31T10:00:00+08:00"}});
+}
+
+}  // namespace
+
+// Lines of any length the program writes are read back by every reader: the
+// results table, the gallery (from the journal's start and from its end) and
+// the retry. Lines that are none of ours (a kind without the fields it is
+// always written with, bytes that are not UTF-8) are passed by all of them
+// alike and counted as skipped, on a journal read on one thread and on one
+// long enough to be read on several.
+TEST_F(JournalIndexTest, EveryReaderTakesTheLongLinesAndPassesByTheBrokenOnes) {
+  const std::string long_prompt = QString(1 << 19, u'长').toStdString();  // 1.5 MiB
+  ASSERT_EQ(long_prompt.size(), size_t{3} << 19);
+  // A line one byte over a mebibyte, as the readers once refused.
+  const QByteArray bare = attempt_of(2, "failed", std::string());
+  const std::string just_over(size_t{(1 << 20) + 1} - static_cast<size_t>(bare.size() - 1), 'a');
+  const QByteArray over_old_cap = attempt_of(2, "failed", just_over);
+  ASSERT_EQ(over_old_cap.size() - 1, (1 << 20) + 1);
+
+  const QList<QByteArray> broken = {
+      R"({"type":"attempt"})"
+      "\n",
+      R"({"type":"attempt","run":"R"})"
+      "\n",
+      R"({"type":"attempt","run":"R","job":4,"rep":1,"inputs":{"prompt":"无状态"}})"
+      "\n",
+      R"({"type":"attempt","run":"R","job":0,"rep":1,"state":"failed","files":["r_0.png"]})"
+      "\n",
+      R"({"type":"attempt","run":"","job":5,"rep":1,"state":"failed","files":["r_5.png"]})"
+      "\n",
+      R"({"type":"start"})"
+      "\n",
+      R"({"type":"task","run":"R","job":6,"rep":1,"time":"2026-12-31T10:00:00+08:00"})"
+      "\n",
+      R"({"type":"run"})"
+      "\n",
+      // Not UTF-8: a stray byte, a surrogate, an overlong slash, a sequence cut short.
+      "{\"type\":\"attempt\",\"run\":\"R\",\"job\":7,\"rep\":1,\"state\":\"failed\","
+      "\"inputs\":{\"prompt\":\"\xff\xfe坏\"},\"files\":[\"r_7.png\"]}\n",
+      "{\"type\":\"attempt\",\"run\":\"R\",\"job\":8,\"rep\":1,\"state\":\"failed\","
+      "\"inputs\":{\"prompt\":\"\xed\xa0\x80\"},\"files\":[\"r_8.png\"]}\n",
+      "{\"type\":\"attempt\",\"run\":\"R\xc0\xaf\",\"job\":9,\"rep\":1,\"state\":\"failed\"}\n",
+      "{\"type\":\"attempt\",\"run\":\"R\",\"job\":10,\"rep\":1,\"state\":\"failed\","
+      "\"inputs\":{\"prompt\":\"\xe4\xb8\"},\"files\":[\"r_10.png\"]}\n",
+  };
+  const QByteArray run_line =
+      R"({"type":"run","run":"R","kind":"batch","mode":"图片生成","model":"m","base_url":"http://h","jobs":3,"count":1})"
+      "\n";
+  QByteArray last_run = run_line + attempt_of(1, "failed", long_prompt) + broken.mid(0, 6).join() +
+                        over_old_cap + broken.mid(6).join() + attempt_of(3, "succeeded", "短");
+
+  for (const bool long_path : {false, true}) {
+    SCOPED_TRACE(long_path ? "read on several threads" : "read on one");
+    QByteArray journal;
+    qsizetype filler = 0;
+    if (long_path) {
+      journal +=
+          R"({"type":"run","run":"F","kind":"batch","mode":"图片生成","model":"m","base_url":"http://h","jobs":1,"count":1})"
+          "\n";
+      while (journal.size() < (kJournalParallelBytes + (1 << 20))) {
+        ++filler;
+        journal += line_of({{"type", "attempt"},
+                            {"run", "F"},
+                            {"mode", "图片生成"},
+                            {"model", "m"},
+                            {"job", filler},
+                            {"rep", 1},
+                            {"inputs", {{"prompt", "此前的第 " + std::to_string(filler) + " 张"}}},
+                            {"state", "succeeded"},
+                            {"files", Json::array({"f_" + std::to_string(filler) + ".png"})},
+                            {"error", std::string(200, ' ')}});
+      }
+    }
+    journal += last_run;
+    TempDir dir;
+    write(dir.file(kJournalFileName), journal);
+
+    // What a start needs, the table's rows and the index in one pass.
+    const JournalCatchUp read = catch_up_journal(dir.path(), QString());
+    EXPECT_EQ(read.csv_error, QString());
+    const JournalSummary& s = read.summary;
+    EXPECT_EQ(s.skipped_lines, broken.size()) << "each broken line counted, once";
+    ASSERT_TRUE(s.last_run.has_value());
+    EXPECT_EQ(s.last_run->run, "R");
+    ASSERT_EQ(s.retry.size(), 2u) << describe(s).left(2000).toStdString();
+    EXPECT_EQ(s.retry[0].job, 1);
+    EXPECT_EQ(s.retry[0].inputs.prompt.toStdString(), long_prompt);
+    EXPECT_EQ(s.retry[1].job, 2);
+    EXPECT_EQ(s.retry[1].inputs.prompt.toStdString(), just_over);
+    TempDir again;
+    write(again.file(kJournalFileName), journal);
+    EXPECT_EQ(describe(read_journal(again.path())), describe(s)) << "a read on its own";
+
+    // The table: the long lines' rows with their whole prompts, no row of a broken line.
+    const QByteArray table = TempDir::read(dir.file(kResultsFileName));
+    EXPECT_EQ(table.count("\r\n"), 1 + filler + 3);
+    // A row's first cells, then its prompt whole (found without a search for a mebibyte of "a").
+    auto row_with = [&](const QByteArray& head, const std::string& prompt) {
+      const qsizetype at = table.indexOf(head);
+      return at >= 0 && table.mid(at + head.size(), static_cast<qsizetype>(prompt.size()) + 1) ==
+                            QByteArray::fromStdString(prompt) + ',';
+    };
+    EXPECT_TRUE(row_with("r_1.png,图片生成,m,", long_prompt));
+    EXPECT_TRUE(row_with("r_2.png,图片生成,m,", just_over));
+    EXPECT_TRUE(row_with("r_3.png,图片生成,m,", "短"));
+    for (const char* name : {"r_0.png", "r_5.png", "r_7.png", "r_8.png", "r_10.png", "无状态"})
+      EXPECT_FALSE(table.contains(name)) << name;
+    // Written whole line by line, and made from each line's record, it is the same table.
+    write_results_csv(again.path(), QString());
+    EXPECT_TRUE(TempDir::read(again.file(kResultsFileName)) == table);
+    EXPECT_TRUE(reference_csv(again.path(), QString()) == table);
+
+    // The gallery, from the journal's start and from its end.
+    for (const bool from_end : {false, true}) {
+      SCOPED_TRACE(from_end ? "the gallery's first page, from the end" : "the gallery, whole");
+      ResultsHistoryReader gallery(dir.path(), size_t{1} << 20);
+      gallery.partial_from_bytes = from_end ? 0 : std::numeric_limits<qint64>::max();
+      const ResultsHistoryReader::Step step = gallery.read_more();
+      EXPECT_EQ(step.error, QString());
+      EXPECT_EQ(step.partial, from_end);
+      std::vector<const ResultEntry*> of_r;
+      for (const ResultEntry& e : step.entries) {
+        if (e.run == QStringLiteral("R")) of_r.push_back(&e);
+      }
+      EXPECT_EQ(step.entries.size() - of_r.size(),
+                from_end ? std::min<size_t>(filler, ResultsHistoryReader::kFirstPage - 3)
+                         : static_cast<size_t>(filler));
+      ASSERT_EQ(of_r.size(), 3u);
+      EXPECT_EQ(of_r[0]->job, 1);
+      EXPECT_EQ(of_r[0]->inputs.prompt.toStdString(), long_prompt);
+      EXPECT_EQ(of_r[1]->job, 2);
+      EXPECT_EQ(of_r[1]->inputs.prompt.toStdString(), just_over);
+      EXPECT_EQ(of_r[2]->job, 3);
+      EXPECT_EQ(of_r[2]->base_url, "http://h");
+    }
+  }
 }

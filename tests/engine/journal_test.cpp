@@ -178,11 +178,11 @@ TEST_F(JournalTest, TornAndUnknownLinesAreSkippedAndTheNextLineStaysWhole) {
           "\n"
           R"({"type":"attempt","run":"R1","job":2,"rep":1,"state":"failed","inputs":{"prompt":"二","size":"800x600","seed":5}})"
           "\n"
-          // Over a megabyte: no line the program writes; skipped unread.
+          // Longer than any line the program writes: skipped unread.
           R"({"type":"attempt","run":"R1","job":3,"rep":1,"state":"failed","inputs":{"prompt":"%2"}})"
           "\n"
           R"({"type":"attempt","run":"R1","job":1,"rep":1,"sta)")
-          .arg(now, QString(1100000, u'长'))
+          .arg(now, QString(kJournalLineMaxBytes / 3 + 1000, u'长'))
           .toUtf8());
   JournalSummary s = read_journal(out.path());
   EXPECT_EQ(s.skipped_lines, 5);
@@ -629,4 +629,179 @@ TEST_F(JournalTest, AStoppedRetryForgetsNothing) {
        "\n")
           .toUtf8());
   EXPECT_TRUE(read_journal(out.path()).retry.empty());
+}
+
+// An index edited by hand neither hides a billed task nor has one made up
+// fetched: its state no longer matches its digest, so what is pending comes
+// from the journal, and only the journal's task is asked for.
+TEST_F(JournalTest, AnEditedIndexNeitherHidesAPaidTaskNorFetchesOneMadeUp) {
+  use_video();
+  const QString base = QString::fromStdString(srv.base_url());
+  const QString t = journal_time(QDateTime::currentDateTime().addSecs(-600));
+  const QByteArray journal =
+      QStringLiteral(
+          R"({"type":"run","run":"R1","kind":"batch","mode":"视频生成","model":"seedance-1-5-pro-251215","base_url":"%1","jobs":1,"count":1})"
+          "\n"
+          R"({"type":"start","run":"R1","job":1,"rep":1,"time":"%2","inputs":{"prompt":"一只猫在跳舞"}})"
+          "\n"
+          R"({"type":"task","run":"R1","job":1,"rep":1,"task_id":"cgt-real","time":"%2"})"
+          "\n")
+          .arg(base, t)
+          .toUtf8();
+  for (const char* id : {"cgt-real", "cgt-made-up", "cgt-changed"}) {
+    srv.on("GET", std::string(kTasksPath) + "/" + id,
+           ArkStandIn::json(200, Json{{"id", id},
+                                      {"status", "succeeded"},
+                                      {"content", {{"video_url", srv.url("/v.mp4")}}}}
+                                     .dump()));
+  }
+  struct Case {
+    const char* what;
+    std::function<void(Json& reader)> edit;
+  };
+  const std::vector<Case> cases{
+      {"the pending tasks emptied", [](Json& r) { r["state"]["tasks"] = Json::array(); }},
+      {"a task made up",
+       [](Json& r) {
+         Json made = r["state"]["tasks"][0];
+         made["task_id"] = "cgt-made-up";
+         r["state"]["tasks"].push_back(made);
+       }},
+      {"the task's id changed", [](Json& r) { r["state"]["tasks"][0]["task_id"] = "cgt-changed"; }},
+      {"the task moved to another site",
+       [](Json& r) { r["state"]["tasks"][0]["base_url"] = "http://127.0.0.1:1/api/v3"; }},
+      {"the tasks emptied and the digest taken away",
+       [](Json& r) {
+         r["state"]["tasks"] = Json::array();
+         r.erase("digest");
+       }},
+  };
+  auto asked = [&](const char* id) {
+    return srv.requests_to(std::string(kTasksPath) + "/" + id).size();
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const QString& name : out.entries()) QFile::remove(out.file(name));
+    write_journal(journal);
+    ASSERT_EQ(read_journal(out.path()).recoverable.size(), 1u);
+    Json index = Json::parse(TempDir::read(out.file(kJournalIndexFileName)).toStdString());
+    c.edit(index["reader"]);
+    TempDir::write(out.file(kJournalIndexFileName), QByteArray::fromStdString(index.dump()));
+
+    qint64 pending = 0;
+    EXPECT_EQ(pending_tasks_message(out.path(), &pending), "发现 1 个未取回的视频任务");
+    EXPECT_EQ(pending, 1);
+    const size_t real = asked("cgt-real"), made_up = asked("cgt-made-up"),
+                 changed = asked("cgt-changed");
+    host.log.clear();
+    host.told(engine->startRecovery());
+    finish_run(*engine, queue);
+    EXPECT_TRUE(host.log.contains("开始找回视频：共 1 个任务"))
+        << host.log.join("\n").toStdString();
+    EXPECT_EQ(asked("cgt-real") - real, 1u) << "the journal's task is fetched";
+    EXPECT_EQ(asked("cgt-made-up") - made_up, 0u) << "a task made up is never asked for";
+    EXPECT_EQ(asked("cgt-changed") - changed, 0u);
+    EXPECT_EQ(out.results(), QStringList{"video_001_01_cgt-real.mp4"});
+  }
+}
+
+// A prompt longer than the service is meant to take (and than the journal
+// keeps) is refused before anything is sent, on every road that creates;
+// one at the limit, counted in characters, is sent and read back. A task
+// made before with such a prompt is still fetched: nothing of it is sent.
+TEST_F(JournalTest, APromptTooLongIsRefusedBeforeAnythingIsSent) {
+  serve_images();
+  const QString too_long(kMaxPromptChars + 1, u'长');
+  run({{"一只猫", {}}, {too_long, {}}});
+  EXPECT_TRUE(srv.requests_to(kImagesPath).empty()) << "nothing sent, not even the short one";
+  EXPECT_TRUE(host.log.contains("无法开始：1 项的输入过长，未发送任何请求："));
+  EXPECT_TRUE(host.log.contains(QStringLiteral("第 2 条：提示词过长（%1 个字符，上限 %2）")
+                                    .arg(kMaxPromptChars + 1)
+                                    .arg(kMaxPromptChars)))
+      << host.log.join("\n").toStdString();
+  EXPECT_FALSE(QFile::exists(out.file(kJournalFileName))) << "no run began";
+
+  form.var_img_neg.set_text(QString(kMaxPromptChars + 1, u'糊'));
+  host.log.clear();
+  run({{"一只猫", {}}});
+  EXPECT_TRUE(srv.requests_to(kImagesPath).empty());
+  EXPECT_TRUE(host.log.contains(QStringLiteral("设置：负面提示词过长（%1 个字符，上限 %2）")
+                                    .arg(kMaxPromptChars + 1)
+                                    .arg(kMaxPromptChars)))
+      << host.log.join("\n").toStdString();
+  form.var_img_neg.set_text(QString());
+
+  // At the limit in characters (each two UTF-16 units): sent, and read back whole.
+  QString at_limit;
+  for (qsizetype i = 0; i < kMaxPromptChars; ++i) at_limit += QStringLiteral("😀");
+  run({{at_limit, {}}});
+  ASSERT_EQ(srv.requests_to(kImagesPath).size(), 1u) << host.log.join("\n").toStdString();
+  EXPECT_EQ(bodies(kImagesPath)[0]["prompt"], at_limit.toStdString());
+  const std::vector<ResultEntry> entries = ResultsHistoryReader(out.path()).read_more().entries;
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(entries[0].inputs.prompt, at_limit);
+
+  // An older version's journal: a failed attempt of a 1.5 MiB prompt. It is
+  // read back for the retry, which refuses to send it.
+  const QString huge(1 << 19, u'长');
+  write_journal(
+      (QStringLiteral(
+           R"({"type":"run","run":"R1","kind":"batch","mode":"图片生成","model":"seedream-4-5-251128","base_url":"%1","jobs":2,"count":1})"
+           "\n")
+           .arg(QString::fromStdString(srv.base_url())) +
+       QString::fromStdString(Json{
+           {"type", "attempt"},
+           {"run", "R1"},
+           {"mode", "图片生成"},
+           {"job", 1},
+           {"rep", 1},
+           {"inputs", {{"prompt", huge.toStdString()}, {"size", "2K"}}},
+           {"state", "failed"},
+           {"error", "HTTP 400"}}.dump()) +
+       u'\n')
+          .toUtf8());
+  const JournalSummary s = read_journal(out.path());
+  ASSERT_EQ(s.retry.size(), 1u);
+  EXPECT_EQ(s.retry[0].inputs.prompt, huge);
+  host.log.clear();
+  host.told(engine->startRetry());
+  finish_run(*engine, queue);
+  EXPECT_EQ(srv.requests_to(kImagesPath).size(), 1u) << "nothing more sent";
+  EXPECT_TRUE(host.log.contains("无法开始：1 项的输入过长，未发送任何请求："));
+  EXPECT_TRUE(host.log.contains(QStringLiteral("第 1 项：提示词过长（%1 个字符，上限 %2）")
+                                    .arg(1 << 19)
+                                    .arg(kMaxPromptChars)))
+      << host.log.join("\n").toStdString();
+
+  // A video task that such a prompt made is fetched all the same.
+  use_video();
+  const QString t = journal_time(QDateTime::currentDateTime().addSecs(-600));
+  write_journal(
+      (QStringLiteral(
+           R"({"type":"run","run":"V1","kind":"batch","mode":"视频生成","model":"seedance-1-5-pro-251215","base_url":"%1","jobs":1,"count":1})"
+           "\n")
+           .arg(QString::fromStdString(srv.base_url())) +
+       QString::fromStdString(Json{{"type", "start"},
+                                   {"run", "V1"},
+                                   {"job", 1},
+                                   {"rep", 1},
+                                   {"time", t.toStdString()},
+                                   {"inputs", {{"prompt", huge.toStdString()}}}}
+                                  .dump()) +
+       QStringLiteral(
+           "\n"
+           R"({"type":"task","run":"V1","job":1,"rep":1,"task_id":"cgt-long","time":"%1"})"
+           "\n")
+           .arg(t))
+          .toUtf8());
+  srv.on("GET", std::string(kTasksPath) + "/cgt-long",
+         ArkStandIn::json(200, Json{{"id", "cgt-long"},
+                                    {"status", "succeeded"},
+                                    {"content", {{"video_url", srv.url("/v.mp4")}}}}
+                                   .dump()));
+  host.told(engine->startRecovery());
+  finish_run(*engine, queue);
+  EXPECT_EQ(srv.requests_to(std::string(kTasksPath) + "/cgt-long").size(), 1u)
+      << host.log.join("\n").toStdString();
+  EXPECT_TRUE(out.results().contains("video_001_01_cgt-long.mp4"));
 }

@@ -26,6 +26,17 @@ struct StemParts {
 };
 QString template_stem(const QString& name_template, const StemParts& parts);
 
+// The longest prompt sent (and negative prompt, and a story's keyframe
+// prompt), in characters: many times what the service's guidance advises
+// (a few hundred characters), so that no prompt it takes is refused, while a
+// list or table cell pasted by mistake is not sent, and billed, whole. A
+// longer one is refused before anything is sent, never cut.
+inline constexpr qsizetype kMaxPromptChars = 10000;
+// All the texts of one attempt together (prompts, links, names, advanced
+// JSON), in characters; an attempt's journal lines stay far below what the
+// journal's readers take.
+inline constexpr qsizetype kMaxInputsChars = qsizetype{1} << 18;
+
 // Shorter than any key the service issues (20 characters, counted as code points).
 bool key_too_short(const QString& key);
 

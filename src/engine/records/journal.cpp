@@ -37,7 +37,7 @@ using namespace journal_fields;
 namespace {
 
 // A line longer than this is not one the program wrote.
-constexpr size_t kMaxLineBytes = size_t{1} << 20;
+constexpr size_t kMaxLineBytes = kJournalLineMaxBytes;
 
 // Calls `line` with every complete line of a regular file from byte `from`
 // (a line's start) on, in order. What follows the last line break is left
@@ -344,6 +344,13 @@ void JournalWriter::append(Json line, bool durable) {
   text += '\n';
   std::lock_guard lock(m_);
   if (failed_) return;
+  // A line the readers would pass by as too long to be one is not written:
+  // what is written is read back.
+  if (text.size() > kMaxLineBytes) {
+    if (failure_.isEmpty())
+      failure_ = tx("运行记录的一行过长（%1 MB），未写入").arg((text.size() + (1 << 20) - 1) >> 20);
+    return;
+  }
   const QString path = QDir(folder_).filePath(kJournalFileName);
   auto fail = [&](int error) {
     failed_ = true;
@@ -450,14 +457,15 @@ Json attempt_event(const AttemptRecord& a) {
                {field::kState, a.state.toStdString()},
                {field::kFile, a.files.isEmpty() ? std::string() : files[0].get<std::string>()},
                {field::kFiles, files},
-               {field::kError, a.error.toStdString()},
+               {field::kError, cut_text(a.error, kJournalTextChars).toStdString()},
                {field::kStart, a.start.toStdString()},
                {field::kEnd, a.end.toStdString()}};
   if (!a.task_id.isEmpty()) {
     line[field::kTaskId] = a.task_id.toStdString();
     line[field::kTaskStatus] = a.task_status.toStdString();
   }
-  if (!a.revised_prompt.isEmpty()) line[field::kRevisedPrompt] = a.revised_prompt.toStdString();
+  if (!a.revised_prompt.isEmpty())
+    line[field::kRevisedPrompt] = cut_text(a.revised_prompt, kJournalTextChars).toStdString();
   if (!a.last_frame.isEmpty())
     line[field::kLastFrame] = QFileInfo(a.last_frame).fileName().toStdString();
   if (a.reused) line[field::kReused] = true;
@@ -568,11 +576,48 @@ Json end_event(const QString& run, const QString& state, qint64 succeeded, qint6
   return line;
 }
 
+namespace {
+
+// Whether a line of its kind holds what the program writes in every line of
+// that kind: a bare {"type":"attempt"} is no attempt, nor a task without an
+// id. A kind of a later version passes (the readers pass it by themselves).
+bool has_fields_of_kind(const json_scan::Object& j, const json_scan::Value& type) {
+  auto named = [&](const json_scan::Name& name) {
+    const json_scan::Value v = j.get(name);
+    return v.is_string() && !v.raw.empty();
+  };
+  auto counted = [&](const json_scan::Name& name) {
+    const std::optional<long long> n = j.get(name).integer();
+    return n && *n > 0;
+  };
+  std::string decoded;
+  std::string_view kind = type.raw;
+  if (type.escaped) kind = decoded = type.text();
+  if (kind == "attempt")
+    return named(field::kRun) && counted(field::kJob) && counted(field::kRep) &&
+           named(field::kState);
+  if (kind == "start" || kind == "favourite" || kind == "removed")
+    return named(field::kRun) && counted(field::kJob) && counted(field::kRep);
+  if (kind == "task")
+    return named(field::kRun) && counted(field::kJob) && counted(field::kRep) &&
+           named(field::kTaskId);
+  if (kind == "pick")
+    return named(field::kRun) && named(field::kName) && counted(field::kShot) &&
+           counted(field::kRep);
+  if (kind == "story") return named(field::kRun) && named(field::kName) && named(field::kFile);
+  if (kind == "run" || kind == "end" || kind == "summary") return named(field::kRun);
+  return true;
+}
+
+}  // namespace
+
 std::optional<JournalEvent> parse_event(std::string_view text) {
   // One object of members a line, reused: its members are views of the
   // line, so reading a line allocates only the strings it keeps.
   thread_local json_scan::Object j;
   if (!j.parse(text)) return std::nullopt;
+  const json_scan::Value type = j.get(field::kType);
+  if (!type.is_string() || !has_fields_of_kind(j, type)) return std::nullopt;
   return event_of(j);
 }
 
@@ -908,9 +953,34 @@ void for_each_line_backwards(const QString& folder, const std::atomic_bool* canc
   constexpr qint64 kBlock = qint64{1} << 20;
   std::vector<char> buffer(static_cast<size_t>(kBlock));
   qint64 pos = file.size;
-  std::string tail;       // the end of a line whose start lies before `pos`
+  // The end of a line whose start lies before `pos`, in the pieces it was
+  // read in (the last first): a long line is put together once, not copied
+  // again with every block read.
+  std::vector<std::string> pieces;
+  size_t gathered = 0;
   bool at_end = true;     // what follows the last line break is no whole line
-  bool overlong = false;  // the line in `tail` is too long to be one
+  bool overlong = false;  // the line being gathered is too long to be one
+  // The line that begins with `head` and goes on with the pieces; false: stop.
+  auto hand_over = [&](std::string_view head) {
+    const bool cut_off = std::exchange(at_end, false);
+    const size_t size = head.size() + gathered;
+    bool go_on = true;
+    if (!cut_off && !overlong && size > 0 && size <= kMaxLineBytes) {
+      if (pieces.empty()) {
+        go_on = line(head);
+      } else {
+        std::string text;
+        text.reserve(size);
+        text.append(head);
+        for (auto it = pieces.rbegin(); it != pieces.rend(); ++it) text.append(*it);
+        go_on = line(text);
+      }
+    }
+    pieces.clear();
+    gathered = 0;
+    overlong = false;
+    return go_on;
+  };
   while (pos > 0) {
     if (cancel && cancel->load(std::memory_order_relaxed)) return;
     const qint64 n = std::min(kBlock, pos);
@@ -920,27 +990,24 @@ void for_each_line_backwards(const QString& folder, const std::atomic_bool* canc
       got = ::pread(file.fd, buffer.data(), static_cast<size_t>(n), pos);
     } while (got < 0 && errno == EINTR);
     if (got != n) file.fail();
-    std::string joined;
-    std::string_view data(buffer.data(), static_cast<size_t>(n));
-    if (!tail.empty()) {
-      joined.reserve(data.size() + tail.size());
-      joined.append(data).append(tail);
-      data = joined;
-    }
+    const std::string_view data(buffer.data(), static_cast<size_t>(n));
     size_t end = data.size();
     while (const void* nl = end ? ::memrchr(data.data(), '\n', end) : nullptr) {
       const size_t at = static_cast<size_t>(static_cast<const char*>(nl) - data.data());
-      const std::string_view text = data.substr(at + 1, end - at - 1);
-      if (!std::exchange(at_end, false) && !std::exchange(overlong, false) && !text.empty() &&
-          text.size() <= kMaxLineBytes && !line(text))
-        return;
+      if (!hand_over(data.substr(at + 1, end - at - 1))) return;
       end = at;
     }
-    if (!at_end && end > kMaxLineBytes) overlong = true;
-    tail.assign(overlong ? std::string_view() : data.substr(0, end));
-    if (at_end) tail.clear();  // no line break yet: all of it is the cut-off end
+    // No line break yet: all of it is the cut-off end, never a line.
+    if (at_end || overlong || end == 0) continue;
+    gathered += end;
+    if (gathered > kMaxLineBytes) {
+      overlong = true;
+      pieces.clear();
+    } else {
+      pieces.emplace_back(data.substr(0, end));
+    }
   }
-  if (!at_end && !overlong && !tail.empty() && tail.size() <= kMaxLineBytes) line(tail);
+  hand_over(std::string_view());
 }
 
 JournalLine journal_line(qint64 offset, std::string_view text, json_scan::Object& fields) {
@@ -948,8 +1015,11 @@ JournalLine journal_line(qint64 offset, std::string_view text, json_scan::Object
   l.offset = offset;
   l.line = text;
   if (fields.parse(text)) {
-    l.type = fields.get(field::kType);
-    if (l.type.is_string()) l.fields = &fields;
+    const json_scan::Value type = fields.get(field::kType);
+    if (type.is_string() && has_fields_of_kind(fields, type)) {
+      l.type = type;
+      l.fields = &fields;
+    }
   }
   return l;
 }

@@ -34,6 +34,16 @@ inline const QString kResultsFileName = QStringLiteral("lumitrel-results.csv");
 // and a run costs what it adds, not what the folder has seen.
 inline const QString kJournalIndexFileName = QStringLiteral("lumitrel-journal-index.json");
 
+// The longest line the readers take for one of the program's own. The writer
+// stays far below it (prompts longer than kMaxPromptChars are refused before
+// they are sent, an attempt's texts together are bounded, the service's texts
+// are cut to kJournalTextChars) and never writes a longer line; a longer one
+// is a file planted in the folder, and this is what it can make a reader hold.
+inline constexpr size_t kJournalLineMaxBytes = size_t{16} << 20;
+// The service's own texts in an attempt's line (its error, its rewritten
+// prompt) are cut to this many characters.
+inline constexpr qsizetype kJournalTextChars = 65536;
+
 // The service keeps a video task's result this long.
 inline constexpr qint64 kTaskKeptSeconds = 24 * 3600;
 
@@ -303,7 +313,8 @@ struct JournalEvent {
   QString kind, retry_of;
   AttemptRecord attempt;  // "attempt" lines
 };
-// Nothing for a line that is not a JSON object with a "type".
+// Nothing for a line that is not a JSON object with a "type", or that lacks
+// a field every line of its kind has (see journal_line).
 std::optional<JournalEvent> parse_event(std::string_view line);
 // How far a read of the journal got.
 struct JournalRead {
@@ -321,10 +332,12 @@ JournalRead for_each_event(const QString& folder, qint64 from,
 // A line read in place, for readers that take a few of its fields: the
 // fields are views of the line, valid while the callback runs.
 struct JournalLine {
-  qint64 offset = 0;                          // where the line starts in the journal
-  std::string_view line;                      // its bytes
-  const json_scan::Object* fields = nullptr;  // none: torn, too long or not an object with a type
-  json_scan::Value type;                      // a string: the line's "type", still escaped
+  qint64 offset = 0;      // where the line starts in the journal
+  std::string_view line;  // its bytes
+  // None: torn, too long, not UTF-8, not an object with a type, or without a
+  // field its kind always has; every reader passes such a line by.
+  const json_scan::Object* fields = nullptr;
+  json_scan::Value type;  // a string: the line's "type", still escaped
   // Of a kind named by a literal ("attempt"): compared with a size known when compiled.
   template <size_t N>
   bool is(const char (&kind)[N]) const {
@@ -377,7 +390,11 @@ JournalRead for_each_batch_of(const QString& folder, qint64 from,
 // Stops between blocks once `cancel` is set.
 void for_each_line_backwards(const QString& folder, const std::atomic_bool* cancel,
                              const std::function<bool(std::string_view)>& line);
-// A line's bytes read in place into `fields`.
+// A line's bytes read in place into `fields`. A line of a known kind has
+// what every line of that kind was written with: a run id ("run"), and also
+// a job and repetition of 1 or more ("start", "attempt", "task",
+// "favourite", "removed"), a state ("attempt"), a task id ("task"), a story's
+// name and its shot or file ("pick", "story"); else it has no fields.
 JournalLine journal_line(qint64 offset, std::string_view text, json_scan::Object& fields);
 // The event of a line read in place (nothing when it has no "type").
 std::optional<JournalEvent> event_of(const json_scan::Object& fields);

@@ -69,14 +69,35 @@ QString index_path(const QString& folder) {
   return QDir(folder).filePath(kJournalIndexFileName);
 }
 
+// A part's own digest: its name, offset, check of the journal and state, the
+// state as this program writes it. It is taken of the state as read back (not
+// of the file's bytes), so what is checked is what a read carries on from.
+QByteArray part_digest(const char* name, qint64 offset, const QByteArray& check,
+                       const Json& state) {
+  QCryptographicHash hash(QCryptographicHash::Sha256);
+  hash.addData(QByteArrayView(name));
+  hash.addData(QByteArrayView("\n"));
+  hash.addData(QByteArray::number(offset));
+  hash.addData(QByteArrayView("\n"));
+  hash.addData(check);
+  hash.addData(QByteArrayView("\n"));
+  const std::string text = state.dump(-1, ' ', false, Json::error_handler_t::replace);
+  hash.addData(QByteArrayView(text.data(), static_cast<qsizetype>(text.size())));
+  return hash.result().toHex();
+}
+
 std::optional<IndexPart> part_from_json(const QString& folder, const Json& j, const char* name) {
   const Json* part = member(j, name, Json::value_t::object);
   if (!part) return std::nullopt;
   const Json* state = member(*part, "state", Json::value_t::object);
   const qint64 offset = num(*part, "offset", -1);
-  const QString check = str(*part, "check");
-  if (!state || offset < 0 || check.isEmpty() || journal_check(folder, offset) != check.toLatin1())
-    return std::nullopt;
+  const QByteArray check = str(*part, "check").toLatin1();
+  const QByteArray digest = str(*part, "digest").toLatin1();
+  if (!state || offset < 0 || check.isEmpty() || digest.isEmpty()) return std::nullopt;
+  // Edited since it was written (a task taken out or made up, a field
+  // changed): the journal, not the index, says what is open.
+  if (part_digest(name, offset, check, *state) != digest) return std::nullopt;
+  if (journal_check(folder, offset) != check) return std::nullopt;
   return IndexPart{offset, *state};
 }
 
@@ -145,8 +166,10 @@ void save_journal_index(const QString& folder, const std::optional<IndexPart>& r
       if (!part) return;
       const QByteArray check = journal_check(folder, part->offset);
       if (check.isEmpty()) return;
-      out[name] = {
-          {"offset", part->offset}, {"check", check.toStdString()}, {"state", part->state}};
+      out[name] = {{"offset", part->offset},
+                   {"check", check.toStdString()},
+                   {"digest", part_digest(name, part->offset, check, part->state).toStdString()},
+                   {"state", part->state}};
     };
     put("reader", index.reader);
     put("csv", index.csv);

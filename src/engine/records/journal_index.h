@@ -1,7 +1,14 @@
 // The index beside a folder's journal: what reading the journal found up to
 // some offset, and how far the CSV covers it. It only saves work: one that is
-// missing, unreadable or no longer matching the journal is ignored, and the
+// missing, unreadable (too large, not a regular file, not JSON), no longer
+// matching the journal or not matching its own digest is ignored, and the
 // journal is read from its start as before.
+//
+// Each part carries a SHA-256 digest of its state, offset and journal check.
+// That finds a part damaged or edited by hand (a pending task removed or made
+// up, a field changed); it cannot stop someone who writes the digest anew,
+// and no key could: any key would lie on the same disk. Such a person could
+// as well write the journal itself, which the program reads as the truth.
 #pragma once
 
 #include <QByteArray>
@@ -21,8 +28,8 @@ struct JournalIndex {
   std::optional<IndexPart> reader, csv;
 };
 
-// The folder's index, each part kept only when the journal's bytes before
-// its offset are still those it was written after.
+// The folder's index, each part kept only when it matches its own digest and
+// the journal's bytes before its offset are still those it was written after.
 JournalIndex load_journal_index(const QString& folder);
 
 // Holds the journal's lock while it lives (nothing when there is no journal).

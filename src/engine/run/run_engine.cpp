@@ -457,6 +457,20 @@ void RunEngine::worker(QString key, RunRequest request) {
       make_run_plan(request, form_, run_stand_ins_, options_.prices_path, lines);
   for (const QString& line : lines) post_log(line);
   if (plan) {
+    // A prompt too long to be meant (or to be read back) is refused whole,
+    // before anything is sent, rather than cut and paid for.
+    const AttemptInputs settings =
+        form_settings(LiveSettings(form_), plan->mode, form_.var_model.text());
+    if (const QString why = oversized_inputs(*plan, &settings); !why.isEmpty()) {
+      // A line each in the log, as the box shows them.
+      const QStringList said = why.split(u'\n');
+      post_log(tx("无法开始：") + said.first());
+      for (qsizetype i = 1; i < said.size(); ++i) post_log(said[i]);
+      ui([host = &host_, why] { host->runRefused(why); });
+      plan.reset();
+    }
+  }
+  if (plan) {
     // Reference clips are measured here, off the window's thread, before
     // anything is sent.
     const ClipCheck clips = check_reference_clips(*plan, LiveSettings(form_), &abort_,

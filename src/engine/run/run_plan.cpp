@@ -301,6 +301,98 @@ void resume_stories(RunPlan& plan, const std::vector<StoryBoard::Node>& nodes,
   plan.know_tasks(std::move(earlier.known_tasks));
 }
 
+qsizetype code_points(const QString& text) {
+  qsizetype n = text.size();
+  for (const QChar c : text) n -= c.isLowSurrogate() ? 1 : 0;
+  return n;
+}
+
+// Why one attempt's inputs are not sent; empty when they fit.
+QString oversized(const AttemptInputs& in) {
+  const std::pair<const QString*, const char*> prompts[] = {
+      {&in.prompt, QT_TRID_NOOP("提示词过长（%1 个字符，上限 %2）")},
+      {&in.negative_prompt, QT_TRID_NOOP("负面提示词过长（%1 个字符，上限 %2）")},
+      {&in.story.keyframe, QT_TRID_NOOP("关键帧提示词过长（%1 个字符，上限 %2）")},
+  };
+  for (const auto& [text, why] : prompts) {
+    if (text->size() <= kMaxPromptChars) continue;
+    const qsizetype n = code_points(*text);
+    if (n > kMaxPromptChars) return tx(why).arg(n).arg(kMaxPromptChars);
+  }
+  qsizetype total = 0;
+  for (const QString* text : {&in.prompt,
+                              &in.source,
+                              &in.mask,
+                              &in.negative_prompt,
+                              &in.size,
+                              &in.ratio,
+                              &in.resolution,
+                              &in.duration,
+                              &in.extra_json,
+                              &in.name,
+                              &in.table,
+                              &in.output_format,
+                              &in.optimize_mode,
+                              &in.task_type,
+                              &in.draft_task,
+                              &in.story.story,
+                              &in.story.opening,
+                              &in.story.keyframe,
+                              &in.prompt_template,
+                              &in.grid.model})
+    total += text->size();
+  for (const QStringList* list : {&in.images, &in.roles, &in.template_values, &in.grid.labels}) {
+    for (const QString& text : *list) total += text.size() + 1;
+  }
+  if (total > kMaxInputsChars)
+    return tx("输入过长（共 %1 个字符，上限 %2）").arg(total).arg(kMaxInputsChars);
+  return {};
+}
+
+}  // namespace
+
+QString oversized_inputs(const RunPlan& plan, const AttemptInputs* settings) {
+  constexpr qsizetype kShown = 30;
+  QStringList problems;
+  qint64 count = 0;
+  auto note = [&](const QString& where, const QString& why) {
+    if (why.isEmpty()) return;
+    if (++count <= kShown) problems << where + why;
+  };
+  if (plan.items.empty() && settings) note(tx("设置："), oversized(*settings));
+  if (!plan.items.empty()) {
+    for (size_t i = 0; i < plan.items.size(); ++i) {
+      const RunRequest::Item& item = plan.items[i];
+      if (!item.task_id.isEmpty()) continue;
+      note(tx("第 %1 项：").arg(i + 1), oversized(item.inputs));
+    }
+  } else if (plan.table) {
+    for (size_t r = 0; r < plan.table->rows.size() && r < plan.table_starts.size(); ++r) {
+      note(tx("第 %1 行：").arg(plan.table->rows[r].row),
+           oversized(planned_attempt(plan, plan.table_starts[r]).inputs));
+    }
+  } else {
+    for (size_t j = 0; j < plan.jobs.size(); ++j) {
+      const Job& job = plan.jobs[j];
+      // Most jobs are short: told apart without a copy of their inputs.
+      if (job.prompt.size() <= kMaxPromptChars &&
+          job.prompt.size() + job.source.size() + plan.mask.size() <= kMaxInputsChars)
+        continue;
+      AttemptInputs in;
+      in.prompt = job.prompt;
+      in.source = job.source_text();
+      in.mask = plan.mask;
+      note(tx("第 %1 条：").arg(j + 1), oversized(in));
+    }
+  }
+  if (count == 0) return {};
+  QString text = tx("%1 项的输入过长，未发送任何请求：").arg(count) + u'\n' + problems.join(u'\n');
+  if (count > problems.size()) text += u'\n' + tx("……另有 %1 项").arg(count - problems.size());
+  return text;
+}
+
+namespace {
+
 // A run whose attempts hold shots of stories goes by a board; the takes made
 // before are named by their files in the output folder.
 void make_story_board(RunPlan& plan, const RunRequest& request) {

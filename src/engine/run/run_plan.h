@@ -165,6 +165,14 @@ std::unique_ptr<RunPlan> make_run_plan(RunRequest& request, const Form& form,
                                        const std::map<QString, QString>& stand_ins,
                                        const QString& prices_path, QStringList& log);
 
+// Why a plan cannot be sent, or empty when it can: each attempt it would
+// create whose prompt, negative prompt or keyframe prompt is longer than
+// kMaxPromptChars, or whose texts together pass kMaxInputsChars, named by its
+// number. `settings` (the form's settings of the mode) are looked at for a
+// plan whose attempts take them from the form. An attempt that fetches a task
+// made before is passed by: it sends nothing of its inputs.
+QString oversized_inputs(const RunPlan& plan, const AttemptInputs* settings);
+
 // The k-th attempt of a plan (0-based): its job, repetition, model and
 // inputs, and whether those come from the journal.
 struct PlannedAttempt {
