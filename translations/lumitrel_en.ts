@@ -3585,6 +3585,11 @@ without {序号} it is added at the end; the task table's name column comes firs
         <source></source>
         <translation>The results table could not be updated: </translation>
     </message>
+    <message id="结果链接返回的不是图片/视频">
+        <location filename="src/engine/records/error_advice.cpp"/>
+        <source></source>
+        <translation>The result link did not return an image or video</translation>
+    </message>
     <message id="结果页未能更新：">
         <location filename="src/engine/run/run_records.cpp"/>
         <source></source>

@@ -3585,6 +3585,11 @@ Ctrl+C 一次：不再开始新的尝试，进行中的在停止点结束后退�
         <source></source>
         <translation>结果表未能更新：</translation>
     </message>
+    <message id="结果链接返回的不是图片/视频">
+        <location filename="src/engine/records/error_advice.cpp"/>
+        <source></source>
+        <translation>结果链接返回的不是图片/视频</translation>
+    </message>
     <message id="结果页未能更新：">
         <location filename="src/engine/run/run_records.cpp"/>
         <source></source>

@@ -96,7 +96,7 @@ void ResultFile::write(const char* data, size_t size, const QString& final_path)
   }
 }
 
-void ResultFile::check_complete() const {
+void ResultFile::check_complete(ResultKind kind) const {
   struct stat st {};
   if (::fstat(fd_, &st) != 0) fail(temp_path_, errno);
   const auto read_at = [this](std::uint64_t offset, char* out, std::size_t size) {
@@ -110,8 +110,17 @@ void ResultFile::check_complete() const {
     }
     return true;
   };
-  if (!media_file_complete(read_at, static_cast<std::uint64_t>(st.st_size)))
-    throw ArkError(tx("下载的文件不完整"), ErrorKind::Parse);
+  switch (result_verdict(read_at, static_cast<std::uint64_t>(st.st_size), kind)) {
+    case MediaVerdict::Cut:
+      throw ArkError(tx("下载的文件不完整"), ErrorKind::Parse);
+    case MediaVerdict::NotMedia:
+      throw ArkError(tx(kNotMediaResult), ErrorKind::Parse);
+    case MediaVerdict::Whole:
+      break;
+  }
+  // Boxes that look like a movie may still hold nothing a player can read.
+  if (kind == ResultKind::Video && ffprobe_finds_video(temp_path_) == false)
+    throw ArkError(tx(kNotMediaResult), ErrorKind::Parse);
 }
 
 void ResultFile::commit(const QString& final_path,
