@@ -675,6 +675,11 @@ Press Ctrl+C to stop.</translation>
         <source></source>
         <translation>People / portraits</translation>
     </message>
+    <message id="从保存的结果链接重新下载（不再重新生成、不再计费）：%1 张">
+        <location filename="src/engine/run/attempt_runner.cpp"/>
+        <source></source>
+        <translation>Downloading again from the kept result links (nothing is created or billed again): %1 image(s)</translation>
+    </message>
     <message id="价格表中没有 %1 的价格：费用上限无法按预计费用检查">
         <location filename="src/engine/run/run_engine.cpp"/>
         <source></source>
@@ -3584,6 +3589,11 @@ without {序号} it is added at the end; the task table's name column comes firs
         <location filename="src/engine/run/run_engine.cpp"/>
         <source></source>
         <translation>The results table could not be updated: </translation>
+    </message>
+    <message id="结果链接已失效，可再次重试以重新生成：">
+        <location filename="src/engine/run/attempt_runner.cpp"/>
+        <source></source>
+        <translation>The result link has expired; retry again to make it anew: </translation>
     </message>
     <message id="结果链接返回的不是图片/视频">
         <location filename="src/engine/records/error_advice.cpp"/>

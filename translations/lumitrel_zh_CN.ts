@@ -675,6 +675,11 @@ Base URL：%1
         <source></source>
         <translation>人物/人像</translation>
     </message>
+    <message id="从保存的结果链接重新下载（不再重新生成、不再计费）：%1 张">
+        <location filename="src/engine/run/attempt_runner.cpp"/>
+        <source></source>
+        <translation>从保存的结果链接重新下载（不再重新生成、不再计费）：%1 张</translation>
+    </message>
     <message id="价格表中没有 %1 的价格：费用上限无法按预计费用检查">
         <location filename="src/engine/run/run_engine.cpp"/>
         <source></source>
@@ -3584,6 +3589,11 @@ Ctrl+C 一次：不再开始新的尝试，进行中的在停止点结束后退�
         <location filename="src/engine/run/run_engine.cpp"/>
         <source></source>
         <translation>结果表未能更新：</translation>
+    </message>
+    <message id="结果链接已失效，可再次重试以重新生成：">
+        <location filename="src/engine/run/attempt_runner.cpp"/>
+        <source></source>
+        <translation>结果链接已失效，可再次重试以重新生成：</translation>
     </message>
     <message id="结果链接返回的不是图片/视频">
         <location filename="src/engine/records/error_advice.cpp"/>

@@ -441,6 +441,7 @@ Json attempt_event(const AttemptRecord& a) {
   if (!a.last_frame.isEmpty())
     line[field::kLastFrame] = QFileInfo(a.last_frame).fileName().toStdString();
   if (a.reused) line[field::kReused] = true;
+  if (!a.result_id.isEmpty()) line[field::kResultId] = a.result_id.toStdString();
   if (!a.usage.empty()) {
     Json usage = Json::object();
     if (a.usage.images > 0) usage[field::kImages] = a.usage.images;
@@ -454,6 +455,26 @@ Json attempt_event(const AttemptRecord& a) {
     }
   }
   return line;
+}
+
+Json result_event(const QString& run, int job, qint64 rep, const QString& result_id,
+                  const QStringList& urls) {
+  Json links = Json::array();
+  for (const QString& url : urls) links.push_back(url.toStdString());
+  const QDateTime now = local_now();
+  return {{field::kType, line_type::kResult.toStdString()},
+          {field::kRun, run.toStdString()},
+          {field::kJob, job},
+          {field::kRep, rep},
+          {field::kResultId, result_id.toStdString()},
+          {field::kUrls, std::move(links)},
+          {field::kTime, journal_time(now).toStdString()},
+          {field::kExpires, journal_time(now.addSecs(kTaskKeptSeconds)).toStdString()}};
+}
+
+QString new_result_id() {
+  return QStringLiteral("r-%1").arg(QRandomGenerator::global()->generate64(), 16, 16,
+                                    QLatin1Char('0'));
 }
 
 Json story_event(const QString& run, const QString& story, const QString& file,
@@ -551,6 +572,11 @@ std::optional<JournalEvent> event_of(const json_scan::Object& j) {
   e.rep = j.integer(field::kRep);
   e.task_id = j.str(field::kTaskId);
   if (e.type == line_type::kTask) e.flex_expires_after = flex_seconds_of(j);
+  e.result_id = j.str(field::kResultId);
+  if (e.type == line_type::kResult) {
+    e.urls = j.strings(field::kUrls);
+    e.expires = j.str(field::kExpires);
+  }
   const json_scan::Value inputs = j.get(field::kInputs);
   if (inputs.kind == json_scan::Kind::Object) e.inputs = std::string(inputs.raw);
   if (e.type == line_type::kRun) {
@@ -600,6 +626,7 @@ std::optional<JournalEvent> event_of(const json_scan::Object& j) {
     a.revised_prompt = j.str(field::kRevisedPrompt);
     a.last_frame = j.str(field::kLastFrame);
     a.reused = j.flag(field::kReused);
+    a.result_id = e.result_id;
     if (const auto c = j.get(field::kCost).number()) a.cost = Price{*c, j.str(field::kCurrency)};
   }
   return e;

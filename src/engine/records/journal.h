@@ -33,7 +33,7 @@ inline const QString kResultsFileName = QStringLiteral("lumitrel-results.csv");
 // and a run costs what it adds, not what the folder has seen.
 inline const QString kJournalIndexFileName = QStringLiteral("lumitrel-journal-index.json");
 
-// The service keeps a video task's result this long.
+// The service keeps a video task's result, and an image's result link, this long.
 inline constexpr qint64 kTaskKeptSeconds = 24 * 3600;
 
 // Where a video attempt stands in a story of chained shots.
@@ -163,6 +163,21 @@ struct RetryItem {
   qint64 rep = 0;
   AttemptInputs inputs;
   QString task_id;  // set: a created task to fetch, not to create again
+  // Set: image result links the service still keeps, to download again
+  // instead of paying for new images.
+  QString result_id;
+  QStringList result_urls;
+};
+
+// Image result links an attempt was answered with and did not save, while
+// the service still keeps them.
+struct KeptResult {
+  QString result_id, run, mode, model, base_url;
+  int job = 0, jobs = 0;
+  qint64 rep = 0, count = 0;
+  QStringList urls;
+  QDateTime created, expires;
+  AttemptInputs inputs;  // what the attempt sent (its seed names the files)
 };
 
 // A run as its journal line names it.
@@ -199,8 +214,9 @@ struct JournalSummary {
   // The last run that sent requests (a recovery is not one), and what of it to run again.
   std::optional<JournalRun> last_run;
   std::vector<RetryItem> retry;
-  std::vector<StoryTake> story_takes;  // what a retry of a story goes on from
-  qint64 skipped_lines = 0;            // torn or of unknown shape
+  std::vector<StoryTake> story_takes;    // what a retry of a story goes on from
+  std::vector<KeptResult> kept_results;  // unsaved image results still on the service
+  qint64 skipped_lines = 0;              // torn or of unknown shape
 };
 
 // The output folder a form names, "./output" when it names none.
@@ -231,6 +247,7 @@ struct AttemptRecord {
   // A take an earlier run made, recorded again so that this run's retries
   // go on from it; the results table and the gallery list it once, from then.
   bool reused = false;
+  QString result_id = {};  // the image result links it was answered with (see result_event)
 };
 
 // One attempt of one run: its run id, job and repetition.
@@ -260,6 +277,12 @@ Json start_event(const QString& run, int job, qint64 rep, const Json& inputs,
 Json task_event(const QString& run, int job, qint64 rep, const QString& task_id,
                 qint64 flex_expires_after = 0);
 Json attempt_event(const AttemptRecord& a);
+// An image answer's result links not yet saved, under an id of their own:
+// written before they are downloaded, and again with those still unsaved
+// (none: the service no longer has them). They expire kTaskKeptSeconds on.
+Json result_event(const QString& run, int job, qint64 rep, const QString& result_id,
+                  const QStringList& urls);
+QString new_result_id();
 // `state`: "completed", "stopped" or "abandoned"; `reason` (may be empty) says who stopped it.
 Json end_event(const QString& run, const QString& state, qint64 succeeded, qint64 failed,
                const QString& reason);
@@ -271,6 +294,9 @@ struct JournalEvent {
   qint64 rep = 0;
   QString task_id;
   qint64 flex_expires_after = 0;      // "task" lines of the offline tier
+  QString result_id;                  // "result" and "attempt" lines
+  QStringList urls;                   // "result" lines: the links still unsaved
+  QString expires;                    // "result" lines: when the service drops them
   std::optional<std::string> inputs;  // "start" and "attempt" lines: the object's text
   std::optional<std::pair<QString, int>> story_pick;  // "pick" lines: the story and shot
   bool favourite = false;                             // "favourite" lines: starred or not

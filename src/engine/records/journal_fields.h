@@ -93,6 +93,9 @@ inline constexpr const char* kGrid = "grid";
 inline constexpr const char* kCell = "cell";
 inline constexpr const char* kLabels = "labels";
 inline constexpr const char* kOn = "on";
+inline constexpr const char* kResultId = "result_id";
+inline constexpr const char* kUrls = "urls";
+inline constexpr const char* kExpires = "expires";
 }  // namespace field
 
 // The kinds of line ("type").
@@ -111,6 +114,9 @@ inline const QString kPick = QStringLiteral("pick");
 inline const QString kFavourite = QStringLiteral("favourite");
 // A result whose files the gallery moved to the desktop's trash.
 inline const QString kRemoved = QStringLiteral("removed");
+// An image answer's result links, kept until they are saved or expire: what
+// a failed download is fetched again from instead of paying for a new image.
+inline const QString kResult = QStringLiteral("result");
 }  // namespace line_type
 
 inline QString str(const Json& object, const char* name) {

@@ -28,13 +28,39 @@ QString site_host(const QString& url) {
   return u.port() > 0 ? host + QStringLiteral(":%1").arg(u.port()) : host;
 }
 
+namespace {
+
+// Images paid for and not saved are downloaded from the links the service
+// still keeps, each with the inputs that made it; only the site configured
+// now is asked, as for tasks.
+void add_kept_results(RunRequest& request, const JournalSummary& summary, const QString& site,
+                      std::map<QString, int>& elsewhere) {
+  for (const KeptResult& k : summary.kept_results) {
+    if (!same_site(k.base_url, site)) {
+      ++elsewhere[site_host(k.base_url)];
+      continue;
+    }
+    if (request.items.empty()) request.mode = k.mode;
+    RunRequest::Item item{k.job, k.rep, k.inputs, QString(), k.model};
+    item.result_id = k.result_id;
+    item.result_urls = k.urls;
+    item.result_mode = k.mode;
+    request.items.push_back(std::move(item));
+    request.jobs_total = std::max(request.jobs_total, k.jobs);
+    request.count = std::max(request.count, k.count);
+    if (request.model.isEmpty()) request.model = k.model;
+  }
+}
+
+}  // namespace
+
 PlannedRequest recovery_request(const JournalSummary& summary, const QString& site) {
   PlannedRequest out;
   for (const PendingTask& t : summary.lost) {
     out.log << tx("视频任务已超过 24 小时，结果已无法取回：task_id=%1（%2）")
                    .arg(cut_text(t.task_id, kServerWordChars), journal_time(t.created));
   }
-  if (summary.recoverable.empty()) {
+  if (summary.recoverable.empty() && summary.kept_results.empty()) {
     out.refusal = RunStart::refused(BoxKind::Info, tx("提示"), tx("没有需要找回的视频任务"));
     return out;
   }
@@ -57,6 +83,7 @@ PlannedRequest recovery_request(const JournalSummary& summary, const QString& si
     request.count = std::max(request.count, t.count);
     if (request.model.isEmpty()) request.model = t.model;
   }
+  add_kept_results(request, summary, site, elsewhere);
   for (const auto& [host, n] : elsewhere) {
     out.log << tx("%1 个任务属于另一个站点（%2），请切换到该站点后再找回").arg(n).arg(host);
   }
@@ -102,7 +129,8 @@ PlannedRequest retry_request(JournalSummary summary, const QString& site) {
     request.count = std::max(request.count, r.rep);
     // A comparison's cell goes to its own model.
     const QString model = r.inputs.grid.model;
-    request.items.push_back({r.job, r.rep, std::move(r.inputs), r.task_id, model});
+    request.items.push_back({r.job, r.rep, std::move(r.inputs), r.task_id, model, false,
+                             r.result_id, r.result_urls, QString()});
   }
   out.request = std::move(request);
   return out;
@@ -157,6 +185,9 @@ PlannedAttempt planned_attempt(const RunPlan& plan, qint64 k) {
     a.task_id = item.task_id;
     a.recorded = true;
     a.same_seed = item.same_seed;
+    a.result_id = item.result_id;
+    a.result_urls = item.result_urls;
+    a.result_mode = item.result_mode;
     return a;
   }
   if (plan.table) {

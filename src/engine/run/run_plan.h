@@ -53,6 +53,10 @@ struct RunRequest {
     QString task_id;         // a created task: fetched, never created again
     QString model;           // the model that made it (a recovery spans runs); empty: the run's
     bool same_seed = false;  // sent with its recorded seed, not a fresh one
+    // Image result links still kept by the service: downloaded, never created again.
+    QString result_id = {};
+    QStringList result_urls = {};
+    QString result_mode = {};  // the mode that made them, when the run's is another's
   };
   std::vector<Item> items;
   // A batch from a task table: one job per row, each row's own settings.
@@ -75,7 +79,8 @@ struct PlannedRequest {
   QStringList log;
 };
 
-// "找回视频": the unfetched tasks of `summary` that belong to `site`.
+// "找回视频": the unfetched tasks of `summary` that belong to `site`, and
+// the image results whose links the service still keeps.
 PlannedRequest recovery_request(const JournalSummary& summary, const QString& site);
 // "重试失败项": what the last run of `summary` still owes, against `site`.
 PlannedRequest retry_request(JournalSummary summary, const QString& site);
@@ -154,6 +159,9 @@ struct PlannedAttempt {
   bool recorded = false;
   bool same_seed = false;
   bool audio_set = false;  // a table row said whether to make sound
+  QString result_id;       // see RunRequest::Item
+  QStringList result_urls;
+  QString result_mode;
 };
 PlannedAttempt planned_attempt(const RunPlan& plan, qint64 k);
 

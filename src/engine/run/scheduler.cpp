@@ -189,6 +189,9 @@ void Scheduler::run_attempt(RunContext& run, ArkMediaClient& cli, qint64 k,
             planned.task_id};
   a.same_seed = planned.same_seed;
   a.audio_set = planned.audio_set;
+  a.result_id = planned.result_id;
+  a.result_urls = planned.result_urls;
+  a.result_mode = planned.result_mode;
   QString blocked;
   const bool final = story && !story->draft_task.isEmpty();
   if (final) {
@@ -256,7 +259,7 @@ void Scheduler::run_attempt(RunContext& run, ArkMediaClient& cli, qint64 k,
             .arg(format_money(plan.max_cost, cost->currency),
                  format_money(*total, cost->currency)));
   }
-  AttemptRecord record{plan.run_id,   plan.mode,
+  AttemptRecord record{plan.run_id,   a.result_mode.isEmpty() ? plan.mode : a.result_mode,
                        a.model,       a.idx,
                        a.c,           a.in,
                        state,         error,
@@ -265,6 +268,7 @@ void Scheduler::run_attempt(RunContext& run, ArkMediaClient& cli, qint64 k,
                        a.task_status, a.usage,
                        cost,          a.revised_prompt,
                        a.last_frame,  story && story->made.has_value()};
+  record.result_id = a.result_id;
   if (plan.board) {
     plan.board->finished(
         k, {state == attempt_state::kSucceeded, a.file, a.last_frame, a.task_id, a.in.seed});
