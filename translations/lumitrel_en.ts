@@ -1792,6 +1792,11 @@ Seedream / SeedEdit allow at most 500 images a minute per model. A rate limit (4
         <source></source>
         <translation>A task is already running; stop it or wait for it to finish</translation>
     </message>
+    <message id="已清理 %1 个中断的下载留下的临时文件">
+        <location filename="src/engine/run/run_plan.cpp"/>
+        <source></source>
+        <translation>Removed %1 temporary file(s) left by an interrupted download</translation>
+    </message>
     <message id="已继续">
         <location filename="src/engine/run/run_engine.cpp"/>
         <source></source>

@@ -1792,6 +1792,11 @@ Seedream / SeedEdit 每个模型每分钟最多 500 张图片。遇到限流（4
         <source></source>
         <translation>已有任务在运行，请先停止或等待完成</translation>
     </message>
+    <message id="已清理 %1 个中断的下载留下的临时文件">
+        <location filename="src/engine/run/run_plan.cpp"/>
+        <source></source>
+        <translation>已清理 %1 个中断的下载留下的临时文件</translation>
+    </message>
     <message id="已继续">
         <location filename="src/engine/run/run_engine.cpp"/>
         <source></source>

@@ -45,6 +45,16 @@ class ResultFile {
 inline const QString kNotMediaResult =
     QString::fromUtf8(QT_TRID_NOOP("结果链接返回的不是图片/视频"));
 
+// A temporary result file untouched this long belongs to no live download
+// (a download takes at most its total deadline, minutes): one a killed run
+// left behind.
+inline constexpr qint64 kStaleTemporarySeconds = 3600;
+// Removes from `dir` the temporary files a killed run left: regular files
+// named as ResultFile names them, not written for `min_age_seconds`. Links,
+// folders and every other name are left alone, as are the temporaries of a
+// download running now in another window or process. Returns how many went.
+int remove_stale_temporaries(const QString& dir, qint64 min_age_seconds = kStaleTemporarySeconds);
+
 // Why a file operation failed, in Chinese, from the system's error number.
 QString io_failure_reason(int error_number);
 

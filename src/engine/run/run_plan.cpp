@@ -13,6 +13,7 @@
 #include "client/ark_error.h"
 #include "client/local_clock.h"
 #include "client/log_text.h"
+#include "client/result_file.h"
 #include "engine/cost/estimate.h"
 #include "engine/form/run_limits.h"
 
@@ -292,6 +293,8 @@ std::unique_ptr<RunPlan> make_run_plan(RunRequest& request, const Form& form,
     plan.mode = batch ? form.var_mode.text() : request.mode;
     plan.outdir = output_folder(form.var_outdir.text());
     make_dirs(plan.outdir);
+    if (const int left = remove_stale_temporaries(plan.outdir); left > 0)
+      log << tx("已清理 %1 个中断的下载留下的临时文件").arg(left);
     plan.name_template = form.var_name_template.text().trimmed();
     if (batch) {
       plan.base_url = norm_base_url(form.var_base_url.text());
