@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QThread>
+#include <atomic>
 #include <chrono>
 
 #include "batch/batch_fixture.h"
@@ -83,4 +84,48 @@ TEST_F(BatchTest, ADownloadKilledMidwayLeavesATemporaryTheNextRunClears) {
   EXPECT_EQ(TempDir::read(victim), "keep me");
   EXPECT_EQ(TempDir::read(live), "still being written");
   EXPECT_EQ(outputs("img_*.png").size(), 1) << "the run itself went on";
+}
+
+// Without ffprobe on the machine a video is judged by its boxes alone: a
+// movie of sound alone is refused, and once the link serves the clip,
+// --retry-failed fetches the task again without creating one.
+TEST_F(BatchTest, WithoutFfprobeAVideoIsJudgedByItsBoxes) {
+  ArkStandIn srv;
+  srv.on("GET", "/api/v3/models",
+         ArkStandIn::json(200, R"({"data":[{"id":"seedance-1-5-pro-251215"}]})"));
+  std::atomic<int> created{0};
+  srv.on("POST", "/api/v3/contents/generations/tasks",
+         [&](const httplib::Request& req, httplib::Response& res) {
+           ++created;
+           ArkStandIn::json(200, R"({"id":"cgt-9"})")(req, res);
+         });
+  srv.on("GET", "/api/v3/contents/generations/tasks/cgt-9",
+         ArkStandIn::json(200, R"({"id":"cgt-9","status":"succeeded","content":{"video_url":")" +
+                                   srv.url("/v.mp4") + R"("}})"));
+  srv.on_sequence("GET", "/v.mp4",
+                  {ArkStandIn::bytes(200, kSoundOnlyMp4, "video/mp4"),
+                   ArkStandIn::bytes(200, kMp4, "video/mp4")});
+  const QString out = work.file("out");
+  auto batch = [&](const QStringList& args) {
+    QProcess p;
+    QProcessEnvironment e = env();
+    e.insert("PATH", home.file("no-tools"));  // no ffprobe, no ffmpeg
+    p.setProcessEnvironment(e);
+    p.setWorkingDirectory(work.path());
+    p.start(QStringLiteral(LUMITREL_BATCH),
+            QStringList{"--site", QString::fromStdString(srv.base_url()), "--out", out} + args);
+    EXPECT_TRUE(p.waitForFinished(60000));
+    return Result{p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
+                  QString::fromUtf8(p.readAllStandardError())};
+  };
+  const Result first =
+      batch({"--mode", "video", "--model", "seedance-1-5-pro-251215", "--prompt", "海浪"});
+  EXPECT_NE(first.code, 0);
+  EXPECT_TRUE(first.err.contains("第1/1次失败：结果链接返回的不是图片/视频"))
+      << first.err.toStdString();
+  EXPECT_TRUE(outputs("video_*").isEmpty());
+  const Result retry = batch({"--retry-failed"});
+  EXPECT_EQ(retry.code, 0) << retry.err.toStdString();
+  EXPECT_EQ(created, 1) << "the task is fetched again, not made again";
+  EXPECT_EQ(outputs("video_001_01_cgt-9.mp4").size(), 1) << retry.err.toStdString();
 }

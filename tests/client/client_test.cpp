@@ -6,8 +6,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
+#include <QStandardPaths>
 #include <cerrno>
 #include <cstdio>
 #include <thread>
@@ -309,6 +311,88 @@ TEST(Client, ACutOffResultIsNoResult) {
             }),
             "下载的文件不完整");
   EXPECT_TRUE(out.entries().isEmpty());
+}
+
+// A result is what its mode makes, judged by its own bytes whatever the
+// link's type says: images of the three formats the service sends, movies
+// with a video track (a QuickTime one too); each kind refused as the other,
+// and files that only begin like one.
+TEST(Client, AResultIsAFileOfItsModesKind) {
+  ArkStandIn srv;
+  ArkMediaClient cli(QString::fromStdString(kKey), QString::fromStdString(srv.base_url()));
+  using lumitrel::test::kMp4;
+  using lumitrel::test::kWebpBytes;
+  using lumitrel::test::png_crc;
+  auto be = [](size_t v) {
+    return std::string{static_cast<char>((v >> 24) & 0xFF), static_cast<char>((v >> 16) & 0xFF),
+                       static_cast<char>((v >> 8) & 0xFF), static_cast<char>(v & 0xFF)};
+  };
+  auto chunk = [&](const std::string& type, const std::string& data) {
+    return be(data.size()) + type + data + be(png_crc(type + data));
+  };
+  const std::string signature("\x89PNG\r\n\x1a\n", 8);
+  const std::string ihdr = chunk("IHDR", be(1) + be(1) + std::string("\x08\x02\0\0\0", 5));
+  std::string bad_crc = kPng;
+  bad_crc[bad_crc.size() - 16] ^= 0x55;  // the image data's checksum
+  // A start of image, an application segment and a scan, but no frame header.
+  const std::string jpeg_no_frame("\xFF\xD8\xFF\xE0\x00\x04\x00\x00\xFF\xDA\x00\x02\x00\xFF\xD9",
+                                  15);
+  std::string quicktime;
+  const QString ffmpeg = QStandardPaths::findExecutable("ffmpeg");
+  TempDir made;
+  if (!ffmpeg.isEmpty()) {
+    QProcess p;
+    p.start(ffmpeg, {"-v", "error", "-y", "-f", "lavfi", "-i", "color=c=red:s=16x16:d=0.04:r=25",
+                     "-frames:v", "1", "-c:v", "mpeg4", "-f", "mov", made.file("m.mov")});
+    ASSERT_TRUE(p.waitForFinished(30000));
+    quicktime = TempDir::read(made.file("m.mov")).toStdString();
+    ASSERT_NE(quicktime.find("ftypqt"), std::string::npos);
+  }
+  struct Row {
+    std::string name, bytes;
+    bool video;
+    QString error;  // empty: saved
+  };
+  std::vector<Row> rows = {
+      {"a PNG", kPng, false, ""},
+      {"a JPEG", kJpeg, false, ""},
+      {"a WebP", kWebpBytes, false, ""},
+      {"an MP4", kMp4, true, ""},
+      {"an MP4 where an image belongs", kMp4, false, kNotMediaResult},
+      {"a PNG where a video belongs", kPng, true, kNotMediaResult},
+      {"a WebP where a video belongs", kWebpBytes, true, kNotMediaResult},
+      {"a PNG whose data fails its checksum", bad_crc, false, kNotMediaResult},
+      {"a PNG without image data", signature + ihdr + chunk("IEND", ""), false, kNotMediaResult},
+      {"a PNG whose first chunk is no header", signature + chunk("IDAT", "x") + ihdr, false,
+       kNotMediaResult},
+      {"a JPEG without a frame header", jpeg_no_frame, false, kNotMediaResult},
+      {"a RIFF of another kind", std::string("RIFF\x1c\0\0\0WAVEfmt ", 16) + std::string(20, '\0'),
+       false, kNotMediaResult},
+      {"a WebP without an image header",
+       std::string("RIFF\x1c\0\0\0WEBPJUNK", 16) + std::string(20, '\0'), false, kNotMediaResult},
+      {"a JSON error with a success status", R"({"error":{"code":"Expired"}})", true,
+       kNotMediaResult},
+  };
+  if (!quicktime.empty()) rows.push_back({"a QuickTime movie", quicktime, true, ""});
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    TempDir out;
+    // The link's own word is no evidence either way.
+    srv.on("GET", "/f", ArkStandIn::bytes(200, row.bytes, row.video ? "video/mp4" : "image/png"));
+    const QString error = error_of([&] {
+      cli.download_url(QString::fromStdString(srv.url("/f")), out.path(), "r", row.video);
+    });
+    EXPECT_EQ(error, row.error.isEmpty() ? "<no error>" : row.error);
+    EXPECT_EQ(out.entries().size(), row.error.isEmpty() ? 1 : 0)
+        << out.entries().join(",").toStdString();
+    if (!row.video) {
+      TempDir inline_out;
+      const QString b64 = QString::fromLatin1(QByteArray::fromStdString(row.bytes).toBase64());
+      EXPECT_EQ(error_of([&] { cli.save_b64_image(b64, inline_out.path(), "b"); }),
+                row.error.isEmpty() ? "<no error>" : row.error);
+      EXPECT_EQ(inline_out.entries().size(), row.error.isEmpty() ? 1 : 0);
+    }
+  }
 }
 
 TEST(Client, SaveBase64NamesByContent) {
