@@ -1270,6 +1270,11 @@ Press Ctrl+C to stop.</translation>
         <source></source>
         <translation>Reference audio links (Seedance 2.0 also needs a reference image or video)</translation>
     </message>
+    <message id="发现 %1 个未保存的图片结果，结果链接仍有效">
+        <location filename="src/engine/records/journal_reader.cpp"/>
+        <source></source>
+        <translation>Found %1 unsaved image result(s) whose links are still valid</translation>
+    </message>
     <message id="发现 %1 个未取回的视频任务">
         <location filename="src/engine/records/journal_reader.cpp"/>
         <source></source>
@@ -4630,7 +4635,7 @@ Tip: with ffmpeg in the program's folder, the first frame is taken automatically
         <translation>: a retry cannot mend them; change the inputs or settings for the reasons on the lines above and run again</translation>
     </message>
     <message id="；">
-        <location filename="src/engine/inputs/grid.cpp"/>
+        <location filename="src/engine/records/journal_reader.cpp"/>
         <source></source>
         <translation>; </translation>
     </message>

@@ -1270,6 +1270,11 @@ Base URL：%1
         <source></source>
         <translation>参考音频链接（Seedance 2.0 需同时有参考图或参考视频）</translation>
     </message>
+    <message id="发现 %1 个未保存的图片结果，结果链接仍有效">
+        <location filename="src/engine/records/journal_reader.cpp"/>
+        <source></source>
+        <translation>发现 %1 个未保存的图片结果，结果链接仍有效</translation>
+    </message>
     <message id="发现 %1 个未取回的视频任务">
         <location filename="src/engine/records/journal_reader.cpp"/>
         <source></source>
@@ -4630,7 +4635,7 @@ Ctrl+C 一次：不再开始新的尝试，进行中的在停止点结束后退�
         <translation>：重试不能解决，请按上面各行的原因修改输入或设置后再运行</translation>
     </message>
     <message id="；">
-        <location filename="src/engine/inputs/grid.cpp"/>
+        <location filename="src/engine/records/journal_reader.cpp"/>
         <source></source>
         <translation>；</translation>
     </message>

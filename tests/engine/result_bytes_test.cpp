@@ -188,6 +188,9 @@ TEST_F(ResultBytes, AHostileResultLinkFailsItsAttemptKeepsTheLinkAndIsFetchedAga
           EXPECT_EQ(kept[0]["urls"], Json::array({srv.url("/result.png")}));
           EXPECT_EQ(kept[0]["result_id"], attempts[0]["result_id"]);
           EXPECT_FALSE(kept[0].value("expires", "").empty());
+          host.log.clear();
+          engine->announcePendingTasks(folder.path(), QStringLiteral("sk-test-announce-key"));
+          EXPECT_EQ(host.log, QStringList{"发现 1 个未保存的图片结果，结果链接仍有效"});
         }
 
         fixed = true;

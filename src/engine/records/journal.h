@@ -222,10 +222,11 @@ struct JournalSummary {
 // The output folder a form names, "./output" when it names none.
 QString output_folder(const QString& typed);
 
-// "发现 N 个未取回的视频任务" for the folder's journal, or empty when there is
-// nothing to fetch; a journal that cannot be read gives its error instead.
-// With `csv_key`, the results table is brought up to date in the same pass
-// (see catch_up_journal), its failure, if any, in `csv_error`.
+// "发现 N 个未取回的视频任务" for the folder's journal (and the image results
+// whose links are still kept), or empty when there is nothing to fetch; a
+// journal that cannot be read gives its error instead. With `csv_key`, the
+// results table is brought up to date in the same pass (see
+// catch_up_journal), its failure, if any, in `csv_error`.
 QString pending_tasks_message(const QString& folder, qint64* count = nullptr,
                               const std::atomic_bool* cancel = nullptr,
                               const QString* csv_key = nullptr, QString* csv_error = nullptr);

@@ -994,9 +994,14 @@ QString pending_tasks_message(const QString& folder, qint64* count, const std::a
     } else {
       summary = read_journal(dir, now, cancel);
     }
-    if (count) *count = static_cast<qint64>(summary.recoverable.size());
-    if (summary.recoverable.empty()) return QString();
-    return tx("发现 %1 个未取回的视频任务").arg(summary.recoverable.size());
+    const auto tasks = static_cast<qint64>(summary.recoverable.size());
+    const auto images = static_cast<qint64>(summary.kept_results.size());
+    if (count) *count = tasks + images;
+    QStringList found;
+    if (tasks > 0) found << tx("发现 %1 个未取回的视频任务").arg(tasks);
+    // Paid for, not saved, and still on the service for a while.
+    if (images > 0) found << tx("发现 %1 个未保存的图片结果，结果链接仍有效").arg(images);
+    return found.join(tx("；"));
   } catch (const std::exception& e) {
     return strip_controls(error_message(e));
   }
