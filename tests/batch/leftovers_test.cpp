@@ -37,7 +37,7 @@ QStringList temporaries(const QString& folder) {
 
 }  // namespace
 
-TEST_F(BatchTest, ADownloadKilledMidwayLeavesATemporaryTheNextRunClears) {
+TEST_F(BatchTest, ADownloadKilledMidwayIsRecoveredAndItsTemporaryCleared) {
   ArkStandIn srv;
   srv.on("GET", "/api/v3/models",
          ArkStandIn::json(200, R"({"data":[{"id":"seedream-4-5-251128"}]})"));
@@ -75,15 +75,19 @@ TEST_F(BatchTest, ADownloadKilledMidwayLeavesATemporaryTheNextRunClears) {
   for (const QString& path : {out + "/" + left[0], link, folder, foreign}) age(path, 2 * 3600);
   age(victim, 2 * 3600);
 
-  const Result r = run(args, true, false);
+  // The image was paid for and its link journaled before the download began:
+  // a recovery saves it from there, creating nothing.
+  const Result r = run(
+      {"--site", QString::fromStdString(srv.base_url()), "--out", out, "--recover"}, true, false);
   EXPECT_EQ(r.code, 0) << r.err.toStdString();
+  EXPECT_EQ(srv.requests_to("/api/v3/images/generations").size(), 1u) << r.err.toStdString();
   EXPECT_TRUE(r.err.contains("已清理 1 个中断的下载留下的临时文件")) << r.err.toStdString();
   EXPECT_EQ(temporaries(out),
             (QStringList{".download-00000000000000aa.part", ".download-00000000000000bb.part",
                          ".download-00000000000000cc.part", ".download-notours.part"}));
   EXPECT_EQ(TempDir::read(victim), "keep me");
   EXPECT_EQ(TempDir::read(live), "still being written");
-  EXPECT_EQ(outputs("img_*.png").size(), 1) << "the run itself went on";
+  EXPECT_EQ(outputs("img_001_01_*.png").size(), 1) << r.err.toStdString();
 }
 
 // Without ffprobe on the machine a video is judged by its boxes alone: a
