@@ -226,3 +226,73 @@ TEST_F(ResultBytes, AHostileResultLinkFailsItsAttemptKeepsTheLinkAndIsFetchedAga
     }
   }
 }
+
+// A group answer of which one image came as a page: the two saved are not
+// downloaded again, the third is, under the name it would have had.
+TEST_F(ResultBytes, AGroupAnswerFetchesAgainOnlyTheImagesItDidNotSave) {
+  srv.on("POST", kImagesPath, [this](const httplib::Request& req, httplib::Response& res) {
+    ++creations;
+    Json data = Json::array();
+    for (int i = 1; i <= 3; ++i)
+      data.push_back({{"url", srv.url("/g" + std::to_string(i) + ".png")}});
+    ArkStandIn::json(200, Json{{"data", data}, {"usage", {{"generated_images", 3}}}}.dump())(req,
+                                                                                             res);
+  });
+  for (const char* g : {"/g1.png", "/g3.png"})
+    srv.on("GET", g, ArkStandIn::bytes(200, tagged_png(g), "image/png"));
+  srv.on_sequence("GET", "/g2.png",
+                  {ArkStandIn::bytes(200, "<html>busy</html>", "text/html"),
+                   ArkStandIn::bytes(200, tagged_png("/g2.png"), "image/png")});
+  form.var_img_group.set_flag(true);
+  form.var_img_max_images.set_text("3");
+  run(image_jobs({"一组"}));
+  EXPECT_EQ(host.log.filter("次失败：组图 3 张中 1 张未能保存：结果链接返回的不是图片/视频").size(),
+            1)
+      << host.log.join("\n").toStdString();
+  QStringList first = out.results();
+  ASSERT_EQ(first.size(), 2) << first.join(",").toStdString();
+  const auto kept = of_type(journal_lines(out.path()), "result");
+  ASSERT_EQ(kept.size(), 2u);
+  EXPECT_EQ(kept[1]["urls"], Json::array({"", srv.url("/g2.png"), ""}))
+      << "only the unsaved one is still owed, in its place";
+
+  host.told(engine->startRetry());
+  finish_run(*engine, queue);
+  EXPECT_EQ(creations, 1) << host.log.join("\n").toStdString();
+  EXPECT_EQ(srv.requests_to("/g1.png").size(), 1u);
+  EXPECT_EQ(srv.requests_to("/g2.png").size(), 2u);
+  EXPECT_EQ(srv.requests_to("/g3.png").size(), 1u);
+  const QStringList all = out.results();
+  ASSERT_EQ(all.size(), 3) << all.join(",").toStdString();
+  // The first run's names with the third one's between them: _2 is the page's place.
+  const QString stem = first[0].chopped(4);
+  EXPECT_EQ(all, (QStringList{stem + ".png", stem + "_2.png", stem + "_3.png"}));
+  EXPECT_TRUE(TempDir::read(out.file(stem + "_2.png")).contains("/g2.png"));
+}
+
+// A kept link the service no longer serves: the retry says so, and the next
+// retry pays for a new image instead of asking the dead link for ever.
+TEST_F(ResultBytes, AKeptLinkTheServiceDroppedIsMadeAnewByTheNextRetry) {
+  srv.on("POST", kImagesPath, [this](const httplib::Request& req, httplib::Response& res) {
+    ++creations;
+    ArkStandIn::json(200, R"({"data":[{"url":")" + srv.url("/result.png") + R"("}]})")(req, res);
+  });
+  srv.on_sequence("GET", "/result.png",
+                  {ArkStandIn::bytes(200, "<html>?</html>", "text/html"),
+                   ArkStandIn::bytes(404, "NoSuchKey", "text/plain"),
+                   ArkStandIn::bytes(200, kPngBytes, "image/png")});
+  run(image_jobs({"猫"}));
+  ASSERT_EQ(creations, 1);
+  host.told(engine->startRetry());
+  finish_run(*engine, queue);
+  EXPECT_EQ(creations, 1);
+  EXPECT_EQ(
+      host.log.filter("次失败：结果链接已失效，可再次重试以重新生成：下载失败 HTTP 404").size(), 1)
+      << host.log.join("\n").toStdString();
+  EXPECT_TRUE(out.results().isEmpty());
+  EXPECT_TRUE(read_journal(out.path()).kept_results.empty()) << "nothing left to recover";
+  host.told(engine->startRetry());
+  finish_run(*engine, queue);
+  EXPECT_EQ(creations, 2) << host.log.join("\n").toStdString();
+  EXPECT_EQ(out.results().filter(QRegularExpression("^img_001_01_\\d+\\.png$")).size(), 1);
+}

@@ -233,10 +233,17 @@ void AttemptRunner::save_items(Attempt& a, const std::vector<ImageResult::Item>&
   if (run_.stage) run_.stage(a.idx, a.c, tx("下载中"));
   // Every image of a group answer is billed: each is saved, even when another fails.
   QString first_error;
-  qsizetype failures = 0;
+  ErrorKind first_kind = ErrorKind::Other;
+  long first_status = 0;
+  qsizetype failures = 0, present = 0;
+  // The links still owed in their places (saved ones empty): fetched again,
+  // each keeps the name it would have had.
   QStringList unsaved;
   for (size_t i = 0; i < items.size(); ++i) {
     const ImageResult::Item& item = items[i];
+    unsaved << QString();
+    if (!item.url && !item.b64) continue;  // saved before
+    ++present;
     const QString name = i == 0 ? stem : stem + QStringLiteral("_%1").arg(i + 1);
     QString path;
     try {
@@ -246,8 +253,12 @@ void AttemptRunner::save_items(Attempt& a, const std::vector<ImageResult::Item>&
     } catch (const ArkError& e) {
       if (run_.abort) throw;
       ++failures;
-      if (item.url) unsaved << *item.url;
-      if (first_error.isEmpty()) first_error = e.message();
+      if (item.url) unsaved.back() = *item.url;
+      if (first_error.isEmpty()) {
+        first_error = e.message();
+        first_kind = e.kind();
+        first_status = e.http_status();
+      }
       run_.log(p + tx("第 %1 张保存失败：").arg(i + 1) + e.message());
       continue;
     }
@@ -256,7 +267,7 @@ void AttemptRunner::save_items(Attempt& a, const std::vector<ImageResult::Item>&
     run_.log(p + tx("第%1/%2次完成：").arg(a.c).arg(run_.plan.count) + path);
     run_.show_image(path);
   }
-  const auto total = static_cast<qsizetype>(items.size());
+  const qsizetype total = present;
   if (total > 1) {
     run_.log(p + tx("第%1/%2次共得到 %3 张图").arg(a.c).arg(run_.plan.count).arg(total));
   }
@@ -267,23 +278,26 @@ void AttemptRunner::save_items(Attempt& a, const std::vector<ImageResult::Item>&
   if (failures > 0) {
     throw ArkError(
         total > 1 ? tx("组图 %1 张中 %2 张未能保存：%3").arg(total).arg(failures).arg(first_error)
-                  : first_error);
+                  : first_error,
+        first_kind, first_status);
   }
 }
 
 void AttemptRunner::fetch_kept_results(Attempt& a) {
-  run_.log(
-      prefix(a) +
-      tx("从保存的结果链接重新下载（不再重新生成、不再计费）：%1 张").arg(a.result_urls.size()));
+  const auto owed = std::count_if(a.result_urls.begin(), a.result_urls.end(),
+                                  [](const QString& url) { return !url.isEmpty(); });
+  run_.log(prefix(a) + tx("从保存的结果链接重新下载（不再重新生成、不再计费）：%1 张").arg(owed));
   // Only the web's links: a journal is a file of the folder, never a way to
   // read another file of this machine into it.
   std::vector<ImageResult::Item> items;
+  bool any = false;
   for (const QString& url : a.result_urls) {
-    if (url.startsWith(QStringLiteral("https://"), Qt::CaseInsensitive) ||
-        url.startsWith(QStringLiteral("http://"), Qt::CaseInsensitive))
-      items.push_back({url, std::nullopt});
+    const bool web = url.startsWith(QStringLiteral("https://"), Qt::CaseInsensitive) ||
+                     url.startsWith(QStringLiteral("http://"), Qt::CaseInsensitive);
+    items.push_back({web ? std::optional<QString>(url) : std::nullopt, std::nullopt});
+    any = any || web;
   }
-  if (items.empty()) throw ArkError(tx(kNotMediaResult));
+  if (!any) throw ArkError(tx(kNotMediaResult));
   try {
     save_items(a, items,
                mode_of(a) == MODE_EDIT ? QStringLiteral("edit_") : QStringLiteral("img_"));
