@@ -720,6 +720,11 @@ Press Ctrl+C to stop.</translation>
         <source></source>
         <translation>People / portraits</translation>
     </message>
+    <message id="从保存的结果链接重新下载（不再重新生成、不再计费）：%1 张">
+        <location filename="src/engine/run/attempt_runner.cpp"/>
+        <source></source>
+        <translation>Downloading again from the kept result links (nothing is created or billed again): %1 image(s)</translation>
+    </message>
     <message id="价格表中没有 %1 的价格：费用上限无法按预计费用检查">
         <location filename="src/engine/run/run_engine.cpp"/>
         <source></source>
@@ -1345,6 +1350,11 @@ Press Ctrl+C to stop.</translation>
         <source></source>
         <translation>Reference audio links (Seedance 2.0 also needs a reference image or video)</translation>
     </message>
+    <message id="发现 %1 个未保存的图片结果，结果链接仍有效">
+        <location filename="src/engine/records/journal_reader.cpp"/>
+        <source></source>
+        <translation>Found %1 unsaved image result(s) whose links are still valid</translation>
+    </message>
     <message id="发现 %1 个未取回的视频任务">
         <location filename="src/engine/records/journal_reader.cpp"/>
         <source></source>
@@ -1881,6 +1891,11 @@ Seedream / SeedEdit allow at most 500 images a minute per model. A rate limit (4
         <location filename="src/engine/run/run_engine.cpp"/>
         <source></source>
         <translation>A task is already running; stop it or wait for it to finish</translation>
+    </message>
+    <message id="已清理 %1 个中断的下载留下的临时文件">
+        <location filename="src/engine/run/run_plan.cpp"/>
+        <source></source>
+        <translation>Removed %1 temporary file(s) left by an interrupted download</translation>
     </message>
     <message id="已继续">
         <location filename="src/engine/run/run_engine.cpp"/>
@@ -3755,6 +3770,16 @@ without {序号} it is added at the end; the task table's name column comes firs
         <source></source>
         <translation>The results table could not be updated: </translation>
     </message>
+    <message id="结果链接已失效，可再次重试以重新生成：">
+        <location filename="src/engine/run/attempt_runner.cpp"/>
+        <source></source>
+        <translation>The result link has expired; retry again to make it anew: </translation>
+    </message>
+    <message id="结果链接返回的不是图片/视频">
+        <location filename="src/engine/records/error_advice.cpp"/>
+        <source></source>
+        <translation>The result link did not return an image or video</translation>
+    </message>
     <message id="结果页未能更新：">
         <location filename="src/engine/run/run_records.cpp"/>
         <source></source>
@@ -4820,7 +4845,7 @@ Tip: with ffmpeg in the program's folder, the first frame is taken automatically
         <translation>: a retry cannot mend them; change the inputs or settings for the reasons on the lines above and run again</translation>
     </message>
     <message id="；">
-        <location filename="src/engine/inputs/grid.cpp"/>
+        <location filename="src/engine/records/journal_reader.cpp"/>
         <source></source>
         <translation>; </translation>
     </message>

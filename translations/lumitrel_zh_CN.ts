@@ -720,6 +720,11 @@ Base URL：%1
         <source></source>
         <translation>人物/人像</translation>
     </message>
+    <message id="从保存的结果链接重新下载（不再重新生成、不再计费）：%1 张">
+        <location filename="src/engine/run/attempt_runner.cpp"/>
+        <source></source>
+        <translation>从保存的结果链接重新下载（不再重新生成、不再计费）：%1 张</translation>
+    </message>
     <message id="价格表中没有 %1 的价格：费用上限无法按预计费用检查">
         <location filename="src/engine/run/run_engine.cpp"/>
         <source></source>
@@ -1345,6 +1350,11 @@ Base URL：%1
         <source></source>
         <translation>参考音频链接（Seedance 2.0 需同时有参考图或参考视频）</translation>
     </message>
+    <message id="发现 %1 个未保存的图片结果，结果链接仍有效">
+        <location filename="src/engine/records/journal_reader.cpp"/>
+        <source></source>
+        <translation>发现 %1 个未保存的图片结果，结果链接仍有效</translation>
+    </message>
     <message id="发现 %1 个未取回的视频任务">
         <location filename="src/engine/records/journal_reader.cpp"/>
         <source></source>
@@ -1881,6 +1891,11 @@ Seedream / SeedEdit 每个模型每分钟最多 500 张图片。遇到限流（4
         <location filename="src/engine/run/run_engine.cpp"/>
         <source></source>
         <translation>已有任务在运行，请先停止或等待完成</translation>
+    </message>
+    <message id="已清理 %1 个中断的下载留下的临时文件">
+        <location filename="src/engine/run/run_plan.cpp"/>
+        <source></source>
+        <translation>已清理 %1 个中断的下载留下的临时文件</translation>
     </message>
     <message id="已继续">
         <location filename="src/engine/run/run_engine.cpp"/>
@@ -3755,6 +3770,16 @@ Ctrl+C 一次：不再开始新的尝试，进行中的在停止点结束后退�
         <source></source>
         <translation>结果表未能更新：</translation>
     </message>
+    <message id="结果链接已失效，可再次重试以重新生成：">
+        <location filename="src/engine/run/attempt_runner.cpp"/>
+        <source></source>
+        <translation>结果链接已失效，可再次重试以重新生成：</translation>
+    </message>
+    <message id="结果链接返回的不是图片/视频">
+        <location filename="src/engine/records/error_advice.cpp"/>
+        <source></source>
+        <translation>结果链接返回的不是图片/视频</translation>
+    </message>
     <message id="结果页未能更新：">
         <location filename="src/engine/run/run_records.cpp"/>
         <source></source>
@@ -4820,7 +4845,7 @@ Ctrl+C 一次：不再开始新的尝试，进行中的在停止点结束后退�
         <translation>：重试不能解决，请按上面各行的原因修改输入或设置后再运行</translation>
     </message>
     <message id="；">
-        <location filename="src/engine/inputs/grid.cpp"/>
+        <location filename="src/engine/records/journal_reader.cpp"/>
         <source></source>
         <translation>；</translation>
     </message>

@@ -365,7 +365,7 @@ QString ArkMediaClient::download_url(const QString& url, const QString& outdir,
     throw ArkError(tx("下载失败 HTTP %1").arg(r.status), ErrorKind::Http, r.status);
   if (!file || received == 0) throw ArkError(tx("下载内容为空"), ErrorKind::Parse);
   write_pending();
-  file->check_complete();
+  file->check_complete(video ? ResultKind::Video : ResultKind::Image);
   file->commit(path, spliced ? std::function<void(const QString&)>() : finish.whole);
   return path;
 }
@@ -390,7 +390,7 @@ QString ArkMediaClient::save_b64_image(const QString& b64, const QString& outdir
     splice.reset();
     file.write(all.data(), all.size(), path);
   }
-  file.check_complete();
+  file.check_complete(ResultKind::Image);
   file.commit(path, splice ? std::function<void(const QString&)>() : finish.whole);
   return path;
 }

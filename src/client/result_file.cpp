@@ -1,6 +1,7 @@
 #include "client/result_file.h"
 #include "catalogue/tx.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,6 +11,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
+#include <string_view>
 
 #include "client/ark_error.h"
 #include "client/media_check.h"
@@ -28,7 +31,44 @@ QString join(const QString& dir, const QString& name) {
                  ErrorKind::Io);
 }
 
+constexpr std::string_view kTempHead = ".download-", kTempTail = ".part";
+
+// ".download-" sixteen lowercase hex digits ".part", as the constructor names them.
+bool temporary_name(std::string_view name) {
+  if (name.size() != kTempHead.size() + 16 + kTempTail.size() || !name.starts_with(kTempHead) ||
+      !name.ends_with(kTempTail))
+    return false;
+  for (const char c : name.substr(kTempHead.size(), 16)) {
+    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+  }
+  return true;
+}
+
 }  // namespace
+
+int remove_stale_temporaries(const QString& dir, qint64 min_age_seconds) {
+  const int dfd =
+      ::open(QFile::encodeName(dir).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW);
+  if (dfd < 0) return 0;
+  DIR* d = ::fdopendir(dfd);
+  if (!d) {
+    ::close(dfd);
+    return 0;
+  }
+  const std::time_t now = std::time(nullptr);
+  int removed = 0;
+  // A folder of a million results is read once, names compared without a stat.
+  while (const dirent* e = ::readdir(d)) {
+    if (!temporary_name(e->d_name)) continue;
+    struct stat st {};
+    if (::fstatat(dfd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) continue;
+    // Written to within the hour: a download of another run, still going.
+    if (now - st.st_mtime < min_age_seconds) continue;
+    if (::unlinkat(dfd, e->d_name, 0) == 0) ++removed;
+  }
+  ::closedir(d);
+  return removed;
+}
 
 QString io_failure_reason(int error_number) {
   switch (error_number) {
@@ -96,7 +136,7 @@ void ResultFile::write(const char* data, size_t size, const QString& final_path)
   }
 }
 
-void ResultFile::check_complete() const {
+void ResultFile::check_complete(ResultKind kind) const {
   struct stat st {};
   if (::fstat(fd_, &st) != 0) fail(temp_path_, errno);
   const auto read_at = [this](std::uint64_t offset, char* out, std::size_t size) {
@@ -110,8 +150,17 @@ void ResultFile::check_complete() const {
     }
     return true;
   };
-  if (!media_file_complete(read_at, static_cast<std::uint64_t>(st.st_size)))
-    throw ArkError(tx("下载的文件不完整"), ErrorKind::Parse);
+  switch (result_verdict(read_at, static_cast<std::uint64_t>(st.st_size), kind)) {
+    case MediaVerdict::Cut:
+      throw ArkError(tx("下载的文件不完整"), ErrorKind::Parse);
+    case MediaVerdict::NotMedia:
+      throw ArkError(tx(kNotMediaResult), ErrorKind::Parse);
+    case MediaVerdict::Whole:
+      break;
+  }
+  // Boxes that look like a movie may still hold nothing a player can read.
+  if (kind == ResultKind::Video && ffprobe_finds_video(temp_path_) == false)
+    throw ArkError(tx(kNotMediaResult), ErrorKind::Parse);
 }
 
 void ResultFile::commit(const QString& final_path,

@@ -853,7 +853,7 @@ TEST_F(BatchTest, ReferenceClipsOnTheWire) {
   srv.on("GET", "/api/v3/contents/generations/tasks/cgt-1",
          ArkStandIn::json(200, R"({"id":"cgt-1","status":"succeeded","content":{"video_url":")" +
                                    srv.url("/v.mp4") + R"("},"revised_prompt":"更好的提示词"})"));
-  srv.on("GET", "/v.mp4", ArkStandIn::bytes(200, std::string(64, 'v'), "video/mp4"));
+  srv.on("GET", "/v.mp4", ArkStandIn::bytes(200, kMp4, "video/mp4"));
   // Links the stand-in does not serve as media: not measured, left to the service.
   Result r = run({"--site", QString::fromStdString(srv.base_url()), "--out", work.file("out"),
                   "--mode", "视频生成", "--model", "dreamina-seedance-2-5-260628", "--prompt",

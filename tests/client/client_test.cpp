@@ -6,8 +6,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
+#include <QStandardPaths>
 #include <cerrno>
 #include <cstdio>
 #include <thread>
@@ -32,11 +34,7 @@ namespace {
 
 const std::string kKey = "ark-test-key-0123456789";
 const std::string& kPng = lumitrel::test::kPngBytes;
-const std::string kJpeg(
-    "\xFF\xD8\xFF\xE0"
-    "jpegdata"
-    "\xFF\xD9",
-    14);
+const std::string& kJpeg = lumitrel::test::kJpegBytes;
 
 template <class F>
 QString error_of(F&& f) {
@@ -181,25 +179,28 @@ TEST(Client, DownloadPicksTheExtensionFromContentType) {
   struct Row {
     std::string content_type;
     QString name;
+    std::string bytes;
+    bool video = false;
   };
+  using lumitrel::test::kMp4;
   const std::vector<Row> rows = {
-      {"image/jpeg; charset=binary", "r.jpg"},
-      {"IMAGE/PNG", "r.png"},
-      {"image/webp", "r.webp"},
-      {"video/mp4", "r.mp4"},
-      {"video/quicktime", "r.mp4"},
-      {"application/octet-stream", "r.bin"},
-      {"", "r.bin"},
+      {"image/jpeg; charset=binary", "r.jpg", kJpeg},
+      {"IMAGE/PNG", "r.png", kPng},
+      {"image/webp", "r.webp", lumitrel::test::kWebpBytes},
+      {"video/mp4", "r.mp4", kMp4, true},
+      {"video/quicktime", "r.mp4", kMp4, true},
+      {"application/octet-stream", "r.bin", kPng},
+      {"", "r.bin", kPng},
   };
   ArkStandIn srv;
   ArkMediaClient cli(QString::fromStdString(kKey), QString::fromStdString(srv.base_url()));
   for (const auto& row : rows) {
     TempDir out;
-    srv.on("GET", "/files/r", ArkStandIn::bytes(200, "payload", row.content_type));
+    srv.on("GET", "/files/r", ArkStandIn::bytes(200, row.bytes, row.content_type));
     const QString path =
-        cli.download_url(QString::fromStdString(srv.url("/files/r")), out.path(), "r");
+        cli.download_url(QString::fromStdString(srv.url("/files/r")), out.path(), "r", row.video);
     EXPECT_EQ(path, out.path() + "/" + row.name) << row.content_type;
-    EXPECT_EQ(TempDir::read(path), "payload");
+    EXPECT_EQ(TempDir::read(path).toStdString(), row.bytes);
     EXPECT_EQ(out.entries(), QStringList{row.name}) << "nothing but the result is left behind";
     EXPECT_TRUE(QFileInfo(path).permissions() & QFile::ReadOther)
         << "an ordinary file, not a private temporary one";
@@ -259,30 +260,36 @@ TEST(Client, DownloadNamesAndFailures) {
 TEST(Client, ACutOffResultIsNoResult) {
   ArkStandIn srv;
   ArkMediaClient cli(QString::fromStdString(kKey), QString::fromStdString(srv.base_url()));
-  const std::string webp = std::string("RIFF\x0c\0\0\0WEBPVP8 ", 16) + "abcd";
-  std::string big_mp4 = std::string("\0\0\0\x01mdat\0\0\0\0\0\0\0\x18", 16) + "12345678";
+  const std::string& webp = lumitrel::test::kWebpBytes;
+  const std::string big_mp4 = lumitrel::test::kMp4 +
+                              std::string(
+                                  "\0\0\0\x01"
+                                  "free\0\0\0\0\0\0\0\x18",
+                                  16) +
+                              "12345678";
+  const QString cut = "下载的文件不完整";
   struct Row {
     std::string name, bytes, type;
-    bool whole;
+    QString error;  // empty: saved
   };
   const std::vector<Row> rows = {
-      {"png", kPng, "image/png", true},
-      {"half png", kPng.substr(0, kPng.size() / 2), "image/png", false},
-      {"png without IEND's check", kPng.substr(0, kPng.size() - 1), "image/png", false},
-      {"jpeg", kJpeg, "image/jpeg", true},
-      {"jpeg padded", kJpeg + std::string(3, '\0'), "image/jpeg", true},
-      {"jpeg cut", kJpeg.substr(0, kJpeg.size() - 2), "image/jpeg", false},
-      {"webp", webp, "image/webp", true},
-      {"webp cut", webp.substr(0, 18), "image/webp", false},
-      {"mp4", lumitrel::test::kMp4, "video/mp4", true},
-      {"mp4 with a 64-bit box", big_mp4, "video/mp4", true},
-      {"mp4 cut", lumitrel::test::kMp4.substr(0, 40), "video/mp4", false},
+      {"png", kPng, "image/png", ""},
+      {"half png", kPng.substr(0, kPng.size() / 2), "image/png", cut},
+      {"png without IEND's check", kPng.substr(0, kPng.size() - 1), "image/png", cut},
+      {"jpeg", kJpeg, "image/jpeg", ""},
+      {"jpeg padded", kJpeg + std::string(3, '\0'), "image/jpeg", ""},
+      {"jpeg cut", kJpeg.substr(0, kJpeg.size() - 2), "image/jpeg", cut},
+      {"webp", webp, "image/webp", ""},
+      {"webp cut", webp.substr(0, 30), "image/webp", cut},
+      {"mp4", lumitrel::test::kMp4, "video/mp4", ""},
+      {"mp4 with a 64-bit box", big_mp4, "video/mp4", ""},
+      {"mp4 cut", lumitrel::test::kMp4.substr(0, 40), "video/mp4", cut},
       {"mp4 box of size 3",
        std::string("\0\0\0\x03"
                    "ftypmp42",
                    12),
-       "video/mp4", false},
-      {"unknown kind", "just bytes", "application/octet-stream", true},
+       "video/mp4", cut},
+      {"unknown kind", "just bytes", "application/octet-stream", kNotMediaResult},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -292,8 +299,9 @@ TEST(Client, ACutOffResultIsNoResult) {
       cli.download_url(QString::fromStdString(srv.url("/f")), out.path(), "r",
                        row.type == "video/mp4");
     });
-    EXPECT_EQ(error, row.whole ? "<no error>" : "下载的文件不完整");
-    EXPECT_EQ(out.entries().size(), row.whole ? 1 : 0) << out.entries().join(",").toStdString();
+    EXPECT_EQ(error, row.error.isEmpty() ? "<no error>" : row.error);
+    EXPECT_EQ(out.entries().size(), row.error.isEmpty() ? 1 : 0)
+        << out.entries().join(",").toStdString();
   }
   TempDir out;
   const std::string half = kJpeg.substr(0, 8);
@@ -303,6 +311,88 @@ TEST(Client, ACutOffResultIsNoResult) {
             }),
             "下载的文件不完整");
   EXPECT_TRUE(out.entries().isEmpty());
+}
+
+// A result is what its mode makes, judged by its own bytes whatever the
+// link's type says: images of the three formats the service sends, movies
+// with a video track (a QuickTime one too); each kind refused as the other,
+// and files that only begin like one.
+TEST(Client, AResultIsAFileOfItsModesKind) {
+  ArkStandIn srv;
+  ArkMediaClient cli(QString::fromStdString(kKey), QString::fromStdString(srv.base_url()));
+  using lumitrel::test::kMp4;
+  using lumitrel::test::kWebpBytes;
+  using lumitrel::test::png_crc;
+  auto be = [](size_t v) {
+    return std::string{static_cast<char>((v >> 24) & 0xFF), static_cast<char>((v >> 16) & 0xFF),
+                       static_cast<char>((v >> 8) & 0xFF), static_cast<char>(v & 0xFF)};
+  };
+  auto chunk = [&](const std::string& type, const std::string& data) {
+    return be(data.size()) + type + data + be(png_crc(type + data));
+  };
+  const std::string signature("\x89PNG\r\n\x1a\n", 8);
+  const std::string ihdr = chunk("IHDR", be(1) + be(1) + std::string("\x08\x02\0\0\0", 5));
+  std::string bad_crc = kPng;
+  bad_crc[bad_crc.size() - 16] ^= 0x55;  // the image data's checksum
+  // A start of image, an application segment and a scan, but no frame header.
+  const std::string jpeg_no_frame("\xFF\xD8\xFF\xE0\x00\x04\x00\x00\xFF\xDA\x00\x02\x00\xFF\xD9",
+                                  15);
+  std::string quicktime;
+  const QString ffmpeg = QStandardPaths::findExecutable("ffmpeg");
+  TempDir made;
+  if (!ffmpeg.isEmpty()) {
+    QProcess p;
+    p.start(ffmpeg, {"-v", "error", "-y", "-f", "lavfi", "-i", "color=c=red:s=16x16:d=0.04:r=25",
+                     "-frames:v", "1", "-c:v", "mpeg4", "-f", "mov", made.file("m.mov")});
+    ASSERT_TRUE(p.waitForFinished(30000));
+    quicktime = TempDir::read(made.file("m.mov")).toStdString();
+    ASSERT_NE(quicktime.find("ftypqt"), std::string::npos);
+  }
+  struct Row {
+    std::string name, bytes;
+    bool video;
+    QString error;  // empty: saved
+  };
+  std::vector<Row> rows = {
+      {"a PNG", kPng, false, ""},
+      {"a JPEG", kJpeg, false, ""},
+      {"a WebP", kWebpBytes, false, ""},
+      {"an MP4", kMp4, true, ""},
+      {"an MP4 where an image belongs", kMp4, false, kNotMediaResult},
+      {"a PNG where a video belongs", kPng, true, kNotMediaResult},
+      {"a WebP where a video belongs", kWebpBytes, true, kNotMediaResult},
+      {"a PNG whose data fails its checksum", bad_crc, false, kNotMediaResult},
+      {"a PNG without image data", signature + ihdr + chunk("IEND", ""), false, kNotMediaResult},
+      {"a PNG whose first chunk is no header", signature + chunk("IDAT", "x") + ihdr, false,
+       kNotMediaResult},
+      {"a JPEG without a frame header", jpeg_no_frame, false, kNotMediaResult},
+      {"a RIFF of another kind", std::string("RIFF\x1c\0\0\0WAVEfmt ", 16) + std::string(20, '\0'),
+       false, kNotMediaResult},
+      {"a WebP without an image header",
+       std::string("RIFF\x1c\0\0\0WEBPJUNK", 16) + std::string(20, '\0'), false, kNotMediaResult},
+      {"a JSON error with a success status", R"({"error":{"code":"Expired"}})", true,
+       kNotMediaResult},
+  };
+  if (!quicktime.empty()) rows.push_back({"a QuickTime movie", quicktime, true, ""});
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    TempDir out;
+    // The link's own word is no evidence either way.
+    srv.on("GET", "/f", ArkStandIn::bytes(200, row.bytes, row.video ? "video/mp4" : "image/png"));
+    const QString error = error_of([&] {
+      cli.download_url(QString::fromStdString(srv.url("/f")), out.path(), "r", row.video);
+    });
+    EXPECT_EQ(error, row.error.isEmpty() ? "<no error>" : row.error);
+    EXPECT_EQ(out.entries().size(), row.error.isEmpty() ? 1 : 0)
+        << out.entries().join(",").toStdString();
+    if (!row.video) {
+      TempDir inline_out;
+      const QString b64 = QString::fromLatin1(QByteArray::fromStdString(row.bytes).toBase64());
+      EXPECT_EQ(error_of([&] { cli.save_b64_image(b64, inline_out.path(), "b"); }),
+                row.error.isEmpty() ? "<no error>" : row.error);
+      EXPECT_EQ(inline_out.entries().size(), row.error.isEmpty() ? 1 : 0);
+    }
+  }
 }
 
 TEST(Client, SaveBase64NamesByContent) {
@@ -318,8 +408,7 @@ TEST(Client, SaveBase64NamesByContent) {
   const std::vector<Row> rows = {
       {kJpeg, "img_001_01_7", "img_001_01_7.jpg"},
       {kPng, "a.png", "a.png.png"},
-      {std::string("RIFF\x08\0\0\0WEBPVP8 ", 16), "w", "w.webp"},
-      {"plain bytes", "u", "u.png"},
+      {lumitrel::test::kWebpBytes, "w", "w.webp"},
   };
   for (const auto& row : rows) {
     const QString path = cli.save_b64_image(b64(row.bytes), out.path(), row.hint);
@@ -332,6 +421,8 @@ TEST(Client, SaveBase64NamesByContent) {
   EXPECT_EQ(TempDir::read(cli.save_b64_image(wrapped, out.path(), "wrapped")).toStdString(), kJpeg);
 
   TempDir bad;
+  EXPECT_EQ(error_of([&] { cli.save_b64_image(b64("plain bytes"), bad.path(), "u"); }),
+            kNotMediaResult);
   EXPECT_NE(error_of([&] { cli.save_b64_image("QUJDRA=", bad.path(), "bad"); }), "<no error>");
   EXPECT_NE(error_of([&] { cli.save_b64_image("QUJDR", bad.path(), "bad"); }), "<no error>");
   EXPECT_TRUE(bad.entries().isEmpty());
@@ -440,8 +531,8 @@ TEST(Client, ADroppedPostIsNeverSentAgain) {
 
 TEST(Client, TimeoutsBoundEachWaitNotTheTransfer) {
   ArkStandIn srv;
-  // 10 pieces, one every 0.4 s: about 4 s in all, twice the time-out.
-  std::string body(10 * 100, 'x');
+  // 9 pieces, one every 0.4 s: about 3.6 s in all, past the time-out.
+  const std::string& body = lumitrel::test::kMp4;
   srv.on("GET", "/trickle", srv.trickle(body, 100, 0.4, "video/mp4"));
   srv.on("GET", "/stall", srv.stall_mid_body(std::string(100, 'x'), 1000, 6, "video/mp4"));
   srv.on("GET", "/api/v3/slow", srv.slow(6, ArkStandIn::json(200, "{}")));
@@ -449,8 +540,8 @@ TEST(Client, TimeoutsBoundEachWaitNotTheTransfer) {
                      nullptr, quick(2));
   TempDir out;
   const QString path =
-      cli.download_url(QString::fromStdString(srv.url("/trickle")), out.path(), "t");
-  EXPECT_EQ(TempDir::read(path).size(), 1000);
+      cli.download_url(QString::fromStdString(srv.url("/trickle")), out.path(), "t", true);
+  EXPECT_EQ(TempDir::read(path).toStdString(), body);
 
   TempDir stalled;
   EXPECT_NE(error_of([&] {
@@ -648,7 +739,8 @@ TEST(Client, DownloadsAreCapped) {
   });
   srv.on("GET", "/declared",
          ArkStandIn::bytes(200, std::string(size_t{3} << 20, 'v'), "video/mp4"));
-  srv.on("GET", "/fits", ArkStandIn::bytes(200, std::string(size_t{3} << 19, 'v'), "video/mp4"));
+  srv.on("GET", "/fits",
+         ArkStandIn::bytes(200, lumitrel::test::padded_mp4(size_t{3} << 19), "video/mp4"));
   TempDir out;
   EXPECT_EQ(error_of([&] {
               cli.download_url(QString::fromStdString(srv.url("/endless")), out.path(), "e");

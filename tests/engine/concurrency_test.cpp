@@ -231,7 +231,7 @@ TEST_F(ConcurrencyTest, PauseHoldsEveryPollLoopAndStartsNothing) {
        ArkStandIn::json(200, R"({"id":"cgt-1","status":"running"})"),
        ArkStandIn::json(200, R"({"id":"cgt-1","status":"succeeded","content":{"video_url":")" +
                                  srv.url("/v.mp4") + R"("}})")});
-  srv.on("GET", "/v.mp4", ArkStandIn::bytes(200, "mp4", "video/mp4"));
+  srv.on("GET", "/v.mp4", ArkStandIn::bytes(200, kMp4, "video/mp4"));
   form.var_mode.set_text(MODE_VIDEO);
   form.var_model.set_text("seedance-1-5-pro-251215");
   form.var_concurrency.set_text("2");

@@ -270,7 +270,7 @@ TEST_F(EngineTest, ReplyWithoutResult) {
 }
 
 TEST_F(EngineTest, Base64ResultIsSaved) {
-  const QByteArray jpeg("\xFF\xD8\xFF\xE0jpeg\xFF\xD9", 10);
+  const QByteArray jpeg = QByteArray::fromStdString(kJpegBytes);
   srv.on("POST", kImagesPath,
          ArkStandIn::json(200,
                           R"({"data":[{"b64_json":")" + jpeg.toBase64().toStdString() + R"("}]})"));

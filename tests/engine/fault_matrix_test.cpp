@@ -71,7 +71,8 @@ std::vector<Fault> faults() {
                    return ArkStandIn::bytes(200, "<html>maintenance</html>",
                                             type == "application/json" ? "text/html" : type);
                  },
-                 "^响应不是 JSON：<html>maintenance</html>$", ""});
+                 // A page where the result should be is no result.
+                 "^响应不是 JSON：<html>maintenance</html>$", "^结果链接返回的不是图片/视频$"});
   out.push_back({"empty body",
                  [](ArkStandIn&, ArkStandIn&, const std::string&, const std::string& type) {
                    return ArkStandIn::bytes(200, "", type);
@@ -205,7 +206,7 @@ void FaultMatrix::check_every_fault(int lanes) {
       form.var_mode.set_text(mode);
       srv.on("GET", "/src.png", ArkStandIn::bytes(200, png, "image/png"));
       srv.on("GET", "/result.png", ArkStandIn::bytes(200, png, "image/png"));
-      srv.on("GET", "/v.mp4", ArkStandIn::bytes(200, "video", "video/mp4"));
+      srv.on("GET", "/v.mp4", ArkStandIn::bytes(200, kMp4, "video/mp4"));
       srv.on("POST", kImagesPath, ArkStandIn::json(200, image_ok));
       srv.on("POST", kTasksPath, ArkStandIn::json(200, task_ok));
       srv.on("GET", std::string(kTasksPath) + "/cgt-1", ArkStandIn::json(200, poll_ok));

@@ -117,7 +117,12 @@ TEST(ResultMetadata, WhatCannotTakeItIsLeftAsItWas) {
   TempDir dir;
   const std::vector<std::pair<QString, QByteArray>> files = {
       {"a GIF", QByteArray("GIF89a\x01\x00\x01\x00\x00\x00\x00;", 14)},
-      {"an MP4 of boxes but no movie", QByteArray::fromStdString(kMp4)},
+      {"an MP4 of boxes but no movie", QByteArray("\0\0\0\x18"
+                                                  "ftypmp42\0\0\0\0mp42isom"
+                                                  "\0\0\0\x13"
+                                                  "mdat"
+                                                  "video-bytes",
+                                                  43)},
       {"a JPEG cut after its header", QByteArray("\xFF\xD8\xFF\xE0\x00\x10JFIF\x00", 11)},
   };
   for (const auto& [what, bytes] : files) {

@@ -368,6 +368,38 @@ TEST_F(MainWindowTest, ARunWithFailuresSaysSo) {
   EXPECT_EQ(log_lines().last(), "全部完成");
 }
 
+// A result link that first answers a page: the attempt fails and nothing is
+// saved; "重试失败项" then downloads the same link again, creating nothing.
+TEST_F(MainWindowTest, RetryFailedDownloadsAKeptImageLinkAgain) {
+  const QString out = work.file("out");
+  write_settings({{"outdir", out.toStdString()}});
+  std::atomic<int> created{0};
+  srv->on("POST", "/api/v3/images/generations",
+          [this, &created](const httplib::Request& req, httplib::Response& res) {
+            ++created;
+            ArkStandIn::json(200, R"({"data":[{"url":")" + srv->url("/result.png") + R"("}]})")(
+                req, res);
+          });
+  srv->on_sequence("GET", "/result.png",
+                   {ArkStandIn::bytes(200, "<html><body>稍后再试</body></html>", "text/html"),
+                    ArkStandIn::bytes(200, kPngBytes, "image/png")});
+  make_app();
+  type("ent_key", kTestKey);
+  click_tab("tab_img");
+  ASSERT_TRUE(wait_for([&] { return text_of("cb_mode") == "图片生成"; }));
+  type("txt_img_prompt", "灯塔");
+  ASSERT_TRUE(run_to_end());
+  EXPECT_TRUE(log_lines().contains("[1/1] 第1/1次失败：结果链接返回的不是图片/视频"))
+      << log_lines().join("\n").toStdString();
+  EXPECT_TRUE(TempDir::result_files(out).isEmpty());
+
+  ASSERT_TRUE(run_to_end(button_named("重试失败项")));
+  EXPECT_EQ(created, 1) << log_lines().join("\n").toStdString();
+  EXPECT_EQ(TempDir::result_files(out).filter(QRegularExpression("^img_001_01_\\d+\\.png$")).size(),
+            1)
+      << TempDir::result_files(out).join(",").toStdString();
+}
+
 // A press anywhere on the box opens its list at once, within the press (Qt's
 // own opening, so the release of the same click keeps it open: the real-X
 // tests click as a user does); another click opens it again.

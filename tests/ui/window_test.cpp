@@ -54,6 +54,21 @@ std::string real_png(int w, int h) {
   return bytes.toStdString();
 }
 
+// A PNG whose chunks and checksums are all in order but whose data is no
+// compressed picture.
+std::string undrawable_png() {
+  auto be = [](size_t v) {
+    return std::string{static_cast<char>((v >> 24) & 0xFF), static_cast<char>((v >> 16) & 0xFF),
+                       static_cast<char>((v >> 8) & 0xFF), static_cast<char>(v & 0xFF)};
+  };
+  auto chunk = [&](const std::string& type, const std::string& data) {
+    return be(data.size()) + type + data + be(png_crc(type + data));
+  };
+  return std::string("\x89PNG\r\n\x1a\n", 8) +
+         chunk("IHDR", be(1) + be(1) + std::string("\x08\x02\0\0\0", 5)) +
+         chunk("IDAT", "not a picture") + chunk("IEND", "");
+}
+
 }  // namespace
 
 TEST_F(WindowTest, ReadOnlyBoxesActOnlyOnTheUsersChoice) {
@@ -362,11 +377,13 @@ TEST_F(WindowTest, InEnglishTheWindowSpeaksItAndKeepsTheStoredWords) {
 
 TEST_F(WindowTest, ABurstOfResultsDecodesOnlyTheNewest) {
   write_settings({{"mode", "图片生成"}, {"preview_open", true}, {"auto_preview", true}});
-  // Eleven results that are not images, then a real one: decoding any of
-  // the first eleven would log "预览失败".
+  // Eleven results that are whole PNGs but no picture a decoder can draw (a
+  // chunk of their own in place of pixels the size names), then a real
+  // one: decoding any of the first eleven would log "预览失败".
   srv->on("POST", "/api/v3/images/generations",
           ArkStandIn::json(200, R"({"data":[{"url":")" + srv->url("/result.png") + R"("}]})"));
-  std::vector<ArkStandIn::Handler> answers(11, ArkStandIn::bytes(200, "not an image", "image/png"));
+  std::vector<ArkStandIn::Handler> answers(11,
+                                           ArkStandIn::bytes(200, undrawable_png(), "image/png"));
   answers.push_back(ArkStandIn::bytes(200, real_png(64, 48), "image/png"));
   srv->on_sequence("GET", "/result.png", answers);
   QMainWindow& a = make_app();

@@ -277,14 +277,21 @@ FailureReason explain_failure(const QString& error) {
   static const QRegularExpression colon(QStringLiteral("：|: "));
   r.brief = clean_words(text.section(colon, 0, 0), 20);
   // The program's own words: what a second try of the same request may mend.
-  static const char* const passing[] = {
-      QT_TRID_NOOP("下载失败 HTTP"),    QT_TRID_NOOP("网络等待超时"),
-      QT_TRID_NOOP("无法解析主机名"),   QT_TRID_NOOP("无法连接服务器"),
-      QT_TRID_NOOP("连接超时"),         QT_TRID_NOOP("TLS 安全连接失败"),
-      QT_TRID_NOOP("连接中断"),         QT_TRID_NOOP("传输已中止"),
-      QT_TRID_NOOP("视频任务超时"),     QT_TRID_NOOP("下载内容为空"),
-      QT_TRID_NOOP("下载的文件不完整"), QT_TRID_NOOP("创建结果未知"),
-      QT_TRID_NOOP("接口成功但未找到"), QT_TRID_NOOP("响应不是 JSON")};
+  static const char* const passing[] = {QT_TRID_NOOP("下载失败 HTTP"),
+                                        QT_TRID_NOOP("网络等待超时"),
+                                        QT_TRID_NOOP("无法解析主机名"),
+                                        QT_TRID_NOOP("无法连接服务器"),
+                                        QT_TRID_NOOP("连接超时"),
+                                        QT_TRID_NOOP("TLS 安全连接失败"),
+                                        QT_TRID_NOOP("连接中断"),
+                                        QT_TRID_NOOP("传输已中止"),
+                                        QT_TRID_NOOP("视频任务超时"),
+                                        QT_TRID_NOOP("下载内容为空"),
+                                        QT_TRID_NOOP("下载的文件不完整"),
+                                        QT_TRID_NOOP("创建结果未知"),
+                                        QT_TRID_NOOP("结果链接返回的不是图片/视频"),
+                                        QT_TRID_NOOP("接口成功但未找到"),
+                                        QT_TRID_NOOP("响应不是 JSON")};
   for (const char* p : passing) {
     if (text.contains(QString::fromUtf8(p)) || text.contains(tx(p))) {
       r.retryable = true;

@@ -473,6 +473,7 @@ Json attempt_event(const AttemptRecord& a) {
     line[field::kSent] = a.sent_at;
     line[field::kMarker] = a.marker.toStdString();
   }
+  if (!a.result_id.isEmpty()) line[field::kResultId] = a.result_id.toStdString();
   if (!a.usage.empty()) {
     Json usage = Json::object();
     if (a.usage.images > 0) usage[field::kImages] = a.usage.images;
@@ -498,6 +499,26 @@ Json send_event(const QString& run, int job, qint64 rep, const QString& model,
           {field::kMarker, marker.toStdString()},
           {field::kSent, sent_at},
           {field::kTime, journal_time(local_now()).toStdString()}};
+}
+
+Json result_event(const QString& run, int job, qint64 rep, const QString& result_id,
+                  const QStringList& urls) {
+  Json links = Json::array();
+  for (const QString& url : urls) links.push_back(url.toStdString());
+  const QDateTime now = local_now();
+  return {{field::kType, line_type::kResult.toStdString()},
+          {field::kRun, run.toStdString()},
+          {field::kJob, job},
+          {field::kRep, rep},
+          {field::kResultId, result_id.toStdString()},
+          {field::kUrls, std::move(links)},
+          {field::kTime, journal_time(now).toStdString()},
+          {field::kExpires, journal_time(now.addSecs(kTaskKeptSeconds)).toStdString()}};
+}
+
+QString new_result_id() {
+  return QStringLiteral("r-%1").arg(QRandomGenerator::global()->generate64(), 16, 16,
+                                    QLatin1Char('0'));
 }
 
 Json story_event(const QString& run, const QString& story, const QString& file,
@@ -605,6 +626,12 @@ bool has_fields_of_kind(const json_scan::Object& j, const json_scan::Value& type
     return named(field::kRun) && named(field::kName) && counted(field::kShot) &&
            counted(field::kRep);
   if (kind == "story") return named(field::kRun) && named(field::kName) && named(field::kFile);
+  if (kind == "send")
+    return named(field::kRun) && counted(field::kJob) && counted(field::kRep) &&
+           named(field::kMarker) && counted(field::kSent);
+  if (kind == "result")
+    return named(field::kRun) && counted(field::kJob) && counted(field::kRep) &&
+           named(field::kResultId);
   if (kind == "run" || kind == "end" || kind == "summary") return named(field::kRun);
   return true;
 }
@@ -637,6 +664,11 @@ std::optional<JournalEvent> event_of(const json_scan::Object& j) {
   if (e.type == line_type::kSend || e.type == line_type::kAttempt) {
     e.sent_at = std::max<qint64>(0, j.integer(field::kSent));
     e.marker = j.str(field::kMarker);
+  }
+  e.result_id = j.str(field::kResultId);
+  if (e.type == line_type::kResult) {
+    e.urls = j.strings(field::kUrls);
+    e.expires = j.str(field::kExpires);
   }
   const json_scan::Value inputs = j.get(field::kInputs);
   if (inputs.kind == json_scan::Kind::Object) e.inputs = std::string(inputs.raw);
@@ -689,6 +721,7 @@ std::optional<JournalEvent> event_of(const json_scan::Object& j) {
     a.reused = j.flag(field::kReused);
     a.sent_at = e.sent_at;
     a.marker = e.marker;
+    a.result_id = e.result_id;
     if (const auto c = j.get(field::kCost).number()) a.cost = Price{*c, j.str(field::kCurrency)};
   }
   return e;

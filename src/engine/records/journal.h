@@ -44,7 +44,7 @@ inline constexpr size_t kJournalLineMaxBytes = size_t{16} << 20;
 // prompt) are cut to this many characters.
 inline constexpr qsizetype kJournalTextChars = 65536;
 
-// The service keeps a video task's result this long.
+// The service keeps a video task's result, and an image's result link, this long.
 inline constexpr qint64 kTaskKeptSeconds = 24 * 3600;
 
 // Where a video attempt stands in a story of chained shots.
@@ -183,6 +183,21 @@ struct RetryItem {
   // to be looked for on the service before anything is created again.
   qint64 sent_at = 0;
   QString marker = {};
+  // Set: image result links the service still keeps, to download again
+  // instead of paying for new images.
+  QString result_id;
+  QStringList result_urls;
+};
+
+// Image result links an attempt was answered with and did not save, while
+// the service still keeps them.
+struct KeptResult {
+  QString result_id, run, mode, model, base_url;
+  int job = 0, jobs = 0;
+  qint64 rep = 0, count = 0;
+  QStringList urls;
+  QDateTime created, expires;
+  AttemptInputs inputs;  // what the attempt sent (its seed names the files)
 };
 
 // A run as its journal line names it.
@@ -219,7 +234,8 @@ struct JournalSummary {
   // The last run that sent requests (a recovery is not one), and what of it to run again.
   std::optional<JournalRun> last_run;
   std::vector<RetryItem> retry;
-  std::vector<StoryTake> story_takes;  // what a retry of a story goes on from
+  std::vector<StoryTake> story_takes;    // what a retry of a story goes on from
+  std::vector<KeptResult> kept_results;  // unsaved image results still on the service
   // Every task the last run created and every task not yet fetched.
   std::set<QString> known_tasks;
   std::set<QString> joined_stories;  // stories the last run (with its retries) joined
@@ -229,10 +245,11 @@ struct JournalSummary {
 // The output folder a form names, "./output" when it names none.
 QString output_folder(const QString& typed);
 
-// "发现 N 个未取回的视频任务" for the folder's journal, or empty when there is
-// nothing to fetch; a journal that cannot be read gives its error instead.
-// With `csv_key`, the results table is brought up to date in the same pass
-// (see catch_up_journal), its failure, if any, in `csv_error`.
+// "发现 N 个未取回的视频任务" for the folder's journal (and the image results
+// whose links are still kept), or empty when there is nothing to fetch; a
+// journal that cannot be read gives its error instead. With `csv_key`, the
+// results table is brought up to date in the same pass (see
+// catch_up_journal), its failure, if any, in `csv_error`.
 QString pending_tasks_message(const QString& folder, qint64* count = nullptr,
                               const std::atomic_bool* cancel = nullptr,
                               const QString* csv_key = nullptr, QString* csv_error = nullptr);
@@ -257,6 +274,7 @@ struct AttemptRecord {
   // State "unknown": when its creation was sent (seconds since 1970), and its mark.
   qint64 sent_at = 0;
   QString marker = {};
+  QString result_id = {};  // the image result links it was answered with (see result_event)
 };
 
 // One attempt of one run: its run id, job and repetition.
@@ -292,6 +310,12 @@ Json attempt_event(const AttemptRecord& a);
 // mark this client gave it.
 Json send_event(const QString& run, int job, qint64 rep, const QString& model,
                 const QString& marker, qint64 sent_at);
+// An image answer's result links not yet saved, under an id of their own:
+// written before they are downloaded, and again with those still unsaved
+// (none: the service no longer has them). They expire kTaskKeptSeconds on.
+Json result_event(const QString& run, int job, qint64 rep, const QString& result_id,
+                  const QStringList& urls);
+QString new_result_id();
 // `state`: "completed", "stopped" or "abandoned"; `reason` (may be empty) says who stopped it.
 Json end_event(const QString& run, const QString& state, qint64 succeeded, qint64 failed,
                const QString& reason);
@@ -303,6 +327,9 @@ struct JournalEvent {
   qint64 rep = 0;
   QString task_id;
   qint64 flex_expires_after = 0;      // "task" lines of the offline tier
+  QString result_id;                  // "result" and "attempt" lines
+  QStringList urls;                   // "result" lines: the links still unsaved
+  QString expires;                    // "result" lines: when the service drops them
   std::optional<std::string> inputs;  // "start" and "attempt" lines: the object's text
   std::optional<std::pair<QString, int>> story_pick;  // "pick" lines: the story and shot
   bool favourite = false;                             // "favourite" lines: starred or not

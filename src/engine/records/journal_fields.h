@@ -96,6 +96,9 @@ inline constexpr const char* kOn = "on";
 // A creation sent: when (seconds since 1970) and the mark the journal knows it by.
 inline constexpr const char* kSent = "sent";
 inline constexpr const char* kMarker = "marker";
+inline constexpr const char* kResultId = "result_id";
+inline constexpr const char* kUrls = "urls";
+inline constexpr const char* kExpires = "expires";
 }  // namespace field
 
 // The kinds of line ("type").
@@ -116,6 +119,9 @@ inline const QString kFavourite = QStringLiteral("favourite");
 inline const QString kRemoved = QStringLiteral("removed");
 // A paid creation about to be sent: written (on disk) before its request.
 inline const QString kSend = QStringLiteral("send");
+// An image answer's result links, kept until they are saved or expire: what
+// a failed download is fetched again from instead of paying for a new image.
+inline const QString kResult = QStringLiteral("result");
 }  // namespace line_type
 
 inline QString str(const Json& object, const char* name) {

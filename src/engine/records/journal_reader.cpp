@@ -89,6 +89,48 @@ PendingTask task_from_json(const Json& j) {
   return t;
 }
 
+Json kept_json(const KeptResult& k) {
+  Json urls = Json::array();
+  for (const QString& url : k.urls) urls.push_back(url.toStdString());
+  return {{field::kResultId, k.result_id.toStdString()},
+          {field::kRun, k.run.toStdString()},
+          {field::kMode, k.mode.toStdString()},
+          {field::kModel, k.model.toStdString()},
+          {field::kBaseUrl, k.base_url.toStdString()},
+          {field::kJob, k.job},
+          {field::kJobs, k.jobs},
+          {field::kRep, k.rep},
+          {field::kCount, k.count},
+          {field::kUrls, std::move(urls)},
+          {"created", k.created.isValid() ? journal_time(k.created).toStdString() : std::string()},
+          {field::kExpires,
+           k.expires.isValid() ? journal_time(k.expires).toStdString() : std::string()},
+          {field::kInputs, k.inputs.to_json(k.mode)}};
+}
+
+KeptResult kept_from_json(const Json& j) {
+  KeptResult k;
+  k.result_id = str(j, field::kResultId);
+  k.run = str(j, field::kRun);
+  k.mode = str(j, field::kMode);
+  k.model = str(j, field::kModel);
+  k.base_url = str(j, field::kBaseUrl);
+  k.job = static_cast<int>(num(j, field::kJob));
+  k.jobs = static_cast<int>(num(j, field::kJobs));
+  k.rep = num(j, field::kRep);
+  k.count = num(j, field::kCount);
+  if (const Json* urls = member(j, field::kUrls, Json::value_t::array)) {
+    for (const Json& u : *urls) {
+      if (u.is_string()) k.urls << QString::fromStdString(u.get<std::string>());
+    }
+  }
+  k.created = QDateTime::fromString(str(j, "created"), Qt::ISODate);
+  k.expires = QDateTime::fromString(str(j, field::kExpires), Qt::ISODate);
+  if (const Json* inputs = member(j, field::kInputs, Json::value_t::object))
+    k.inputs = AttemptInputs::from_json(*inputs);
+  return k;
+}
+
 Json strings_json(const std::set<QString>& items) {
   Json out = Json::array();
   for (const QString& s : items) out.push_back(s.toStdString());
@@ -153,8 +195,10 @@ LineGist gist_of(const JournalLine& l) {
     const json_scan::Object& j = *l.fields;
     const json_scan::Value run = j.get(field::kRun);
     const json_scan::Value task = j.get(field::kTaskId);
+    // An attempt answered with result links settles them: read whole.
     g.quick = run.is_string() && !run.escaped &&
-              (task.kind == json_scan::Kind::None || (task.is_string() && task.raw.empty()));
+              (task.kind == json_scan::Kind::None || (task.is_string() && task.raw.empty())) &&
+              j.get(field::kResultId).kind == json_scan::Kind::None;
     if (!g.quick) return g;
     g.run = run.raw;
     g.run_hash = std::hash<std::string_view>{}(g.run);
@@ -210,6 +254,8 @@ class Reader {
       on_pick(*line);
     } else if (line->type == line_type::kSend) {
       on_send(*line);
+    } else if (line->type == line_type::kResult) {
+      on_result(*line);
     } else if (line->type == line_type::kFavourite || line->type == line_type::kRemoved) {
       // Stars and trashed results are the gallery's: nothing for a run to carry on.
     } else {
@@ -295,6 +341,10 @@ class Reader {
       if (std::optional<RetryItem> item = retry_item(at, e, recoverable))
         out.retry.push_back(std::move(*item));
     }
+    for (const QString& id : kept_order_) {
+      if (auto k = kept_.find(id); k != kept_.end() && usable(k->second))
+        out.kept_results.push_back(k->second);
+    }
     return out;
   }
 
@@ -335,6 +385,7 @@ class Reader {
         entry[field::kSent] = e.sent_at;
         entry[field::kMarker] = e.marker.toStdString();
       }
+      if (!e.result_id.isEmpty()) entry[field::kResultId] = e.result_id.toStdString();
       entries.push_back(std::move(entry));
     }
     Json takes = Json::array();
@@ -360,6 +411,17 @@ class Reader {
                 {"entries", std::move(entries)},
                 {"open", std::move(open)}};
     if (summary_.last_run) out["last_run"] = run_json(*summary_.last_run);
+    Json kept = Json::array();
+    for (const QString& id : kept_order_) {
+      // Gone or expired links are of no use to a later read; one a last
+      // attempt names is still kept, so that its retry knows to make it anew.
+      auto k = kept_.find(id);
+      if (k == kept_.end() || (!usable(k->second) && !last_result_ids_.count(id))) continue;
+      kept.push_back(kept_json(k->second));
+    }
+    out["kept_results"] = std::move(kept);
+    out["saved_results"] = strings_json(saved_results_);
+    out["last_result_ids"] = strings_json(last_result_ids_);
     return out;
   }
 
@@ -411,6 +473,7 @@ class Reader {
       entry.state = str(e, field::kState);
       entry.sent_at = std::max<qint64>(0, num(e, field::kSent));
       entry.marker = str(e, field::kMarker);
+      entry.result_id = str(e, field::kResultId);
       last_entries_[{static_cast<int>(num(e, field::kJob)), num(e, field::kRep)}] =
           std::move(entry);
     }
@@ -420,6 +483,14 @@ class Reader {
         open_inputs_[{str(o, field::kRun), static_cast<int>(num(o, field::kJob)),
                       num(o, field::kRep)}] = inputs_text(*inputs);
     }
+    for (const Json& k : array_of(j, "kept_results")) {
+      KeptResult kept = kept_from_json(k);
+      if (kept.result_id.isEmpty() || kept_.count(kept.result_id)) continue;
+      kept_order_.push_back(kept.result_id);
+      kept_[kept.result_id] = std::move(kept);
+    }
+    saved_results_ = strings_from_json(j, "saved_results");
+    last_result_ids_ = strings_from_json(j, "last_result_ids");
     return true;
   }
 
@@ -427,11 +498,18 @@ class Reader {
   struct Entry {
     std::optional<std::string> inputs;  // the object's text
     QString task_id;
-    QString state;  // empty: began, never ended
+    QString state;      // empty: began, never ended
+    QString result_id;  // the image result links it was answered with
     // A creation sent whose outcome no line has told yet: when, and its mark.
     qint64 sent_at = 0;
     QString marker;
   };
+
+  // Links the service still keeps, for at most a day from when they were given.
+  bool usable(const KeptResult& k) const {
+    return !k.urls.isEmpty() && k.created.isValid() && k.created <= now_.addSecs(600) &&
+           k.created.secsTo(now_) < kTaskKeptSeconds && (!k.expires.isValid() || now_ < k.expires);
+  }
 
   // A task of the offline tier may wait until it expires, its result a day after.
   bool fresh(const PendingTask& t) const {
@@ -479,6 +557,8 @@ class Reader {
       last_task_ids_.clear();
       settled_.clear();
       failed_tasks_.clear();
+      last_result_ids_.clear();
+      saved_results_.clear();
     }
     summary_.last_run = info;
     set_last_run(e.run);
@@ -557,6 +637,7 @@ class Reader {
     const AttemptRecord& a = e.attempt;
     open_inputs_.erase({e.run, e.job, e.rep});
     if (!a.task_id.isEmpty()) settle(e);
+    if (!a.result_id.isEmpty()) settle_result(e);
     if (in_last_run(e)) {
       // A succeeded attempt is never run again: nothing of it is kept, so a
       // last run of a million attempts reads in little memory.
@@ -570,6 +651,10 @@ class Reader {
       if (!a.task_id.isEmpty()) {
         entry.task_id = a.task_id;
         last_task_ids_.insert(a.task_id);
+      }
+      if (!a.result_id.isEmpty()) {
+        entry.result_id = a.result_id;
+        last_result_ids_.insert(a.result_id);
       }
       entry.state = a.state.isEmpty() ? attempt_state::kFailed : a.state;
       // Only an attempt that says its creation's outcome is unknown keeps it so.
@@ -611,6 +696,65 @@ class Reader {
     if (summary_.story_takes.size() < kMostTakes) summary_.story_takes.push_back(std::move(t));
   }
 
+  // Result links given to an attempt (the first line of an id), or those
+  // still unsaved after a download (a later one; none: gone).
+  void on_result(const JournalEvent& e) {
+    if (e.result_id.isEmpty()) return;
+    auto it = kept_.find(e.result_id);
+    if (it == kept_.end()) {
+      const JournalRun& info = runs_[e.run];
+      KeptResult k;
+      k.result_id = e.result_id;
+      k.run = e.run;
+      k.mode = info.mode;
+      k.model = info.model;
+      k.base_url = info.base_url;
+      k.job = e.job;
+      k.jobs = info.jobs;
+      k.rep = e.rep;
+      k.count = info.count;
+      k.created = QDateTime::fromString(e.time, Qt::ISODate);
+      // Never later than the service keeps them, whatever the line says.
+      const QDateTime said = QDateTime::fromString(e.expires, Qt::ISODate);
+      k.expires = k.created.addSecs(kTaskKeptSeconds);
+      if (said.isValid() && said < k.expires) k.expires = said;
+      const std::string* opened = nullptr;
+      if (in_last_run(e)) {
+        if (auto l = last_entries_.find({e.job, e.rep});
+            l != last_entries_.end() && l->second.inputs)
+          opened = &*l->second.inputs;
+      }
+      if (auto open = open_inputs_.find({e.run, e.job, e.rep});
+          !opened && open != open_inputs_.end())
+        opened = &open->second;
+      if (opened) k.inputs = AttemptInputs::from_text(*opened);
+      kept_order_.push_back(e.result_id);
+      it = kept_.emplace(e.result_id, std::move(k)).first;
+    }
+    it->second.urls = e.urls;
+    if (in_last_run(e)) {
+      last_entries_[{e.job, e.rep}].result_id = e.result_id;
+      last_result_ids_.insert(e.result_id);
+    }
+  }
+
+  // An attempt that saved result links, or did not.
+  void settle_result(const JournalEvent& e) {
+    const AttemptRecord& a = e.attempt;
+    auto it = kept_.find(a.result_id);
+    if (a.state != attempt_state::kSucceeded) {
+      // Its own line holds the inputs whole, the seed that names its files among them.
+      if (it != kept_.end() && e.inputs && !a.inputs.prompt.isEmpty()) it->second.inputs = a.inputs;
+      return;
+    }
+    if (it != kept_.end()) {
+      kept_.erase(it);
+      if (kept_order_.size() > 2 * kept_.size() + 1024)
+        std::erase_if(kept_order_, [&](const QString& id) { return !kept_.count(id); });
+    }
+    if (in_last_run(e) || last_result_ids_.count(a.result_id)) saved_results_.insert(a.result_id);
+  }
+
   // An attempt that fetched a task, or saw the service end it.
   void settle(const JournalEvent& e) {
     const AttemptRecord& a = e.attempt;
@@ -646,6 +790,16 @@ class Reader {
       for (auto it = recorded.begin(); it != recorded.end(); ++it) inputs[it.key()] = it.value();
     }
     item.inputs = AttemptInputs::from_json(inputs);
+    if (!e.result_id.isEmpty()) {
+      // Saved since (a recovery); else downloaded again while the service keeps it.
+      if (saved_results_.count(e.result_id)) return std::nullopt;
+      if (auto k = kept_.find(e.result_id); k != kept_.end() && usable(k->second)) {
+        item.result_id = e.result_id;
+        item.result_urls = k->second.urls;
+        if (!item.inputs.seed) item.inputs.seed = k->second.inputs.seed;
+        return item;
+      }
+    }
     item.inputs.seed.reset();  // a new seed for a new try
     if (!e.task_id.isEmpty()) {
       if (settled_.count(e.task_id)) {
@@ -672,6 +826,11 @@ class Reader {
   std::set<QString> settled_, failed_tasks_;
   std::set<QString> last_task_ids_;  // the tasks last_entries_ name
   std::set<QString> later_tasks_;    // tasks of other runs (recoveries) since the last began
+  // Image result links not yet saved, by id, in the order they were given.
+  std::map<QString, KeptResult> kept_;
+  std::vector<QString> kept_order_;
+  // Result ids the last run's attempts name, and those of them saved since.
+  std::set<QString> last_result_ids_, saved_results_;
   QString last_run_id_;
   std::string last_run_utf8_;  // the same, as the journal's bytes spell it
   size_t last_run_hash_ = std::hash<std::string_view>{}(std::string_view());
@@ -895,9 +1054,14 @@ QString pending_tasks_message(const QString& folder, qint64* count, const std::a
     } else {
       summary = read_journal(dir, now, cancel);
     }
-    if (count) *count = static_cast<qint64>(summary.recoverable.size());
-    if (summary.recoverable.empty()) return QString();
-    return tx("发现 %1 个未取回的视频任务").arg(summary.recoverable.size());
+    const auto tasks = static_cast<qint64>(summary.recoverable.size());
+    const auto images = static_cast<qint64>(summary.kept_results.size());
+    if (count) *count = tasks + images;
+    QStringList found;
+    if (tasks > 0) found << tx("发现 %1 个未取回的视频任务").arg(tasks);
+    // Paid for, not saved, and still on the service for a while.
+    if (images > 0) found << tx("发现 %1 个未保存的图片结果，结果链接仍有效").arg(images);
+    return found.join(tx("；"));
   } catch (const std::exception& e) {
     return strip_controls(error_message(e));
   }

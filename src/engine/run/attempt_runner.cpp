@@ -11,6 +11,7 @@
 #include "catalogue/catalogue.h"
 #include "client/json_util.h"
 #include "client/log_text.h"
+#include "client/result_file.h"
 #include "engine/form/model_choices.h"
 #include "engine/form/run_limits.h"
 #include "engine/inputs/local_image.h"
@@ -111,8 +112,8 @@ ArkMediaClient::Finish AttemptRunner::metadata_writer(const Attempt& a) const {
   r.prompt = clean(a.in.prompt);
   r.negative_prompt = clean(a.in.negative_prompt);
   r.model = a.model;
-  r.mode = run_.plan.mode;
-  r.size = run_.plan.mode == MODE_VIDEO
+  r.mode = mode_of(a);
+  r.size = mode_of(a) == MODE_VIDEO
                ? QStringList{a.in.resolution, a.in.ratio,
                              a.in.duration.isEmpty() ? QString() : a.in.duration + u's'}
                      .join(u' ')
@@ -170,8 +171,14 @@ QString AttemptRunner::prefix(const Attempt& a) const {
   return QStringLiteral("[%1/%2] ").arg(a.idx).arg(run_.plan.n);
 }
 
+const QString& AttemptRunner::mode_of(const Attempt& a) const {
+  return a.result_mode.isEmpty() ? run_.plan.mode : a.result_mode;
+}
+
 void AttemptRunner::run(Attempt& a) {
-  if (!a.task_id.isEmpty()) {
+  if (!a.result_urls.isEmpty()) {
+    fetch_kept_results(a);
+  } else if (!a.task_id.isEmpty()) {
     run_.log(prefix(a) + tx("找回视频任务 task_id=") + cut_text(a.task_id, kServerWordChars));
     finish_video(a);
   } else if (run_.plan.mode == MODE_EDIT) {
@@ -188,7 +195,6 @@ void AttemptRunner::save_images(Attempt& a, const ImageResult& result, const QSt
     throw ArkError(tx("接口成功但未找到图片结果：") +
                    left_chars(mask_secrets(json_text(result.response), run_.key), 500));
   }
-  const QString p = prefix(a);
   // The first image's rewrite stands for the answer's.
   const Json* data = deep_get(result.response, {"data"});
   const Json* revised = data && data->is_array() && !data->empty()
@@ -205,15 +211,39 @@ void AttemptRunner::save_images(Attempt& a, const ImageResult& result, const QSt
   a.usage.images = generated && generated->is_number_integer() && generated->get<qint64>() >= 0
                        ? generated->get<qint64>()
                        : static_cast<qint64>(result.items.size());
+  // Links are billed images the service keeps a day: on disk before they
+  // are downloaded, so that a failed download (or a crash) fetches them again.
+  QStringList urls;
+  for (const ImageResult::Item& item : result.items) {
+    if (item.url) urls << *item.url;
+  }
+  if (!urls.isEmpty()) {
+    a.result_id = new_result_id();
+    run_.plan.journal->append(result_event(run_.plan.run_id, a.idx, a.c, a.result_id, urls), true);
+  }
+  save_items(a, result.items, stem_prefix);
+}
+
+void AttemptRunner::save_items(Attempt& a, const std::vector<ImageResult::Item>& items,
+                               const QString& stem_prefix) {
+  const QString p = prefix(a);
   const QString stem = free_stem(
       a, a.stem(stem_prefix, QString::number(a.in.seed.value_or(0)), run_.plan.name_template));
   const ArkMediaClient::Finish finish = metadata_writer(a);
   if (run_.stage) run_.stage(a.idx, a.c, tx("下载中"));
   // Every image of a group answer is billed: each is saved, even when another fails.
   QString first_error;
-  qsizetype failures = 0;
-  for (size_t i = 0; i < result.items.size(); ++i) {
-    const ImageResult::Item& item = result.items[i];
+  ErrorKind first_kind = ErrorKind::Other;
+  long first_status = 0;
+  qsizetype failures = 0, present = 0;
+  // The links still owed in their places (saved ones empty): fetched again,
+  // each keeps the name it would have had.
+  QStringList unsaved;
+  for (size_t i = 0; i < items.size(); ++i) {
+    const ImageResult::Item& item = items[i];
+    unsaved << QString();
+    if (!item.url && !item.b64) continue;  // saved before
+    ++present;
     const QString name = i == 0 ? stem : stem + QStringLiteral("_%1").arg(i + 1);
     QString path;
     try {
@@ -223,7 +253,12 @@ void AttemptRunner::save_images(Attempt& a, const ImageResult& result, const QSt
     } catch (const ArkError& e) {
       if (run_.abort) throw;
       ++failures;
-      if (first_error.isEmpty()) first_error = e.message();
+      if (item.url) unsaved.back() = *item.url;
+      if (first_error.isEmpty()) {
+        first_error = e.message();
+        first_kind = e.kind();
+        first_status = e.http_status();
+      }
       run_.log(p + tx("第 %1 张保存失败：").arg(i + 1) + e.message());
       continue;
     }
@@ -232,14 +267,49 @@ void AttemptRunner::save_images(Attempt& a, const ImageResult& result, const QSt
     run_.log(p + tx("第%1/%2次完成：").arg(a.c).arg(run_.plan.count) + path);
     run_.show_image(path);
   }
-  const auto total = static_cast<qsizetype>(result.items.size());
+  const qsizetype total = present;
   if (total > 1) {
     run_.log(p + tx("第%1/%2次共得到 %3 张图").arg(a.c).arg(run_.plan.count).arg(total));
   }
+  // Those saved are not fetched again: the links still owed replace the list.
+  if (!a.result_id.isEmpty() && failures > 0 && failures < total)
+    run_.plan.journal->append(result_event(run_.plan.run_id, a.idx, a.c, a.result_id, unsaved),
+                              true);
   if (failures > 0) {
     throw ArkError(
         total > 1 ? tx("组图 %1 张中 %2 张未能保存：%3").arg(total).arg(failures).arg(first_error)
-                  : first_error);
+                  : first_error,
+        first_kind, first_status);
+  }
+}
+
+void AttemptRunner::fetch_kept_results(Attempt& a) {
+  const auto owed = std::count_if(a.result_urls.begin(), a.result_urls.end(),
+                                  [](const QString& url) { return !url.isEmpty(); });
+  run_.log(prefix(a) + tx("从保存的结果链接重新下载（不再重新生成、不再计费）：%1 张").arg(owed));
+  // Only the web's links: a journal is a file of the folder, never a way to
+  // read another file of this machine into it.
+  std::vector<ImageResult::Item> items;
+  bool any = false;
+  for (const QString& url : a.result_urls) {
+    const bool web = url.startsWith(QStringLiteral("https://"), Qt::CaseInsensitive) ||
+                     url.startsWith(QStringLiteral("http://"), Qt::CaseInsensitive);
+    items.push_back({web ? std::optional<QString>(url) : std::nullopt, std::nullopt});
+    any = any || web;
+  }
+  if (!any) throw ArkError(tx(kNotMediaResult));
+  try {
+    save_items(a, items,
+               mode_of(a) == MODE_EDIT ? QStringLiteral("edit_") : QStringLiteral("img_"));
+  } catch (const ArkError& e) {
+    // The service no longer has them: a later retry makes the images anew.
+    if (!run_.abort && a.files.isEmpty() &&
+        (e.http_status() == 403 || e.http_status() == 404 || e.http_status() == 410)) {
+      run_.plan.journal->append(result_event(run_.plan.run_id, a.idx, a.c, a.result_id, {}), true);
+      throw ArkError(tx("结果链接已失效，可再次重试以重新生成：") + e.message(), e.kind(),
+                     e.http_status());
+    }
+    throw;
   }
 }
 

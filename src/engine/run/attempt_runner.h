@@ -68,6 +68,12 @@ struct Attempt {
   qint64 sent_at = 0;
   QString marker = {};
   bool creation_unknown = false;
+  // Image result links the service gave and keeps (see result_event): set
+  // before an attempt downloads them; given, the attempt downloads them again
+  // instead of creating anything.
+  QString result_id = {};
+  QStringList result_urls = {};
+  QString result_mode = {};  // the mode that made them, when the run's is another's
 
   // The seed the attempt sends: its recorded one when it is made again, else a fresh one.
   void pick_seed();
@@ -108,6 +114,14 @@ class AttemptRunner {
   bool cancel_if_queued(Attempt& a);
   // The shared end of both image attempts: every image saved, logged and shown.
   void save_images(Attempt& a, const ImageResult& result, const QString& stem_prefix);
+  // The images of an answer, or of links kept from one, saved; links left
+  // unsaved are kept in the journal under the attempt's result id.
+  void save_items(Attempt& a, const std::vector<ImageResult::Item>& items,
+                  const QString& stem_prefix);
+  // An earlier answer's images downloaded again from the links the service keeps.
+  void fetch_kept_results(Attempt& a);
+  // The mode that makes the attempt's results.
+  const QString& mode_of(const Attempt& a) const;
   // A local image as a data URL, its name, size and pixel size logged.
   QString inline_local_image(const QString& path, const QString& line_head);
   QString prefix(const Attempt& a) const;

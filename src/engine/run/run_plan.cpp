@@ -14,6 +14,7 @@
 #include "client/ark_error.h"
 #include "client/local_clock.h"
 #include "client/log_text.h"
+#include "client/result_file.h"
 #include "engine/cost/estimate.h"
 #include "engine/form/run_limits.h"
 #include "engine/run/story_join.h"
@@ -30,6 +31,32 @@ QString site_host(const QString& url) {
   return u.port() > 0 ? host + QStringLiteral(":%1").arg(u.port()) : host;
 }
 
+namespace {
+
+// Images paid for and not saved are downloaded from the links the service
+// still keeps, each with the inputs that made it; only the site configured
+// now is asked, as for tasks.
+void add_kept_results(RunRequest& request, const JournalSummary& summary, const QString& site,
+                      std::map<QString, int>& elsewhere) {
+  for (const KeptResult& k : summary.kept_results) {
+    if (!same_site(k.base_url, site)) {
+      ++elsewhere[site_host(k.base_url)];
+      continue;
+    }
+    if (request.items.empty()) request.mode = k.mode;
+    RunRequest::Item item{k.job, k.rep, k.inputs, QString(), k.model};
+    item.result_id = k.result_id;
+    item.result_urls = k.urls;
+    item.result_mode = k.mode;
+    request.items.push_back(std::move(item));
+    request.jobs_total = std::max(request.jobs_total, k.jobs);
+    request.count = std::max(request.count, k.count);
+    if (request.model.isEmpty()) request.model = k.model;
+  }
+}
+
+}  // namespace
+
 PlannedRequest recovery_request(const JournalSummary& summary, const QString& site) {
   PlannedRequest out;
   for (const PendingTask& t : summary.lost) {
@@ -43,7 +70,7 @@ PlannedRequest recovery_request(const JournalSummary& summary, const QString& si
       if (r.task_id.isEmpty() && r.sent_at > 0) unknown.push_back(&r);
     }
   }
-  if (summary.recoverable.empty() && unknown.empty()) {
+  if (summary.recoverable.empty() && unknown.empty() && summary.kept_results.empty()) {
     out.refusal = RunStart::refused(BoxKind::Info, tx("提示"), tx("没有需要找回的视频任务"));
     return out;
   }
@@ -84,6 +111,7 @@ PlannedRequest recovery_request(const JournalSummary& summary, const QString& si
     out.log
         << tx("%1 个视频创建结果未知：先在服务的任务列表中查找，找到则取回").arg(unknown.size());
   }
+  add_kept_results(request, summary, site, elsewhere);
   for (const auto& [host, n] : elsewhere) {
     out.log << tx("%1 个任务属于另一个站点（%2），请切换到该站点后再找回").arg(n).arg(host);
   }
@@ -132,6 +160,8 @@ PlannedRequest retry_request(JournalSummary summary, const QString& site) {
     RunRequest::Item item{r.job, r.rep, std::move(r.inputs), r.task_id, model};
     item.sent_at = r.sent_at;
     item.marker = r.marker;
+    item.result_id = r.result_id;
+    item.result_urls = r.result_urls;
     if (r.sent_at > 0) {
       const QString when =
           QDateTime::fromSecsSinceEpoch(r.sent_at).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
@@ -213,6 +243,9 @@ PlannedAttempt planned_attempt(const RunPlan& plan, qint64 k) {
     a.same_seed = item.same_seed;
     a.sent_at = item.sent_at;
     a.marker = item.marker;
+    a.result_id = item.result_id;
+    a.result_urls = item.result_urls;
+    a.result_mode = item.result_mode;
     return a;
   }
   if (plan.table) {
@@ -450,6 +483,8 @@ std::unique_ptr<RunPlan> make_run_plan(RunRequest& request, const Form& form,
     plan.mode = batch ? form.var_mode.text() : request.mode;
     plan.outdir = output_folder(form.var_outdir.text());
     make_dirs(plan.outdir);
+    if (const int left = remove_stale_temporaries(plan.outdir); left > 0)
+      log << tx("已清理 %1 个中断的下载留下的临时文件").arg(left);
     plan.name_template = form.var_name_template.text().trimmed();
     if (batch) {
       plan.base_url = norm_base_url(form.var_base_url.text());

@@ -58,6 +58,10 @@ struct RunRequest {
     // none): looked for on the service before anything is created again.
     qint64 sent_at = 0;
     QString marker = {};
+    // Image result links still kept by the service: downloaded, never created again.
+    QString result_id = {};
+    QStringList result_urls = {};
+    QString result_mode = {};  // the mode that made them, when the run's is another's
   };
   std::vector<Item> items;
   // A batch from a task table: one job per row, each row's own settings.
@@ -82,7 +86,8 @@ struct PlannedRequest {
   QStringList log;
 };
 
-// "找回视频": the unfetched tasks of `summary` that belong to `site`.
+// "找回视频": the unfetched tasks of `summary` that belong to `site`, and
+// the image results whose links the service still keeps.
 PlannedRequest recovery_request(const JournalSummary& summary, const QString& site);
 // "重试失败项": what the last run of `summary` still owes, against `site`.
 PlannedRequest retry_request(JournalSummary summary, const QString& site);
@@ -186,6 +191,9 @@ struct PlannedAttempt {
   bool audio_set = false;  // a table row said whether to make sound
   qint64 sent_at = 0;      // a creation whose outcome is unknown (see RunRequest::Item)
   QString marker = {};
+  QString result_id;       // see RunRequest::Item
+  QStringList result_urls;
+  QString result_mode;
 };
 PlannedAttempt planned_attempt(const RunPlan& plan, qint64 k);
 

@@ -191,6 +191,9 @@ void Scheduler::run_attempt(RunContext& run, ArkMediaClient& cli, qint64 k,
   a.sent_at = planned.sent_at;
   a.marker = planned.marker;
   a.audio_set = planned.audio_set;
+  a.result_id = planned.result_id;
+  a.result_urls = planned.result_urls;
+  a.result_mode = planned.result_mode;
   QString blocked;
   const bool final = story && !story->draft_task.isEmpty();
   if (final) {
@@ -261,7 +264,7 @@ void Scheduler::run_attempt(RunContext& run, ArkMediaClient& cli, qint64 k,
             .arg(format_money(plan.max_cost, cost->currency),
                  format_money(*total, cost->currency)));
   }
-  AttemptRecord record{plan.run_id,   plan.mode,
+  AttemptRecord record{plan.run_id,   a.result_mode.isEmpty() ? plan.mode : a.result_mode,
                        a.model,       a.idx,
                        a.c,           a.in,
                        state,         error,
@@ -274,6 +277,7 @@ void Scheduler::run_attempt(RunContext& run, ArkMediaClient& cli, qint64 k,
     record.sent_at = a.sent_at;
     record.marker = a.marker;
   }
+  record.result_id = a.result_id;
   if (plan.board) {
     plan.board->finished(
         k, {state == attempt_state::kSucceeded, a.file, a.last_frame, a.task_id, a.in.seed});
