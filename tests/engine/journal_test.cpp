@@ -479,9 +479,9 @@ TEST_F(JournalTest, AGroupIsAskedOnlyOfModelsThatTakeIt) {
   form.var_img_group.set_flag(true);
   form.var_img_max_images.set_text("99");
   run(image_jobs({"最多十五张"}));
-  form.var_model.set_text("seedream-3-0-t2i-250415");
-  form.var_img_size.set_text("1024x1024");
-  run(image_jobs({"经典模型"}));
+  form.var_model.set_text("seedream-5-5-261028");
+  form.var_img_size.set_text("2K");
+  run(image_jobs({"不成组的模型"}));
   const auto sent = bodies(kImagesPath);
   ASSERT_EQ(sent.size(), 3u);
   EXPECT_FALSE(sent[0].contains("sequential_image_generation"));

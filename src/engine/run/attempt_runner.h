@@ -86,6 +86,8 @@ class AttemptRunner {
   void edit(Attempt& a);
   void image(Attempt& a);
   void video(Attempt& a);
+  // The task type, ratio and duration a video request sends under the service's rules.
+  void apply_task_rules(Attempt& a, VideoRequest& req);
   // Polls a created task to its end and downloads its video.
   void finish_video(Attempt& a);
   // At a stop: cancels the attempt's task when the service has not started it.
