@@ -72,7 +72,7 @@ This session can still use the key in the box; after closing the program it must
         <source></source>
         <translation> s</translation>
     </message>
-    <message id="# Lumitrel 价格表：估算费用用，不是账单。价格变动时请在此修改，保存后下次运行生效。&#10;# 每行：站点 模型 单位 单价 币种&#10;#   站点：cn（中国站）、intl（国际站）或 *（任一站点）&#10;#   模型：模型名的开头，不含 doubao- 和日期，如 seedream-4-5&#10;#   单位：image（每张图）；image@1K 等（该尺寸每张图）；reference_image（每张参考图）；&#10;#         video、video_audio（有声）、video_flex（离线）、video_audio_flex：每百万视频 tokens&#10;# 此处未列出的模型按模型表（models.json）中的价格估算。&#10;">
+    <message id="# Lumitrel 价格表：估算费用用，不是账单。价格变动时请在此修改，保存后下次运行生效。&#10;# 每行：站点 模型 单位 单价 币种&#10;#   站点：cn（中国站）、intl（国际站）或 *（任一站点）&#10;#   模型：模型名的开头，不含 doubao- 和日期，如 seedream-4-5&#10;#   单位：image（每张图）；image@1K 等（该尺寸每张图）；reference_image（每张参考图）；&#10;#         video、video_audio（有声）、video_flex（离线）、video_audio_flex：每百万视频 tokens&#10;#         video@1080p 等（该分辨率）；video_input、video_input@1080p（含参考视频）：每百万视频 tokens&#10;# 此处未列出的模型按模型表（models.json）中的价格估算。&#10;">
         <location filename="src/engine/cost/prices.cpp"/>
         <source></source>
         <translation># Lumitrel price table: for estimated costs, not a bill. Edit it here when prices change; it applies from the next run.
@@ -81,6 +81,7 @@ This session can still use the key in the box; after closing the program it must
 #   model: the start of the model name, without doubao- and the date, e.g. seedream-4-5
 #   unit: image (per image); image@1K etc. (per image of that size); reference_image (per reference image);
 #         video, video_audio (with sound), video_flex (offline), video_audio_flex: per million video tokens
+#         video@1080p etc. (at that resolution); video_input, video_input@1080p (with a reference video): per million video tokens
 # Models not listed here are estimated at the prices of the model table (models.json).
 </translation>
     </message>
@@ -283,6 +284,11 @@ This session can still use the key in the box; after closing the program it must
         <location filename="src/engine/records/results_page.cpp"/>
         <source></source>
         <translation>&lt;details class="small"&gt;&lt;summary&gt;Details&lt;/summary&gt;&lt;pre&gt;%1&lt;/pre&gt;&lt;/details&gt;</translation>
+    </message>
+    <message id="&lt;div class=&quot;small cost&quot;&gt;费用：预计 %1 · 按计费用量 %2&lt;/div&gt;">
+        <location filename="src/engine/records/results_page.cpp"/>
+        <source></source>
+        <translation>&lt;div class="small cost"&gt;Cost: expected %1 · by billed usage %2&lt;/div&gt;</translation>
     </message>
     <message id="&lt;div class=&quot;small&quot;&gt;&lt;span class=&quot;state&quot;&gt;%1&lt;/span&gt; · 种子 %2&lt;/div&gt;">
         <location filename="src/engine/records/grid_page.cpp"/>
@@ -4100,6 +4106,11 @@ Tip: with ffmpeg in the program's folder, the first frame is taken automatically
         <source></source>
         <translation>Cost cap: this run's estimated cost is %1. Not started.</translation>
     </message>
+    <message id="费用对照：发送前预计约 %1，按服务计费的用量约 %2（均按价格表估算）">
+        <location filename="src/engine/run/run_records.cpp"/>
+        <source></source>
+        <translation>Cost check: about %1 expected before sending, about %2 by the usage the service billed (both at the price table's prices)</translation>
+    </message>
     <message id="费用数值">
         <location filename="src/engine/records/results_csv.cpp"/>
         <source></source>
@@ -4469,6 +4480,16 @@ Tip: with ffmpeg in the program's folder, the first frame is taken automatically
         <location filename="src/engine/cost/estimate.cpp"/>
         <source></source>
         <translation>About %1 images</translation>
+    </message>
+    <message id="预计费用币种">
+        <location filename="src/engine/records/results_csv.cpp"/>
+        <source></source>
+        <translation>Expected cost currency</translation>
+    </message>
+    <message id="预计费用数值">
+        <location filename="src/engine/records/results_csv.cpp"/>
+        <source></source>
+        <translation>Expected cost amount</translation>
     </message>
     <message id="颜色=红,蓝,绿；背景=@背景.txt（提示词里写 {颜色}）">
         <location filename="src/ui/grid_bar.cpp"/>

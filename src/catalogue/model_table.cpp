@@ -203,19 +203,34 @@ void read_references(EntryReader& r, ModelRules& rules) {
   }
 }
 
-void read_prices(EntryReader& r, ModelPrices& p) {
-  const Json* j = r.take("prices");
+void read_prices(EntryReader& r, ModelPrices& p, const char* member = "prices") {
+  const Json* j = r.take(member);
   if (!j) return;
-  const Json& o = r.object(*j, QStringLiteral("prices"));
+  const QString name = QString::fromLatin1(member);
+  const Json& o = r.object(*j, name);
   check_members(o,
                 {"currency", "image", "image_by_size", "reference_image", "video", "video_audio",
-                 "video_flex", "video_audio_flex", "secondary"},
-                QStringLiteral("prices"), r);
+                 "video_flex", "video_audio_flex", "video_by_resolution", "video_input",
+                 "video_input_by_resolution", "secondary"},
+                name, r);
   auto amount = [&](const char* key, double& out) {
     if (o.contains(key))
-      out = EntryReader::number_in(o[key], QStringLiteral("prices.") + QString::fromLatin1(key), 0,
-                                   1e6, r);
+      out = EntryReader::number_in(o[key], name + u'.' + QString::fromLatin1(key), 0, 1e6, r);
   };
+  amount("video_input", p.video_input);
+  for (const char* key : {"video_by_resolution", "video_input_by_resolution"}) {
+    if (!o.contains(key)) continue;
+    const QString field = name + u'.' + QString::fromLatin1(key);
+    const Json& by = r.object(o[key], field);
+    auto& out = std::string(key) == "video_by_resolution" ? p.video_by_resolution
+                                                          : p.video_input_by_resolution;
+    for (const auto& [res, value] : by.items()) {
+      const QString word = QString::fromStdString(res).toLower();
+      if (!VIDEO_RESOLUTIONS.contains(word))
+        r.fail(field + u'.' + word, tx("“%1”不在 %2 之中").arg(word, VIDEO_RESOLUTIONS.join(u'/')));
+      out[word] = EntryReader::number_in(value, field + u'.' + word, 0, 1e6, r);
+    }
+  }
   amount("image", p.image);
   amount("reference_image", p.reference_image);
   amount("video", p.video);
@@ -331,6 +346,7 @@ ModelEntry read_entry(const Json& value) {
   if (e.rules.edits && e.rules.mode != MODE_IMAGE)
     r.fail(QStringLiteral("edits"), tx("只有图片生成模型可兼作编辑"));
   read_prices(r, e.prices);
+  read_prices(r, e.cn_prices, "cn_prices");
   r.take("about");  // notes for people: where each figure comes from
   r.unknown_fields();
   return e;

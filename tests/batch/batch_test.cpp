@@ -1189,3 +1189,48 @@ TEST_F(BatchTest, AnAudioRefusalRetriedWithoutAudioSucceeds) {
 }
 
 }  // namespace
+
+namespace {
+
+// The estimate of a 5 s 720p Seedance 2.0 clip is what the sandbox then
+// bills, to the cent: tokens by the same documented formula (written apart
+// on the sandbox's side) at the same price; the journal, the CSV and the
+// run's end say both.
+TEST_F(BatchTest, AnEstimateMatchesTheBill) {
+  const QStringList clip{"--mode",       "视频生成", "--model",    "dreamina-seedance-2-0-260128",
+                         "--prompt",     "海浪",     "--ratio",    "16:9",
+                         "--resolution", "720p",     "--duration", "5"};
+  Result estimate = run(clip + QStringList{"--estimate"});
+  EXPECT_EQ(estimate.code, 0) << estimate.err.toStdString();
+  // 1280 × 720 / 1024 × (24 × 5 + 1) = 108,900 tokens at 10 USD a million.
+  EXPECT_EQ(estimate.out, "预计 1 个视频，约 108900 tokens，约 1.09 USD（估算）\n");
+
+  Result r = run(clip);
+  ASSERT_EQ(r.code, 0) << r.err.toStdString();
+  Json attempt;
+  for (const QByteArray& line :
+       TempDir::read(work.file("out/lumitrel-journal.jsonl")).split('\n')) {
+    const Json j = Json::parse(line.toStdString(), nullptr, false);
+    if (j.is_object() && j.value("type", "") == "attempt") attempt = j;
+  }
+  ASSERT_TRUE(attempt.is_object());
+  const long long billed = attempt["usage"]["video_tokens"];
+  EXPECT_EQ(billed, 108900) << "the sandbox's own count";
+  const double price = 10.0 / 1e6;
+  EXPECT_EQ(std::llround(attempt["estimate"].get<double>() * 100),
+            std::llround(static_cast<double>(billed) * price * 100));
+  EXPECT_EQ(std::llround(attempt["cost"].get<double>() * 100), 109);
+  EXPECT_EQ(attempt["estimate_currency"], "USD");
+  EXPECT_TRUE(r.err.contains("费用对照：发送前预计约 1.09 USD，按服务计费的用量约 1.09 USD"))
+      << r.err.toStdString();
+  const QStringList csv = QString::fromUtf8(TempDir::read(work.file("out/lumitrel-results.csv")))
+                              .split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+  ASSERT_EQ(csv.size(), 2);
+  EXPECT_TRUE(csv[0].endsWith(",费用数值,币种,预计费用数值,预计费用币种")) << csv[0].toStdString();
+  EXPECT_TRUE(csv[1].endsWith(",1.0890,USD,1.0890,USD") || csv[1].endsWith(",1.089,USD,1.089,USD"))
+      << csv[1].toStdString();
+  EXPECT_TRUE(QString::fromUtf8(TempDir::read(work.file("out/lumitrel-results.html")))
+                  .contains("费用：预计 1.09 USD · 按计费用量 1.09 USD"));
+}
+
+}  // namespace

@@ -144,10 +144,10 @@ TEST_F(JournalTest, TheResultsTableOpensInASpreadsheetWithChineseTextIntact) {
   EXPECT_EQ(
       rows[0],
       "文件,模式,模型,提示词,源图,种子,状态,错误,时间,用量,估算费用,优化后提示词,提示词模板,变量,"
-      "图片数,视频tokens,费用数值,币种");
+      "图片数,视频tokens,费用数值,币种,预计费用数值,预计费用币种");
   const QRegularExpression ok(
       "^img_001_01_(\\d+)\\.png,图片生成,seedream-4-5-251128,\"红色, "
-      "\"\"杯子\"\"\n第二行\",,(\\d+),成功,,\\S+,1 张图,0.04 USD,,,,1,,0.04,USD$");
+      "\"\"杯子\"\"\n第二行\",,(\\d+),成功,,\\S+,1 张图,0.04 USD,,,,1,,0.04,USD,0.04,USD$");
   const auto m = ok.match(rows[1]);
   ASSERT_TRUE(m.hasMatch()) << rows[1].toStdString();
   EXPECT_EQ(m.captured(1), m.captured(2)) << "the seed column names the seed in the file name";

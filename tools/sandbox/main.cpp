@@ -64,7 +64,8 @@ struct Task {
   double input_seconds = 0;  // reference video the service reads, billed beside the output
 };
 
-// Billed tokens as the service counts them: width × height × frames / 1024.
+// Billed tokens as the service counts them: width × height / 1024 a frame,
+// 24 frames a second of output and reference video, and one frame more.
 long long video_tokens(const Task& t) {
   const int p = t.resolution == "480p"    ? 480
                 : t.resolution == "1080p" ? 1080
@@ -74,7 +75,8 @@ long long video_tokens(const Task& t) {
   if (std::sscanf(t.ratio.c_str(), "%d:%d", &w, &h) != 2 || w <= 0 || h <= 0) w = 16, h = 9;
   const long long width = w >= h ? (static_cast<long long>(p) * w / h + 1) / 2 * 2 : p;
   const long long height = w >= h ? p : (static_cast<long long>(p) * h / w + 1) / 2 * 2;
-  return width * height * 24 * (t.duration + static_cast<long long>(t.input_seconds)) / 1024;
+  const long long frames = 24 * (t.duration + static_cast<long long>(t.input_seconds)) + 1;
+  return width * height * frames / 1024;
 }
 
 QByteArray make_clip(int seconds, bool audio_only, QByteArray* last_frame = nullptr, int hue = 0);

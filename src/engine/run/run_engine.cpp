@@ -579,6 +579,7 @@ void RunEngine::finish_run(const QString& key, const RunPlan& plan) {
   const RunSummary summary =
       close_run(plan, key, end, reason, [this](const QString& line) { post_log(line); });
   post_log(spent_line(summary));
+  if (const QString line = estimate_line(summary); !line.isEmpty()) post_log(line);
   // Usage comes with a task's result: tasks a stop left running are billed
   // and not yet in the line above.
   if (const qint64 left = plan.left_on_service.load(); left > 0) {

@@ -142,6 +142,12 @@ std::vector<ResultsPageItem> RunPlan::page_items(qint64* left_out) const {
   return {page_.begin(), page_.end()};
 }
 
+void RunPlan::expect(const std::optional<Price>& estimate) const {
+  if (!estimate) return;
+  const std::lock_guard lock(spent_m_);
+  spent_.estimate[estimate->currency] += estimate->amount;
+}
+
 RunPlan::Spent RunPlan::spent() const {
   const std::lock_guard lock(spent_m_);
   return spent_;
