@@ -630,3 +630,64 @@ TEST_F(JournalTest, AStoppedRetryForgetsNothing) {
           .toUtf8());
   EXPECT_TRUE(read_journal(out.path()).retry.empty());
 }
+
+namespace {
+
+// A retry of clips that asked for sound asks whether to leave it out (the
+// service may have refused only the sound): yes sends none, no sends it again.
+TEST_F(JournalTest, ARetryOfClipsWithSoundOffersToLeaveItOut) {
+  use_video();
+  srv.on("POST", kTasksPath, ArkStandIn::json(200, R"({"id":"cgt-9"})"));
+  srv.on("GET", std::string(kTasksPath) + "/cgt-9",
+         ArkStandIn::json(200, R"({"id":"cgt-9","status":"succeeded","content":{"video_url":")" +
+                                   srv.url("/v.mp4") + R"("}})"));
+  const QString base = QString::fromStdString(srv.base_url());
+  const QByteArray journal =
+      QStringLiteral(
+          R"({"type":"run","run":"R1","kind":"batch","mode":"视频生成","model":"seedance-1-5-pro-251215","base_url":"%1","jobs":1,"count":1})"
+          "\n"
+          R"({"type":"attempt","run":"R1","mode":"视频生成","job":1,"rep":1,"inputs":{"prompt":"海边","audio":true},"state":"failed","error":"OutputAudioSensitiveContentDetected.PolicyViolation"})"
+          "\n")
+          .arg(base)
+          .toUtf8();
+  for (const bool yes : {true, false}) {
+    SCOPED_TRACE(yes ? "yes" : "no");
+    write_journal(journal);
+    host.questions.clear();
+    host.log.clear();
+    host.answer = yes;
+    host.told(engine->startRetry());
+    finish_run(*engine, queue);
+    ASSERT_EQ(host.questions.size(), 1) << host.log.join("\n").toStdString();
+    EXPECT_TRUE(host.questions[0].endsWith("关闭生成音频后重试？")) << host.questions[0];
+    const std::vector<Json> sent = bodies(kTasksPath);
+    ASSERT_FALSE(sent.empty());
+    EXPECT_EQ(sent.back().contains("generate_audio"), !yes) << sent.back().dump();
+    EXPECT_EQ(host.log.contains("重试时不生成音频（1 项）"), yes);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A run whose model has been retired since is not retried: the box names the successor.
+TEST_F(JournalTest, ARetryOfARetiredModelIsRefusedNamingItsSuccessor) {
+  use_video();
+  write_journal(
+      QStringLiteral(
+          R"({"type":"run","run":"R1","kind":"batch","mode":"视频生成","model":"seedance-1-0-lite-t2v-250428","base_url":"%1","jobs":1,"count":1})"
+          "\n"
+          R"({"type":"attempt","run":"R1","mode":"视频生成","job":1,"rep":1,"inputs":{"prompt":"海边"},"state":"failed","error":"x"})"
+          "\n")
+          .arg(QString::fromStdString(srv.base_url()))
+          .toUtf8());
+  host.told(engine->startRetry());
+  finish_run(*engine, queue);
+  ASSERT_EQ(host.boxes.size(), 1u) << host.log.join("\n").toStdString();
+  EXPECT_EQ(host.boxes[0].text,
+            "Seedance 1.0 lite 已于 2026-04-27 下线，请改用 seedance-1-5-pro-251215");
+  EXPECT_TRUE(srv.requests_to(kTasksPath).empty());
+}
+
+}  // namespace

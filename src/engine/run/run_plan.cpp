@@ -89,6 +89,13 @@ PlannedRequest retry_request(JournalSummary summary, const QString& site) {
         RunStart::refused(BoxKind::Error, tx("错误"), tx("运行记录中的模式无法识别：") + run.mode);
     return out;
   }
+  // The run's model has been retired since: every attempt would only fail.
+  if (const ModelRules* rules = model_rules(run.model)) {
+    if (const QString why = retired_refusal(*rules, QDate::currentDate()); !why.isEmpty()) {
+      out.refusal = RunStart::refused(BoxKind::Error, tx("错误"), why);
+      return out;
+    }
+  }
   RunRequest request;
   request.kind = QStringLiteral("retry");
   request.mode = run.mode;
