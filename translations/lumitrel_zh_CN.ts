@@ -72,7 +72,7 @@
         <source></source>
         <translation> 秒</translation>
     </message>
-    <message id="# Lumitrel 价格表：估算费用用，不是账单。价格变动时请在此修改，保存后下次运行生效。&#10;# 每行：站点 模型 单位 单价 币种&#10;#   站点：cn（中国站）、intl（国际站）或 *（任一站点）&#10;#   模型：模型名的开头，不含 doubao- 和日期，如 seedream-4-5&#10;#   单位：image（每张图）；image@1K 等（该尺寸每张图）；reference_image（每张参考图）；&#10;#         video、video_audio（有声）、video_flex（离线）、video_audio_flex：每百万视频 tokens&#10;# 此处未列出的模型按模型表（models.json）中的价格估算。&#10;">
+    <message id="# Lumitrel 价格表：估算费用用，不是账单。价格变动时请在此修改，保存后下次运行生效。&#10;# 每行：站点 模型 单位 单价 币种&#10;#   站点：cn（中国站）、intl（国际站）或 *（任一站点）&#10;#   模型：模型名的开头，不含 doubao- 和日期，如 seedream-4-5&#10;#   单位：image（每张图）；image@1K 等（该尺寸每张图）；reference_image（每张参考图）；&#10;#         video、video_audio（有声）、video_flex（离线）、video_audio_flex：每百万视频 tokens&#10;#         video@1080p 等（该分辨率）；video_input、video_input@1080p（含参考视频）：每百万视频 tokens&#10;# 此处未列出的模型按模型表（models.json）中的价格估算。&#10;">
         <location filename="src/engine/cost/prices.cpp"/>
         <source></source>
         <translation># Lumitrel 价格表：估算费用用，不是账单。价格变动时请在此修改，保存后下次运行生效。
@@ -81,6 +81,7 @@
 #   模型：模型名的开头，不含 doubao- 和日期，如 seedream-4-5
 #   单位：image（每张图）；image@1K 等（该尺寸每张图）；reference_image（每张参考图）；
 #         video、video_audio（有声）、video_flex（离线）、video_audio_flex：每百万视频 tokens
+#         video@1080p 等（该分辨率）；video_input、video_input@1080p（含参考视频）：每百万视频 tokens
 # 此处未列出的模型按模型表（models.json）中的价格估算。
 </translation>
     </message>
@@ -154,6 +155,16 @@
         <source></source>
         <translation>%1 小时 %2 分</translation>
     </message>
+    <message id="%1 已于 %2 下线">
+        <location filename="src/catalogue/model_rules.cpp"/>
+        <source></source>
+        <translation>%1 已于 %2 下线</translation>
+    </message>
+    <message id="%1 已于 %2 下线，请改用 %3">
+        <location filename="src/catalogue/model_rules.cpp"/>
+        <source></source>
+        <translation>%1 已于 %2 下线，请改用 %3</translation>
+    </message>
     <message id="%1 张图">
         <location filename="src/engine/records/results_csv.cpp"/>
         <source></source>
@@ -168,6 +179,16 @@
         <location filename="src/batch/batch_options.cpp"/>
         <source></source>
         <translation>%1 必须是不小于 0 的数字，而不是：%2</translation>
+    </message>
+    <message id="%1 的%2需比例 adaptive：比例 %3 已改为 adaptive">
+        <location filename="src/catalogue/model_rules.cpp"/>
+        <source></source>
+        <translation>%1 的%2需比例 adaptive：比例 %3 已改为 adaptive</translation>
+    </message>
+    <message id="%1 的编辑保留源视频的时长：时长 %2 已改为 -1">
+        <location filename="src/catalogue/model_rules.cpp"/>
+        <source></source>
+        <translation>%1 的编辑保留源视频的时长：时长 %2 已改为 -1</translation>
     </message>
     <message id="%1 秒">
         <location filename="src/engine/form/run_limits.cpp"/>
@@ -283,6 +304,11 @@
         <location filename="src/engine/records/results_page.cpp"/>
         <source></source>
         <translation>&lt;details class="small"&gt;&lt;summary&gt;详情&lt;/summary&gt;&lt;pre&gt;%1&lt;/pre&gt;&lt;/details&gt;</translation>
+    </message>
+    <message id="&lt;div class=&quot;small cost&quot;&gt;费用：预计 %1 · 按计费用量 %2&lt;/div&gt;">
+        <location filename="src/engine/records/results_page.cpp"/>
+        <source></source>
+        <translation>&lt;div class="small cost"&gt;费用：预计 %1 · 按计费用量 %2&lt;/div&gt;</translation>
     </message>
     <message id="&lt;div class=&quot;small&quot;&gt;&lt;span class=&quot;state&quot;&gt;%1&lt;/span&gt; · 种子 %2&lt;/div&gt;">
         <location filename="src/engine/records/grid_page.cpp"/>
@@ -689,6 +715,16 @@ Base URL：%1
         <location filename="src/catalogue/model_table.cpp"/>
         <source></source>
         <translation>不是模型表的字段</translation>
+    </message>
+    <message id="不生成音频">
+        <location filename="src/engine/form/form.h"/>
+        <source></source>
+        <translation>不生成音频</translation>
+    </message>
+    <message id="不生成音频，重试时也去掉记录中的生成音频（服务只拒绝了生成的音频时，与 --retry-failed 同用）">
+        <location filename="src/engine/form/setting_table.cpp"/>
+        <source></source>
+        <translation>不生成音频，重试时也去掉记录中的生成音频（服务只拒绝了生成的音频时，与 --retry-failed 同用）</translation>
     </message>
     <message id="不限">
         <location filename="src/ui/run_card.cpp"/>
@@ -1155,6 +1191,11 @@ Base URL：%1
         <source></source>
         <translation>原因：有参数不被接受，请检查尺寸、时长等设置</translation>
     </message>
+    <message id="原因：服务只拒绝了生成的音频，关闭生成音频后重试（lumitrel-batch --retry-failed --no-audio；窗口中“重试失败项”会问是否不生成音频）">
+        <location filename="src/engine/records/error_advice.cpp"/>
+        <source></source>
+        <translation>原因：服务只拒绝了生成的音频，关闭生成音频后重试（lumitrel-batch --retry-failed --no-audio；窗口中“重试失败项”会问是否不生成音频）</translation>
+    </message>
     <message id="原因：服务因欠费已暂停，请充值后再试">
         <location filename="src/engine/records/error_advice.cpp"/>
         <source></source>
@@ -1179,11 +1220,6 @@ Base URL：%1
         <location filename="src/engine/records/error_advice.cpp"/>
         <source></source>
         <translation>原因：生成的结果被判定为敏感内容，可换个提示词或重试</translation>
-    </message>
-    <message id="原因：生成的音频被判定为敏感内容，可换个提示词或重试">
-        <location filename="src/engine/records/error_advice.cpp"/>
-        <source></source>
-        <translation>原因：生成的音频被判定为敏感内容，可换个提示词或重试</translation>
     </message>
     <message id="原因：该模型 ID 的访问已被停用，请到控制台确认或换用其他模型">
         <location filename="src/engine/records/error_advice.cpp"/>
@@ -1395,6 +1431,11 @@ Base URL：%1
         <source></source>
         <translation>只有一个选项可以读标准输入（-）</translation>
     </message>
+    <message id="只有图片生成模型可兼作编辑">
+        <location filename="src/catalogue/model_table.cpp"/>
+        <source></source>
+        <translation>只有图片生成模型可兼作编辑</translation>
+    </message>
     <message id="可用模型检查%1：共识别到 %2 个模型标识">
         <location filename="src/ui/mode_model_panel.cpp"/>
         <source></source>
@@ -1547,11 +1588,6 @@ Seedream / SeedEdit 每个模型每分钟最多 500 张图片。遇到限流（4
         <source></source>
         <translation>图片编辑</translation>
     </message>
-    <message id="图片编辑只有 1 个常用模型，默认已替你固定为推荐项。">
-        <location filename="src/catalogue/catalogue.cpp"/>
-        <source></source>
-        <translation>图片编辑只有 1 个常用模型，默认已替你固定为推荐项。</translation>
-    </message>
     <message id="图片编辑已替你固定推荐方案，直接填内容即可。">
         <location filename="src/ui/key_site_panel.cpp"/>
         <source></source>
@@ -1561,6 +1597,11 @@ Seedream / SeedEdit 每个模型每分钟最多 500 张图片。遇到限流（4
         <location filename="src/engine/inputs/task_table.cpp"/>
         <source></source>
         <translation>图片编辑每行一张图片，此行 %1 张</translation>
+    </message>
+    <message id="图片编辑默认用推荐项；站点不再提供时，可改用 Seedream 4.0 及更新的模型（源图作为参考图）。">
+        <location filename="src/catalogue/catalogue.cpp"/>
+        <source></source>
+        <translation>图片编辑默认用推荐项；站点不再提供时，可改用 Seedream 4.0 及更新的模型（源图作为参考图）。</translation>
     </message>
     <message id="图片编辑（SeedEdit）">
         <location filename="src/ui/input_tabs.cpp"/>
@@ -2012,6 +2053,11 @@ Seedream / SeedEdit 每个模型每分钟最多 500 张图片。遇到限流（4
         <source></source>
         <translation>应为文字列表</translation>
     </message>
+    <message id="应为日期（如 2026-04-27）或 retiring">
+        <location filename="src/catalogue/model_table.cpp"/>
+        <source></source>
+        <translation>应为日期（如 2026-04-27）或 retiring</translation>
+    </message>
     <message id="应为模型 id（字母、数字、.、_、-）">
         <location filename="src/catalogue/model_table.cpp"/>
         <source></source>
@@ -2280,6 +2326,11 @@ Seedream / SeedEdit 每个模型每分钟最多 500 张图片。遇到限流（4
         <source></source>
         <translation>提示词中的 {名字} 由这里的取值填入：名字=值1,值2，或 名字=@列表.txt（每行一个）；多个变量用分号分隔。提示词里也可直接写 {红|蓝|绿}；{{ 写出一个括号。</translation>
     </message>
+    <message id="提示词中的“%1”会被服务读作%2，与参考方式 %3 不符：请把参考方式改为 %4，或改写提示词">
+        <location filename="src/catalogue/model_rules.cpp"/>
+        <source></source>
+        <translation>提示词中的“%1”会被服务读作%2，与参考方式 %3 不符：请把参考方式改为 %4，或改写提示词</translation>
+    </message>
     <message id="提示词优化">
         <location filename="src/engine/form/form.h"/>
         <source></source>
@@ -2329,6 +2380,16 @@ Seedream / SeedEdit 每个模型每分钟最多 500 张图片。遇到限流（4
         <location filename="src/ui/results_window.cpp"/>
         <source></source>
         <translation>提示词：</translation>
+    </message>
+    <message id="提示：%1 即将下线%2">
+        <location filename="src/catalogue/model_rules.cpp"/>
+        <source></source>
+        <translation>提示：%1 即将下线%2</translation>
+    </message>
+    <message id="提示：%1 将于 %2 下线（还有 %3 天）%4">
+        <location filename="src/catalogue/model_rules.cpp"/>
+        <source></source>
+        <translation>提示：%1 将于 %2 下线（还有 %3 天）%4</translation>
     </message>
     <message id="提示：Seedance 2.0 属于实验入口；当前账号/站点若失败，建议直接切回“视频生成（推荐质量）”。">
         <location filename="src/engine/run/scheduler.cpp"/>
@@ -2809,6 +2870,11 @@ Seedream / SeedEdit 每个模型每分钟最多 500 张图片。遇到限流（4
         <location filename="src/engine/records/error_advice.cpp"/>
         <source></source>
         <translation>服务拒绝了请求</translation>
+    </message>
+    <message id="服务暂不提供此尺寸">
+        <location filename="src/catalogue/model_rules.cpp"/>
+        <source></source>
+        <translation>服务暂不提供此尺寸</translation>
     </message>
     <message id="服务未说明原因，可点“重试失败项”重做">
         <location filename="src/engine/records/error_advice.cpp"/>
@@ -3628,6 +3694,11 @@ Ctrl+C 一次：不再开始新的尝试，进行中的在停止点结束后退�
         <source></source>
         <translation>站点切换</translation>
     </message>
+    <message id="站点的模型列表中没有 %1（%2 可能已下线），请改用 %3">
+        <location filename="src/catalogue/model_rules.cpp"/>
+        <source></source>
+        <translation>站点的模型列表中没有 %1（%2 可能已下线），请改用 %3</translation>
+    </message>
     <message id="站点预设">
         <location filename="src/engine/form/form.h"/>
         <source></source>
@@ -3654,7 +3725,7 @@ Ctrl+C 一次：不再开始新的尝试，进行中的在停止点结束后退�
         <translation>第 %1 条没有结果，不能选用</translation>
     </message>
     <message id="第 %1 条：">
-        <location filename="src/engine/run/run_plan.cpp"/>
+        <location filename="src/engine/run/run_engine.cpp"/>
         <source></source>
         <translation>第 %1 条：</translation>
     </message>
@@ -3914,6 +3985,13 @@ Ctrl+C 一次：不再开始新的尝试，进行中的在停止点结束后退�
         <location filename="src/engine/inputs/grid.cpp"/>
         <source></source>
         <translation>行=%1</translation>
+    </message>
+    <message id="要重试的 %1 项生成音频。若服务只拒绝了生成的音频（OutputAudioSensitiveContentDetected），关闭生成音频后重试可以成功。&#10;&#10;关闭生成音频后重试？">
+        <location filename="src/engine/run/run_engine.cpp"/>
+        <source></source>
+        <translation>要重试的 %1 项生成音频。若服务只拒绝了生成的音频（OutputAudioSensitiveContentDetected），关闭生成音频后重试可以成功。
+
+关闭生成音频后重试？</translation>
     </message>
     <message id="视频 %1 tokens">
         <location filename="src/engine/run/run_records.cpp"/>
@@ -4233,6 +4311,11 @@ Ctrl+C 一次：不再开始新的尝试，进行中的在停止点结束后退�
         <source></source>
         <translation>费用上限：本次任务预计费用%1。未开始。</translation>
     </message>
+    <message id="费用对照：发送前预计约 %1，按服务计费的用量约 %2（均按价格表估算）">
+        <location filename="src/engine/run/run_records.cpp"/>
+        <source></source>
+        <translation>费用对照：发送前预计约 %1，按服务计费的用量约 %2（均按价格表估算）</translation>
+    </message>
     <message id="费用数值">
         <location filename="src/engine/records/results_csv.cpp"/>
         <source></source>
@@ -4533,6 +4616,11 @@ Ctrl+C 一次：不再开始新的尝试，进行中的在停止点结束后退�
         <source></source>
         <translation>重试所选</translation>
     </message>
+    <message id="重试时不生成音频（%1 项）">
+        <location filename="src/engine/run/run_engine.cpp"/>
+        <source></source>
+        <translation>重试时不生成音频（%1 项）</translation>
+    </message>
     <message id="错误">
         <location filename="src/ui/key_site_panel.cpp"/>
         <source></source>
@@ -4618,6 +4706,16 @@ Ctrl+C 一次：不再开始新的尝试，进行中的在停止点结束后退�
         <source></source>
         <translation>预计 %1 张图</translation>
     </message>
+    <message id="预计费用币种">
+        <location filename="src/engine/records/results_csv.cpp"/>
+        <source></source>
+        <translation>预计费用币种</translation>
+    </message>
+    <message id="预计费用数值">
+        <location filename="src/engine/records/results_csv.cpp"/>
+        <source></source>
+        <translation>预计费用数值</translation>
+    </message>
     <message id="颜色=红,蓝,绿；背景=@背景.txt（提示词里写 {颜色}）">
         <location filename="src/ui/grid_bar.cpp"/>
         <source></source>
@@ -4642,6 +4740,11 @@ Ctrl+C 一次：不再开始新的尝试，进行中的在停止点结束后退�
         <location filename="src/catalogue/model_rules.cpp"/>
         <source></source>
         <translation>首帧图不能与参考视频、参考音频同用</translation>
+    </message>
+    <message id="首帧视频">
+        <location filename="src/catalogue/model_rules.cpp"/>
+        <source></source>
+        <translation>首帧视频</translation>
     </message>
     <message id="高级 JSON">
         <location filename="src/engine/form/form.h"/>
@@ -4808,6 +4911,11 @@ Ctrl+C 一次：不再开始新的尝试，进行中的在停止点结束后退�
         <location filename="src/engine/run/scheduler_stories.cpp"/>
         <source></source>
         <translation>，已重新编码</translation>
+    </message>
+    <message id="，建议改用 %1">
+        <location filename="src/catalogue/model_rules.cpp"/>
+        <source></source>
+        <translation>，建议改用 %1</translation>
     </message>
     <message id="，无损拼接">
         <location filename="src/engine/run/scheduler_stories.cpp"/>

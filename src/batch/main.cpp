@@ -188,10 +188,19 @@ class BatchHost : public EngineHost {
       return none;
     }
     std::map<QString, QString> stand_ins = catalogue_stand_ins(ids, base_url);
+    {
+      const std::lock_guard lock(m_);
+      unlisted_ = catalogue_unlisted(ids, base_url);
+    }
     if (auto it = stand_ins.find(site_form); it != stand_ins.end()) {
       appendLog(tx("提示：站点未列出 %1，将使用其列出的同版本模型 %2").arg(it->first, it->second));
     }
     return stand_ins;
+  }
+
+  QStringList modelsUnlisted(const QString& /*base_url*/) override {
+    const std::lock_guard lock(m_);
+    return unlisted_;
   }
 
   // The bar goes before the program exits, so the shell prompt starts clean.
@@ -251,6 +260,7 @@ class BatchHost : public EngineHost {
   bool bar_shown_ = false;
   qint64 done_ = 0, total_ = 0, succeeded_ = 0, failed_ = 0;
   bool refused_ = false;
+  QStringList unlisted_;  // what the model check found missing from the site's list
   QElapsedTimer clock_;
 };
 

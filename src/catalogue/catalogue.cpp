@@ -17,7 +17,8 @@ const TextTable BASE_URL_PRESETS{
 // Shown through tx() (built before the language is chosen).
 const TextTable MODE_HINTS{
     {MODE_EDIT,
-     QString::fromUtf8(QT_TRID_NOOP("图片编辑只有 1 个常用模型，默认已替你固定为推荐项。"))},
+     QString::fromUtf8(QT_TRID_NOOP("图片编辑默认用推荐项；站点不再提供时，可改用 Seedream 4.0 "
+                                    "及更新的模型（源图作为参考图）。"))},
     {MODE_IMAGE,
      QString::fromUtf8(QT_TRID_NOOP("先用“推荐 / 轻量稳”，想要更高质量再切“质量优先”。"))},
     {MODE_VIDEO, QString::fromUtf8(QT_TRID_NOOP(
@@ -143,7 +144,9 @@ QString normalize_model_for_site(const QString& mode, const QString& model,
   if (id.isEmpty()) return id;
   const bool cn = is_cn_site(base_url);
   bool cn_form = false;
-  if (const ModelEntry* e = exact_entry(id, &cn_form); e && e->rules.mode == mode)
+  // An image model that edits is sent under its own site form in the edit mode too.
+  if (const ModelEntry* e = exact_entry(id, &cn_form);
+      e && (e->rules.mode == mode || (mode == MODE_EDIT && e->rules.edits)))
     return cn ? e->cn_id : e->id;
   // An id the table does not name exactly (another date, a custom endpoint):
   // only the China site's prefix is added or taken off.
@@ -272,6 +275,25 @@ std::map<QString, QString> catalogue_stand_ins(const QStringList& listed, const 
   for (const QString& site_form : catalogue_site_forms(base_url)) {
     if (const QString stand_in = listed_stand_in(site_form, listed); !stand_in.isEmpty())
       out[site_form] = stand_in;
+  }
+  return out;
+}
+
+QStringList catalogue_unlisted(const QStringList& listed, const QString& base_url) {
+  QStringList out;
+  if (listed.isEmpty()) return out;
+  QSet<QString> ids, families;
+  for (const QString& id : listed) {
+    ids.insert(id.trimmed().toLower());
+    families.insert(without_vendor(model_family_prefix(id.trimmed().toLower())));
+  }
+  for (const ModelEntry& e : model_table().entries()) {
+    if (e.rules.successor.isEmpty()) continue;
+    const QString site_form = (is_cn_site(base_url) ? e.cn_id : e.id).toLower();
+    if (ids.contains(site_form) ||
+        families.contains(without_vendor(model_family_prefix(site_form))))
+      continue;
+    if (!out.contains(site_form)) out << site_form;
   }
   return out;
 }

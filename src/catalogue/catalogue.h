@@ -94,5 +94,10 @@ QStringList catalogue_site_forms(const QString& base_url);
 // -> the id `listed` (a site's /models) names in its place. The window's
 // probe and lumitrel-batch both send what this finds.
 std::map<QString, QString> catalogue_stand_ins(const QStringList& listed, const QString& base_url);
+// Site forms (lower case) of the catalogue's models that name a successor
+// and that `listed` holds neither as they are, nor on another date, nor
+// under another vendor prefix: the site no longer serves them. An empty
+// list says nothing (a site that does not answer /models).
+QStringList catalogue_unlisted(const QStringList& listed, const QString& base_url);
 
 }  // namespace lumitrel

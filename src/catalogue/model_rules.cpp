@@ -77,6 +77,10 @@ QString size_refusal(const ModelRules& rules, const QString& size_in) {
     if (const QString n = need(); r.custom && !n.isEmpty()) allowed += tx("，") + n;
     return refused(tx("尺寸"), size.isEmpty() ? tx("（空）") : size, rules, allowed);
   }
+  for (const QString& gone : r.unavailable) {
+    if (const auto g = parse_wxh(gone); g && g->w == px->w && g->h == px->h)
+      return refused(tx("尺寸"), size, rules, tx("服务暂不提供此尺寸"));
+  }
   const qint64 pixels = px->w * px->h;
   if (r.min_pixels > 0 && (pixels < r.min_pixels || pixels > r.max_pixels))
     return refused(tx("尺寸"), size, rules, need());
@@ -133,6 +137,55 @@ QString resolution_refusal(const ModelRules& rules, const QString& resolution) {
 QString replaced_choice_line(const QString& what, const QString& old_value, const ModelRules& rules,
                              const QString& new_value) {
   return tx("%1 %2 不适用于 %3，已改为 %4").arg(what, old_value, rules.name, new_value);
+}
+
+QString model_display_name(const ModelRules& rules) {
+  QStringList out;
+  for (const QString& part : rules.name.split(u'-', Qt::SkipEmptyParts)) {
+    static const QRegularExpression task(QStringLiteral("^[ti]2[ivt]$"));
+    if (task.match(part).hasMatch()) continue;  // t2v, i2v, t2i, i2i: one model to people
+    bool digits = false;
+    part.toInt(&digits);
+    if (digits && !out.isEmpty() &&
+        out.last().contains(QRegularExpression(QStringLiteral("\\d$")))) {
+      out.last() += u'.' + part;
+    } else if (out.isEmpty()) {
+      out << (part == QStringLiteral("seededit") ? QStringLiteral("SeedEdit")
+                                                 : part.left(1).toUpper() + part.mid(1));
+    } else {
+      out << part;
+    }
+  }
+  return out.join(u' ');
+}
+
+QString retired_refusal(const ModelRules& rules, const QDate& today) {
+  const QDate date = QDate::fromString(rules.retired, Qt::ISODate);
+  if (!date.isValid() || date > today) return QString();
+  const QString name = model_display_name(rules);
+  return rules.successor.isEmpty()
+             ? tx("%1 已于 %2 下线").arg(name, rules.retired)
+             : tx("%1 已于 %2 下线，请改用 %3").arg(name, rules.retired, rules.successor);
+}
+
+QString retirement_warning(const ModelRules& rules, const QDate& today) {
+  const QString name = model_display_name(rules);
+  const QString instead =
+      rules.successor.isEmpty() ? QString() : tx("，建议改用 %1").arg(rules.successor);
+  if (rules.retired == kRetiring) return tx("提示：%1 即将下线%2").arg(name, instead);
+  const QDate date = QDate::fromString(rules.retired, Qt::ISODate);
+  if (!date.isValid() || date <= today || today.daysTo(date) > kRetirementWarningDays)
+    return QString();
+  return tx("提示：%1 将于 %2 下线（还有 %3 天）%4")
+      .arg(name, rules.retired)
+      .arg(today.daysTo(date))
+      .arg(instead);
+}
+
+QString unlisted_model_refusal(const ModelRules& rules, const QString& model) {
+  if (rules.successor.isEmpty()) return QString();
+  return tx("站点的模型列表中没有 %1（%2 可能已下线），请改用 %3")
+      .arg(model.trimmed(), model_display_name(rules), rules.successor);
 }
 
 }  // namespace lumitrel
@@ -238,6 +291,88 @@ QString clip_seconds_refusal(const ModelRules& rules, const std::vector<double>&
       return tx("%1的源视频 %2 秒，需 %3–30 秒")
           .arg(type == QStringLiteral("edit") ? tx("编辑") : tx("延长"), seconds_text(s),
                seconds_text(low));
+  }
+  return QString();
+}
+
+VideoSend video_send(const ModelRules* rules, const VideoSendInput& in) {
+  VideoSend out{in.task_type.trimmed().toLower(), in.ratio.trimmed(), in.duration.trimmed(), {}};
+  const QString auto_word = QStringLiteral("auto");
+  const bool typed = !out.task_type.isEmpty() && out.task_type != auto_word;
+  if (!rules) {
+    // A model the table does not know gets what was typed.
+    if (!typed) out.task_type.clear();
+    return out;
+  }
+  const VideoRules& v = rules->video;
+  if (v.task_types.isEmpty()) {
+    out.task_type.clear();  // a model without task types takes none
+  } else if (!typed) {
+    // Left to the service ("auto"), the prompt's words would choose; said outright instead.
+    out.task_type = in.references ? QStringLiteral("reference") : QString();
+  }
+  if (!v.adaptive_frames) return out;
+  const QString adaptive = QStringLiteral("adaptive");
+  const bool edit = out.task_type == QStringLiteral("edit");
+  const bool extend = out.task_type == QStringLiteral("extend");
+  if (!in.frames && !edit && !extend) return out;
+  const QString kind = edit ? tx("编辑") : extend ? tx("延长") : tx("首帧视频");
+  if (out.ratio != adaptive) {
+    if (!out.ratio.isEmpty())
+      out.lines << tx("%1 的%2需比例 adaptive：比例 %3 已改为 adaptive")
+                       .arg(rules->name, kind, out.ratio);
+    out.ratio = adaptive;
+  }
+  if (edit && out.duration != QStringLiteral("-1")) {
+    if (!out.duration.isEmpty())
+      out.lines
+          << tx("%1 的编辑保留源视频的时长：时长 %2 已改为 -1").arg(rules->name, out.duration);
+    out.duration = QStringLiteral("-1");
+  }
+  return out;
+}
+
+namespace {
+
+// Words the service reads as a wish to edit or to extend a clip.
+struct TaskWord {
+  QRegularExpression pattern;
+  const char* type;
+};
+const std::vector<TaskWord>& task_words() {
+  static const std::vector<TaskWord> words = [] {
+    std::vector<TaskWord> w;
+    auto add = [&](const char* regex, const char* type) {
+      w.push_back({QRegularExpression(QString::fromUtf8(regex),
+                                      QRegularExpression::CaseInsensitiveOption |
+                                          QRegularExpression::UseUnicodePropertiesOption),
+                   type});
+    };
+    add("\\b(add|adds|added|remove|removes|removed|replace|replaces|replaced|change|changes|"
+        "changed|swap|erase|delete)\\b",
+        "edit");
+    add("换成|替换|改成|改为|去掉|去除|删除|删掉|添加|加上|移除", "edit");
+    add("\\b(extend|extends|extended|continue|continues|prolong)\\b", "extend");
+    add("延长|续写|接着拍|继续拍", "extend");
+    return w;
+  }();
+  return words;
+}
+
+}  // namespace
+
+QString task_type_words_refusal(const ModelRules* rules, const QString& prompt,
+                                const QString& task_type) {
+  if (!rules || rules->video.task_types.isEmpty()) return QString();
+  const QString type = task_type.trimmed().toLower();
+  if (type.isEmpty()) return QString();  // nothing sent for the service to hold the words to
+  for (const TaskWord& w : task_words()) {
+    const QRegularExpressionMatch m = w.pattern.match(prompt);
+    if (!m.hasMatch() || type == QString::fromLatin1(w.type)) continue;
+    return tx("提示词中的“%1”会被服务读作%2，与参考方式 %3 不符：请把参考方式改为 %4，或改写提示词")
+        .arg(m.captured(0),
+             QString::fromLatin1(w.type) == QStringLiteral("edit") ? tx("编辑") : tx("延长"), type,
+             QString::fromLatin1(w.type));
   }
   return QString();
 }

@@ -6,6 +6,7 @@
 // know (a custom endpoint "ep-…", a future id) is sent as typed, unchecked.
 #pragma once
 
+#include <QDate>
 #include <QString>
 #include <QStringList>
 #include <vector>
@@ -22,6 +23,7 @@ struct ImageRules {
   int min_side = 0;  // custom WxH: each side within these (0: no rule)
   int max_side = 0;
   int max_aspect = 0;          // custom WxH: the longer side at most this many times the shorter
+  QStringList unavailable;     // WxH sizes the service has withdrawn for now, though in range
   bool group = false;          // "sequential_image_generation"
   int max_group = 0;           // the most images a group may ask for
   int max_references = 0;      // reference images in "image"
@@ -51,11 +53,20 @@ struct VideoRules {
   bool draft = false;                // "draft": a cheap 480p draft, finished later
   bool priority = false;             // "priority" 0–9
   QStringList task_types;            // "omni_reference_task_type" values beyond "auto"
+  // The service keeps a first frame's aspect, an edit's ratio and length and
+  // an extend's ratio: a first-frame, edit or extend task needs "adaptive"
+  // (and an edit duration -1), or it fails once it runs.
+  bool adaptive_frames = false;
 };
 
 struct ModelRules {
   QString name;  // the family as messages name it: "seedream-5-0-lite"
   QString mode;  // MODE_EDIT, MODE_IMAGE or MODE_VIDEO
+  // When the service stops serving it: a date ("2026-04-27"), "retiring"
+  // (announced, no date), or empty; and the id that takes its place.
+  QString retired;
+  QString successor;
+  bool edits = false;  // an image model that also edits, the source sent as a reference image
   ImageRules image;
   VideoRules video;
 };
@@ -89,6 +100,23 @@ QString resolution_refusal(const ModelRules& rules, const QString& resolution);
 // model refuses and the value that takes its place.
 QString replaced_choice_line(const QString& what, const QString& old_value, const ModelRules& rules,
                              const QString& new_value);
+
+// The word of a model announced to go without a date.
+inline const QString kRetiring = QStringLiteral("retiring");
+// How a model warns ahead of its date.
+inline constexpr int kRetirementWarningDays = 60;
+
+// A family as people write it: "seedance-1-0-lite-t2v" -> "Seedance 1.0 lite".
+QString model_display_name(const ModelRules& rules);
+// "Seedance 1.0 lite 已于 2026-04-27 下线，请改用 …" for a model past its
+// date on `today`, else empty.
+QString retired_refusal(const ModelRules& rules, const QDate& today);
+// A warning for a model marked retiring or within kRetirementWarningDays of
+// its date, else empty.
+QString retirement_warning(const ModelRules& rules, const QDate& today);
+// The site's list lacks the model and everything standing in for it: when
+// the table names a successor, why the run cannot go on, else empty.
+QString unlisted_model_refusal(const ModelRules& rules, const QString& model);
 
 }  // namespace lumitrel
 
@@ -124,5 +152,24 @@ QString video_media_refusal(const ModelRules* rules, const QString& model, const
 // held against the model's limits and the task type's source length.
 QString clip_seconds_refusal(const ModelRules& rules, const std::vector<double>& video_seconds,
                              const std::vector<double>& audio_seconds, const QString& task_type);
+
+// What a video request sends of its ratio, duration and task type once the
+// service's rules for the kind of task are applied, and a log line for each
+// choice replaced.
+struct VideoSendInput {
+  bool frames = false;      // a first (and perhaps last) frame
+  bool references = false;  // reference images, videos or audio
+  QString task_type, ratio, duration;
+};
+struct VideoSend {
+  QString task_type, ratio, duration;
+  QStringList lines;
+};
+VideoSend video_send(const ModelRules* rules, const VideoSendInput& in);
+// Why a prompt whose words ask for an edit or an extension ("换成", "延长",
+// "replace" …) cannot go with `task_type` as sent (empty: none sent), or
+// empty. The service reads such words as the task they name and fails it.
+QString task_type_words_refusal(const ModelRules* rules, const QString& prompt,
+                                const QString& task_type);
 
 }  // namespace lumitrel

@@ -1,6 +1,7 @@
 #include "catalogue/model_table.h"
 #include "catalogue/tx.h"
 
+#include <QDate>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -140,8 +141,10 @@ void read_sizes(EntryReader& r, ImageRules& img) {
   const Json* j = r.take("sizes");
   if (!j) return;
   const Json& s = r.object(*j, QStringLiteral("sizes"));
-  check_members(s, {"presets", "typical", "default", "custom", "pixels", "sides", "max_aspect"},
-                QStringLiteral("sizes"), r);
+  check_members(
+      s,
+      {"presets", "typical", "default", "custom", "pixels", "sides", "max_aspect", "unavailable"},
+      QStringLiteral("sizes"), r);
   if (s.contains("presets"))
     img.presets = EntryReader::words(s["presets"], QStringLiteral("sizes.presets"), r);
   if (s.contains("typical")) {
@@ -166,6 +169,8 @@ void read_sizes(EntryReader& r, ImageRules& img) {
   if (s.contains("max_aspect"))
     img.max_aspect = static_cast<int>(
         EntryReader::number_in(s["max_aspect"], QStringLiteral("sizes.max_aspect"), 1, 100, r));
+  if (s.contains("unavailable"))
+    img.unavailable = EntryReader::words(s["unavailable"], QStringLiteral("sizes.unavailable"), r);
   img.custom = img.min_pixels > 0 || img.min_side > 0;
   if (s.contains("custom")) {
     if (!s["custom"].is_boolean()) r.fail(QStringLiteral("sizes.custom"), tx("应为 true 或 false"));
@@ -198,19 +203,34 @@ void read_references(EntryReader& r, ModelRules& rules) {
   }
 }
 
-void read_prices(EntryReader& r, ModelPrices& p) {
-  const Json* j = r.take("prices");
+void read_prices(EntryReader& r, ModelPrices& p, const char* member = "prices") {
+  const Json* j = r.take(member);
   if (!j) return;
-  const Json& o = r.object(*j, QStringLiteral("prices"));
+  const QString name = QString::fromLatin1(member);
+  const Json& o = r.object(*j, name);
   check_members(o,
                 {"currency", "image", "image_by_size", "reference_image", "video", "video_audio",
-                 "video_flex", "video_audio_flex", "secondary"},
-                QStringLiteral("prices"), r);
+                 "video_flex", "video_audio_flex", "video_by_resolution", "video_input",
+                 "video_input_by_resolution", "secondary"},
+                name, r);
   auto amount = [&](const char* key, double& out) {
     if (o.contains(key))
-      out = EntryReader::number_in(o[key], QStringLiteral("prices.") + QString::fromLatin1(key), 0,
-                                   1e6, r);
+      out = EntryReader::number_in(o[key], name + u'.' + QString::fromLatin1(key), 0, 1e6, r);
   };
+  amount("video_input", p.video_input);
+  for (const char* key : {"video_by_resolution", "video_input_by_resolution"}) {
+    if (!o.contains(key)) continue;
+    const QString field = name + u'.' + QString::fromLatin1(key);
+    const Json& by = r.object(o[key], field);
+    auto& out = std::string(key) == "video_by_resolution" ? p.video_by_resolution
+                                                          : p.video_input_by_resolution;
+    for (const auto& [res, value] : by.items()) {
+      const QString word = QString::fromStdString(res).toLower();
+      if (!VIDEO_RESOLUTIONS.contains(word))
+        r.fail(field + u'.' + word, tx("“%1”不在 %2 之中").arg(word, VIDEO_RESOLUTIONS.join(u'/')));
+      out[word] = EntryReader::number_in(value, field + u'.' + word, 0, 1e6, r);
+    }
+  }
   amount("image", p.image);
   amount("reference_image", p.reference_image);
   amount("video", p.video);
@@ -231,6 +251,19 @@ void read_prices(EntryReader& r, ModelPrices& p) {
       p.image_by_size[QString::fromStdString(size).toUpper()] = EntryReader::number_in(
           value, QStringLiteral("prices.image_by_size.") + QString::fromStdString(size), 0, 1e6, r);
   }
+}
+
+// "retired": a date the service stops (or stopped) serving the model, or
+// "retiring" when one was announced without a date; "successor": the id to use instead.
+void read_retirement(EntryReader& r, ModelRules& rules) {
+  rules.retired = r.text("retired");
+  if (!rules.retired.isEmpty() && rules.retired != kRetiring &&
+      !QDate::fromString(rules.retired, Qt::ISODate).isValid())
+    r.fail(QStringLiteral("retired"), tx("应为日期（如 2026-04-27）或 retiring"));
+  rules.successor = r.text("successor");
+  if (rules.successor.size() > 128 ||
+      rules.successor.contains(QRegularExpression(QStringLiteral("[^A-Za-z0-9._-]"))))
+    r.fail(QStringLiteral("successor"), tx("应为模型 id（字母、数字、.、_、-）"));
 }
 
 QString id_of(const Json& value) {
@@ -293,6 +326,7 @@ ModelEntry read_entry(const Json& value) {
   vid.draft = r.flag("draft");
   vid.priority = r.flag("priority");
   vid.audio_alone = r.flag("audio_alone");
+  vid.adaptive_frames = r.flag("adaptive_frames");
   vid.task_types = r.list("task_types", {QStringLiteral("reference"), QStringLiteral("edit"),
                                          QStringLiteral("extend")});
   if (const Json* s = r.take("reference_seconds")) {
@@ -307,8 +341,13 @@ ModelEntry read_entry(const Json& value) {
   }
   if (e.rules.mode == MODE_VIDEO && vid.max_duration <= 0)
     r.fail(QStringLiteral("durations"), tx("视频模型需写明时长范围，如 [4, 15]"));
+  read_retirement(r, e.rules);
+  e.rules.edits = r.flag("edits");
+  if (e.rules.edits && e.rules.mode != MODE_IMAGE)
+    r.fail(QStringLiteral("edits"), tx("只有图片生成模型可兼作编辑"));
   read_prices(r, e.prices);
-  r.take("about");  // a note for people
+  read_prices(r, e.cn_prices, "cn_prices");
+  r.take("about");  // notes for people: where each figure comes from
   r.unknown_fields();
   return e;
 }
@@ -476,6 +515,12 @@ QStringList ModelTable::ids(const QString& mode) const {
   QStringList out;
   for (const ModelEntry& e : entries_) {
     if (e.rules.mode == mode && e.listed) out << e.id;
+  }
+  // The image models that edit follow the edit mode's own.
+  if (mode == MODE_EDIT) {
+    for (const ModelEntry& e : entries_) {
+      if (e.rules.edits && e.listed) out << e.id;
+    }
   }
   return out;
 }

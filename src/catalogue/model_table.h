@@ -24,6 +24,11 @@ struct ModelPrices {
   double image = -1, reference_image = -1;
   std::map<QString, double> image_by_size;  // preset word (upper case) -> per image
   double video = -1, video_audio = -1, video_flex = -1, video_audio_flex = -1;
+  // A million video tokens at a resolution ("1080p"), and with an input
+  // (reference) video, where the price depends on them.
+  std::map<QString, double> video_by_resolution;
+  double video_input = -1;
+  std::map<QString, double> video_input_by_resolution;
   bool secondary = false;  // figures from secondary sources
 };
 
@@ -36,7 +41,8 @@ struct ModelEntry {
   bool listed = true;    // offered in the window's list and probed
   bool is_default = false;
   ModelRules rules;
-  ModelPrices prices;
+  ModelPrices prices;     // the international site's
+  ModelPrices cn_prices;  // the China site's; empty: none known
 };
 
 class ModelTable {

@@ -445,7 +445,8 @@ std::vector<Json> video_bodies(const VideoRequest& req) {
   // The service reads the output choices from these top-level members.
   if (!req.resolution.isEmpty()) a["resolution"] = req.resolution.toStdString();
   if (!req.aspect_ratio.isEmpty()) a["ratio"] = req.aspect_ratio.toStdString();
-  static const QRegularExpression whole(QStringLiteral("^[0-9]+$"));
+  // "-1": the model chooses the length (an edit keeps its source's).
+  static const QRegularExpression whole(QStringLiteral("^-?[0-9]+$"));
   if (whole.match(req.duration).hasMatch()) {
     bool ok = false;
     const qlonglong seconds = req.duration.toLongLong(&ok);

@@ -66,6 +66,7 @@ class MainWindow : public QMainWindow, public EngineHost {
   void saveSettings() override;
   std::function<void()> settingsSaver() override;
   std::map<QString, QString> modelStandIns(const QString& baseUrl) override;
+  QStringList modelsUnlisted(const QString& baseUrl) override;
   void runStateChanged(RunState state) override;
   std::optional<bool> ask(const QString& title, const QString& text) override;
   void appendLog(const QString& line) override;

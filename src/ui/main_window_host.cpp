@@ -39,6 +39,10 @@ std::map<QString, QString> MainWindow::modelStandIns(const QString& baseUrl) {
   return modeModel_->standIns(baseUrl);
 }
 
+QStringList MainWindow::modelsUnlisted(const QString& baseUrl) {
+  return modeModel_->unlisted(baseUrl);
+}
+
 void MainWindow::showBox(BoxKind kind, const QString& title, const QString& text) {
   deps_.dialogs->message(this, kind, title, text);
 }

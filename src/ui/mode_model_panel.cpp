@@ -119,7 +119,7 @@ void ModeModelPanel::addModeRow(QGridLayout* grid, int row, QWidget* card) {
     const bool on = display_.runIsOn();
     mode->setEnabled(!on);
     // 图片编辑 has its one model whether or not a run has been.
-    modelBox_->setEnabled(!on && form_.var_mode.text() != MODE_EDIT);
+    modelBox_->setEnabled(!on);
   };
   display_.status.subscribe(modelBox_, follow_run);
 }
@@ -210,7 +210,7 @@ void ModeModelPanel::refresh() {
   }
   reportManualModel(mode);
 
-  modelBox_->setEnabled(mode != MODE_EDIT && !display_.runIsOn());
+  modelBox_->setEnabled(!display_.runIsOn());
   Q_EMIT siteSummaryStale();
 }
 
@@ -262,6 +262,7 @@ void ModeModelPanel::runProbe(QString key, QString base, QString cacheKey) {
     ProbeResult result;
     result.total = ids.size();
     result.standIns = catalogue_stand_ins(ids, base);
+    result.unlisted = catalogue_unlisted(ids, base);
     for (const QString& mode : MODES) {
       QStringList& ok = result.availableByMode[mode];
       for (const QString& candidate : mode_models(mode)) {
@@ -304,6 +305,7 @@ void ModeModelPanel::applyProbeResult(const QString& base, const ProbeResult& re
   probedBaseUrl_ = base;
   probedByMode_ = result.availableByMode;
   probedStandIns_ = result.standIns;
+  probedUnlisted_ = result.unlisted;
   host_.appendLog(tx("可用模型检查%1：共识别到 %2 个模型标识")
                       .arg(fromCache ? tx("缓存") : tx("完成"))
                       .arg(result.total));
@@ -339,6 +341,11 @@ void ModeModelPanel::applyProbeResult(const QString& base, const ProbeResult& re
 std::map<QString, QString> ModeModelPanel::standIns(const QString& baseUrl) const {
   if (probedBaseUrl_ != norm_base_url(baseUrl)) return {};
   return probedStandIns_;
+}
+
+QStringList ModeModelPanel::unlisted(const QString& baseUrl) const {
+  if (probedBaseUrl_ != norm_base_url(baseUrl)) return {};
+  return probedUnlisted_;
 }
 
 }  // namespace lumitrel

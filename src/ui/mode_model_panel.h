@@ -26,6 +26,7 @@ struct ProbeResult {
   std::map<QString, QStringList> availableByMode;
   // site form of a catalogue id (lower case) -> the dated id the site lists in its place
   std::map<QString, QString> standIns;
+  QStringList unlisted;  // site forms of catalogue models with a successor the site lacks
   qint64 total = 0;
 };
 
@@ -51,6 +52,8 @@ class ModeModelPanel : public QObject {
   void baseUrlLeft();
   // Dated ids the last probe of `baseUrl` found in place of catalogue ids.
   std::map<QString, QString> standIns(const QString& baseUrl) const;
+  // Catalogue models the last probe of `baseUrl` found missing from its list.
+  QStringList unlisted(const QString& baseUrl) const;
   // Ends a probe in flight at once; its result is dropped.
   void shutdown();
 
@@ -83,6 +86,7 @@ class ModeModelPanel : public QObject {
   std::map<QString, ProbeResult> cache_;  // guarded by cacheMutex_
   std::map<QString, QStringList> probedByMode_;
   std::map<QString, QString> probedStandIns_;
+  QStringList probedUnlisted_;
   QString probedBaseUrl_;
 };
 

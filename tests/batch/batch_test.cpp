@@ -694,7 +694,7 @@ TEST_F(BatchTest, ATaskTableThroughTheSandbox) {
                  "参考两张图生成,\"" +
                      (files + "sample.jpeg;" + files + "sample.jpeg").toUtf8() + "\",参考;参考\n");
   Result refs = run(
-      {"--mode", "视频生成", "--model", "seedance-1-0-lite-i2v-250428", "--table", video_table});
+      {"--mode", "视频生成", "--model", "dreamina-seedance-2-0-260128", "--table", video_table});
   EXPECT_EQ(refs.code, 0) << refs.err.toStdString();
 
   // The checks before sending, as a batch shows them: exit 2, nothing made.
@@ -797,7 +797,7 @@ TEST_F(BatchTest, ReferenceClipsEditAndDraftsThroughTheSandbox) {
        "参考视频 4 个，seedance-2-0 最多 3 个"},
       {{"--ref-videos", clip10 + " " + clip6},
        "参考视频与音频共 16.0 秒，seedance-2-0 最多 15.0 秒"},
-      {{"--ref-videos", clip3, "--task-type", "edit"}, "编辑的源视频 3.0 秒，需 4.0–30 秒"},
+      {{"--ref-videos", clip3, "--task-type", "edit"}, "模型 seedance-2-0 不支持参考方式 edit"},
       {{"--ref-audios", beat}, "模型 seedance-2-0 的参考音频需与参考图或参考视频同用"},
       {{"--draft"}, "模型 seedance-2-0 不支持草稿"},
   };
@@ -808,7 +808,14 @@ TEST_F(BatchTest, ReferenceClipsEditAndDraftsThroughTheSandbox) {
     EXPECT_FALSE(r.err.contains("已创建 task_id")) << "nothing was sent";
   }
 
-  Result extend = run({"--mode", "视频生成", "--model", model, "--prompt", "继续向前走",
+  // Edit and extend are the 2.5 series' task types.
+  const QString v25 = "dreamina-seedance-2-5-260628";
+  Result short_edit = run({"--mode", "视频生成", "--model", v25, "--prompt", "x", "--ref-videos",
+                           clip3, "--task-type", "edit"});
+  EXPECT_EQ(short_edit.code, 2) << short_edit.err.toStdString();
+  EXPECT_TRUE(short_edit.err.contains("编辑的源视频 3.0 秒，需 4.0–30 秒"))
+      << short_edit.err.toStdString();
+  Result extend = run({"--mode", "视频生成", "--model", v25, "--prompt", "继续向前走",
                        "--ref-videos", clip3, "--task-type", "extend"});
   EXPECT_EQ(extend.code, 0) << extend.err.toStdString();
 
@@ -869,7 +876,9 @@ TEST_F(BatchTest, ReferenceClipsOnTheWire) {
     {"type":"video_url","video_url":{"url":"https://media.example/a.mp4"},"role":"reference_video"},
     {"type":"audio_url","audio_url":{"url":"https://media.example/b.m4a"},"role":"reference_audio"}])"));
   EXPECT_EQ(body["omni_reference_task_type"], "edit");
-  EXPECT_EQ(body["duration"], 20);
+  // An edit keeps its source's ratio and length, whatever was asked.
+  EXPECT_EQ(body["duration"], -1);
+  EXPECT_EQ(body["ratio"], "adaptive");
   EXPECT_FALSE(body.contains("priority")) << "none asked for";
   EXPECT_TRUE(TempDir::read(work.file("out/lumitrel-results.csv")).contains("更好的提示词"))
       << "the rewritten prompt is in the results table";
@@ -1349,3 +1358,263 @@ TEST_F(BatchTest, ALostVideoCreationIsFetchedByTheRetryNotMadeAgain) {
   EXPECT_TRUE(TempDir::read(work.file("out/lumitrel-journal.jsonl"))
                   .contains("\"task_id\":\"cgt-lost-1\""));
 }
+
+namespace {
+
+// A sandbox of its own, started with `args`: its Base URL and result files.
+struct OwnSandbox {
+  QProcess process;
+  QString base, files;
+  explicit OwnSandbox(const QStringList& args) {
+    process.setProgram(QStringLiteral(LUMITREL_SANDBOX));
+    process.setArguments(QStringList{"--port", "0", "--files-port", "0", "--task-seconds", "0.6"} +
+                         args);
+    process.start();
+    EXPECT_TRUE(process.waitForStarted(10000));
+    QString out;
+    const QRegularExpression base_re("Base URL：(http://127\\.0\\.0\\.1:\\d+/api/v3)");
+    const QRegularExpression files_re("结果文件：(http://127\\.0\\.0\\.1:\\d+/files/)");
+    for (int i = 0; i < 200 && !(base_re.match(out).hasMatch() && files_re.match(out).hasMatch());
+         ++i) {
+      process.waitForReadyRead(100);
+      out += QString::fromUtf8(process.readAllStandardOutput());
+    }
+    base = base_re.match(out).captured(1);
+    files = files_re.match(out).captured(1);
+    EXPECT_FALSE(base.isEmpty()) << out.toStdString();
+  }
+  ~OwnSandbox() {
+    process.terminate();
+    process.waitForFinished(10000);
+  }
+};
+
+// A retired model is refused before anything is sent, naming what replaces it.
+TEST_F(BatchTest, ARetiredModelIsRefusedNamingItsSuccessor) {
+  Result r = run({"--mode", "视频生成", "--model", "seedance-1-0-lite-t2v-250428", "--prompt",
+                  "海浪", "--duration", "5"});
+  EXPECT_EQ(r.code, 2) << r.err.toStdString();
+  EXPECT_TRUE(
+      r.err.contains("Seedance 1.0 lite 已于 2026-04-27 下线，请改用 seedance-1-5-pro-251215"))
+      << r.err.toStdString();
+  EXPECT_FALSE(r.err.contains("已创建 task_id")) << "nothing was sent";
+  // Its successor runs.
+  Result next = run({"--mode", "视频生成", "--model", "seedance-1-5-pro-251215", "--prompt", "海浪",
+                     "--duration", "5"});
+  EXPECT_EQ(next.code, 0) << next.err.toStdString();
+}
+
+// A site whose list no longer has SeedEdit: the edit batch is refused before
+// sending and named a Seedream model that edits, and runs with that model.
+TEST_F(BatchTest, AnEditModelTheSiteNoLongerListsIsRefusedNamingOneThatEdits) {
+  OwnSandbox site({"--unlist", "seededit-3-0-i2i-250628"});
+  auto edit = [&](const QStringList& more) {
+    return run(QStringList{"--site", site.base, "--out", work.file("out"), "--mode", "图片编辑",
+                           "--urls", site.files + "sample.jpeg", "--prompt", "换成白色背景"} +
+                   more,
+               true, false);
+  };
+  Result refused = edit({});
+  EXPECT_EQ(refused.code, 2) << refused.err.toStdString();
+  EXPECT_TRUE(
+      refused.err.contains("站点的模型列表中没有 seededit-3-0-i2i-250628（SeedEdit 3.0 "
+                           "可能已下线），请改用 seedream-4-0-250828"))
+      << refused.err.toStdString();
+  EXPECT_TRUE(outputs("edit_*").isEmpty());
+  Result ok = edit({"--model", "seedream-4-0-250828"});
+  EXPECT_EQ(ok.code, 0) << ok.err.toStdString();
+  EXPECT_EQ(outputs("edit_001_01_*.jpg").size(), 1) << outputs("*").join(" ").toStdString();
+  // The site that still lists it runs the same batch with the default as before.
+  Result usual = run({"--mode", "图片编辑", "--urls", files + "sample.jpeg", "--prompt", "白底"});
+  EXPECT_EQ(usual.code, 0) << usual.err.toStdString();
+}
+
+}  // namespace
+
+namespace {
+
+// The last video task the suite's sandbox was asked to create.
+Json last_request(const QString& log) {
+  const QList<QByteArray> lines = TempDir::read(log).split('\n');
+  for (auto it = lines.rbegin(); it != lines.rend(); ++it) {
+    if (!it->trimmed().isEmpty()) return Json::parse(it->toStdString())["request"];
+  }
+  return Json();
+}
+
+// What the service accepts and fails only once the task runs, the sandbox
+// plays: a 2.5 first frame with a ratio of its own, edit words left to
+// "auto", sound refused alone.
+TEST_F(BatchTest, TheSandboxFailsAfterAcceptanceWhatTheServiceDoes) {
+  const QUrl url(base);
+  httplib::Client cli("127.0.0.1", url.port());
+  cli.set_read_timeout(30);
+  const httplib::Headers auth{{"Authorization", "Bearer " + kKey.toStdString()}};
+  const std::string img = (files + "sample.jpeg").toStdString();
+  const std::string clip = (files + "ref-6s.mp4").toStdString();
+  auto outcome = [&](const Json& body) {
+    auto r = cli.Post("/api/v3/contents/generations/tasks", auth, body.dump(), "application/json");
+    if (!r || r->status != 200) return std::string("refused ") + (r ? r->body : "");
+    const std::string id = Json::parse(r->body)["id"];
+    for (int i = 0; i < 100; ++i) {
+      auto g = cli.Get(("/api/v3/contents/generations/tasks/" + id).c_str(), auth);
+      const Json task = Json::parse(g->body);
+      if (task["status"] == "failed") return "failed " + task["error"]["code"].get<std::string>();
+      if (task["status"] == "succeeded") return std::string("succeeded");
+      QThread::msleep(100);
+    }
+    return std::string("no end");
+  };
+  const Json frame = {
+      {"type", "image_url"}, {"image_url", {{"url", img}}}, {"role", "first_frame"}};
+  const Json ref = {
+      {"type", "video_url"}, {"video_url", {{"url", clip}}}, {"role", "reference_video"}};
+  auto text = [](const char* t) { return Json{{"type", "text"}, {"text", t}}; };
+  const std::string v25 = "dreamina-seedance-2-5-260628";
+  struct Case {
+    Json body;
+    std::string outcome;
+  };
+  const std::vector<Case> cases = {
+      {{{"model", v25}, {"content", {text("海浪"), frame}}, {"ratio", "16:9"}},
+       "failed InvalidParameter"},
+      {{{"model", v25}, {"content", {text("海浪"), frame}}, {"ratio", "adaptive"}}, "succeeded"},
+      {{{"model", v25}, {"content", {text("把天空换成晚霞"), ref}}},
+       "failed InvalidParameter.TaskTypeConstraint"},
+      {{{"model", v25},
+        {"content", {text("把天空换成晚霞"), ref}},
+        {"omni_reference_task_type", "reference"}},
+       "refused"},
+      {{{"model", v25},
+        {"content", {text("镜头推进"), ref}},
+        {"omni_reference_task_type", "reference"}},
+       "succeeded"},
+      {{{"model", "dreamina-seedance-2-0-260128"},
+        {"content", {text("#audiopolicy 海边")}},
+        {"generate_audio", true}},
+       "failed OutputAudioSensitiveContentDetected.PolicyViolation"},
+      {{{"model", "dreamina-seedance-2-0-260128"}, {"content", {text("#audiopolicy 海边")}}},
+       "succeeded"},
+  };
+  for (const Case& c : cases) {
+    const std::string got = outcome(c.body);
+    EXPECT_EQ(got.substr(0, c.outcome.size()), c.outcome) << c.body.dump() << " -> " << got;
+  }
+}
+
+// A 2.5 first-frame clip goes out "adaptive", and the log says what was replaced.
+TEST_F(BatchTest, AFirstFrameOfTheTwoFiveSeriesGoesOutAdaptive) {
+  Result r =
+      run({"--mode", "视频生成", "--model", "dreamina-seedance-2-5-260628", "--urls",
+           files + "sample.jpeg", "--prompt", "海浪拍岸", "--ratio", "16:9", "--duration", "5"});
+  EXPECT_EQ(r.code, 0) << r.err.toStdString();
+  EXPECT_TRUE(r.err.contains("seedance-2-5 的首帧视频需比例 adaptive：比例 16:9 已改为 adaptive"))
+      << r.err.toStdString();
+  const Json sent = last_request(request_log);
+  EXPECT_EQ(sent["ratio"], "adaptive") << sent.dump();
+  EXPECT_EQ(sent["duration"], 5);
+  EXPECT_FALSE(sent.contains("omni_reference_task_type")) << "no reference media: no task type";
+  // A reference clip: the task type is sent outright.
+  Result refs = run({"--mode", "视频生成", "--model", "dreamina-seedance-2-5-260628", "--prompt",
+                     "镜头推进", "--ref-videos", files + "ref-6s.mp4"});
+  EXPECT_EQ(refs.code, 0) << refs.err.toStdString();
+  EXPECT_EQ(last_request(request_log)["omni_reference_task_type"], "reference");
+  // 2.0 takes reference media without one.
+  Result v20 = run({"--mode", "视频生成", "--model", "dreamina-seedance-2-0-260128", "--prompt",
+                    "镜头推进", "--ref-videos", files + "ref-6s.mp4"});
+  EXPECT_EQ(v20.code, 0) << v20.err.toStdString();
+  EXPECT_FALSE(last_request(request_log).contains("omni_reference_task_type"));
+}
+
+// Edit words with another task type: refused before anything is sent.
+TEST_F(BatchTest, EditWordsWithAReferenceTaskAreRefusedBeforeSending) {
+  const qint64 before = TempDir::read(request_log).count('\n');
+  Result r =
+      run({"--mode", "视频生成", "--model", "dreamina-seedance-2-5-260628", "--prompt",
+           "把天空换成晚霞", "--ref-videos", files + "ref-6s.mp4", "--task-type", "reference"});
+  EXPECT_EQ(r.code, 2) << r.err.toStdString();
+  EXPECT_TRUE(
+      r.err.contains("提示词中的“换成”会被服务读作编辑，与参考方式 reference 不符：请把参考"
+                     "方式改为 edit，或改写提示词"))
+      << r.err.toStdString();
+  EXPECT_EQ(TempDir::read(request_log).count('\n'), before) << "nothing was sent";
+  // Left on "auto" with reference media, the type is sent as reference and refused alike.
+  Result left = run({"--mode", "视频生成", "--model", "dreamina-seedance-2-5-260628", "--prompt",
+                     "把天空换成晚霞", "--ref-videos", files + "ref-6s.mp4"});
+  EXPECT_EQ(left.code, 2) << left.err.toStdString();
+  EXPECT_EQ(TempDir::read(request_log).count('\n'), before);
+  // As an edit, the same words run: adaptive, the source's length.
+  Result edit = run({"--mode", "视频生成", "--model", "dreamina-seedance-2-5-260628", "--prompt",
+                     "把天空换成晚霞", "--ref-videos", files + "ref-6s.mp4", "--task-type", "edit",
+                     "--duration", "5"});
+  EXPECT_EQ(edit.code, 0) << edit.err.toStdString();
+  const Json sent = last_request(request_log);
+  EXPECT_EQ(sent["omni_reference_task_type"], "edit");
+  EXPECT_EQ(sent["ratio"], "adaptive");
+  EXPECT_EQ(sent["duration"], -1);
+  EXPECT_TRUE(edit.err.contains("seedance-2-5 的编辑保留源视频的时长：时长 5 已改为 -1"))
+      << edit.err.toStdString();
+}
+
+// Only the sound was refused: explained, and retried without it the clip is made.
+TEST_F(BatchTest, AnAudioRefusalRetriedWithoutAudioSucceeds) {
+  const QString settings = work.file("audio.json");
+  TempDir::write(settings, R"({"video_audio": true})");
+  Result r = run({"--settings", settings, "--mode", "视频生成", "--model",
+                  "dreamina-seedance-2-0-260128", "--prompt", "#audiopolicy 海边"});
+  EXPECT_EQ(r.code, 1) << r.err.toStdString();
+  EXPECT_TRUE(r.err.contains("关闭生成音频后重试（lumitrel-batch --retry-failed --no-audio"))
+      << r.err.toStdString();
+  EXPECT_EQ(last_request(request_log)["generate_audio"], true);
+  Result again = run({"--settings", settings, "--retry-failed", "--no-audio"});
+  EXPECT_EQ(again.code, 0) << again.err.toStdString();
+  EXPECT_FALSE(last_request(request_log).contains("generate_audio")) << "sent without sound";
+  EXPECT_EQ(outputs("video_001_01_cgt-*.mp4").size(), 1) << outputs("*").join(" ").toStdString();
+}
+
+}  // namespace
+
+namespace {
+
+// The estimate of a 5 s 720p Seedance 2.0 clip is what the sandbox then
+// bills, to the cent: tokens by the same documented formula (written apart
+// on the sandbox's side) at the same price; the journal, the CSV and the
+// run's end say both.
+TEST_F(BatchTest, AnEstimateMatchesTheBill) {
+  const QStringList clip{"--mode",       "视频生成", "--model",    "dreamina-seedance-2-0-260128",
+                         "--prompt",     "海浪",     "--ratio",    "16:9",
+                         "--resolution", "720p",     "--duration", "5"};
+  Result estimate = run(clip + QStringList{"--estimate"});
+  EXPECT_EQ(estimate.code, 0) << estimate.err.toStdString();
+  // 1280 × 720 / 1024 × (24 × 5 + 1) = 108,900 tokens at 10 USD a million.
+  EXPECT_EQ(estimate.out, "预计 1 个视频，约 108900 tokens，约 1.09 USD（估算）\n");
+
+  Result r = run(clip);
+  ASSERT_EQ(r.code, 0) << r.err.toStdString();
+  Json attempt;
+  for (const QByteArray& line :
+       TempDir::read(work.file("out/lumitrel-journal.jsonl")).split('\n')) {
+    const Json j = Json::parse(line.toStdString(), nullptr, false);
+    if (j.is_object() && j.value("type", "") == "attempt") attempt = j;
+  }
+  ASSERT_TRUE(attempt.is_object());
+  const long long billed = attempt["usage"]["video_tokens"];
+  EXPECT_EQ(billed, 108900) << "the sandbox's own count";
+  const double price = 10.0 / 1e6;
+  EXPECT_EQ(std::llround(attempt["estimate"].get<double>() * 100),
+            std::llround(static_cast<double>(billed) * price * 100));
+  EXPECT_EQ(std::llround(attempt["cost"].get<double>() * 100), 109);
+  EXPECT_EQ(attempt["estimate_currency"], "USD");
+  EXPECT_TRUE(r.err.contains("费用对照：发送前预计约 1.09 USD，按服务计费的用量约 1.09 USD"))
+      << r.err.toStdString();
+  const QStringList csv = QString::fromUtf8(TempDir::read(work.file("out/lumitrel-results.csv")))
+                              .split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+  ASSERT_EQ(csv.size(), 2);
+  EXPECT_TRUE(csv[0].endsWith(",费用数值,币种,预计费用数值,预计费用币种")) << csv[0].toStdString();
+  EXPECT_TRUE(csv[1].endsWith(",1.0890,USD,1.0890,USD") || csv[1].endsWith(",1.089,USD,1.089,USD"))
+      << csv[1].toStdString();
+  EXPECT_TRUE(QString::fromUtf8(TempDir::read(work.file("out/lumitrel-results.html")))
+                  .contains("费用：预计 1.09 USD · 按计费用量 1.09 USD"));
+}
+
+}  // namespace

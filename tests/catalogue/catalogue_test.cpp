@@ -27,12 +27,16 @@ TEST(Catalogue, TablesAsWritten) {
 
   EXPECT_EQ(mode_models(MODE_IMAGE).size(), 7);
   EXPECT_EQ(mode_models(MODE_VIDEO).size(), 10);
-  EXPECT_EQ(mode_models(MODE_EDIT), QStringList{"seededit-3-0-i2i-250628"});
+  // The edit mode's own model first, then the image models that edit with a reference image.
+  EXPECT_EQ(mode_models(MODE_EDIT),
+            QStringList({"seededit-3-0-i2i-250628", "seedream-5-0-260128", "seedream-5-5-261028",
+                         "seedream-5-0-pro-260628", "seedream-5-0-flash-260915",
+                         "seedream-4-5-251128", "seedream-4-0-250828"}));
   // Each mode starts with its first model.
   for (const QString& mode : MODES) EXPECT_EQ(default_model(mode), mode_models(mode).first());
 
-  QStringList names;
   for (const QString& mode : MODES) {
+    QStringList names;  // one mode's list names each model once
     for (const QString& id : mode_models(mode)) {
       const QString name = model_label(id);
       EXPECT_TRUE(name.endsWith(u'）')) << name;
@@ -55,7 +59,8 @@ TEST(Catalogue, TablesAsWritten) {
     EXPECT_FALSE(text.contains(QRegularExpression(",\\S"))) << label;
   }
   EXPECT_EQ(*table_find(MODE_HINTS, "图片编辑"),
-            "图片编辑只有 1 个常用模型，默认已替你固定为推荐项。");
+            "图片编辑默认用推荐项；站点不再提供时，可改用 Seedream 4.0 "
+            "及更新的模型（源图作为参考图）。");
 }
 
 TEST(Catalogue, NormBaseUrl) {
@@ -104,7 +109,10 @@ TEST(Catalogue, NormalizeModelForSite) {
       {MODE_EDIT, " seededit-3-0-i2i-250628 ", cn, "doubao-seededit-3-0-i2i-250628"},
       {MODE_EDIT, "doubao-seededit-3-0-i2i-250628", intl, "seededit-3-0-i2i-250628"},
       {MODE_EDIT, "seededit-3-0-i2i-250628", intl, "seededit-3-0-i2i-250628"},
-      {MODE_EDIT, "seedream-4-5-251128", cn, "seedream-4-5-251128"},
+      // A Seedream model edits too, under its site's form.
+      {MODE_EDIT, "seedream-4-5-251128", cn, "doubao-seedream-4-5-251128"},
+      // A model of another mode that does not edit is sent as typed.
+      {MODE_EDIT, "seedance-1-5-pro-251215", cn, "seedance-1-5-pro-251215"},
       {MODE_IMAGE, "seedream-4-5-250821", cn, "doubao-seedream-4-5-251128"},
       {MODE_IMAGE, "doubao-seedream-4-5-250821", intl, "seedream-4-5-251128"},
       {MODE_IMAGE, "seedream-3-0-250415", intl, "seedream-3-0-t2i-250415"},

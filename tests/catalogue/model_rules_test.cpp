@@ -28,12 +28,13 @@ TEST(ModelRules, EveryIdFormFindsItsFamilyAndUnknownIdsAreUnchecked) {
   }
   for (const QString id : {"ep-20250101-abc", "seedream-9-9-270101", "", "doubao-"})
     EXPECT_EQ(model_rules(id), nullptr) << id;
-  // Every built-in id has rules of its own mode.
+  // Every built-in id has rules of its own mode; the edit mode also lists
+  // image models that edit.
   for (const QString& mode : MODES) {
     for (const QString& id : mode_models(mode)) {
       const ModelRules* rules = model_rules(id);
       ASSERT_NE(rules, nullptr) << id;
-      EXPECT_EQ(rules->mode, mode) << id;
+      EXPECT_TRUE(rules->mode == mode || (mode == MODE_EDIT && rules->edits)) << id;
     }
   }
 }
@@ -45,8 +46,9 @@ TEST(ModelRules, SizesEachModelTakesAndWhyOthersAreRefused) {
   const std::vector<Row> rows = {
       {"seedream-5-0-260128", "2K", ""},
       {"seedream-5-0-260128", "3k", ""},
-      {"seedream-5-0-260128", "4K",
-       "尺寸 4K 不适用于 seedream-5-0-lite（可选 2K、3K、宽x高，需 3686400–10404496 像素）"},
+      {"seedream-5-0-260128", "4K", ""},
+      {"seedream-5-0-260128", "5K",
+       "尺寸 5K 不适用于 seedream-5-0-lite（可选 2K、3K、4K、宽x高，需 3686400–10404496 像素）"},
       {"seedream-5-0-260128", "1024x1024",
        "尺寸 1024x1024 不适用于 seedream-5-0-lite（需 3686400–10404496 像素）"},
       {"seedream-5-0-260128", "3225x3225", ""},  // 10,400,625 px
@@ -144,4 +146,60 @@ TEST(ModelRules, AListedStandInMayDifferByDateOrVendorPrefix) {
   };
   for (const auto& r : rows)
     EXPECT_EQ(listed_stand_in(r.candidate, r.listed), r.expected) << r.candidate;
+}
+
+// What a video request sends once the service's rules for its kind of task
+// are applied: the 2.5 series' adaptive ratio and an edit's own length, and
+// its task type said outright.
+TEST(ModelRules, VideoRequestsFollowTheRulesOfTheirTask) {
+  const ModelRules* v25 = model_rules("dreamina-seedance-2-5-260628");
+  const ModelRules* v20 = model_rules("dreamina-seedance-2-0-260128");
+  struct Case {
+    const ModelRules* rules;
+    VideoSendInput in;
+    QString task_type, ratio, duration;
+    int lines;
+  };
+  const std::vector<Case> cases = {
+      {v25, {true, false, "", "16:9", "5"}, "", "adaptive", "5", 1},
+      {v25, {true, false, "", "adaptive", "5"}, "", "adaptive", "5", 0},
+      {v25, {true, false, "", "", ""}, "", "adaptive", "", 0},
+      {v25, {false, false, "", "16:9", "5"}, "", "16:9", "5", 0},
+      {v25, {false, true, "", "16:9", "5"}, "reference", "16:9", "5", 0},
+      {v25, {false, true, "auto", "16:9", "5"}, "reference", "16:9", "5", 0},
+      {v25, {false, true, "edit", "16:9", "5"}, "edit", "adaptive", "-1", 2},
+      {v25, {false, true, "extend", "9:16", "5"}, "extend", "adaptive", "5", 1},
+      {v20, {true, false, "", "16:9", "5"}, "", "16:9", "5", 0},
+      {v20, {false, true, "auto", "16:9", "5"}, "", "16:9", "5", 0},
+      {nullptr, {false, true, "edit", "16:9", "5"}, "edit", "16:9", "5", 0},
+      {nullptr, {false, true, "auto", "16:9", "5"}, "", "16:9", "5", 0},
+  };
+  for (const Case& c : cases) {
+    const VideoSend s = video_send(c.rules, c.in);
+    const std::string what = (c.rules ? c.rules->name : QString("unknown")).toStdString() + " " +
+                             c.in.task_type.toStdString() + " " + c.in.ratio.toStdString();
+    EXPECT_EQ(s.task_type, c.task_type) << what;
+    EXPECT_EQ(s.ratio, c.ratio) << what;
+    EXPECT_EQ(s.duration, c.duration) << what;
+    EXPECT_EQ(s.lines.size(), c.lines) << what << " " << s.lines.join("|").toStdString();
+  }
+  EXPECT_EQ(video_send(v25, {false, true, "edit", "16:9", "5"}).lines,
+            QStringList({"seedance-2-5 的编辑需比例 adaptive：比例 16:9 已改为 adaptive",
+                         "seedance-2-5 的编辑保留源视频的时长：时长 5 已改为 -1"}));
+
+  // Words the service reads as another task.
+  EXPECT_EQ(task_type_words_refusal(v25, "把天空换成晚霞", "reference"),
+            "提示词中的“换成”会被服务读作编辑，与参考方式 reference 不符：请把参考方式改为 edit，"
+            "或改写提示词");
+  EXPECT_EQ(task_type_words_refusal(v25, "Replace the sky with a sunset", "reference"),
+            "提示词中的“Replace”会被服务读作编辑，与参考方式 reference 不符：请把参考方式改为 "
+            "edit，或改写提示词");
+  EXPECT_FALSE(task_type_words_refusal(v25, "把镜头延长五秒", "edit").isEmpty());
+  EXPECT_TRUE(task_type_words_refusal(v25, "把镜头延长五秒", "extend").isEmpty());
+  EXPECT_TRUE(task_type_words_refusal(v25, "把天空换成晚霞", "edit").isEmpty());
+  EXPECT_TRUE(task_type_words_refusal(v25, "a daddy addresses the crowd", "reference").isEmpty())
+      << "whole words only";
+  EXPECT_TRUE(task_type_words_refusal(v25, "把天空换成晚霞", "").isEmpty()) << "no type sent";
+  EXPECT_TRUE(task_type_words_refusal(v20, "把天空换成晚霞", "reference").isEmpty())
+      << "2.0 takes no task type";
 }

@@ -3,6 +3,7 @@
 // refused by its line, and README's model list held to the built-in table.
 #include <gtest/gtest.h>
 
+#include <QDate>
 #include <QFile>
 #include <QRegularExpression>
 
@@ -46,7 +47,7 @@ TEST(ModelTable, TheWintersModelsTakeWhatTheServiceTakes) {
       {"dreamina-seedance-2-5-260628", "duration", "30", true},
       {"dreamina-seedance-2-5-260628", "duration", "31", false},
       {"dreamina-seedance-2-5-260628", "duration", "3", false},
-      {"dreamina-seedance-2-5-260628", "resolution", "4k", true},
+      {"dreamina-seedance-2-5-260628", "resolution", "4k", false},
       {"dreamina-seedance-2-0-260128", "resolution", "4k", true},
       {"dreamina-seedance-2-0-fast-260128", "resolution", "1080p", false},
       {"dreamina-seedance-2-0-mini-260615", "resolution", "720p", true},
@@ -73,6 +74,46 @@ TEST(ModelTable, TheWintersModelsTakeWhatTheServiceTakes) {
   }
   EXPECT_EQ(size_refusal(*model_rules("seedream-5-5-261028"), "4K"),
             "尺寸 4K 不适用于 seedream-5-5（可选 1K、1.5K、2K、宽x高，需 921600–4624220 像素）");
+}
+
+// The table as the service is in January: what each corrected field now says.
+TEST(ModelTable, TheCorrectedRulesRefuseBeforeSending) {
+  const ModelRules& v25 = *model_rules("dreamina-seedance-2-5-260628");
+  const ModelRules& flash = *model_rules("doubao-seedance-2-5-flash-261115");
+  EXPECT_EQ(resolution_refusal(v25, "4k"),
+            "分辨率 4k 不适用于 seedance-2-5（可选 480p、720p、1080p）");
+  EXPECT_TRUE(resolution_refusal(v25, "1080p").isEmpty());
+  EXPECT_EQ(resolution_refusal(flash, "1080p"),
+            "分辨率 1080p 不适用于 seedance-2-5-flash（可选 480p、720p）");
+  EXPECT_TRUE(resolution_refusal(*model_rules("dreamina-seedance-2-0-260128"), "4k").isEmpty());
+  // The task type is the 2.5 series' alone: 2.0, its fast and mini refuse one.
+  for (const char* id : {"dreamina-seedance-2-0-260128", "dreamina-seedance-2-0-fast-260128",
+                         "dreamina-seedance-2-0-mini-260615"}) {
+    const ModelRules& r = *model_rules(id);
+    EXPECT_TRUE(r.video.task_types.isEmpty()) << id;
+    VideoMedia m;
+    m.videos = 1;
+    m.task_type = QStringLiteral("reference");
+    EXPECT_EQ(video_media_refusal(&r, id, m), "模型 " + r.name + " 不支持参考方式 reference");
+  }
+  EXPECT_FALSE(v25.video.task_types.isEmpty());
+  EXPECT_FALSE(flash.video.task_types.isEmpty());
+  // Seedream 5.0 lite takes 4K; 5.5 offers the service's own presets.
+  const ModelRules& lite = *model_rules("seedream-5-0-260128");
+  EXPECT_TRUE(size_refusal(lite, "4K").isEmpty());
+  EXPECT_TRUE(size_choices(lite).contains("4K"));
+  const ModelRules& v55 = *model_rules("seedream-5-5-261028");
+  EXPECT_EQ(v55.image.typical,
+            QStringList({"1024x1024", "1152x864", "864x1152", "1424x800", "800x1424", "1248x832",
+                         "832x1248", "1568x672", "1536x1536", "1792x1344", "1344x1792", "2048x1152",
+                         "1152x2048", "1872x1248", "1248x1872", "2352x1008"}));
+  for (const QString& size : size_choices(v55))
+    EXPECT_TRUE(size_refusal(v55, size).isEmpty()) << size.toStdString();
+  // 5.0 pro's withdrawn 2K presets, though within its pixels.
+  const ModelRules& pro = *model_rules("seedream-5-0-pro-260628");
+  EXPECT_EQ(size_refusal(pro, "2848x1600"),
+            "尺寸 2848x1600 不适用于 seedream-5-0-pro（服务暂不提供此尺寸）");
+  EXPECT_TRUE(size_refusal(pro, "2560x1440").isEmpty());
 }
 
 TEST(ModelTable, OptionsAndMediaAreHeldToEachModel) {
@@ -130,7 +171,8 @@ TEST(ModelTable, OptionsAndMediaAreHeldToEachModel) {
        "首帧图不能与参考视频、参考音频同用"},
       {"dreamina-seedance-2-0-260128", media(false, 0, 2, 0, "edit", false, ""),
        "参考方式 edit 需要恰好 1 个参考视频（现有 2 个）"},
-      {"dreamina-seedance-2-0-260128", media(false, 0, 1, 0, "extend", false, "9"), ""},
+      {"dreamina-seedance-2-0-260128", media(false, 0, 1, 0, "", false, "9"), ""},
+      {"dreamina-seedance-2-5-260628", media(false, 0, 1, 0, "extend", false, ""), ""},
       {"seedance-1-5-pro-251215", media(false, 0, 0, 0, "", false, "3"),
        "模型 seedance-1-5-pro 不接受优先级"},
       {"seedance-1-5-pro-251215", media(false, 0, 0, 0, "", true, ""), ""},
@@ -250,6 +292,59 @@ TEST(ModelTable, ReadmeListsTheBuiltInModels) {
     EXPECT_EQ(m.captured(2).trimmed(), model_label(m.captured(1))) << m.captured(1);
   }
   QStringList built_in;
-  for (const QString& mode : MODES) built_in += ModelTable::built_in().ids(mode);
+  // Each model once, though the edit mode also offers image models.
+  for (const QString& mode : MODES) {
+    for (const QString& id : ModelTable::built_in().ids(mode))
+      if (!built_in.contains(id)) built_in << id;
+  }
   EXPECT_EQ(listed, built_in);
+}
+
+// Retirement is data: a date or "retiring", and the model to use instead.
+TEST(ModelTable, RetiredModelsNameTheirSuccessor) {
+  BuiltInAfter restore;
+  const QDate today(2027, 1, 5);
+  const ModelRules& t2v = *model_rules("seedance-1-0-lite-t2v-250428");
+  EXPECT_EQ(model_display_name(t2v), "Seedance 1.0 lite");
+  EXPECT_EQ(retired_refusal(t2v, today),
+            "Seedance 1.0 lite 已于 2026-04-27 下线，请改用 seedance-1-5-pro-251215");
+  EXPECT_EQ(retired_refusal(*model_rules("doubao-seedream-3-0-t2i-250415"), today),
+            "Seedream 3.0 已于 2026-05-13 下线，请改用 seedream-4-0-250828");
+  // Before its date it still runs, and warns within sixty days of it.
+  EXPECT_TRUE(retired_refusal(t2v, QDate(2026, 4, 26)).isEmpty());
+  EXPECT_EQ(retirement_warning(t2v, QDate(2026, 3, 28)),
+            "提示：Seedance 1.0 lite 将于 2026-04-27 下线（还有 30 天），建议改用 "
+            "seedance-1-5-pro-251215");
+  EXPECT_TRUE(retirement_warning(t2v, QDate(2026, 2, 20)).isEmpty()) << "66 days ahead";
+  EXPECT_TRUE(retirement_warning(t2v, today).isEmpty()) << "past: refused, not warned";
+  // Where the evidence is weak the table names only a successor; the site decides.
+  const ModelRules& edit = *model_rules("seededit-3-0-i2i-250628");
+  EXPECT_TRUE(edit.retired.isEmpty());
+  EXPECT_EQ(edit.successor, "seedream-4-0-250828");
+  EXPECT_TRUE(model_rules(edit.successor)->edits);
+  EXPECT_EQ(unlisted_model_refusal(edit, "seededit-3-0-i2i-250628"),
+            "站点的模型列表中没有 seededit-3-0-i2i-250628（SeedEdit 3.0 可能已下线），请改用 "
+            "seedream-4-0-250828");
+  EXPECT_TRUE(unlisted_model_refusal(*model_rules("seedream-4-5-251128"), "x").isEmpty());
+
+  // A user's file marks a model retiring, or retires it on a date of its own.
+  QString error;
+  const ModelTable t = ModelTable::built_in().with_user_file(
+      R"({"models": [{"id": "seedream-5-0-260128", "retired": "retiring"},
+                     {"id": "seedream-4-5-251128", "retired": "2027-02-01", "successor": "seedream-5-5-261028"}]})",
+      &error);
+  ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+  install_model_table(t);
+  EXPECT_EQ(retirement_warning(*model_rules("seedream-5-0-260128"), today),
+            "提示：Seedream 5.0 lite 即将下线，建议改用 seedream-5-5-261028");
+  EXPECT_EQ(retirement_warning(*model_rules("seedream-4-5-251128"), today),
+            "提示：Seedream 4.5 将于 2027-02-01 下线（还有 27 天），建议改用 seedream-5-5-261028");
+  // Words that are not a date, an id that is not one, an edit flag on a video model.
+  for (const char* bad : {R"({"models": [{"id": "seedream-4-5-251128", "retired": "soon"}]})",
+                          R"({"models": [{"id": "seedream-4-5-251128", "successor": "a b"}]})",
+                          R"({"models": [{"id": "seedance-1-5-pro-251215", "edits": true}]})"}) {
+    QString why;
+    ModelTable::built_in().with_user_file(bad, &why);
+    EXPECT_FALSE(why.isEmpty()) << bad;
+  }
 }

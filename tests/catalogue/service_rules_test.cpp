@@ -15,7 +15,7 @@ const QStringList kSizes{"1K",        "2K",        "3K",        "4K",        "ad
                          "1024x1024", "768x1024",  "512x512",   "511x512",   "2048x2048",
                          "2049x2048", "1280x720",  "2048x128",  "4096x256",  "4097x256",
                          "3840x2160", "4096x4096", "3225x3225", "3226x3226", "1920x1920",
-                         "960x960",   "2560x1440"};
+                         "960x960",   "2560x1440", "2848x1600", "3136x1344", "4096x4096"};
 
 // Every id a site lists, in both site forms, and the model each names.
 QStringList listed_ids() {
@@ -107,6 +107,7 @@ TEST(ServiceRules, TheNewerOptionsAgree) {
     EXPECT_EQ(v.draft, theirs->drafts) << name;
     EXPECT_EQ(v.priority, theirs->priority) << name;
     EXPECT_EQ(!v.task_types.isEmpty(), theirs->omni) << name;
+    EXPECT_EQ(v.adaptive_frames, theirs->adaptive_frames) << name;
     for (const QString& res : VIDEO_RESOLUTIONS) {
       EXPECT_EQ(v.resolutions.contains(res),
                 sandbox::resolution_accepted(*theirs, res.toStdString()))

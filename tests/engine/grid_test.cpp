@@ -268,7 +268,7 @@ TEST_F(GridRunTest, ATableRunsAcrossTheAxesRowByRow) {
   serve_images();
   TempDir tables;
   const QString path = tables.file("t.csv");
-  TempDir::write(path, QString("提示词,尺寸,种子\n杯子,2K,7\n茶壶,4K,\n").toUtf8());
+  TempDir::write(path, QString("提示词,尺寸,种子\n杯子,2K,7\n茶壶,4096x4096,\n").toUtf8());
   form.var_img_table.set_text(path);
   form.var_grid_axes.set_text("model=seedream-4-5-251128,seedream-5-0-260128");
   host.told(engine->start());

@@ -144,10 +144,10 @@ TEST_F(JournalTest, TheResultsTableOpensInASpreadsheetWithChineseTextIntact) {
   EXPECT_EQ(
       rows[0],
       "文件,模式,模型,提示词,源图,种子,状态,错误,时间,用量,估算费用,优化后提示词,提示词模板,变量,"
-      "图片数,视频tokens,费用数值,币种");
+      "图片数,视频tokens,费用数值,币种,预计费用数值,预计费用币种");
   const QRegularExpression ok(
       "^img_001_01_(\\d+)\\.png,图片生成,seedream-4-5-251128,\"红色, "
-      "\"\"杯子\"\"\n第二行\",,(\\d+),成功,,\\S+,1 张图,0.04 USD,,,,1,,0.04,USD$");
+      "\"\"杯子\"\"\n第二行\",,(\\d+),成功,,\\S+,1 张图,0.04 USD,,,,1,,0.04,USD,0.04,USD$");
   const auto m = ok.match(rows[1]);
   ASSERT_TRUE(m.hasMatch()) << rows[1].toStdString();
   EXPECT_EQ(m.captured(1), m.captured(2)) << "the seed column names the seed in the file name";
@@ -479,9 +479,9 @@ TEST_F(JournalTest, AGroupIsAskedOnlyOfModelsThatTakeIt) {
   form.var_img_group.set_flag(true);
   form.var_img_max_images.set_text("99");
   run(image_jobs({"最多十五张"}));
-  form.var_model.set_text("seedream-3-0-t2i-250415");
-  form.var_img_size.set_text("1024x1024");
-  run(image_jobs({"经典模型"}));
+  form.var_model.set_text("seedream-5-5-261028");
+  form.var_img_size.set_text("2K");
+  run(image_jobs({"不成组的模型"}));
   const auto sent = bodies(kImagesPath);
   ASSERT_EQ(sent.size(), 3u);
   EXPECT_FALSE(sent[0].contains("sequential_image_generation"));
@@ -805,3 +805,64 @@ TEST_F(JournalTest, APromptTooLongIsRefusedBeforeAnythingIsSent) {
       << host.log.join("\n").toStdString();
   EXPECT_TRUE(out.results().contains("video_001_01_cgt-long.mp4"));
 }
+
+namespace {
+
+// A retry of clips that asked for sound asks whether to leave it out (the
+// service may have refused only the sound): yes sends none, no sends it again.
+TEST_F(JournalTest, ARetryOfClipsWithSoundOffersToLeaveItOut) {
+  use_video();
+  srv.on("POST", kTasksPath, ArkStandIn::json(200, R"({"id":"cgt-9"})"));
+  srv.on("GET", std::string(kTasksPath) + "/cgt-9",
+         ArkStandIn::json(200, R"({"id":"cgt-9","status":"succeeded","content":{"video_url":")" +
+                                   srv.url("/v.mp4") + R"("}})"));
+  const QString base = QString::fromStdString(srv.base_url());
+  const QByteArray journal =
+      QStringLiteral(
+          R"({"type":"run","run":"R1","kind":"batch","mode":"视频生成","model":"seedance-1-5-pro-251215","base_url":"%1","jobs":1,"count":1})"
+          "\n"
+          R"({"type":"attempt","run":"R1","mode":"视频生成","job":1,"rep":1,"inputs":{"prompt":"海边","audio":true},"state":"failed","error":"OutputAudioSensitiveContentDetected.PolicyViolation"})"
+          "\n")
+          .arg(base)
+          .toUtf8();
+  for (const bool yes : {true, false}) {
+    SCOPED_TRACE(yes ? "yes" : "no");
+    write_journal(journal);
+    host.questions.clear();
+    host.log.clear();
+    host.answer = yes;
+    host.told(engine->startRetry());
+    finish_run(*engine, queue);
+    ASSERT_EQ(host.questions.size(), 1) << host.log.join("\n").toStdString();
+    EXPECT_TRUE(host.questions[0].endsWith("关闭生成音频后重试？")) << host.questions[0];
+    const std::vector<Json> sent = bodies(kTasksPath);
+    ASSERT_FALSE(sent.empty());
+    EXPECT_EQ(sent.back().contains("generate_audio"), !yes) << sent.back().dump();
+    EXPECT_EQ(host.log.contains("重试时不生成音频（1 项）"), yes);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A run whose model has been retired since is not retried: the box names the successor.
+TEST_F(JournalTest, ARetryOfARetiredModelIsRefusedNamingItsSuccessor) {
+  use_video();
+  write_journal(
+      QStringLiteral(
+          R"({"type":"run","run":"R1","kind":"batch","mode":"视频生成","model":"seedance-1-0-lite-t2v-250428","base_url":"%1","jobs":1,"count":1})"
+          "\n"
+          R"({"type":"attempt","run":"R1","mode":"视频生成","job":1,"rep":1,"inputs":{"prompt":"海边"},"state":"failed","error":"x"})"
+          "\n")
+          .arg(QString::fromStdString(srv.base_url()))
+          .toUtf8());
+  host.told(engine->startRetry());
+  finish_run(*engine, queue);
+  ASSERT_EQ(host.boxes.size(), 1u) << host.log.join("\n").toStdString();
+  EXPECT_EQ(host.boxes[0].text,
+            "Seedance 1.0 lite 已于 2026-04-27 下线，请改用 seedance-1-5-pro-251215");
+  EXPECT_TRUE(srv.requests_to(kTasksPath).empty());
+}
+
+}  // namespace

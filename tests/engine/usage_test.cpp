@@ -153,6 +153,57 @@ class UsageTest : public EngineFixture {
 // Two group answers of three: each attempt records its three images and
 // their estimated cost; the CSV counts them once per attempt, and the run's
 // summary adds them up.
+// Seedance 2.x: priced per site, by resolution and with an input video;
+// the same with sound; a variant of a model never borrows another's.
+TEST(Prices, TheSeedanceTwoModelsBySiteResolutionAndInputVideo) {
+  const PriceTable t = default_prices();
+  const QString cn = QStringLiteral("https://ark.cn-beijing.volces.com/api/v3");
+  const QString intl = QStringLiteral("https://ark.ap-southeast.bytepluses.com/api/v3");
+  const Usage million{0, 1000000};
+  struct Case {
+    QString base, model, resolution;
+    bool input, audio;
+    double amount;
+    QString currency;
+  };
+  const std::vector<Case> cases = {
+      {cn, "doubao-seedance-2-5-260628", "720p", false, false, 70, "CNY"},
+      {cn, "doubao-seedance-2-5-260628", "1080p", false, false, 77, "CNY"},
+      {cn, "doubao-seedance-2-5-260628", "720p", true, false, 42, "CNY"},
+      {cn, "doubao-seedance-2-5-260628", "1080p", true, true, 46, "CNY"},
+      {cn, "doubao-seedance-2-5-flash-261115", "720p", true, false, 28, "CNY"},
+      {cn, "doubao-seedance-2-5-flash-261115", "480p", false, false, 46, "CNY"},
+      {cn, "doubao-seedance-2-0-260128", "1080p", false, true, 51, "CNY"},
+      {cn, "doubao-seedance-2-0-fast-260128", "720p", true, false, 37, "CNY"},
+      {cn, "doubao-seedance-2-0-mini-260615", "480p", false, false, 23, "CNY"},
+      {intl, "dreamina-seedance-2-5-260628", "720p", false, false, 15.3, "USD"},
+      {intl, "dreamina-seedance-2-5-260628", "1080p", true, false, 16.7, "USD"},
+      {intl, "dreamina-seedance-2-0-260128", "4k", false, false, 10.0, "USD"},
+      {intl, "dreamina-seedance-2-0-260128", "1080p", false, false, 11.0, "USD"},
+      {intl, "dreamina-seedance-2-0-fast-260128", "720p", false, true, 8.0, "USD"},
+      {intl, "dreamina-seedance-2-0-mini-260615", "720p", false, false, 5.0, "USD"},
+  };
+  for (const Case& c : cases) {
+    const std::optional<Price> p =
+        cost_of(t, c.base, c.model, million, c.audio, false, QString(), c.resolution, c.input);
+    ASSERT_TRUE(p) << c.model.toStdString() << " " << c.resolution.toStdString();
+    EXPECT_DOUBLE_EQ(p->amount, c.amount)
+        << c.model.toStdString() << " " << c.resolution.toStdString();
+    EXPECT_EQ(p->currency, c.currency) << c.model.toStdString();
+  }
+  // No international figure for 2.5 flash: the table's nearest start prices it, 2.5's
+  // (a model start prices every id it begins, as the file says).
+  EXPECT_DOUBLE_EQ(cost_of(t, intl, "dreamina-seedance-2-5-flash-261115", million, false, false,
+                           QString(), "1080p", true)
+                       ->amount,
+                   16.7);
+  // 1.5 pro keeps its own prices for sound and the offline tier.
+  EXPECT_DOUBLE_EQ(cost_of(t, intl, "seedance-1-5-pro-251215", million, true, false)->amount, 2.4);
+  // The tokens the service bills: 24 frames a second and one more.
+  EXPECT_EQ(video_tokens_for("720p", "16:9", "5"), 1280 * 720 * 121 / 1024);
+  EXPECT_EQ(video_tokens_for("480p", "9:16", "10"), 480 * 854 * 241 / 1024);
+}
+
 TEST_F(UsageTest, UsageGoesIntoTheJournalTheCsvAndTheSummary) {
   serve_groups();
   run(image_jobs({"甲", "乙"}));
@@ -166,13 +217,17 @@ TEST_F(UsageTest, UsageGoesIntoTheJournalTheCsvAndTheSummary) {
   const QStringList rows = csv_rows();
   ASSERT_EQ(rows.size(), 1 + 6);
   EXPECT_TRUE(rows[0].endsWith(QStringLiteral(
-      ",时间,用量,估算费用,优化后提示词,提示词模板,变量,图片数,视频tokens,费用数值,币种")))
+      ",时间,用量,估算费用,优化后提示词,提示词模板,变量,图片数,视频tokens,费用数值,币种,"
+      "预计费用数值,预计费用币种")))
       << rows[0];
-  // The figures once per attempt, unrounded, beside the text.
-  EXPECT_TRUE(rows[1].endsWith(QStringLiteral(",3 张图,0.12 USD,,,,3,,0.12,USD"))) << rows[1];
-  EXPECT_TRUE(rows[2].endsWith(QStringLiteral(",,,,,,,,")))
+  // The figures once per attempt, unrounded, beside the text; then what was
+  // expected before sending (one image: the group was asked in the advanced JSON).
+  EXPECT_TRUE(rows[1].endsWith(QStringLiteral(",3 张图,0.12 USD,,,,3,,0.12,USD,0.04,USD")))
+      << rows[1];
+  EXPECT_TRUE(rows[2].endsWith(QStringLiteral(",,,,,,,,,,")))
       << "the group's other files: " << rows[2];
-  EXPECT_TRUE(rows[4].endsWith(QStringLiteral(",3 张图,0.12 USD,,,,3,,0.12,USD"))) << rows[4];
+  EXPECT_TRUE(rows[4].endsWith(QStringLiteral(",3 张图,0.12 USD,,,,3,,0.12,USD,0.04,USD")))
+      << rows[4];
   EXPECT_TRUE(host.log.contains(QStringLiteral("本次用量：图片 6 张；估算费用约 0.24 USD（估算）")))
       << host.log.join("\n").toStdString();
   ASSERT_EQ(host.summaries.size(), 1u);
@@ -191,7 +246,7 @@ TEST_F(UsageTest, AModelWithoutAPriceIsNamedNotGuessed) {
   ASSERT_EQ(attempts.size(), 1u);
   EXPECT_EQ(attempts[0]["usage"], Json({{"images", 3}}));
   EXPECT_FALSE(attempts[0].contains("cost"));
-  EXPECT_TRUE(csv_rows().value(1).endsWith(QStringLiteral(",3 张图,无价格,,,,3,,,")));
+  EXPECT_TRUE(csv_rows().value(1).endsWith(QStringLiteral(",3 张图,无价格,,,,3,,,,,")));
   EXPECT_TRUE(host.log.contains(
       QStringLiteral("本次用量：图片 3 张；价格表中没有 ep-20250101-abc 的价格，其用量未计入费用")))
       << host.log.join("\n").toStdString();
@@ -214,7 +269,8 @@ TEST_F(UsageTest, AnOlderTableIsWrittenAnewWithTheNewColumns) {
   const QStringList rows = csv_rows();
   ASSERT_EQ(rows.size(), 1 + 6) << "both runs, three files each";
   EXPECT_TRUE(rows[0].endsWith(QStringLiteral(
-      ",用量,估算费用,优化后提示词,提示词模板,变量,图片数,视频tokens,费用数值,币种")));
+      ",用量,估算费用,优化后提示词,提示词模板,变量,图片数,视频tokens,费用数值,币种,预计费用数值,"
+      "预计费用币种")));
 }
 
 // "费用上限" before a run: above the estimate, a run that no one can be asked
@@ -289,12 +345,13 @@ TEST(Estimate, VideoTokensBySizeAndLength) {
     qint64 want;
   };
   const std::vector<Row> rows = {
-      {"720p", "16:9", "5", 108000},     // the service's own example
-      {"1080p", "9:16", "10", 486000},   // 1080 × 1920 × 24 × 10 / 1024
-      {"480p", "1:1", "-1", 27000},      // the model chooses the length: taken as 5 s
-      {"720p", "adaptive", "", 108000},  // follows the first frame: taken as 16:9
-      {"1080p", "21:9", "4", 255150},    // 2520 × 1080 × 24 × 4 / 1024
-      {"4k", "16:9", "5", 972000},       // 3840 × 2160 × 24 × 5 / 1024
+      // Frames are 24 a second and one more, as the service bills.
+      {"720p", "16:9", "5", 108900},     // 1280 × 720 × 121 / 1024
+      {"1080p", "9:16", "10", 488025},   // 1080 × 1920 × 241 / 1024
+      {"480p", "1:1", "-1", 27225},      // the model chooses the length: taken as 5 s
+      {"720p", "adaptive", "", 108900},  // follows the first frame: taken as 16:9
+      {"1080p", "21:9", "4", 257807},    // 2520 × 1080 × 97 / 1024
+      {"4k", "16:9", "5", 980100},       // 3840 × 2160 × 121 / 1024
   };
   for (const Row& r : rows) {
     EXPECT_EQ(video_tokens_for(r.res, r.ratio, r.duration), r.want)
@@ -334,13 +391,13 @@ TEST(Estimate, WhatTheFormWouldCost) {
          two_videos(f);
          f.var_video_audio.set_flag(true);
        },
-       "预计 2 个视频，约 216000 tokens，约 0.52 USD（估算）"},
+       "预计 2 个视频，约 217800 tokens，约 0.52 USD（估算）"},
       {"the same without audio, offline: half the price",
        [&](Form& f) {
          two_videos(f);
          f.var_video_flex.set_flag(true);
        },
-       "预计 2 个视频，约 216000 tokens，约 0.13 USD（估算）"},
+       "预计 2 个视频，约 217800 tokens，约 0.13 USD（估算）"},
       {"nothing to run", [](Form& f) { f.txt_img_prompt.set_text(""); },
        "请提供至少一条提示词（文本框或 TXT）"},
   };

@@ -344,7 +344,7 @@ TEST_F(SettingsTest, LegacyKeysFillTheEditTabAndAreDropped) {
   EXPECT_EQ(f.txt_edit_prompt.text(), "旧提示");
   save_settings(settings_map(f, WindowState{}));
   const Json saved = Json::parse(file_bytes().toStdString());
-  ASSERT_EQ(saved.size(), 63u);
+  ASSERT_EQ(saved.size(), 64u);
   for (const char* old_key :
        {"url_input", "mask_url", "neg", "strength", "prompt_default", "unknown"}) {
     EXPECT_FALSE(saved.contains(old_key)) << old_key;
@@ -448,7 +448,7 @@ TEST_F(SettingsTest, MissingFoldersAreCreated) {
   apply_settings(Json::object(), f);
   save_settings(settings_map(f, WindowState{true, false, DEFAULT_PREVIEW_GEOMETRY, {}}));
   const Json saved = Json::parse(file_bytes().toStdString());
-  EXPECT_EQ(saved.size(), 63u);
+  EXPECT_EQ(saved.size(), 64u);
   EXPECT_EQ(saved["img_size"], "2K") << "the default model takes no smaller size";
   EXPECT_EQ(saved["img_group"], false);
   EXPECT_EQ(saved["video_audio"], false);

@@ -142,7 +142,7 @@ TEST_F(MainWindowTest, ImageRunFromTheWindow) {
   EXPECT_EQ(saved["mode"], "图片生成");
   EXPECT_EQ(saved["count"], 2);
   EXPECT_EQ(saved["img_prompt_fallback"], "红色杯子\n蓝色杯子");
-  EXPECT_EQ(saved.size(), 63u);
+  EXPECT_EQ(saved.size(), 64u);
   const std::string json_text = TempDir::read(settings_path()).toStdString();
   EXPECT_EQ(json_text.find(kTestKey.toStdString()), std::string::npos)
       << "the key never goes to the file";
@@ -417,11 +417,16 @@ TEST_F(MainWindowTest, FullClickOpening) {
   EXPECT_TRUE(wait_for([&] { return box->view()->isVisible(); }, 2000));
   box->hidePopup();
 
-  // The model box is disabled in image-edit mode and does not open.
+  // The model box opens in image-edit mode too (it offers the models that
+  // edit); a disabled box does not open.
   QTest::qWait(300);
   choose(box, "图片编辑");
   auto* model = child<QComboBox>("cb_model");
-  ASSERT_FALSE(model->isEnabled());
+  ASSERT_TRUE(model->isEnabled());
+  QTest::mousePress(model->lineEdit(), Qt::LeftButton);
+  EXPECT_TRUE(model->view()->isVisible());
+  model->hidePopup();
+  model->setEnabled(false);
   QTest::qWait(300);
   QTest::mouseClick(model->lineEdit(), Qt::LeftButton);
   QTest::keyClick(model, Qt::Key_Down, Qt::AltModifier);

@@ -40,13 +40,18 @@ class ModeProbeTest : public AppFixture {
 
 }  // namespace
 
-TEST_F(ModeProbeTest, ImageEditIsFixed) {
+// The edit mode starts on SeedEdit and also offers the Seedream models that edit.
+TEST_F(ModeProbeTest, ImageEditOffersTheModelsThatEdit) {
   write_settings();
   make_app();
   EXPECT_EQ(page(), "tab_edit");
-  EXPECT_FALSE(child<QComboBox>("cb_model")->isEnabled());
+  EXPECT_TRUE(child<QComboBox>("cb_model")->isEnabled());
   EXPECT_EQ(text_of("cb_model"), "图片编辑（推荐）");
-  EXPECT_EQ(text_of("lbl_mode_hint"), "图片编辑只有 1 个常用模型，默认已替你固定为推荐项。");
+  EXPECT_EQ(model_items().size(), 7) << model_items().join(" ").toStdString();
+  EXPECT_TRUE(model_items().contains("图片生成（兼容稳妥）"));
+  EXPECT_EQ(text_of("lbl_mode_hint"),
+            "图片编辑默认用推荐项；站点不再提供时，可改用 Seedream 4.0 "
+            "及更新的模型（源图作为参考图）。");
 }
 
 TEST_F(ModeProbeTest, ModeTabAndModelBoxFollowEachOther) {
@@ -66,11 +71,11 @@ TEST_F(ModeProbeTest, ModeTabAndModelBoxFollowEachOther) {
   EXPECT_EQ(text_of("cb_model"), "图片生成（推荐 / 轻量稳）") << "not the earlier choice";
 
   // Picking a display name sets the identifier (saved with the next run).
-  choose("cb_model", "图片生成（经典备选）");
-  EXPECT_EQ(text_of("cb_model"), "图片生成（经典备选）");
+  choose("cb_model", "图片生成（兼容稳妥）");
+  EXPECT_EQ(text_of("cb_model"), "图片生成（兼容稳妥）");
   type("ent_key", kTestKey);
   press_start();
-  EXPECT_EQ(load_settings()["model"], "seedream-3-0-t2i-250415");
+  EXPECT_EQ(load_settings()["model"], "seedream-4-0-250828");
 
   // Clicking a tab sets the mode, the model box and the summary.
   choose("cb_mode", "图片编辑");
@@ -116,7 +121,8 @@ TEST_F(ModeProbeTest, ProbeOnTheChinaSite) {
   const QStringList lines = log_lines();
   const int at = static_cast<int>(lines.indexOf("可用模型检查完成：共识别到 4 个模型标识"));
   ASSERT_GE(at, 0) << lines.join("\n").toStdString();
-  EXPECT_EQ(lines[at + 1], "- 图片编辑：已匹配 1/1 个常用模型；优先可用：图片编辑（推荐）");
+  EXPECT_EQ(lines[at + 1],
+            "- 图片编辑：已匹配 2/7 个常用模型；优先可用：图片编辑（推荐），图片生成（兼容稳妥）");
   EXPECT_EQ(lines[at + 2], "- 图片生成：已匹配 1/7 个常用模型；优先可用：图片生成（兼容稳妥）");
   EXPECT_EQ(lines[at + 3],
             "- 视频生成：已匹配 2/10 个常用模型；优先可用：视频生成（推荐质量），视频生成（快速）");
@@ -133,8 +139,9 @@ TEST_F(ModeProbeTest, ProbeOnTheChinaSite) {
             "提示：站点未列出 doubao-seededit-3-0-i2i-250628，将使用其列出的同版本模型 "
             "seededit-3-0-i2i-250628");
   EXPECT_EQ(lines.size(), at + 6) << "no line of its own for the replacement";
+  // The edit mode: SeedEdit and the one Seedream model the site lists.
   choose("cb_mode", "图片编辑");
-  EXPECT_EQ(child<QComboBox>("cb_model")->count(), 1);
+  EXPECT_EQ(child<QComboBox>("cb_model")->count(), 2);
 
   // Another site: the result stops counting. Back again: the cache answers.
   answer_models({}, "/api/v3/models");

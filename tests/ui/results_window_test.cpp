@@ -441,8 +441,8 @@ TEST_F(ResultsWindowTest, AnEditShowsItsSourceBesideItsResult) {
   TempDir photos;
   ASSERT_NO_FATAL_FAILURE(fill_edit_tab(photos.file("mug.png"), QSize(120, 80)));
   ASSERT_TRUE(run_to_end());
-  // 图片编辑 keeps its one model after the run as before it.
-  EXPECT_FALSE(child<QComboBox>("cb_model")->isEnabled());
+  // 图片编辑 keeps its model box as before the run: open to the models that edit.
+  EXPECT_TRUE(child<QComboBox>("cb_model")->isEnabled());
   click("结果");
   ASSERT_TRUE(wait_for([&] { return count() == "显示 1 项，共 1 项"; }, 5000))
       << count().toStdString();

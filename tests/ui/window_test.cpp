@@ -212,7 +212,7 @@ TEST_F(WindowTest, TheOfflineTierIsChosenOnTheVideoTab) {
   type("ent_key", kTestKey);
   auto* label = child<QLabel>("lbl_estimate");
   EXPECT_TRUE(wait_for(
-      [&] { return label->text() == "预计 1 个视频，约 108000 tokens，约 0.13 USD（估算）"; },
+      [&] { return label->text() == "预计 1 个视频，约 108900 tokens，约 0.13 USD（估算）"; },
       5000))
       << label->text().toStdString();
   auto* hours = child<QAbstractSpinBox>("spn_video_flex_hours");
@@ -222,7 +222,7 @@ TEST_F(WindowTest, TheOfflineTierIsChosenOnTheVideoTab) {
   type(hours, "24");
   QTest::mouseClick(child<QCheckBox>("chk_cancel_queued"), Qt::LeftButton);
   EXPECT_TRUE(wait_for(
-      [&] { return label->text() == "预计 1 个视频，约 108000 tokens，约 0.06 USD（估算）"; },
+      [&] { return label->text() == "预计 1 个视频，约 108900 tokens，约 0.07 USD（估算）"; },
       5000))
       << label->text().toStdString();
 

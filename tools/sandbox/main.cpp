@@ -23,6 +23,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QUrl>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -31,8 +32,10 @@
 #include <map>
 #include <mutex>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <set>
 #include <thread>
+#include <tuple>
 
 #include "catalogue/language.h"
 #include "catalogue/tx.h"
@@ -48,6 +51,7 @@ struct Task {
   long long created_at = 0;  // … and since 1970, as the service lists it
   double started = -1;       // when it left the queue; -1 while it waits for a slot
   bool fail = false;
+  std::string fail_code, fail_message;  // a failure once it runs; empty: the usual one
   bool slow = false;
   long long seed = 11;
   bool audio = false;
@@ -61,7 +65,8 @@ struct Task {
   double input_seconds = 0;  // reference video the service reads, billed beside the output
 };
 
-// Billed tokens as the service counts them: width × height × frames / 1024.
+// Billed tokens as the service counts them: width × height / 1024 a frame,
+// 24 frames a second of output and reference video, and one frame more.
 long long video_tokens(const Task& t) {
   const int p = t.resolution == "480p"    ? 480
                 : t.resolution == "1080p" ? 1080
@@ -71,7 +76,8 @@ long long video_tokens(const Task& t) {
   if (std::sscanf(t.ratio.c_str(), "%d:%d", &w, &h) != 2 || w <= 0 || h <= 0) w = 16, h = 9;
   const long long width = w >= h ? (static_cast<long long>(p) * w / h + 1) / 2 * 2 : p;
   const long long height = w >= h ? p : (static_cast<long long>(p) * h / w + 1) / 2 * 2;
-  return width * height * 24 * (t.duration + static_cast<long long>(t.input_seconds)) / 1024;
+  const long long frames = 24 * (t.duration + static_cast<long long>(t.input_seconds)) + 1;
+  return width * height * frames / 1024;
 }
 
 QByteArray make_clip(int seconds, bool audio_only, QByteArray* last_frame = nullptr, int hue = 0);
@@ -116,6 +122,7 @@ struct Limits {
   double latency_s = 0;     // service time of an image request
   int max_running = 0;      // running tasks; more wait as "queued"
   int ipm = 0;              // image requests in a sliding minute
+  std::vector<std::string> unlisted;  // ids the site no longer serves: off /models, answered 404
 };
 
 class Sandbox {
@@ -125,7 +132,10 @@ class Sandbox {
     // Enough threads that every client connection of a busy run is served.
     api_.new_task_queue = [] { return new httplib::ThreadPool(64); };
     files_.new_task_queue = [] { return new httplib::ThreadPool(64); };
-    known_models_ = sandbox::listed_model_ids();
+    for (const std::string& id : sandbox::listed_model_ids()) {
+      if (std::find(limits_.unlisted.begin(), limits_.unlisted.end(), id) == limits_.unlisted.end())
+        known_models_.push_back(id);
+    }
   }
 
   bool start(int api_port, int files_port) {
@@ -347,7 +357,13 @@ class Sandbox {
             "BadRequest", key);
       return true;
     };
-    if (auto d = text("duration"); d && refuse("duration", !sandbox::duration_accepted(*rules, *d)))
+    const Json& type_member =
+        body.contains("omni_reference_task_type") ? body["omni_reference_task_type"] : Json();
+    const std::string asked_type = type_member.is_string() ? type_member.get<std::string>() : "";
+    // An edit keeps its source's length: -1, which the model otherwise refuses.
+    const bool edit_length = rules->omni && asked_type == "edit";
+    if (auto d = text("duration"); d && !(edit_length && *d == "-1") &&
+                                   refuse("duration", !sandbox::duration_accepted(*rules, *d)))
       return true;
     if (auto r = text("ratio"); r && refuse("ratio", !sandbox::ratio_accepted(*r))) return true;
     if (auto r = text("resolution");
@@ -424,6 +440,15 @@ class Sandbox {
               "omni_reference_task_type");
         return true;
       }
+      // An explicit type is held to the prompt's words at creation.
+      const std::string worded = sandbox::task_type_of_words(prompt_of(body));
+      if (task_type != "auto" && !worded.empty() && worded != task_type) {
+        error(res, 400, "InvalidParameter.TaskTypeMismatch",
+              "The prompt asks for " + worded + ", which does not match the task type " +
+                  task_type + ".",
+              "BadRequest", "omni_reference_task_type");
+        return true;
+      }
       const double low = task_type == "edit" ? 4 : 1.9;
       if ((task_type == "edit" || task_type == "extend") && source_seconds >= 0 &&
           (source_seconds < low || source_seconds > 30))
@@ -456,6 +481,65 @@ class Sandbox {
     if ((videos + audios > 0) && (firsts + unnamed + lasts > 0)) return refuse("content", true);
     if (audios > 0 && videos + refs == 0 && !rules->lone_audio) return refuse("content", true);
     return false;
+  }
+
+  // The text of a video request's content.
+  static std::string prompt_of(const Json& body) {
+    std::string prompt;
+    for (const auto& item : body["content"]) {
+      if (item.is_object() && item.value("type", "") == "text" && item.contains("text") &&
+          item["text"].is_string())
+        prompt = item["text"].get<std::string>();
+    }
+    return prompt;
+  }
+
+  // What the service accepts and then fails once the task runs: a code and
+  // a message, or nothing.
+  static std::optional<std::pair<std::string, std::string>> failure_after_acceptance(
+      const sandbox::ServiceModel* rules, const Json& body, const std::string& prompt) {
+    if (!rules || !rules->video) return std::nullopt;
+    // "#audiopolicy": the generated sound is refused, the picture would pass.
+    if (prompt.find("#audiopolicy") != std::string::npos && flag(body, "generate_audio"))
+      return std::make_pair(std::string("OutputAudioSensitiveContentDetected.PolicyViolation"),
+                            std::string("The request failed because the output audio may "
+                                        "violate the content policy."));
+    if (!rules->omni && !rules->adaptive_frames) return std::nullopt;
+    const std::string type =
+        body.contains("omni_reference_task_type") && body["omni_reference_task_type"].is_string()
+            ? body["omni_reference_task_type"].get<std::string>()
+            : "";
+    bool frames = false, references = false;
+    for (const auto& item : body["content"]) {
+      if (!item.is_object()) continue;
+      const std::string kind = item.value("type", "");
+      const std::string role = item.value("role", "");
+      if (kind == "image_url")
+        (role == "reference_image" ? references : frames) = true;
+      else if (kind == "video_url" || kind == "audio_url")
+        references = true;
+    }
+    // Left to "auto", the prompt's words choose the task, and the inputs may not fit it.
+    if (rules->omni && (type.empty() || type == "auto") && references) {
+      const std::string worded = sandbox::task_type_of_words(prompt);
+      if (!worded.empty())
+        return std::make_pair(
+            std::string("InvalidParameter.TaskTypeConstraint"),
+            "The prompt was read as " + worded + ", whose constraints the inputs do not meet.");
+    }
+    if (!rules->adaptive_frames) return std::nullopt;
+    const std::string ratio = body.contains("ratio") && body["ratio"].is_string()
+                                  ? body["ratio"].get<std::string>()
+                                  : "adaptive";
+    if ((frames || type == "edit" || type == "extend") && ratio != "adaptive")
+      return std::make_pair(std::string("InvalidParameter"),
+                            std::string("The ratio must be adaptive for a task with a first "
+                                        "frame, an edit or an extension."));
+    if (type == "edit" && !(body.contains("duration") && body["duration"].is_number_integer() &&
+                            body["duration"].get<long long>() == -1))
+      return std::make_pair(std::string("InvalidParameter"),
+                            std::string("An edit keeps the length of its source: duration -1."));
+    return std::nullopt;
   }
 
   // An image request's reference images ("image": one or an array) as the service counts them.
@@ -796,6 +880,10 @@ class Sandbox {
       t.created = now_s();
       t.created_at = QDateTime::currentSecsSinceEpoch();
       t.fail = prompt.find("#fail") != std::string::npos || flaky_first_time(prompt);
+      if (auto later = failure_after_acceptance(sandbox::service_model(model), body, prompt)) {
+        t.fail = true;
+        std::tie(t.fail_code, t.fail_message) = *later;
+      }
       t.slow = prompt.find("#slow") != std::string::npos;
       if (body.contains("seed") && body["seed"].is_number_integer())
         t.seed = body["seed"].get<long long>();
@@ -854,9 +942,11 @@ class Sandbox {
       } else if (t.fail) {
         out["status"] = "failed";
         out["error"] = {
-            {"code", "OutputVideoSensitiveContentDetected"},
+            {"code", t.fail_code.empty() ? "OutputVideoSensitiveContentDetected" : t.fail_code},
             {"message",
-             "The request failed because the output video may contain sensitive information."}};
+             t.fail_message.empty()
+                 ? "The request failed because the output video may contain sensitive information."
+                 : t.fail_message}};
       } else {
         out["status"] = "succeeded";
         if (t.last_frame) {
@@ -1127,11 +1217,16 @@ int main(int argc, char** argv) {
       QStringLiteral("Append every video task's request to FILE as a JSON line (inline images as "
                      "their SHA-256)."),
       QStringLiteral("file"));
+  QCommandLineOption unlist(
+      QStringLiteral("unlist"),
+      QStringLiteral("Serve a site that no longer lists these model ids (comma-separated): off "
+                     "/models, and requests naming them get 404."),
+      QStringLiteral("ids"));
   QCommandLineOption language(QStringLiteral("lang"),
                               QStringLiteral("Language of its own lines: zh, en or auto."),
                               QStringLiteral("language"), QStringLiteral("auto"));
   parser.addOptions(
-      {port, files_port, task_seconds, latency, max_running, ipm, request_log, language});
+      {port, files_port, task_seconds, latency, max_running, ipm, request_log, unlist, language});
   parser.process(app);
   if (!lumitrel::is_language_word(parser.value(language))) {
     std::fprintf(stderr, "lumitrel-sandbox: --lang takes zh, en or auto: %s\n",
@@ -1152,6 +1247,8 @@ int main(int argc, char** argv) {
   limits.max_running = std::max(0, parser.value(max_running).toInt());
   limits.ipm = std::max(0, parser.value(ipm).toInt());
   limits.request_log = parser.value(request_log).toStdString();
+  for (const QString& id : parser.value(unlist).split(u',', Qt::SkipEmptyParts))
+    limits.unlisted.push_back(id.trimmed().toStdString());
   Sandbox sandbox(std::max(0.0, parser.value(task_seconds).toDouble()), make_video(), limits);
   if (!sandbox.start(parser.value(port).toInt(), parser.value(files_port).toInt())) {
     std::fprintf(stderr, "%s\n",

@@ -52,7 +52,7 @@ const std::vector<Row>& rows() {
   static const std::vector<Row> table = [] {
     std::vector<Row> t;
     t.push_back({{"seedream-5-0-lite", "seedream-5-0"},
-                 seedream("seedream-5-0-lite", {"2k", "3k"}, 3686400, 10404496)});
+                 seedream("seedream-5-0-lite", {"2k", "3k", "4k"}, 3686400, 10404496)});
     t.push_back({{"seedream-4-5"}, seedream("seedream-4-5", {"2k", "4k"}, 3686400, 16777216)});
     t.push_back({{"seedream-4-0"}, seedream("seedream-4-0", {"1k", "2k", "4k"}, 921600, 16777216)});
     ServiceModel t2i;
@@ -82,7 +82,11 @@ const std::vector<Row>& rows() {
       m.png = true;
       m.transparent = std::string(family) == "seedream-5-5";
       m.optimize_modes = {"standard"};
-      if (std::string(family) == "seedream-5-0-pro") m.optimize_modes.push_back("fast");
+      if (std::string(family) == "seedream-5-0-pro") {
+        m.optimize_modes.push_back("fast");
+        // Since the presets' revision in August 2026, "temporarily unavailable".
+        m.withdrawn = {"2848x1600", "1600x2848", "3136x1344"};
+      }
       t.push_back({{family}, m});
     }
     ServiceModel& lite = t.front().model;
@@ -105,10 +109,13 @@ const std::vector<Row>& rows() {
     ServiceModel v20 = seedance2("seedance-2-0", 15, 9, 3, 3, 15);
     v20.priority = true;
     v20.four_k = true;
+    v20.omni = false;  // reference media without a task type: that is the 2.5 series'
+
     t.push_back({{"seedance-2-0", "seedance-2-0-pro"}, v20});
     ServiceModel fast = seedance2("seedance-2-0-fast", 15, 9, 3, 3, 15);
     fast.priority = true;
     fast.low_res_only = true;
+    fast.omni = false;
     t.push_back({{"seedance-2-0-fast"}, fast});
     ServiceModel mini = seedance2("seedance-2-0-mini", 15, 9, 3, 3, 15);
     mini.omni = false;
@@ -117,12 +124,14 @@ const std::vector<Row>& rows() {
     ServiceModel v25 = seedance2("seedance-2-5", 30, 30, 10, 10, 30);
     v25.lone_audio = true;
     v25.drafts = true;
-    v25.four_k = true;
     v25.auto_duration = false;
+    v25.adaptive_frames = true;
     t.push_back({{"seedance-2-5"}, v25});
     ServiceModel flash = seedance2("seedance-2-5-flash", 30, 10, 5, 5, 30);
     flash.lone_audio = true;
+    flash.low_res_only = true;
     flash.auto_duration = false;
+    flash.adaptive_frames = true;
     t.push_back({{"seedance-2-5-flash"}, flash});
     return t;
   }();
@@ -190,6 +199,9 @@ bool size_accepted(const ServiceModel& m, const std::string& size) {
   const auto px = wxh(size);
   if (!px) return false;
   const auto [w, h] = *px;
+  for (const std::string& gone : m.withdrawn) {
+    if (wxh(gone) == px) return false;
+  }
   if (m.min_pixels > 0 && (w * h < m.min_pixels || w * h > m.max_pixels)) return false;
   if (m.min_side > 0 && (std::min(w, h) < m.min_side || std::max(w, h) > m.max_side)) return false;
   if (m.max_aspect > 0 && (w > h * m.max_aspect || h > w * m.max_aspect)) return false;
@@ -218,6 +230,16 @@ bool ratio_accepted(const std::string& ratio) {
 bool resolution_accepted(const std::string& resolution) {
   const std::string r = lower(resolution);
   return r == "480p" || r == "720p" || r == "1080p";
+}
+
+std::string task_type_of_words(const std::string& prompt) {
+  const std::string text = lower(prompt);
+  static const std::regex edit_words(
+      "\\b(add|remove|replace|change)(s|d|ed)?\\b|换成|替换|改成|去掉|删除|添加");
+  static const std::regex extend_words("\\b(extend|continue)(s|d|ed)?\\b|延长|续写");
+  if (std::regex_search(text, edit_words)) return "edit";
+  if (std::regex_search(text, extend_words)) return "extend";
+  return "";
 }
 
 bool resolution_accepted(const ServiceModel& m, const std::string& resolution) {

@@ -18,6 +18,7 @@ struct ServiceModel {
   long long min_pixels = 0, max_pixels = 0;  // 0: no pixel rule
   int min_side = 0, max_side = 0;            // 0: no side rule
   int max_aspect = 0;                        // 0: no aspect rule
+  std::vector<std::string> withdrawn;        // WxH sizes in range that the service has withdrawn
   bool group = false;
   int image_references = 0;  // the most images in "image"
   bool png = false;          // "output_format": "png" (4.x answer JPEG only and refuse it)
@@ -36,6 +37,9 @@ struct ServiceModel {
   bool drafts = false;
   bool priority = false;
   bool omni = false;  // "omni_reference_task_type"
+  // A first-frame, edit or extend task whose ratio is not "adaptive" (or an
+  // edit whose duration is not -1) is accepted and fails once it runs.
+  bool adaptive_frames = false;
   bool four_k = false;
   bool low_res_only = false;  // 480p and 720p
 };
@@ -56,5 +60,7 @@ bool duration_accepted(const ServiceModel& m, const std::string& duration);
 bool ratio_accepted(const std::string& ratio);
 bool resolution_accepted(const std::string& resolution);
 bool resolution_accepted(const ServiceModel& m, const std::string& resolution);
+// "edit", "extend" or "" as the service reads a prompt's words on its own.
+std::string task_type_of_words(const std::string& prompt);
 
 }  // namespace sandbox

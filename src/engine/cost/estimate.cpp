@@ -37,7 +37,9 @@ qint64 video_tokens_for(const QString& resolution, const QString& ratio, const Q
   qint64 seconds = duration.trimmed().toLongLong(&ok);
   if (!ok || seconds <= 0) seconds = 5;
   seconds = std::min<qint64>(seconds, 60);
-  return width * height * 24 * seconds / 1024;
+  // As the service bills: 24 frames a second and one more, each of
+  // width × height / 1024 tokens.
+  return width * height * (24 * seconds + 1) / 1024;
 }
 
 namespace {
@@ -87,6 +89,25 @@ RunEstimate estimate_stories(const Form& form, const PriceTable& prices, const T
 
 }  // namespace
 
+Usage estimated_usage(const QString& mode, const AttemptInputs& in) {
+  Usage usage;
+  if (mode == MODE_VIDEO) {
+    usage.video_tokens = video_tokens_for(in.resolution, in.ratio, in.duration);
+  } else {
+    usage.images = std::max(1, in.max_images);
+  }
+  return usage;
+}
+
+std::optional<Price> attempt_estimate(const PriceTable& prices, const QString& base_url,
+                                      const QString& model, const QString& mode,
+                                      const AttemptInputs& in) {
+  return cost_of(prices, base_url, model, estimated_usage(mode, in), in.audio,
+                 in.flex_expires_after > 0, mode == MODE_IMAGE ? in.size : QString(),
+                 mode == MODE_VIDEO ? in.resolution : QString(),
+                 in.roles.contains(kRoleReferenceVideo));
+}
+
 RunEstimate estimate_cells(const Form& form, const PriceTable& prices,
                            const std::vector<AttemptInputs>& attempts) {
   RunEstimate e;
@@ -99,18 +120,11 @@ RunEstimate estimate_cells(const Form& form, const PriceTable& prices,
   for (const AttemptInputs& in : attempts) {
     cells.insert(in.grid.cell);
     const QString model = in.grid.model.isEmpty() ? form_model : in.grid.model;
-    Usage usage;
-    if (mode == MODE_VIDEO) {
-      usage.video_tokens = video_tokens_for(in.resolution, in.ratio, in.duration);
-    } else {
-      usage.images = std::max(1, in.max_images);
-    }
+    const Usage usage = estimated_usage(mode, in);
     ++e.attempts;
     e.images += usage.images;
     e.video_tokens += usage.video_tokens;
-    const std::optional<Price> cost =
-        cost_of(prices, base_url, model, usage, in.audio, in.flex_expires_after > 0,
-                mode == MODE_IMAGE ? in.size : QString());
+    const std::optional<Price> cost = attempt_estimate(prices, base_url, model, mode, in);
     if (cost) {
       e.cost[cost->currency] += cost->amount;
     } else if (!unpriced.contains(model)) {
@@ -227,7 +241,10 @@ RunEstimate estimate_attempts(const Form& form, const PriceTable& prices, qint64
           ? request_size(MODE_IMAGE, model,
                          extras.size.isEmpty() ? form.var_img_size.text() : extras.size)
           : QString();
-  const std::optional<Price> cost = cost_of(prices, base_url, model, usage, audio, flex, size);
+  const std::optional<Price> cost =
+      cost_of(prices, base_url, model, usage, audio, flex, size,
+              mode == MODE_VIDEO ? form.var_video_res.text() : QString(),
+              mode == MODE_VIDEO && !media_links(form.var_video_ref_videos.text()).isEmpty());
   if (cost && cost->amount > 0) {
     e.cost[cost->currency] = cost->amount;
   } else if (!cost) {

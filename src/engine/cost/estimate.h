@@ -25,9 +25,19 @@ struct RunEstimate {
   QString error;                   // why the form would not start (then nothing else is set)
 };
 
-// Tokens the service bills for one video: width × height × 24 fps × seconds / 1024.
+// Tokens the service bills for one video: width × height / 1024 a frame, at
+// 24 frames a second and one more.
 // An adaptive ratio is taken as 16:9, a length the model chooses as 5 s.
 qint64 video_tokens_for(const QString& resolution, const QString& ratio, const QString& duration);
+
+// What one attempt would use, as asked: images (a group at its maximum) or
+// the video tokens of its resolution, ratio and length.
+Usage estimated_usage(const QString& mode, const AttemptInputs& in);
+// The price of that before it is sent (at its resolution, with an input
+// video where it names one); nothing when the table has no price.
+std::optional<Price> attempt_estimate(const PriceTable& prices, const QString& base_url,
+                                      const QString& model, const QString& mode,
+                                      const AttemptInputs& in);
 
 // Reads the form's inputs (TXT files and folders too): call it off the UI thread.
 RunEstimate estimate_run(const Form& form, const PriceTable& prices);

@@ -27,6 +27,9 @@ QString file_head() {
       "#   单位：image（每张图）；image@1K 等（该尺寸每张图）；reference_image（每张参考图）；\n"
       "#         video、video_audio（有声）、video_flex（离线）、video_audio_flex：每百万视频 "
       "tokens\n"
+      "#         video@1080p "
+      "等（该分辨率）；video_input、video_input@1080p（含参考视频）：每百万视频 "
+      "tokens\n"
       "# 此处未列出的模型按模型表（models.json）中的价格估算。\n");
 }
 
@@ -39,13 +42,22 @@ bool known_unit(const QString& unit) {
                                price_unit::kVideoAudio,     price_unit::kVideoFlex,
                                price_unit::kVideoAudioFlex, price_unit::kReferenceImage};
   static const QRegularExpression sized(QStringLiteral("^image@[0-9.]{1,4}K$"));
-  return all.contains(unit) || sized.match(unit).hasMatch();
+  static const QRegularExpression by_resolution(
+      QStringLiteral("^video(_input)?@(480p|720p|1080p|4k)$"));
+  return all.contains(unit) || unit == price_unit::kVideoInput || sized.match(unit).hasMatch() ||
+         by_resolution.match(unit).hasMatch();
 }
 
 }  // namespace
 
 std::optional<Price> PriceTable::find(const QString& base_url, const QString& model,
                                       const QString& unit) const {
+  const Entry* e = find_entry(base_url, model, unit);
+  return e ? std::optional<Price>(e->price) : std::nullopt;
+}
+
+const PriceTable::Entry* PriceTable::find_entry(const QString& base_url, const QString& model,
+                                                const QString& unit) const {
   const QString site = site_of(base_url);
   const QString id = without_vendor(model.trimmed().toLower());
   const Entry* best = nullptr;
@@ -56,29 +68,35 @@ std::optional<Price> PriceTable::find(const QString& base_url, const QString& mo
         (e.model.size() == best->model.size() && best->site == u'*' && e.site != u'*'))
       best = &e;
   }
-  if (!best) return std::nullopt;
-  return best->price;
+  return best;
 }
 
 PriceTable default_prices() {
   std::vector<PriceTable::Entry> entries;
   for (const ModelEntry& m : model_table().entries()) {
-    const ModelPrices& p = m.prices;
-    // The figures are the international site's list prices, by the start of
-    // the id as sent (the family of the id, not of its China-site name).
-    auto add = [&](const QString& unit, double amount) {
-      if (amount >= 0)
-        entries.push_back({QStringLiteral("intl"),
-                           model_family_prefix(without_vendor(m.id.toLower())), unit,
-                           Price{amount, p.currency}});
-    };
-    add(price_unit::kImage, p.image);
-    for (const auto& [size, amount] : p.image_by_size) add(price_unit::image_at(size), amount);
-    add(price_unit::kReferenceImage, p.reference_image);
-    add(price_unit::kVideo, p.video);
-    add(price_unit::kVideoAudio, p.video_audio);
-    add(price_unit::kVideoFlex, p.video_flex);
-    add(price_unit::kVideoAudioFlex, p.video_audio_flex);
+    for (const auto& [site, p] :
+         {std::pair<QString, const ModelPrices&>{QStringLiteral("intl"), m.prices},
+          std::pair<QString, const ModelPrices&>{QStringLiteral("cn"), m.cn_prices}}) {
+      // By the start of the id as sent (the family of the id, not of its
+      // China-site name).
+      auto add = [&](const QString& unit, double amount) {
+        if (amount >= 0)
+          entries.push_back({site, model_family_prefix(without_vendor(m.id.toLower())), unit,
+                             Price{amount, p.currency}});
+      };
+      add(price_unit::kImage, p.image);
+      for (const auto& [size, amount] : p.image_by_size) add(price_unit::image_at(size), amount);
+      add(price_unit::kReferenceImage, p.reference_image);
+      add(price_unit::kVideo, p.video);
+      add(price_unit::kVideoAudio, p.video_audio);
+      add(price_unit::kVideoFlex, p.video_flex);
+      add(price_unit::kVideoAudioFlex, p.video_audio_flex);
+      for (const auto& [res, amount] : p.video_by_resolution)
+        add(price_unit::at_resolution(price_unit::kVideo, res), amount);
+      add(price_unit::kVideoInput, p.video_input);
+      for (const auto& [res, amount] : p.video_input_by_resolution)
+        add(price_unit::at_resolution(price_unit::kVideoInput, res), amount);
+    }
   }
   return PriceTable(std::move(entries));
 }
@@ -145,9 +163,11 @@ LoadedPrices load_prices(const QString& path) {
   // Models the file does not price: the model table's figures.
   const PriceTable defaults = default_prices();
   for (const PriceTable::Entry& d : defaults.entries()) {
-    const bool named = std::any_of(
-        entries.begin(), entries.end(),
-        [&d](const PriceTable::Entry& e) { return e.model == d.model && e.unit == d.unit; });
+    const bool named =
+        std::any_of(entries.begin(), entries.end(), [&d](const PriceTable::Entry& e) {
+          return e.model == d.model && e.unit == d.unit &&
+                 (e.site == d.site || e.site == QStringLiteral("*"));
+        });
     if (!named) entries.push_back(d);
   }
   out.table = PriceTable(std::move(entries));
@@ -155,7 +175,8 @@ LoadedPrices load_prices(const QString& path) {
 }
 
 std::optional<Price> cost_of(const PriceTable& table, const QString& base_url, const QString& model,
-                             const Usage& usage, bool audio, bool flex, const QString& size) {
+                             const Usage& usage, bool audio, bool flex, const QString& size,
+                             const QString& resolution, bool input_video) {
   if (usage.empty()) return Price{0, QString()};
   std::optional<Price> total;
   if (usage.images > 0) {
@@ -170,9 +191,31 @@ std::optional<Price> cost_of(const PriceTable& table, const QString& base_url, c
       total->amount += ref->amount * static_cast<double>(usage.reference_images);
   }
   if (usage.video_tokens > 0) {
-    const QString unit = audio ? (flex ? price_unit::kVideoAudioFlex : price_unit::kVideoAudio)
-                               : (flex ? price_unit::kVideoFlex : price_unit::kVideo);
-    const std::optional<Price> per_million = table.find(base_url, model, unit);
+    std::optional<Price> per_million;
+    if (audio || flex)
+      per_million =
+          table.find(base_url, model,
+                     audio ? (flex ? price_unit::kVideoAudioFlex : price_unit::kVideoAudio)
+                           : price_unit::kVideoFlex);
+    // Priced alike with and without sound, or by resolution and input video:
+    // the plain price's own model names the rest.
+    if (!per_million) {
+      if (const PriceTable::Entry* plain = table.find_entry(base_url, model, price_unit::kVideo)) {
+        per_million = plain->price;
+        auto own = [&](const QString& unit) -> std::optional<Price> {
+          const PriceTable::Entry* e = table.find_entry(base_url, model, unit);
+          return e && e->model == plain->model ? std::optional<Price>(e->price) : std::nullopt;
+        };
+        const QString res = resolution.trimmed().toLower();
+        std::optional<Price> better;
+        if (input_video && !res.isEmpty())
+          better = own(price_unit::at_resolution(price_unit::kVideoInput, res));
+        if (!better && input_video) better = own(price_unit::kVideoInput);
+        if (!better && !res.isEmpty())
+          better = own(price_unit::at_resolution(price_unit::kVideo, res));
+        if (better) per_million = better;
+      }
+    }
     if (!per_million || (total && total->currency != per_million->currency)) return std::nullopt;
     const double amount = per_million->amount * static_cast<double>(usage.video_tokens) / 1e6;
     total = Price{(total ? total->amount : 0) + amount, per_million->currency};

@@ -21,6 +21,12 @@ inline const QString kVideoAudio = QStringLiteral("video_audio");
 inline const QString kVideoFlex = QStringLiteral("video_flex");
 inline const QString kVideoAudioFlex = QStringLiteral("video_audio_flex");
 inline const QString kReferenceImage = QStringLiteral("reference_image");  // one sent
+// A million video tokens of a request with an input (reference) video.
+inline const QString kVideoInput = QStringLiteral("video_input");
+// "video@1080p", "video_input@1080p": at that resolution, where the price depends on it.
+inline QString at_resolution(const QString& unit, const QString& resolution) {
+  return unit + u'@' + resolution.trimmed().toLower();
+}
 // "image@2K": one image of that size preset, where the price depends on it.
 inline QString image_at(const QString& size) {
   return kImage + u'@' + size.trimmed().toUpper();
@@ -44,6 +50,8 @@ class PriceTable {
   // one for every site.
   std::optional<Price> find(const QString& base_url, const QString& model,
                             const QString& unit) const;
+  // The entry `find` takes its price from, or nullptr.
+  const Entry* find_entry(const QString& base_url, const QString& model, const QString& unit) const;
   const std::vector<Entry>& entries() const { return entries_; }
 
  private:
@@ -69,9 +77,11 @@ struct LoadedPrices {
 LoadedPrices load_prices(const QString& path);
 
 // What `usage` of `model` costs; nullopt when the table has no price for it.
-// `size`: the image size sent, for a price by size preset.
+// `size`: the image size sent, for a price by size preset; `resolution` and
+// `input_video`: a video's, for a price by resolution and with an input video.
 std::optional<Price> cost_of(const PriceTable& table, const QString& base_url, const QString& model,
                              const Usage& usage, bool audio, bool flex,
-                             const QString& size = QString());
+                             const QString& size = QString(), const QString& resolution = QString(),
+                             bool input_video = false);
 
 }  // namespace lumitrel

@@ -81,6 +81,9 @@ struct Form {
   FormValue var_name_template{K::Text, tx("文件名模板")};
   FormValue var_notify_done{K::Flag, tx("完成时通知")};
   FormValue var_language{K::Text, tx("界面语言")};
+  // No sound, even for attempts whose record asked for it (a retry after
+  // the service refused only the generated audio).
+  FormValue var_video_no_audio{K::Flag, tx("不生成音频")};
 
   // The three prompt areas, read like form values.
   FormValue txt_edit_prompt{K::Text, tx("提示词")};

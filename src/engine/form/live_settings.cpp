@@ -38,7 +38,8 @@ LiveSettings::LiveSettings(const Form& f)
       video_ref_audios(f.var_video_ref_audios),
       video_task_type(f.var_video_task_type),
       video_draft(f.var_video_draft),
-      video_priority(f.var_video_priority) {}
+      video_priority(f.var_video_priority),
+      video_no_audio(f.var_video_no_audio) {}
 
 qint64 flex_expires_after(const LiveSettings& live) {
   if (!live.video_flex.flag()) return 0;

@@ -21,6 +21,7 @@ struct LiveSettings {
   const FormValue &img_output_format, &img_transparent, &img_optimize, &img_web_search;
   const FormValue &video_ref_videos, &video_ref_audios, &video_task_type, &video_draft,
       &video_priority;
+  const FormValue& video_no_audio;
 };
 
 // The offline tier's expiry in seconds when the form asks for that tier, else 0.

@@ -4,6 +4,7 @@
 #include "catalogue/catalogue.h"
 #include "catalogue/model_rules.h"
 
+#include <QDate>
 #include <QRegularExpression>
 
 namespace lumitrel {
@@ -83,6 +84,11 @@ QString choices_refusal(const Form& form) {
   const QString model = form.var_model.text();
   // The newer options are held to their words even for a model the table does not know.
   const ModelRules* known = rules_for(form);
+  // A retired model is still read in old records, but nothing is sent to it.
+  if (known) {
+    if (const QString why = retired_refusal(*known, QDate::currentDate()); !why.isEmpty())
+      return why;
+  }
   if (mode == MODE_IMAGE) {
     if (const QString why = image_options_refusal(known, model, image_options_of(form));
         !why.isEmpty())

@@ -297,6 +297,15 @@ const std::vector<Setting> kTable{
      .option = "--lang",
      .option_value = "zh|en|auto",
      .help = QT_TRID_NOOP("界面与输出的语言：zh、en 或 auto（跟随系统）")},
+    // Added after "language": no generated sound, the journal's own choice
+    // included (what a retry after an audio-only refusal needs).
+    {.key = "video_no_audio",
+     .kind = K::Flag,
+     .member = &Form::var_video_no_audio,
+     .fallback = QStringLiteral("false"),
+     .option = "--no-audio",
+     .help = QT_TRID_NOOP("不生成音频，重试时也去掉记录中的生成音频（服务只拒绝了生成的音频时，"
+                          "与 --retry-failed 同用）")},
 };
 
 }  // namespace

@@ -612,6 +612,11 @@ QStringList check_task_table(TaskTable& table, const QString& mode, const QStrin
       media.from_draft = !row.draft_task.isEmpty();
       if (row.priority) media.priority = QString::number(*row.priority);
       if (const QString why = video_media_refusal(rules, model, media); !why.isEmpty()) bad(why);
+      const bool references = media.reference_images + media.videos + media.audios > 0;
+      const QString sent =
+          video_send(rules, {media.frames, references, row.task_type, {}, {}}).task_type;
+      if (const QString why = task_type_words_refusal(rules, row.prompt, sent); !why.isEmpty())
+        bad(why);
       row.roles = roles;
     }
     if (mode == MODE_IMAGE && !row.output_format.isEmpty()) {

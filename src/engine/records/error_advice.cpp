@@ -24,14 +24,16 @@ const std::vector<Advice>& advice_table() {
        QT_TRID_NOOP("原因：输入图片含真实人物（隐私信息），服务不接受；真人面孔需先在素材库授权后以"
                     " asset:// "
                     "引用，或换一张图")},
+      // Only the sound was refused: the same request without it can succeed.
+      {"OutputAudioSensitiveContentDetected",
+       QT_TRID_NOOP("原因：服务只拒绝了生成的音频，关闭生成音频后重试（lumitrel-batch "
+                    "--retry-failed --no-audio；窗口中“重试失败项”会问是否不生成音频）")},
       {"SensitiveContentDetected.PolicyViolation",
        QT_TRID_NOOP("原因：内容涉及版权等政策限制（也包括输入或生成的音频），请更换素材或提示词")},
       {"OutputVideoSensitiveContentDetected",
        QT_TRID_NOOP("原因：生成的结果被判定为敏感内容，可换个提示词或重试")},
       {"OutputImageSensitiveContentDetected",
        QT_TRID_NOOP("原因：生成的结果被判定为敏感内容，可换个提示词或重试")},
-      {"OutputAudioSensitiveContentDetected",
-       QT_TRID_NOOP("原因：生成的音频被判定为敏感内容，可换个提示词或重试")},
       {"SensitiveContentDetected",
        QT_TRID_NOOP("原因：提示词或图片被判定为敏感内容，请修改后重试")},
       {"InvalidParameter.TaskTypeMismatch",

@@ -486,6 +486,10 @@ Json attempt_event(const AttemptRecord& a) {
       line[field::kCurrency] = a.cost->currency.toStdString();
     }
   }
+  if (a.estimate) {
+    line[field::kEstimate] = a.estimate->amount;
+    line[field::kEstimateCurrency] = a.estimate->currency.toStdString();
+  }
   return line;
 }
 
@@ -569,6 +573,11 @@ Json summary_event(const RunSummary& s) {
   Json cost = Json::object();
   for (const auto& [currency, amount] : s.cost) cost[currency.toStdString()] = amount;
   line[field::kCost] = cost;
+  if (!s.estimate.empty()) {
+    Json estimate = Json::object();
+    for (const auto& [currency, amount] : s.estimate) estimate[currency.toStdString()] = amount;
+    line[field::kEstimate] = estimate;
+  }
   if (!s.unpriced.isEmpty()) {
     Json models = Json::array();
     for (const QString& m : s.unpriced) models.push_back(m.toStdString());
@@ -723,6 +732,8 @@ std::optional<JournalEvent> event_of(const json_scan::Object& j) {
     a.marker = e.marker;
     a.result_id = e.result_id;
     if (const auto c = j.get(field::kCost).number()) a.cost = Price{*c, j.str(field::kCurrency)};
+    if (const auto c = j.get(field::kEstimate).number())
+      a.estimate = Price{*c, j.str(field::kEstimateCurrency)};
   }
   return e;
 }

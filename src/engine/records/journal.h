@@ -271,6 +271,9 @@ struct AttemptRecord {
   // A take an earlier run made, recorded again so that this run's retries
   // go on from it; the results table and the gallery list it once, from then.
   bool reused = false;
+  // What the price table made of the attempt's choices before it was sent;
+  // `cost` is what the service then billed, at the same prices.
+  std::optional<Price> estimate = {};
   // State "unknown": when its creation was sent (seconds since 1970), and its mark.
   qint64 sent_at = 0;
   QString marker = {};
@@ -289,8 +292,9 @@ struct RunSummary {
   QString run;
   qint64 succeeded = 0, failed = 0;
   Usage usage;
-  std::map<QString, double> cost;  // currency -> amount, estimated
-  QStringList unpriced;            // models whose usage has no price
+  std::map<QString, double> cost;      // currency -> amount, estimated
+  QStringList unpriced;                // models whose usage has no price
+  std::map<QString, double> estimate;  // currency -> amount, as expected before sending
 };
 // The JSON line lumitrel-batch ends its attempt lines with ("type": "summary").
 Json summary_event(const RunSummary& summary);

@@ -64,6 +64,9 @@ inline constexpr const char* kExecutionExpiresAfter = "execution_expires_after";
 inline constexpr const char* kError = "error";
 inline constexpr const char* kDuration = "duration";
 inline constexpr const char* kCurrency = "currency";
+// An attempt's cost as expected before it was sent, and its currency.
+inline constexpr const char* kEstimate = "estimate";
+inline constexpr const char* kEstimateCurrency = "estimate_currency";
 inline constexpr const char* kUnpriced = "unpriced";
 inline constexpr const char* kReason = "reason";
 inline constexpr const char* kConcurrency = "concurrency";

@@ -46,6 +46,8 @@ struct CsvAttempt {
   std::optional<long long> seed;
   Usage usage;
   std::optional<double> cost;
+  std::optional<double> estimate;  // expected before sending, in `estimate_currency`
+  Text estimate_currency;
   std::deque<std::string> owned;  // decoded texts the views above point into
 
   void clear() {
@@ -54,6 +56,8 @@ struct CsvAttempt {
     seed.reset();
     usage = {};
     cost.reset();
+    estimate.reset();
+    estimate_currency = {};
     owned.clear();
   }
 
@@ -106,7 +110,9 @@ class CsvRows {
           tx("错误"), tx("时间"), tx("用量"), tx("估算费用"), tx("优化后提示词"), tx("提示词模板"),
           tx("变量"),
           // The same usage and cost as figures, unrounded, for a spreadsheet's sums.
-          tx("图片数"), tx("视频tokens"), tx("费用数值"), tx("币种")})
+          tx("图片数"), tx("视频tokens"), tx("费用数值"), tx("币种"),
+          // Added last: the cost expected before sending, beside the billed one above.
+          tx("预计费用数值"), tx("预计费用币种")})
       names.push_back(name.toStdString());
     bool first = true;
     for (const std::string& n : names) {
@@ -184,6 +190,10 @@ class CsvRows {
       a.cost = *c;
       a.currency = text(j.get(field::kCurrency));
     }
+    if (const auto c = j.get(field::kEstimate).number()) {
+      a.estimate = *c;
+      a.estimate_currency = text(j.get(field::kEstimateCurrency));
+    }
     add(a);
   }
 
@@ -208,6 +218,10 @@ class CsvRows {
       a.cost = r.cost->amount;
       a.currency = a.keep(r.cost->currency);
     }
+    if (r.estimate) {
+      a.estimate = r.estimate->amount;
+      a.estimate_currency = a.keep(r.estimate->currency);
+    }
     add(a);
   }
 
@@ -229,6 +243,7 @@ class CsvRows {
     std::string cost, amount;
     if (!a.usage.empty()) cost = a.cost ? money(*a.cost, a.currency) : no_price_.toStdString();
     if (a.cost) amount = amount_text(*a.cost);
+    const std::string expected = a.estimate ? amount_text(*a.estimate) : std::string();
     const std::string images = a.usage.images > 0 ? std::to_string(a.usage.images) : std::string();
     const std::string tokens =
         a.usage.video_tokens > 0 ? std::to_string(a.usage.video_tokens) : std::string();
@@ -253,7 +268,9 @@ class CsvRows {
                             f ? Text{images, true} : none,
                             f ? Text{tokens, true} : none,
                             f ? Text{amount, true} : none,
-                            f ? a.currency : none};
+                            f ? a.currency : none,
+                            f ? Text{expected, true} : none,
+                            f ? a.estimate_currency : none};
       bool lead = true;
       for (const Text& c : cells) {
         if (!std::exchange(lead, false)) buffer_ += ',';

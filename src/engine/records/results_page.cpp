@@ -96,6 +96,14 @@ QString item_html(const ResultsPageItem& it) {
                 text(it.model));
   for (const QString& f : it.files)
     h += QStringLiteral("<div class=\"small\">%1</div>").arg(text(f));
+  // What it was expected to cost before it was sent, beside what its billed usage costs.
+  if (it.estimate || it.cost) {
+    auto money = [](const std::optional<Price>& p) {
+      return p ? format_money(p->amount, p->currency) : QStringLiteral("—");
+    };
+    h += tx("<div class=\"small cost\">费用：预计 %1 · 按计费用量 %2</div>")
+             .arg(text(money(it.estimate)), text(money(it.cost)));
+  }
   // Why, in one line; the service's answer folded away beneath it.
   if (!it.error.isEmpty()) {
     const FailureReason why = explain_failure(it.error);

@@ -472,10 +472,11 @@ void AttemptRunner::video(Attempt& a) {
   a.pick_seed();
   req.seed = a.in.seed;
   if (!a.recorded && !a.audio_set) a.in.audio = audio_wanted(a.model, live);
+  if (live.video_no_audio.flag()) a.in.audio = false;
   if (a.in.audio) req.generate_audio = true;
   if (!a.recorded) a.in.flex_expires_after = flex_expires_after(live);
   req.flex_expires_after = a.in.flex_expires_after;
-  if (a.in.task_type != QStringLiteral("auto")) req.task_type = a.in.task_type;
+  apply_task_rules(a, req);
   req.draft = a.in.draft;
   req.draft_task = a.in.draft_task;
   if (a.in.priority >= 0) req.priority = a.in.priority;
@@ -506,6 +507,22 @@ void AttemptRunner::video(Attempt& a) {
   run_.log(p + tx("已创建 task_id=") + cut_text(a.task_id, kServerWordChars) +
            (a.in.flex_expires_after > 0 ? tx("（离线生成）") : QString()));
   finish_video(a);
+}
+
+void AttemptRunner::apply_task_rules(Attempt& a, VideoRequest& req) {
+  // What the service would accept and then fail once the task runs: the
+  // ratio and length it keeps for a first frame, an edit or an extend, and
+  // the task type its prompt's words would otherwise pick.
+  bool frames = !req.image_url.isEmpty();
+  bool references = !req.media.empty();
+  for (const auto& [image, role] : req.images)
+    (role == kRoleReference ? references : frames) = true;
+  const VideoSend send = video_send(
+      model_rules(a.model), {frames, references, a.in.task_type, req.aspect_ratio, req.duration});
+  for (const QString& line : send.lines) run_.log(prefix(a) + line);
+  req.task_type = send.task_type;
+  req.aspect_ratio = send.ratio;
+  req.duration = send.duration;
 }
 
 bool AttemptRunner::cancel_if_queued(Attempt& a) {

@@ -108,6 +108,8 @@ class AttemptRunner {
   bool adopt_sent_task(Attempt& a, const QString& model, const QString& prompt);
   // An image creation whose answer was lost: there is no list to ask.
   void warn_unknown_image(const Attempt& a);
+  // The task type, ratio and duration a video request sends under the service's rules.
+  void apply_task_rules(Attempt& a, VideoRequest& req);
   // Polls a created task to its end and downloads its video.
   void finish_video(Attempt& a);
   // At a stop: cancels the attempt's task when the service has not started it.

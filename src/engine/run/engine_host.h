@@ -44,6 +44,10 @@ class EngineInputs {
   // Dated ids the site lists in place of catalogue ids (site form, lower
   // case -> listed id), as the last model probe of `base_url` found them.
   virtual std::map<QString, QString> modelStandIns(const QString& /*base_url*/) { return {}; }
+  // Site forms (lower case) of catalogue models that the same check found
+  // missing from the site's list (`catalogue_unlisted`); asked right after
+  // modelStandIns.
+  virtual QStringList modelsUnlisted(const QString& /*base_url*/) { return {}; }
 };
 
 // What the engine reports, always through the Post it was given (the

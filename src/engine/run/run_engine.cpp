@@ -8,6 +8,7 @@
 #include <chrono>
 
 #include "catalogue/catalogue.h"
+#include "catalogue/model_rules.h"
 #include "client/ark_error.h"
 #include "client/json_util.h"
 #include "client/log_text.h"
@@ -119,6 +120,23 @@ QString refusal_list(const QString& head, const QStringList& problems, const QSt
   return text;
 }
 
+// A prompt whose words the service would read as another task than the one
+// sent: it would be accepted and fail once it runs.
+QString task_words_refusal(const Form& form, const std::vector<Job>& jobs) {
+  if (form.var_mode.text() != MODE_VIDEO) return QString();
+  const ModelRules* rules = model_rules(form.var_model.text());
+  if (!rules || rules->mode != MODE_VIDEO) return QString();
+  const bool references = !media_links(form.var_video_ref_videos.text()).isEmpty() ||
+                          !media_links(form.var_video_ref_audios.text()).isEmpty();
+  const QString type =
+      video_send(rules, {false, references, form.var_video_task_type.text(), {}, {}}).task_type;
+  for (size_t i = 0; i < jobs.size(); ++i) {
+    if (const QString why = task_type_words_refusal(rules, jobs[i].prompt, type); !why.isEmpty())
+      return jobs.size() > 1 ? tx("第 %1 条：").arg(i + 1) + why : why;
+  }
+  return QString();
+}
+
 // The form's own refusals of a start, after its input was read.
 void refuse_form_errors(const Form& form) {
   // Nothing is sent that the model would refuse.
@@ -187,6 +205,8 @@ void RunEngine::checkIntake(IntakeCheck& check) const {
       check.jobs = host_.collectJobs(notes);
       check.notes = std::move(notes);
       if (check.jobs.empty()) throw ArkError(tx("没有可执行任务"));
+      if (const QString why = task_words_refusal(form_, check.jobs); !why.isEmpty())
+        throw ArkError(why);
       // Templates and axes: every cell checked against its own model first.
       QStringList problems;
       check.grid = grid_run(form_, check.jobs, problems);
@@ -301,7 +321,32 @@ std::optional<RunStart> RunEngine::budget_refusal(const RunRequest& request) {
                            yes ? QString() : text + tx("未开始。"));
 }
 
+namespace {
+
+// The form's model, missing from the site's list, named with what replaces it.
+QString unlisted_refusal(const Form& form, const QStringList& unlisted) {
+  const QString mode = form.var_mode.text();
+  const QString model = form.var_model.text().trimmed();
+  const QString site_form = normalize_model_for_site(mode, model, form.var_base_url.text());
+  if (!unlisted.contains(site_form.toLower())) return QString();
+  const ModelRules* rules = model_rules(model);
+  return rules ? unlisted_model_refusal(*rules, site_form) : QString();
+}
+
+}  // namespace
+
 RunStart RunEngine::start_run(RunRequest request) {
+  // Only a run of the form's model sends a stand-in; a retry or recovery sends what it sent.
+  const bool batch = request.kind == QStringLiteral("batch");
+  std::map<QString, QString> stand_ins =
+      batch ? host_.modelStandIns(form_.var_base_url.text()) : std::map<QString, QString>{};
+  if (batch) {
+    // A model the site no longer serves would fail every attempt alike.
+    if (const QString why =
+            unlisted_refusal(form_, host_.modelsUnlisted(form_.var_base_url.text()));
+        !why.isEmpty())
+      return RunStart::refused(BoxKind::Error, tx("错误"), why);
+  }
   const QString key = host_.effectiveKey();
   {
     std::lock_guard lock(sleep_m_);
@@ -324,10 +369,7 @@ RunStart RunEngine::start_run(RunRequest request) {
   if (worker_thread_.joinable()) worker_thread_.join();  // the previous run has ended
   abort_ = false;
   run_key_ = key;
-  // Only a run of the form's model sends a stand-in; a retry or recovery sends what it sent.
-  run_stand_ins_ = request.kind == QStringLiteral("batch")
-                       ? host_.modelStandIns(form_.var_base_url.text())
-                       : std::map<QString, QString>{};
+  run_stand_ins_ = std::move(stand_ins);
   worker_alive_ = true;
   worker_thread_ = std::thread([this, key, request = std::move(request)]() mutable {
     lower_priority(options_.lane_nice);
@@ -390,8 +432,29 @@ bool RunEngine::pickTake(const QString& story, int shot, int take, QString* why)
 RunStart RunEngine::startRetry() {
   auto read = journal_for_run();
   if (auto* refused = std::get_if<RunStart>(&read)) return *refused;
-  return planned_start(
-      retry_request(std::move(std::get<JournalSummary>(read)), form_.var_base_url.text()));
+  PlannedRequest planned =
+      retry_request(std::move(std::get<JournalSummary>(read)), form_.var_base_url.text());
+  if (planned.request) offer_retry_without_audio(*planned.request);
+  return planned_start(std::move(planned));
+}
+
+void RunEngine::offer_retry_without_audio(RunRequest& request) {
+  // The service may refuse only the generated sound; the same clip without
+  // it can succeed. The question is put only where there is sound to drop.
+  if (form_.var_video_no_audio.flag()) return;  // asked for already (--no-audio)
+  qint64 with_audio = 0;
+  for (const RunRequest::Item& item : request.items)
+    if (item.task_id.isEmpty() && item.inputs.audio) ++with_audio;
+  if (with_audio == 0) return;
+  const std::optional<bool> yes = host_.ask(
+      tx("重试失败项"),
+      tx("要重试的 %1 项生成音频。若服务只拒绝了生成的音频（OutputAudioSensitiveContentDetected），"
+         "关闭生成音频后重试可以成功。\n\n关闭生成音频后重试？")
+          .arg(with_audio));
+  if (!yes || !*yes) return;
+  for (RunRequest::Item& item : request.items)
+    if (item.task_id.isEmpty()) item.inputs.audio = false;
+  host_.appendLog(tx("重试时不生成音频（%1 项）").arg(with_audio));
 }
 
 RunStart RunEngine::startFinishDrafts() {
@@ -558,6 +621,7 @@ void RunEngine::finish_run(const QString& key, const RunPlan& plan) {
   const RunSummary summary =
       close_run(plan, key, end, reason, [this](const QString& line) { post_log(line); });
   post_log(spent_line(summary));
+  if (const QString line = estimate_line(summary); !line.isEmpty()) post_log(line);
   // Usage comes with a task's result: tasks a stop left running are billed
   // and not yet in the line above.
   if (const qint64 left = plan.left_on_service.load(); left > 0) {

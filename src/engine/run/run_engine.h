@@ -147,6 +147,8 @@ class RunEngine {
   RunStart start_run(RunRequest request);
   // A run of the form whose estimate is above "费用上限", unless the user says go on.
   std::optional<RunStart> budget_refusal(const RunRequest& request);
+  // A retry of attempts that asked for sound: the question whether to drop it.
+  void offer_retry_without_audio(RunRequest& request);
   // A comparison's cells, each `count` times, as listed attempts.
   RunRequest grid_request(const GridRun& grid) const;
   RunStart planned_start(PlannedRequest planned);

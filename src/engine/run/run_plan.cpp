@@ -1,6 +1,7 @@
 #include "engine/run/run_plan.h"
 #include "catalogue/tx.h"
 
+#include <QDate>
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
@@ -143,6 +144,13 @@ PlannedRequest retry_request(JournalSummary summary, const QString& site) {
         RunStart::refused(BoxKind::Error, tx("错误"), tx("运行记录中的模式无法识别：") + run.mode);
     return out;
   }
+  // The run's model has been retired since: every attempt would only fail.
+  if (const ModelRules* rules = model_rules(run.model)) {
+    if (const QString why = retired_refusal(*rules, QDate::currentDate()); !why.isEmpty()) {
+      out.refusal = RunStart::refused(BoxKind::Error, tx("错误"), why);
+      return out;
+    }
+  }
   RunRequest request;
   request.kind = QStringLiteral("retry");
   request.mode = run.mode;
@@ -223,6 +231,12 @@ bool RunPlan::claim_task(const QString& task_id) const {
 void RunPlan::know_tasks(std::set<QString> ids) const {
   const std::lock_guard lock(tasks_m_);
   claimed_tasks_.merge(ids);
+}
+
+void RunPlan::expect(const std::optional<Price>& estimate) const {
+  if (!estimate) return;
+  const std::lock_guard lock(spent_m_);
+  spent_.estimate[estimate->currency] += estimate->amount;
 }
 
 RunPlan::Spent RunPlan::spent() const {
@@ -472,6 +486,26 @@ void make_story_board(RunPlan& plan, const RunRequest& request) {
 
 }  // namespace
 
+namespace {
+
+// A model announced to go, or near its date: said once a run, for the run's
+// model and every other model its attempts name.
+QStringList retirement_lines(const RunPlan& plan) {
+  QStringList models{plan.model};
+  for (const RunRequest::Item& item : plan.items)
+    if (!item.model.isEmpty()) models << item.model;
+  QStringList lines;
+  for (const QString& model : models) {
+    const ModelRules* rules = model_rules(model);
+    if (!rules) continue;
+    const QString line = retirement_warning(*rules, QDate::currentDate());
+    if (!line.isEmpty() && !lines.contains(line)) lines << line;
+  }
+  return lines;
+}
+
+}  // namespace
+
 std::unique_ptr<RunPlan> make_run_plan(RunRequest& request, const Form& form,
                                        const std::map<QString, QString>& stand_ins,
                                        const QString& prices_path, QStringList& log) {
@@ -561,6 +595,7 @@ std::unique_ptr<RunPlan> make_run_plan(RunRequest& request, const Form& form,
       plan.model = it->second;
     if (const QString hint = precheck_model_before_run(plan.mode, plan.model); !hint.isEmpty())
       log.append(hint);
+    log += retirement_lines(plan);
   } else if (plan.kind == QStringLiteral("retry") || plan.kind == QStringLiteral("rerun")) {
     log.append((plan.kind == QStringLiteral("retry")
                     ? tx("开始重试失败项：模式=%1，模型=%2，共 %3 项")
@@ -568,6 +603,7 @@ std::unique_ptr<RunPlan> make_run_plan(RunRequest& request, const Form& form,
                    .arg(tx(plan.mode), tx(format_model_display(typed_model)),
                         QString::number(plan.total)));
     log.append(tx("Base URL：") + plan.base_url);
+    log += retirement_lines(plan);
   } else if (plan.kind == QStringLiteral("grid")) {
     log.append(tx("开始对比：模式=%1，共 %2 格，%3 次")
                    .arg(tx(plan.mode), QString::number(plan.n), QString::number(plan.total)));

@@ -131,9 +131,12 @@ struct RunPlan {
   // cost by the price table.
   struct Spent {
     Usage usage;
-    std::map<QString, double> cost;  // currency -> amount
-    QStringList unpriced;            // models whose usage has no price
+    std::map<QString, double> cost;      // currency -> amount
+    QStringList unpriced;                // models whose usage has no price
+    std::map<QString, double> estimate;  // currency -> amount expected before sending
   };
+  // Adds an attempt's cost as expected before it was sent.
+  void expect(const std::optional<Price>& estimate) const;
   // Adds an attempt's usage; the run's cost so far when it has just reached `max_cost`.
   std::optional<double> spend(const QString& used_model, const Usage& usage,
                               const std::optional<Price>& cost) const;

@@ -56,7 +56,20 @@ RunSummary close_run(const RunPlan& plan, const QString& key, RunEnd end, const 
   }
   const RunPlan::Spent spent = plan.spent();
   return RunSummary{plan.run_id, plan.succeeded.load(), plan.failed.load(), spent.usage,
-                    spent.cost,  spent.unpriced};
+                    spent.cost,  spent.unpriced,        spent.estimate};
+}
+
+QString estimate_line(const RunSummary& s) {
+  QStringList expected, billed;
+  for (const auto& [currency, amount] : s.estimate) {
+    if (amount > 0) expected << format_money(amount, currency);
+  }
+  for (const auto& [currency, amount] : s.cost) {
+    if (amount > 0) billed << format_money(amount, currency);
+  }
+  if (expected.isEmpty() || billed.isEmpty()) return QString();
+  return tx("费用对照：发送前预计约 %1，按服务计费的用量约 %2（均按价格表估算）")
+      .arg(expected.join(QStringLiteral(" + ")), billed.join(QStringLiteral(" + ")));
 }
 
 QString spent_line(const RunSummary& s) {

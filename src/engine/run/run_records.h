@@ -26,5 +26,8 @@ RunSummary close_run(const RunPlan& plan, const QString& key, RunEnd end, const 
 
 // "本次用量：图片 4 张；估算费用约 0.16 USD（估算）".
 QString spent_line(const RunSummary& summary);
+// "费用对照：发送前预计约 …，按服务计费的用量约 …": the run's estimate beside
+// its billed usage at the same prices; empty when either is unknown.
+QString estimate_line(const RunSummary& summary);
 
 }  // namespace lumitrel

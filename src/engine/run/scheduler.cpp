@@ -1,5 +1,7 @@
 #include "engine/run/scheduler.h"
+#include "catalogue/model_rules.h"
 #include "catalogue/tx.h"
+#include "engine/cost/estimate.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -257,13 +259,19 @@ void Scheduler::run_attempt(RunContext& run, ArkMediaClient& cli, qint64 k,
   // saved): its usage counts as reported.
   const std::optional<Price> cost =
       cost_of(plan.prices, plan.base_url, a.model, a.usage, a.in.audio, a.in.flex_expires_after > 0,
-              plan.mode == MODE_VIDEO ? QString() : a.in.size);
+              plan.mode == MODE_VIDEO ? QString() : a.in.size,
+              plan.mode == MODE_VIDEO ? a.in.resolution : QString(),
+              a.in.roles.contains(kRoleReferenceVideo));
   if (const std::optional<double> total = plan.spend(a.model, a.usage, cost)) {
     log(tx("已达费用上限 %1（已用约 %2，估算）：不再开始新的尝试，"
            "进行中的尝试继续完成")
             .arg(format_money(plan.max_cost, cost->currency),
                  format_money(*total, cost->currency)));
   }
+  // What the attempt was expected to cost before it was sent, beside what it was billed.
+  const std::optional<Price> estimate =
+      attempt_estimate(plan.prices, plan.base_url, a.model, plan.mode, a.in);
+  plan.expect(estimate);
   AttemptRecord record{plan.run_id,   a.result_mode.isEmpty() ? plan.mode : a.result_mode,
                        a.model,       a.idx,
                        a.c,           a.in,
@@ -272,7 +280,8 @@ void Scheduler::run_attempt(RunContext& run, ArkMediaClient& cli, qint64 k,
                        a.files,       a.task_id,
                        a.task_status, a.usage,
                        cost,          a.revised_prompt,
-                       a.last_frame,  story && story->made.has_value()};
+                       a.last_frame,  story && story->made.has_value(),
+                       estimate};
   if (state == attempt_state::kUnknown) {
     record.sent_at = a.sent_at;
     record.marker = a.marker;
