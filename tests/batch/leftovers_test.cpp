@@ -48,9 +48,11 @@ TEST_F(BatchTest, ADownloadKilledMidwayIsRecoveredAndItsTemporaryCleared) {
                   {srv.stall_mid_body(kPngBytes.substr(0, 30), kPngBytes.size(), 30, "image/png"),
                    ArkStandIn::bytes(200, kPngBytes, "image/png")});
   const QString out = work.file("out");
-  const QStringList args{
-      "--site", QString::fromStdString(srv.base_url()), "--out", out, "--mode", "image", "--prompt",
-      "灯塔"};
+  const QStringList args{"--site",   QString::fromStdString(srv.base_url()),
+                         "--out",    out,
+                         "--mode",   "image",
+                         "--model",  "seedream-4-5-251128",
+                         "--prompt", "灯塔"};
   QProcess p;
   start(p, args);
   for (int i = 0; i < 200 && temporaries(out).isEmpty(); ++i) QThread::msleep(50);

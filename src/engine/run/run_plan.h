@@ -194,7 +194,7 @@ struct PlannedAttempt {
   bool audio_set = false;  // a table row said whether to make sound
   qint64 sent_at = 0;      // a creation whose outcome is unknown (see RunRequest::Item)
   QString marker = {};
-  QString result_id;       // see RunRequest::Item
+  QString result_id;  // see RunRequest::Item
   QStringList result_urls;
   QString result_mode;
 };
