@@ -72,6 +72,24 @@ TEST(RateGateWait, TheServicesRetryAfterIsWaitedOutInFull) {
       << g.log[0].toStdString();
 }
 
+// A wait on a test's clock ends however the clock's sums round: here the
+// floor's end minus the start is a hair under the floor.
+TEST(RateGateWait, AWaitEndsWhereverTheClockStands) {
+  double now = 511.74921327834824;
+  const double began = now;
+  int naps = 0;
+  RateGate gate{2, [&] { return now; },
+                [&](double s) {
+                  ++naps;
+                  now += s;
+                },
+                [&] { return naps > 100; }};
+  ASSERT_LT((began + RateGate::kMinWaitS) - began, RateGate::kMinWaitS);
+  gate.wait_out(1.0, RateGate::kMinWaitS);
+  EXPECT_LE(naps, 3);
+  EXPECT_GE(now, began + 1.0);
+}
+
 // A wait the attempt has no time left for is not begun: the attempt keeps
 // the service's answer at once.
 TEST(RateGateWait, ARetryAfterBeyondTheAttemptsTimeEndsItAtOnce) {
@@ -193,6 +211,37 @@ TEST(RateGateWait, AStormHalvesThePaceOnceARoundAndSuccessesBringItBack) {
   EXPECT_DOUBLE_EQ(gate.pace(), RateGate::kSlowestPace + 3 * RateGate::kPaceStep);
   while (gate.pace() > 0) gate.send(QStringLiteral("[1/1] "), quiet, [] { return 0; });
   EXPECT_EQ(gate.pace(), 0);
+}
+
+// A stop ends a wait for a turn at once. A request that had begun goes (a
+// stop cuts off nothing under way); one waiting to be sent again keeps its 429.
+TEST(RateGateWait, AStopEndsTheWaitsForATurnAtOnce) {
+  Gate g;
+  // The slowest pace: the refusals of three rounds.
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_THROW(g.gate.send(QStringLiteral("[1/1] "), g.logger(),
+                             [&]() -> int {
+                               g.cancelled = true;
+                               throw rate_limited();
+                             }),
+                 ArkError);
+  }
+  ASSERT_EQ(g.gate.pace(), RateGate::kSlowestPace);
+  g.cancelled = false;
+  // Ten lanes want a turn: the last one's is 20 s off.
+  constexpr int kLanes = 10;
+  std::atomic<int> calls{0};
+  std::vector<std::thread> lanes;
+  const double began = g.clock.now();
+  for (int i = 0; i < kLanes; ++i) {
+    lanes.emplace_back(
+        [&] { g.gate.send(QStringLiteral("[1/1] "), g.logger(), [&] { return ++calls; }); });
+  }
+  while (calls.load() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  g.cancelled = true;
+  for (std::thread& t : lanes) t.join();
+  EXPECT_EQ(calls.load(), kLanes);
+  EXPECT_LT(g.clock.now() - began, 10.0) << "not turn by turn";
 }
 
 TEST(RateGateWait, AStopEndsTheWaitAndTheAttemptKeepsItsError) {

@@ -136,12 +136,14 @@ void RateGate::wait_out(double seconds, double least) {
   const qint64 seen = epoch_.load();
   const double began = clock_();
   const double until = began + seconds;
-  const auto lifted = [&] { return epoch_.load() != seen && clock_() - began >= least; };
+  // Until then nothing but a stop ends the wait; from then on a success does too.
+  // (Both are compared as points in time: a nap is never of nothing.)
+  const double open = began + least;
+  const auto lifted = [&] { return epoch_.load() != seen && clock_() >= open; };
   while (!lifted() && !cancelled_()) {
     const double now = clock_();
     if (now >= until) break;
-    // Until the least is over nothing but a stop ends the wait; then a success does too.
-    const double left = now - began < least ? std::min(until, began + least) - now : until - now;
+    const double left = (now < open ? std::min(until, open) : until) - now;
     if (nap_) {
       nap_(left);
     } else {
