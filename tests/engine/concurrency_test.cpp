@@ -163,7 +163,13 @@ TEST_F(ConcurrencyTest, RateLimitsAreWaitedOutWithGrowingWaits) {
             .hasMatch())
         << w;
   }
-  for (double s : logged_waits()) EXPECT_TRUE(s >= 0.4 && s <= 2.0 * 1.2) << s;
+  // Each attempt's waits double from 0.5 s, give or take a fifth.
+  std::map<QString, int> tries;
+  for (const QString& w : waits) {
+    const int k = tries[w.section(' ', 0, 0)]++;
+    const double s = w.section(QStringLiteral("，"), 1).section(' ', 0, 0).toDouble();
+    EXPECT_TRUE(s >= 0.4 * (1 << k) - 0.05 && s <= 0.6 * (1 << k) + 0.05) << w;
+  }
   EXPECT_EQ(host.log.last(), "全部完成");
 }
 
@@ -313,7 +319,10 @@ TEST_F(ConcurrencyTest, TheServicesRetryAfterWins) {
   on_sleep = nullptr;
   EXPECT_TRUE(failures().isEmpty()) << host.log.join("\n");
   EXPECT_EQ(a_sent.load(), 2);
-  EXPECT_EQ(sleeps, std::vector<double>{7.0});
+  EXPECT_EQ(logged_waits(), std::vector<double>{7.0});
+  // One sleep of the service's length (a lane that starts after the 429 may
+  // also wait its turn at the run's pace).
+  EXPECT_EQ(std::count(sleeps.begin(), sleeps.end(), 7.0), 1);
   EXPECT_EQ(host.log.filter("遇到限流（ModelAccountIpmRateLimitExceeded），7.0 秒后重试").size(),
             1);
 }
