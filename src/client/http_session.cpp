@@ -3,6 +3,7 @@
 
 #include <curl/curl.h>
 
+#include <QDateTime>
 #include <QString>
 #include <algorithm>
 #include <cctype>
@@ -15,6 +16,7 @@
 
 #include "client/ark_error.h"
 #include "client/log_text.h"
+#include "client/retry_after.h"
 
 namespace lumitrel {
 
@@ -359,12 +361,16 @@ HttpResult run(CURLM* multi, CURL* easy, TransferState& st, const char* errbuf,
   curl_header* retry = nullptr;
   if (curl_easy_header(easy, "Retry-After", 0, CURLH_HEADER, -1, &retry) == CURLHE_OK && retry &&
       retry->value) {
-    // Delta-seconds are digits only: "0x10", "inf" or "1e3" are not a wait.
-    const std::string_view value(retry->value);
-    if (!value.empty() && value.size() <= 7 &&
-        value.find_first_not_of("0123456789") == std::string_view::npos) {
-      const double seconds = std::strtod(retry->value, nullptr);
-      if (seconds <= 3600) result.retry_after = seconds;
+    // A header found is good only until the next is looked up. A wait is
+    // a few characters: a long value names none.
+    const std::string value(retry->value);
+    curl_header* date = nullptr;
+    const bool dated = curl_easy_header(easy, "Date", 0, CURLH_HEADER, -1, &date) == CURLHE_OK &&
+                       date && date->value;
+    if (value.size() <= 64) {
+      result.retry_after =
+          retry_after_seconds(value, dated ? std::string_view(date->value) : std::string_view(),
+                              static_cast<double>(QDateTime::currentMSecsSinceEpoch()) / 1000);
     }
   }
   if (st.too_large) throw ArkError(download_too_large_message(st.max_body), ErrorKind::Parse);

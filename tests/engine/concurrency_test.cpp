@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <algorithm>
 #include <atomic>
 #include <map>
 #include <mutex>
@@ -46,7 +47,9 @@ class ConcurrencyTest : public EngineFixture {
   std::mutex m;
   std::vector<double> sleeps;
   std::function<void(size_t)> on_sleep;
-  std::atomic<bool> time_stands{false};  // a sleep leaves the clock where it was
+  // The most a sleep moves the lane's clock on: a wait then takes several
+  // sleeps, and what happened in between can end it.
+  std::atomic<double> time_step{1e18};
   EngineOptions options() override {
     EngineOptions o = EngineFixture::options();
     o.timeouts = ClientTimeouts{2, 2, 2, 2};
@@ -60,11 +63,22 @@ class ConcurrencyTest : public EngineFixture {
         n = sleeps.size();
       }
       if (on_sleep) on_sleep(n);
-      if (!time_stands) lane_time += s;
+      lane_time += std::min(s, time_step.load());
     };
     return o;
   }
   QStringList failures() const { return host.log.filter("次失败："); }
+  // The waits the log announced ("…，2.0 秒后重试"); the lanes' turns at the
+  // run's pace come on top of them, unannounced.
+  std::vector<double> logged_waits() const {
+    std::vector<double> out;
+    static const QRegularExpression wait("，([0-9.]+) 秒后重试$");
+    for (const QString& line : host.log) {
+      const QRegularExpressionMatch m = wait.match(line);
+      if (m.hasMatch()) out.push_back(m.captured(1).toDouble());
+    }
+    return out;
+  }
   // A gate owned by the stand-in's handler, so that server threads still
   // inside it never outlive it.
   std::shared_ptr<Gate> gated(const std::string& method, const std::string& path,
@@ -149,7 +163,13 @@ TEST_F(ConcurrencyTest, RateLimitsAreWaitedOutWithGrowingWaits) {
             .hasMatch())
         << w;
   }
-  for (double s : sleeps) EXPECT_TRUE(s >= 0.4 && s <= 2.0 * 1.2) << s;
+  // Each attempt's waits double from 0.5 s, give or take a fifth.
+  std::map<QString, int> tries;
+  for (const QString& w : waits) {
+    const int k = tries[w.section(' ', 0, 0)]++;
+    const double s = w.section(QStringLiteral("，"), 1).section(' ', 0, 0).toDouble();
+    EXPECT_TRUE(s >= 0.4 * (1 << k) - 0.05 && s <= 0.6 * (1 << k) + 0.05) << w;
+  }
   EXPECT_EQ(host.log.last(), "全部完成");
 }
 
@@ -299,15 +319,17 @@ TEST_F(ConcurrencyTest, TheServicesRetryAfterWins) {
   on_sleep = nullptr;
   EXPECT_TRUE(failures().isEmpty()) << host.log.join("\n");
   EXPECT_EQ(a_sent.load(), 2);
-  EXPECT_EQ(sleeps, std::vector<double>{7.0});
+  EXPECT_EQ(logged_waits(), std::vector<double>{7.0});
+  // One sleep of the service's length (a lane that starts after the 429 may
+  // also wait its turn at the run's pace).
+  EXPECT_EQ(std::count(sleeps.begin(), sleeps.end(), 7.0), 1);
   EXPECT_EQ(host.log.filter("遇到限流（ModelAccountIpmRateLimitExceeded），7.0 秒后重试").size(),
             1);
 }
 
 // The wait itself, on the lane's clock: the service's Retry-After is waited
-// out in full while nothing else gets through, and cut short once another
-// lane's request succeeds (limits count per minute: it has lifted).
-TEST_F(ConcurrencyTest, ARateLimitWaitEndsWhenAnotherRequestGetsThrough) {
+// out in full, whether or not another lane's request succeeds meanwhile.
+TEST_F(ConcurrencyTest, ARetryAfterIsWaitedOutInFullWhateverTheOtherLanesMeet) {
   for (const bool other_succeeds : {false, true}) {
     SCOPED_TRACE(other_succeeds);
     sleeps.clear();
@@ -330,9 +352,9 @@ TEST_F(ConcurrencyTest, ARateLimitWaitEndsWhenAnotherRequestGetsThrough) {
     });
     srv.on("GET", "/a.png", ArkStandIn::bytes(200, kPngBytes, "image/png"));
     srv.on("GET", "/b.png", ArkStandIn::bytes(200, kPngBytes, "image/png"));
-    // While "a" waits, "b" is let through and its result fetched (it
-    // succeeded), and the clock stands still: only that success can end the wait.
-    time_stands = other_succeeds;
+    // A sleep moves the clock one second at most; during the first, "b" is
+    // let through and its result fetched (it succeeded).
+    time_step = 1;
     const size_t b_fetched = srv.requests_to("/b.png").size();
     on_sleep = [&, b_gate, b_fetched](size_t n) {
       if (n != 1) return;
@@ -354,10 +376,12 @@ TEST_F(ConcurrencyTest, ARateLimitWaitEndsWhenAnotherRequestGetsThrough) {
     finish_run(*engine, queue);
     EXPECT_TRUE(failures().isEmpty()) << host.log.join("\n");
     EXPECT_EQ(a_sent.load(), 2);
-    EXPECT_EQ(sleeps, std::vector<double>{20.0}) << "one wait, of the service's length";
+    double waited = 0;
+    for (double s : sleeps) waited += std::min(s, 1.0);
+    EXPECT_GE(waited, 20.0) << "the service's length, on the lane's clock";
     EXPECT_EQ(host.log.filter("遇到限流（ModelAccountIpmRateLimitExceeded），20.0 秒后重试").size(),
               1);
-    time_stands = false;
+    time_step = 1e18;
     on_sleep = nullptr;
   }
 }
@@ -380,12 +404,13 @@ TEST_F(ConcurrencyTest, ARetryAfterOfZeroDoesNotHammerTheService) {
     EXPECT_EQ(failures().size(), 2) << header;
     const size_t sent = srv.requests_to(kImagesPath).size() - before;
     EXPECT_LE(sent, 2u * 31u) << header << ": tries per attempt are capped";
-    ASSERT_FALSE(sleeps.empty());
-    for (double s : sleeps) EXPECT_GE(s, 0.5) << header;
-    if (std::string(header) == "0x10") {
-      for (double s : sleeps) EXPECT_LE(s, 30.0 * 1.2) << "not read as 16 s, nor as anything";
-      EXPECT_LT(sleeps.front(), 1.0) << "the back-off's own first wait";
-    }
+    const std::vector<double> waits = logged_waits();
+    ASSERT_FALSE(waits.empty());
+    for (double s : waits) EXPECT_GE(s, 0.5) << header;
+    for (double s : waits)
+      EXPECT_LE(s, 30.0 * 1.2) << header << ": not read as 16 s, nor as anything";
+    EXPECT_LT(waits.front(), 1.0) << header << ": the back-off's own first wait";
+    EXPECT_GT(*std::max_element(waits.begin(), waits.end()), 8.0) << header << ": and it grows";
     host.log.clear();
   }
 }

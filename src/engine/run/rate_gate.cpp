@@ -76,36 +76,79 @@ void RateGate::on_success() {
       successes_ = 0;
       ++allowed_;
     }
+    if (pace_ > 0) {
+      pace_ += kPaceStep;
+      if (pace_ >= fastest_pace()) pace_ = 0;
+    }
   }
   cv_.notify_all();
 }
 
-void RateGate::on_limit() {
+void RateGate::on_limit(std::uint64_t round) {
   std::lock_guard lock(m_);
   successes_ = 0;
   allowed_ = std::max<qint64>(1, allowed_ - 1);
+  if (round == round_) {
+    ++round_;
+    pace_ = std::max(kSlowestPace, (pace_ > 0 ? pace_ : fastest_pace()) / 2);
+  }
+}
+
+double RateGate::pace() const {
+  std::lock_guard lock(m_);
+  return pace_;
 }
 
 double RateGate::next_wait(int tries, double retry_after) const {
   double wait = std::min(kMaxWaitS, kMinWaitS * std::pow(2.0, tries));
   wait *= 0.8 + 0.4 * QRandomGenerator::global()->generateDouble();  // lanes do not retry in step
-  // The service's own word wins, but never below the floor.
-  if (retry_after >= 0) wait = retry_after;
-  return std::max(kMinWaitS, wait);
+  return std::max({kMinWaitS, wait, retry_after});
 }
 
-void RateGate::wait_out(double seconds) {
+std::uint64_t RateGate::take_turn(bool counted) {
+  double at = 0;
+  {
+    std::lock_guard lock(m_);
+    const double now = clock_();
+    if (pace_ <= 0) {
+      last_turn_ = now;
+      return round_;
+    }
+    // One turn an interval after the last; never further off than the turns
+    // still waiting before it, so that a turn whose lane stopped holds no one.
+    const double interval = 1 / pace_;
+    at = std::clamp(last_turn_ + interval, now,
+                    now + interval * static_cast<double>(turns_waiting_ + 1));
+    last_turn_ = at;
+    if (at <= now) return round_;
+    ++turns_waiting_;
+  }
+  if (!counted) count_waiting(+1);
+  const double wait = at - clock_();
+  wait_out(wait, wait);
+  if (!counted) count_waiting(-1);
+  std::lock_guard lock(m_);
+  --turns_waiting_;
+  return round_;
+}
+
+void RateGate::wait_out(double seconds, double least) {
   const qint64 seen = epoch_.load();
-  const double until = clock_() + seconds;
-  while (epoch_.load() == seen && !cancelled_()) {
-    const double left = until - clock_();
-    if (left <= 0) break;
+  const double began = clock_();
+  const double until = began + seconds;
+  // Until then nothing but a stop ends the wait; from then on a success does too.
+  // (Both are compared as points in time: a nap is never of nothing.)
+  const double open = began + least;
+  const auto lifted = [&] { return epoch_.load() != seen && clock_() >= open; };
+  while (!lifted() && !cancelled_()) {
+    const double now = clock_();
+    if (now >= until) break;
+    const double left = (now < open ? std::min(until, open) : until) - now;
     if (nap_) {
       nap_(left);
     } else {
       std::unique_lock lock(m_);
-      cv_.wait_for(lock, std::chrono::duration<double>(std::min(kSliceS, left)),
-                   [&] { return epoch_.load() != seen; });
+      cv_.wait_for(lock, std::chrono::duration<double>(std::min(kSliceS, left)), lifted);
     }
   }
 }

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cmath>
 #include <condition_variable>
+#include <cstdint>
 #include <functional>
 #include <mutex>
 
@@ -23,7 +24,8 @@ class RateGate {
  public:
   using Clock = std::function<double()>;  // seconds, monotonic
   // Sleeps at most that long (a test's clock moves on). Empty: real time, on
-  // a wait that another request's success or a stop cuts short.
+  // a wait that a stop cuts short (and another request's success, where
+  // that ends the wait).
   using Nap = std::function<void(double)>;
   using Cancelled = std::function<bool()>;  // stop or abandon: no more waiting
   using Log = std::function<void(const QString&)>;
@@ -39,12 +41,16 @@ class RateGate {
   bool take_lane(const std::function<bool()>& give_up);
   void release_lane();
 
-  // Runs `call`; a rate 429 takes a lane out of use, waits (0.5 s doubling to
-  // 30 s with jitter, or the service's Retry-After, never under 0.5 s), logs
-  // the wait and calls again, within 5 minutes of real time and 30 tries.
+  // Runs `call` at its turn of the run's pace. A rate 429 takes a lane out of
+  // use, slows the pace, and waits (0.5 s doubling to 30 s with jitter, and
+  // never less than the service's Retry-After), logs the wait and calls again,
+  // at its turn, within 5 minutes of real time and 30 tries.
   template <class Call>
   auto send(const QString& prefix, const Log& log, Call&& call) -> decltype(call()) {
     if (lanes_ <= 1) return call();
+    // A stop ends the wait for a first turn and the call goes: what a lane
+    // has begun, a stop does not cut off.
+    std::uint64_t round = take_turn(false);
     const double began = clock_();
     int tries = 0;
     while (true) {
@@ -55,22 +61,31 @@ class RateGate {
       } catch (const ArkError& e) {
         const QString code = rate_limit_code(e);
         if (code.isEmpty()) throw;
-        on_limit();
-        const double wait = next_wait(tries++, e.retry_after());
+        on_limit(round);
+        // "Retry-After: 0" is no leave to send at once: the back-off stands.
+        const double asked = e.retry_after() > 0 ? e.retry_after() : -1;
+        const double wait = next_wait(tries++, asked);
         if (tries >= kMaxTries || clock_() - began + wait > kBudgetS || cancelled_()) throw;
         log(prefix + tx("遇到限流（%1），%2 秒后重试").arg(code, QString::number(wait, 'f', 1)));
         count_waiting(+1);
-        wait_out(wait);
+        // The service's own word is this attempt's least wait, whatever the
+        // other lanes meet; a wait of the program's own ends past the floor
+        // once another request got through (limits are counted per minute:
+        // it has lifted), and the pace then spreads the lanes' new tries.
+        wait_out(wait, asked < 0 ? kMinWaitS : wait);
+        if (!cancelled_()) round = take_turn(true);
         count_waiting(-1);
         if (cancelled_()) throw;
       }
     }
   }
 
-  // Waits `seconds`, or less once another request got through (limits are
-  // counted per minute: the limit has lifted, and waiting on would only add
-  // to the batch), or until cancelled.
-  void wait_out(double seconds);
+  // Waits `seconds` on the clock; once `least` of them have passed, less when
+  // another request has got through since the wait began. A stop ends it at once.
+  void wait_out(double seconds, double least);
+
+  // Sends a second the lanes may make together; 0 while no limit slowed the run.
+  double pace() const;
 
   qint64 lanes() const { return lanes_; }
 
@@ -78,12 +93,21 @@ class RateGate {
   static constexpr double kMinWaitS = 0.5;
   static constexpr double kMaxWaitS = 30;
   static constexpr int kMaxTries = 30;
+  // The slowest pace: one request every 2 s for the whole run, below every
+  // per-minute limit the service has.
+  static constexpr double kSlowestPace = 0.5;
+  // What each request that gets through adds back to a slowed pace.
+  static constexpr double kPaceStep = 0.5;
 
  private:
   void on_success();
-  void on_limit();
+  void on_limit(std::uint64_t round);
   void count_waiting(qint64 step);
   double next_wait(int tries, double retry_after) const;
+  // Waits for the next turn at the pace; the round the request goes in.
+  std::uint64_t take_turn(bool counted);
+  // The pace of every lane sending at the back-off's floor: no slower limit seen.
+  double fastest_pace() const { return static_cast<double>(lanes_) / kMinWaitS; }
 
   const qint64 lanes_;
   Clock clock_;
@@ -92,7 +116,7 @@ class RateGate {
   Waiting waiting_;
   std::mutex waiting_m_;
   qint64 waiting_count_ = 0;  // guarded by waiting_m_
-  std::mutex m_;
+  mutable std::mutex m_;
   std::condition_variable cv_;
   // Additive decrease and increase: each rate 429 takes one lane out of use,
   // every `lanes_` successful requests give one back.
@@ -100,6 +124,14 @@ class RateGate {
   qint64 in_flight_ = 0;
   qint64 successes_ = 0;
   std::atomic<qint64> epoch_{0};  // counts successful requests
+  // The pace, shared by the lanes (guarded by m_): a storm of 429s halves it
+  // once for each round of requests sent since it last did (the 429s of
+  // requests already out when it halved say nothing new), and every request
+  // that gets through brings it back a step, until it no longer holds anyone.
+  double pace_ = 0;  // sends a second; 0: none
+  double last_turn_ = 0;
+  qint64 turns_waiting_ = 0;
+  std::uint64_t round_ = 0;
 };
 
 }  // namespace lumitrel
