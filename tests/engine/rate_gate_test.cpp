@@ -244,6 +244,39 @@ TEST(RateGateWait, AStopEndsTheWaitsForATurnAtOnce) {
   EXPECT_LT(g.clock.now() - began, 10.0) << "not turn by turn";
 }
 
+// A paid creation still waiting for its first turn when the stop comes is
+// never sent: it ends "用户停止", and only those whose turn had come went.
+TEST(RateGateWait, AStopSendsNoCreationThatWaitsForItsTurn) {
+  Gate g;
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_THROW(g.gate.send(QStringLiteral("[1/1] "), g.logger(),
+                             [&]() -> int {
+                               g.cancelled = true;
+                               throw rate_limited();
+                             }),
+                 ArkError);
+  }
+  ASSERT_EQ(g.gate.pace(), RateGate::kSlowestPace);
+  g.cancelled = false;
+  constexpr int kLanes = 10;
+  std::atomic<int> calls{0}, stopped{0};
+  std::vector<std::thread> lanes;
+  for (int i = 0; i < kLanes; ++i) {
+    lanes.emplace_back([&] {
+      try {
+        g.gate.create(QStringLiteral("[1/1] "), g.logger(), [&] { return ++calls; });
+      } catch (const ArkError& e) {
+        if (e.message() == kUserStopped) ++stopped;
+      }
+    });
+  }
+  while (calls.load() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  g.cancelled = true;
+  for (std::thread& t : lanes) t.join();
+  EXPECT_LT(calls.load(), kLanes) << "a stop sends no creation that waited its turn";
+  EXPECT_EQ(calls.load() + stopped.load(), kLanes);
+}
+
 TEST(RateGateWait, AStopEndsTheWaitAndTheAttemptKeepsItsError) {
   Gate g;
   int calls = 0;

@@ -364,7 +364,7 @@ void AttemptRunner::edit(Attempt& a) {
   warn_unknown_image(a);
   ImageResult result;
   send_paid(
-      a, [&] { result = run_.gate.send(p, run_.log, [&] { return cli_.generate_image(req); }); });
+      a, [&] { result = run_.gate.create(p, run_.log, [&] { return cli_.generate_image(req); }); });
   save_images(a, result, QStringLiteral("edit_"));
 }
 
@@ -417,7 +417,7 @@ void AttemptRunner::image(Attempt& a) {
   warn_unknown_image(a);
   ImageResult result;
   send_paid(a, [&] {
-    result = run_.gate.send(prefix(a), run_.log, [&] { return cli_.generate_image(req); });
+    result = run_.gate.create(prefix(a), run_.log, [&] { return cli_.generate_image(req); });
   });
   save_images(a, result, QStringLiteral("img_"));
 }
@@ -498,7 +498,7 @@ void AttemptRunner::video(Attempt& a) {
   int format = 0;
   send_paid(a, [&] {
     a.task_id =
-        run_.gate.send(p, run_.log, [&] { return cli_.create_video_task(req, &format); }).task_id;
+        run_.gate.create(p, run_.log, [&] { return cli_.create_video_task(req, &format); }).task_id;
     // The task is billed from here on: on disk before anything else, so that it
     // can be fetched after a crash.
     run_.plan.journal->append(

@@ -37,8 +37,6 @@ struct RunContext {
   std::atomic<qint64>* video_tasks = nullptr;
 };
 
-// The message of an attempt ended by a stop at one of its stop points.
-inline const QString kUserStopped = QString::fromUtf8(QT_TRID_NOOP("用户停止"));
 // … and of a video task still queued then, cancelled on the service.
 inline const QString kCancelledOnStop =
     QString::fromUtf8(QT_TRID_NOOP("用户停止，排队中的视频任务已取消"));

@@ -17,6 +17,9 @@
 
 namespace lumitrel {
 
+// The message of an attempt ended by a stop at one of its stop points.
+inline const QString kUserStopped = QString::fromUtf8(QT_TRID_NOOP("用户停止"));
+
 // The service's code of a rate or capacity 429 in `e` (waiting helps), or empty.
 QString rate_limit_code(const ArkError& e);
 
@@ -47,10 +50,25 @@ class RateGate {
   // at its turn, within 5 minutes of real time and 30 tries.
   template <class Call>
   auto send(const QString& prefix, const Log& log, Call&& call) -> decltype(call()) {
+    return send_at_turn(prefix, log, std::forward<Call>(call), false);
+  }
+  // The same for a paid creation: a stop that comes while it waits for its
+  // first turn ends it unsent ("用户停止"), as the run would not have begun it.
+  template <class Call>
+  auto create(const QString& prefix, const Log& log, Call&& call) -> decltype(call()) {
+    return send_at_turn(prefix, log, std::forward<Call>(call), true);
+  }
+
+ private:
+  template <class Call>
+  auto send_at_turn(const QString& prefix, const Log& log, Call&& call, bool paid)
+      -> decltype(call()) {
     if (lanes_ <= 1) return call();
-    // A stop ends the wait for a first turn and the call goes: what a lane
-    // has begun, a stop does not cut off.
+    // A stop ends the wait for a first turn. A poll then goes (what a lane has
+    // begun, a stop does not cut off: a queued task is still cancelled); a
+    // creation does not, since nothing of it has been sent.
     std::uint64_t round = take_turn(false);
+    if (paid && cancelled_()) throw ArkError(kUserStopped);
     const double began = clock_();
     int tries = 0;
     while (true) {
@@ -80,6 +98,7 @@ class RateGate {
     }
   }
 
+ public:
   // Waits `seconds` on the clock; once `least` of them have passed, less when
   // another request has got through since the wait began. A stop ends it at once.
   void wait_out(double seconds, double least);

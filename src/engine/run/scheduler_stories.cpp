@@ -50,7 +50,7 @@ QString Scheduler::keyframe_of(RunContext& run, ArkMediaClient& cli, const Attem
   req.watermark = a.in.watermark;
   log(p + tx("生成关键帧（%1）：%2").arg(req.model, cut_text(req.prompt, 80)));
   // As every image request: a 429 is waited out, not taken for a failure.
-  const ImageResult result = run.gate.send(p, run.log, [&] { return cli.generate_image(req); });
+  const ImageResult result = run.gate.create(p, run.log, [&] { return cli.generate_image(req); });
   const QString stem = QStringLiteral("%1_shot%2_keyframe")
                            .arg(story_stem(a.in.story.story))
                            .arg(a.in.story.shot, 2, 10, QLatin1Char('0'));
