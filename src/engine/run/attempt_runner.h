@@ -93,7 +93,8 @@ class AttemptRunner {
   // The shared end of both image attempts: every image saved, logged and shown.
   void save_images(Attempt& a, const ImageResult& result, const QString& stem_prefix);
   // A local image as a data URL, its name, size and pixel size logged.
-  QString inline_local_image(const QString& path, const QString& line_head);
+  // The token that stands for the photo in the request; its bytes go in `parts`.
+  QString inline_local_image(const QString& path, const QString& line_head, InlineParts& parts);
   QString prefix(const Attempt& a) const;
   // `stem`, or the first "-2", "-3" … that names no file yet when the
   // attempt's seed is fixed (a table's, or a result made again).
