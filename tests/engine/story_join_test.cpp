@@ -1,6 +1,7 @@
 // A story's clips joined by ffmpeg: every clip probed for its length, picture
 // and sound before the join, however many there are, and the first clip in
 // order that is no video named.
+#include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
 
@@ -85,6 +86,48 @@ TEST(StoryJoinTest, ManyClipsAreProbedAndJoinedInOrderAndTheFirstBadOneIsNamed) 
   const StoryJoinResult stopped = join_story(dir.path(), "停", clips, shots, "", &stop);
   EXPECT_TRUE(stopped.file.isEmpty());
   EXPECT_EQ(stopped.error, "已停止");
+}
+
+// Clips read as they arrived are not read again by the join, unless the
+// file changed since: then the join reads it itself.
+TEST(StoryJoinTest, ClipsReadAheadAreTakenAsReadWhileTheFileIsTheSame) {
+  if (!have_ffmpeg()) GTEST_SKIP() << "ffmpeg is not installed";
+  TempDir dir;
+  QStringList clips;
+  for (int i = 0; i < 3; ++i) {
+    clips << dir.file(QStringLiteral("take%1.mp4").arg(i + 1));
+    clip(clips.back(), 0.5);
+    probe_clip_ahead(clips.back(), nullptr);
+  }
+  // From here on no clip can be probed: an ffprobe that always fails.
+  TempDir tools;
+  const QString real_ffmpeg = QStandardPaths::findExecutable("ffmpeg");
+  ASSERT_TRUE(QFile::link(real_ffmpeg, tools.file("ffmpeg")));
+  TempDir::write(tools.file("ffprobe"), "#!/bin/sh\necho 探测已禁用 >&2\nexit 1\n");
+  QFile::setPermissions(tools.file("ffprobe"), QFile::ReadOwner | QFile::ExeOwner);
+  const QByteArray path = qgetenv("PATH");
+  qputenv("PATH", tools.path().toUtf8());
+  const StoryJoinResult joined = join_story(dir.path(), "预读", clips, {1, 2, 3}, "", nullptr);
+  EXPECT_TRUE(joined.error.isEmpty()) << joined.error.toStdString();
+  EXPECT_NEAR(joined.seconds, 1.5, 0.1);
+
+  // The second take made again, longer, under the same name.
+  qputenv("PATH", path);
+  const QString longer = dir.file("longer.mp4");
+  clip(longer, 1.0);
+  ASSERT_TRUE(QFile::remove(clips[1]));
+  ASSERT_TRUE(QFile::rename(longer, clips[1]));
+  qputenv("PATH", tools.path().toUtf8());
+  const StoryJoinResult again = join_story(dir.path(), "预读", clips, {1, 2, 3}, "", nullptr);
+  qputenv("PATH", path);
+  EXPECT_TRUE(again.file.isEmpty());
+  EXPECT_EQ(again.error, "探测已禁用");
+
+  // Read again, it is the longer clip that the join takes.
+  probe_clip_ahead(clips[1], nullptr);
+  const StoryJoinResult fresh = join_story(dir.path(), "预读", clips, {1, 2, 3}, "", nullptr);
+  EXPECT_TRUE(fresh.error.isEmpty()) << fresh.error.toStdString();
+  EXPECT_NEAR(fresh.seconds, 2.0, 0.1);
 }
 
 }  // namespace

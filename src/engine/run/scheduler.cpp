@@ -1,5 +1,6 @@
 #include "engine/run/scheduler.h"
 #include "catalogue/tx.h"
+#include "engine/run/story_join.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -266,6 +267,9 @@ void Scheduler::run_attempt(RunContext& run, ArkMediaClient& cli, qint64 k,
                        cost,          a.revised_prompt,
                        a.last_frame,  story && story->made.has_value()};
   if (plan.board) {
+    // Read now, in this attempt's lane, not when the story's last shot is in.
+    if (state == attempt_state::kSucceeded && !a.file.isEmpty())
+      probe_clip_ahead(a.file, &s_.abort);
     plan.board->finished(
         k, {state == attempt_state::kSucceeded, a.file, a.last_frame, a.task_id, a.in.seed});
   }

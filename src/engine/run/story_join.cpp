@@ -20,7 +20,9 @@
 #include <cmath>
 #include <cstdio>
 #include <deque>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <nlohmann/json.hpp>
 
 #include "client/ark_client.h"
@@ -146,6 +148,45 @@ std::optional<ClipShape> parse_shape(const QByteArray& out, const QString& clip,
   return s;
 }
 
+// A clip's file as it was when it was probed.
+struct FileStamp {
+  dev_t dev = 0;
+  ino_t ino = 0;
+  off_t size = 0;
+  qint64 mtime_ns = 0, ctime_ns = 0;
+  bool operator==(const FileStamp&) const = default;
+};
+
+std::optional<FileStamp> stamp_of(const QString& clip) {
+  struct stat st {};
+  if (::stat(QFile::encodeName(clip).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+    return std::nullopt;
+  return FileStamp{st.st_dev, st.st_ino, st.st_size,
+                   qint64{st.st_mtim.tv_sec} * 1000000000 + st.st_mtim.tv_nsec,
+                   qint64{st.st_ctim.tv_sec} * 1000000000 + st.st_ctim.tv_nsec};
+}
+
+// Clips read ahead, by path; a run's stories hold far fewer.
+struct KnownShapes {
+  static constexpr size_t kMost = 4096;
+  std::mutex m;
+  std::map<QString, std::pair<FileStamp, ClipShape>> by_path;
+};
+KnownShapes& known_shapes() {
+  static KnownShapes known;
+  return known;
+}
+
+std::optional<ClipShape> known_shape(const QString& clip) {
+  const std::optional<FileStamp> now = stamp_of(clip);
+  if (!now) return std::nullopt;
+  KnownShapes& known = known_shapes();
+  std::lock_guard lock(known.m);
+  const auto it = known.by_path.find(clip);
+  if (it == known.by_path.end() || !(it->second.first == *now)) return std::nullopt;
+  return it->second.second;
+}
+
 // Every clip probed, several at a time (each probe is mostly the tool's own
 // start-up), each within its own deadline. The first clip in order that
 // fails gives the error, as probing one after another would.
@@ -164,10 +205,23 @@ std::optional<std::vector<ClipShape>> shapes_of(const QString& ffprobe, const QS
     }
   };
   std::deque<std::unique_ptr<Probe>> running;
+  // Those read ahead as they arrived are not probed again.
+  std::vector<std::optional<ClipShape>> known;
+  for (const QString& clip : clips) known.push_back(known_shape(clip));
   std::vector<ClipShape> shapes;
   qsizetype next = 0;
   while (static_cast<qsizetype>(shapes.size()) < clips.size()) {
+    const auto done = static_cast<qsizetype>(shapes.size());
+    if (known[static_cast<size_t>(done)]) {
+      shapes.push_back(*known[static_cast<size_t>(done)]);
+      next = std::max(next, done + 1);
+      continue;
+    }
     while (next < clips.size() && static_cast<qsizetype>(running.size()) < side_by_side) {
+      if (known[static_cast<size_t>(next)]) {
+        ++next;
+        continue;
+      }
       auto probe = std::make_unique<Probe>();
       probe->since.start();
       if (!start_tool(probe->process, ffprobe, probe_args(clips[next]), abort, why))
@@ -292,6 +346,22 @@ QString cut_to_bytes(const QString& text, qsizetype bytes) {
 }
 
 }  // namespace
+
+void probe_clip_ahead(const QString& clip, const std::atomic<bool>* abort) {
+  const QString ffprobe = QStandardPaths::findExecutable(QStringLiteral("ffprobe"));
+  const std::optional<FileStamp> before = stamp_of(clip);
+  if (ffprobe.isEmpty() || !before || strip_controls(clip) != clip) return;
+  QByteArray out;
+  QString why;
+  if (!run_tool(ffprobe, probe_args(clip), kProbeSeconds, abort, &out, &why)) return;
+  const std::optional<ClipShape> shape = parse_shape(out, clip, &why);
+  // Changed while it was read: the join reads it again.
+  if (!shape || stamp_of(clip) != before) return;
+  KnownShapes& known = known_shapes();
+  std::lock_guard lock(known.m);
+  if (known.by_path.size() >= KnownShapes::kMost) known.by_path.clear();
+  known.by_path[clip] = {*before, *shape};
+}
 
 QString story_stem(const QString& story) {
   // Room for "_shot02_final_04_<task id>" and a "-2" after it, within a file name's 255 bytes.
