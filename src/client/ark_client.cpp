@@ -179,15 +179,25 @@ ArkMediaClient::ArkMediaClient(const QString& key, const QString& base, long tim
 }
 
 Json ArkMediaClient::call(HttpMethod method, const QString& path, const std::string* body,
-                          long timeout_s, double total_s, bool large) {
+                          long timeout_s, double total_s, bool large, const InlineParts* parts) {
   if (key_has_hidden_characters(api_key)) throw ArkError(kKeyHiddenCharacters);
   std::string response;
   const size_t cap = large ? timeouts_.max_json_bytes
                            : std::min(timeouts_.max_json_bytes, timeouts_.max_small_json_bytes);
-  const HttpResult r =
-      sess.perform_to_string(method, (base_url + path).toStdString(), body,
-                             HttpLimits{timeout_s > 0 ? timeout_s : timeout, total_s}, response,
-                             cap, timeouts_.max_error_bytes);
+  const HttpLimits limits{timeout_s > 0 ? timeout_s : timeout, total_s};
+  HttpResult r;
+  if (parts && !parts->empty() && body && method == HttpMethod::Post) {
+    // The photos go from their files to the socket as the body is sent.
+    const StreamedBody streamed(*body, *parts);
+    const BodySource source{streamed.size(), [&](uint64_t offset, char* out, size_t n) {
+                              return streamed.read(offset, out, n);
+                            }};
+    r = sess.post_streamed_to_string((base_url + path).toStdString(), source, limits, response, cap,
+                                     timeouts_.max_error_bytes);
+  } else {
+    r = sess.perform_to_string(method, (base_url + path).toStdString(), body, limits, response, cap,
+                               timeouts_.max_error_bytes);
+  }
   if (r.status >= 400) {
     throw ArkError(tx("HTTP %1：").arg(r.status) + body_text(response, api_key), ErrorKind::Http,
                    r.status)
@@ -200,9 +210,9 @@ Json ArkMediaClient::call(HttpMethod method, const QString& path, const std::str
 }
 
 Json ArkMediaClient::post_json(const QString& path, const Json& body, long timeout_s,
-                               double total_s, bool large) {
+                               double total_s, bool large, const InlineParts* parts) {
   const std::string text = body.dump(-1, ' ', false, Json::error_handler_t::replace);
-  return call(HttpMethod::Post, path, &text, timeout_s, total_s, large);
+  return call(HttpMethod::Post, path, &text, timeout_s, total_s, large, parts);
 }
 
 Json ArkMediaClient::get_json(const QString& path, long timeout_s, double total_s) {
@@ -257,7 +267,7 @@ ImageResult ArkMediaClient::generate_image(const ImageRequest& req) {
   const QDateTime sent = QDateTime::currentDateTime();
   try {
     result.response = post_json(QStringLiteral("/images/generations"), body, timeouts_.image,
-                                timeouts_.image_total, inline_images);
+                                timeouts_.image_total, inline_images, &req.inline_parts);
   } catch (const ArkError& e) {
     // A broken transfer after the request went out: the images may have
     // been made and billed, and there is no list to find them by.
@@ -504,7 +514,7 @@ VideoTaskCreated ArkMediaClient::create_video_task(const VideoRequest& req, int*
     const QDateTime sent = QDateTime::currentDateTime();
     try {
       Json resp = post_json(QStringLiteral("/contents/generations/tasks"), bodies[k],
-                            timeouts_.video, timeouts_.video_total);
+                            timeouts_.video, timeouts_.video_total, false, &req.inline_parts);
       const Json* id = deep_get(resp, {"id", "task_id", "data.id", "data.task_id", "task.id"});
       std::optional<QString> task_id;
       if (!is_falsy(id)) {

@@ -14,6 +14,7 @@
 
 #include "catalogue/catalogue.h"
 #include "client/http_session.h"
+#include "client/inline_body.h"
 
 namespace lumitrel {
 
@@ -67,6 +68,8 @@ struct ImageRequest {
   std::optional<bool> watermark;
   QString response_format;  // "url" when empty
   Json extra_json = Json::object();
+  // Local photos, each named in the fields above by its token.
+  InlineParts inline_parts;
 };
 
 struct ImageResult {
@@ -108,6 +111,8 @@ struct VideoRequest {
   std::optional<int> priority;
   bool return_last_frame = false;
   Json extra_json = Json::object();
+  // Local photos, each named in the fields above by its token.
+  InlineParts inline_parts;
 };
 
 struct VideoTaskCreated {
@@ -146,8 +151,9 @@ class ArkMediaClient {
   const long timeout;
 
   // `large`: the answer may hold Base64 images (the large cap applies).
+  // `parts`: what the body's tokens stand for, read as the body is sent.
   Json post_json(const QString& path, const Json& body, long timeout_s = 0, double total_s = 0,
-                 bool large = false);
+                 bool large = false, const InlineParts* parts = nullptr);
   Json get_json(const QString& path, long timeout_s = 0, double total_s = 0);
   Json list_models();
   ImageResult generate_image(const ImageRequest& req);
@@ -195,7 +201,7 @@ class ArkMediaClient {
  private:
   // `large`: an answer that may hold Base64 images.
   Json call(HttpMethod method, const QString& path, const std::string* body, long timeout_s,
-            double total_s, bool large = false);
+            double total_s, bool large = false, const InlineParts* parts = nullptr);
 
   ClientTimeouts timeouts_;
   HttpSession sess;

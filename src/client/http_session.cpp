@@ -225,6 +225,36 @@ int on_connected(void* userp, char*, char*, int, int) {
   return CURL_PREREQFUNC_OK;
 }
 
+struct StreamState {
+  const BodySource* body = nullptr;
+  TransferState* st = nullptr;
+  uint64_t offset = 0;
+};
+
+size_t on_read(char* out, size_t size, size_t nmemb, void* userp) {
+  auto* s = static_cast<StreamState*>(userp);
+  try {
+    const size_t want =
+        static_cast<size_t>(std::min<uint64_t>(size * nmemb, s->body->size - s->offset));
+    const size_t got = want > 0 ? s->body->read(s->offset, out, want) : 0;
+    if (got < want) return CURL_READFUNC_ABORT;  // the body is shorter than it said
+    s->offset += got;
+    return got;
+  } catch (...) {
+    s->st->error = std::current_exception();
+    return CURL_READFUNC_ABORT;
+  }
+}
+
+// A body sent again (a redirect, an authentication round) starts over.
+int on_seek(void* userp, curl_off_t offset, int origin) {
+  auto* s = static_cast<StreamState*>(userp);
+  if (origin != SEEK_SET || offset < 0 || static_cast<uint64_t>(offset) > s->body->size)
+    return CURL_SEEKFUNC_CANTSEEK;
+  s->offset = static_cast<uint64_t>(offset);
+  return CURL_SEEKFUNC_OK;
+}
+
 // Options every request shares; the handle was reset just before.
 void set_common(CURL* easy, const std::string& url, bool post, HttpLimits limits, TransferState& st,
                 char* errbuf) {
@@ -463,6 +493,7 @@ HttpResult HttpSession::perform(HttpMethod method, const std::string& url, const
   }
   curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers.list);
 
+  StreamState stream;
   if (method == HttpMethod::Post) {
     // Every POST of this program is billed (an image, a video task). libcurl
     // sends a request again by itself when a reused connection turns out dead,
@@ -470,9 +501,20 @@ HttpResult HttpSession::perform(HttpMethod method, const std::string& url, const
     // second send.
     curl_easy_setopt(easy, CURLOPT_FRESH_CONNECT, 1L);
     curl_easy_setopt(easy, CURLOPT_POST, 1L);
-    curl_easy_setopt(easy, CURLOPT_POSTFIELDS, body ? body->data() : "");
-    curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE,
-                     static_cast<curl_off_t>(body ? body->size() : 0));
+    if (streamed_) {
+      stream.body = streamed_;
+      stream.st = &st;
+      curl_easy_setopt(easy, CURLOPT_READFUNCTION, on_read);
+      curl_easy_setopt(easy, CURLOPT_READDATA, &stream);
+      curl_easy_setopt(easy, CURLOPT_SEEKFUNCTION, on_seek);
+      curl_easy_setopt(easy, CURLOPT_SEEKDATA, &stream);
+      curl_easy_setopt(easy, CURLOPT_UPLOAD_BUFFERSIZE, kChunkBytes);
+      curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(streamed_->size));
+    } else {
+      curl_easy_setopt(easy, CURLOPT_POSTFIELDS, body ? body->data() : "");
+      curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE,
+                       static_cast<curl_off_t>(body ? body->size() : 0));
+    }
   } else if (method == HttpMethod::Head) {
     curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
   } else if (method == HttpMethod::Delete) {
@@ -520,6 +562,17 @@ HttpLimits with_any_redirect(HttpLimits limits) {
   return limits;
 }
 }  // namespace
+
+HttpResult HttpSession::post_streamed_to_string(const std::string& url, const BodySource& body,
+                                                HttpLimits limits, std::string& out,
+                                                size_t max_bytes, size_t max_error_bytes) {
+  streamed_ = &body;
+  struct Clear {
+    const BodySource*& p;
+    ~Clear() { p = nullptr; }
+  } clear{streamed_};
+  return perform_to_string(HttpMethod::Post, url, nullptr, limits, out, max_bytes, max_error_bytes);
+}
 
 long head_status(const std::string& url, HttpLimits limits, const std::atomic<bool>* cancel) {
   HttpSession session(cancel);

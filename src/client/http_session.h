@@ -3,6 +3,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -53,6 +54,13 @@ struct HttpResult {
 using BodySink = std::function<bool(const char* data, size_t size, long status,
                                     const std::string& content_type)>;
 
+// A POST body made as it is sent: `size` bytes in all, `read` writes up to n
+// of them from an offset and returns how many (it may throw to give up).
+struct BodySource {
+  uint64_t size = 0;
+  std::function<size_t(uint64_t offset, char* out, size_t n)> read;
+};
+
 class HttpSession {
  public:
   // cancel, when given, aborts any transfer in flight as soon as it is set.
@@ -80,10 +88,15 @@ class HttpSession {
   HttpResult perform_to_string(HttpMethod method, const std::string& url, const std::string* body,
                                HttpLimits limits, std::string& out, size_t max_bytes,
                                size_t max_error_bytes);
+  // perform_to_string of a POST whose body is read from `body` as it goes out.
+  HttpResult post_streamed_to_string(const std::string& url, const BodySource& body,
+                                     HttpLimits limits, std::string& out, size_t max_bytes,
+                                     size_t max_error_bytes);
 
  private:
   struct Impl;
   std::unique_ptr<Impl> impl_;
+  const BodySource* streamed_ = nullptr;  // the next POST's body, during post_streamed_to_string
   const std::atomic<bool>* cancel_;
   std::string content_type_;
   std::string authorization_;

@@ -401,4 +401,118 @@ TEST_F(LocalImageTest, RefusalsNameTheFileAndSpendNothing) {
       << host.log.join("\n").toStdString();
 }
 
+// Noise does not compress: a photo as big as a camera's, its bytes all different.
+QByteArray noise_photo(QSize size, const char* format) {
+  QImage img(size, QImage::Format_RGB32);
+  quint32 x = 2463534242u;
+  for (int y = 0; y < size.height(); ++y) {
+    auto* line = reinterpret_cast<quint32*>(img.scanLine(y));
+    for (int i = 0; i < size.width(); ++i) {
+      x ^= x << 13;
+      x ^= x >> 17;
+      x ^= x << 5;
+      line[i] = 0xFF000000u | (x & 0xFFFFFFu);
+    }
+  }
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  EXPECT_TRUE(img.save(&buffer, format, 100)) << format;
+  return bytes;
+}
+
+// What the service receives is the JSON the request says, byte for byte as
+// it is written out, with each photo's data URL decoding to the file itself,
+// whatever the prompt beside it holds.
+TEST_F(LocalImageTest, ABigPhotoArrivesWholeInValidJsonBesideAnyPrompt) {
+  serve_images();
+  const QByteArray jpeg = noise_photo(QSize(1400, 1000), "JPEG");
+  const QByteArray png = noise_photo(QSize(700, 500), "PNG");
+  ASSERT_GT(jpeg.size(), 2 << 20);
+  put("1.jpg", jpeg);
+  put("2.png", png);
+  const QString prompt =
+      QStringLiteral("换成\"白色\"背景 \\ C:\\图，第二段\t</script> \u2028 %41 +/=");
+  use_edit(photos.path());
+  form.txt_edit_prompt.set_text(prompt);
+  host.told(engine->start());
+  finish_run(*engine, queue);
+
+  ASSERT_TRUE(host.boxes.empty()) << host.boxes[0].text.toStdString();
+  const auto requests = srv.requests_to(kImagesPath);
+  ASSERT_EQ(requests.size(), 2u) << host.log.join("\n").toStdString();
+  const std::pair<const char*, const QByteArray*> expected[] = {{"jpeg", &jpeg}, {"png", &png}};
+  for (size_t i = 0; i < 2; ++i) {
+    const std::string& raw = requests[i].body;
+    EXPECT_EQ(requests[i].header("content-length"), std::to_string(raw.size()));
+    const Json body = Json::parse(raw);  // throws, failing the test, when it is not JSON
+    EXPECT_EQ(body.dump(-1, ' ', false, Json::error_handler_t::replace), raw)
+        << "the body as the JSON library writes it";
+    EXPECT_EQ(QString::fromStdString(body["prompt"].get<std::string>()), prompt);
+    const std::string url = body["image"].get<std::string>();
+    const std::string head = std::string("data:image/") + expected[i].first + ";base64,";
+    ASSERT_EQ(url.rfind(head, 0), 0u) << url.substr(0, 60);
+    const QByteArray decoded =
+        QByteArray::fromBase64Encoding(QByteArray::fromStdString(url.substr(head.size())),
+                                       QByteArray::AbortOnBase64DecodingErrors)
+            .decoded;
+    EXPECT_EQ(decoded.size(), expected[i].second->size());
+    EXPECT_TRUE(decoded == *expected[i].second) << expected[i].first;
+  }
+  EXPECT_FALSE(host.log.join("\n").contains("base64,"));
+  EXPECT_FALSE(TempDir::read(out.file(kJournalFileName)).contains("base64"));
+}
+
+// The data URL read in pieces of every size and from every offset is the
+// same text as read whole; a file cut short or grown since its check is
+// refused, not sent as something else.
+TEST_F(LocalImageTest, APhotoIsReadInAnyPiecesAndAChangedOneIsRefused) {
+  for (const int extra : {0, 1, 2}) {  // each remainder of the size by three
+    QByteArray bytes = encoded(QSize(37, 23), "PNG");
+    bytes.append(QByteArray(extra + (3 - bytes.size() % 3) % 3, '\x07'));
+    const QString path = put(QStringLiteral("p%1.png").arg(extra), bytes);
+    const std::string whole = data_url("png", bytes).toStdString();
+    const auto part = local_image_part(path);
+    ASSERT_EQ(part->size(), whole.size());
+    for (const size_t piece : {1u, 2u, 3u, 4u, 5u, 7u, 64u, 1000u}) {
+      std::string got;
+      std::string buffer(piece, '?');
+      for (uint64_t at = 0; at < part->size();) {
+        const size_t n = part->read(at, buffer.data(), piece);
+        ASSERT_GT(n, 0u);
+        got.append(buffer.data(), n);
+        at += n;
+      }
+      EXPECT_EQ(got, whole) << "pieces of " << piece << ", remainder " << extra;
+    }
+    for (uint64_t from = 0; from < 40; ++from) {
+      std::string buffer(9, '?');
+      const size_t n = part->read(from, buffer.data(), buffer.size());
+      EXPECT_EQ(buffer.substr(0, n), whole.substr(from, 9)) << "from " << from;
+    }
+  }
+
+  const QByteArray png = encoded(QSize(40, 40), "PNG");
+  for (const bool shrink : {true, false}) {
+    const QString path = put(shrink ? "cut.png" : "grown.png", png);
+    const auto part = local_image_part(path);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    if (shrink) {
+      ASSERT_TRUE(file.resize(png.size() / 2));
+    } else {
+      file.seek(png.size());
+      file.write("more");
+    }
+    file.close();
+    std::string buffer(static_cast<size_t>(part->size()), '?');
+    try {
+      part->read(0, buffer.data(), buffer.size());
+      ADD_FAILURE() << "a changed file was read: " << shrink;
+    } catch (const ArkError& e) {
+      EXPECT_EQ(e.message(), "本地图片在读取时发生了变化：" + path);
+    }
+  }
+}
+
 }  // namespace

@@ -132,6 +132,12 @@ class Sandbox {
     // Enough threads that every client connection of a busy run is served.
     api_.new_task_queue = [] { return new httplib::ThreadPool(64); };
     files_.new_task_queue = [] { return new httplib::ThreadPool(64); };
+    // An answer goes out in two writes (headers, then body): with Nagle's rule
+    // the second waits for the client's delayed ACK of the first, some 40 ms
+    // on every request of a reused connection, a service time of the
+    // sandbox's own that no --latency asked for.
+    api_.set_tcp_nodelay(true);
+    files_.set_tcp_nodelay(true);
     for (const std::string& id : sandbox::listed_model_ids()) {
       if (std::find(limits_.unlisted.begin(), limits_.unlisted.end(), id) == limits_.unlisted.end())
         known_models_.push_back(id);

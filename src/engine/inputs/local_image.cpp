@@ -11,6 +11,7 @@
 #include <QUrl>
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 
 #include "client/ark_error.h"
 #include "client/log_text.h"
@@ -29,6 +30,10 @@ const QStringList kImageSuffixes{
     throw ArkError(tx("本地图片不存在：%1").arg(path), ErrorKind::Io);
   throw ArkError(tx("无法读取本地图片：%1（%2）").arg(path, io_failure_reason(error)),
                  ErrorKind::Io);
+}
+
+[[noreturn]] void throw_changed_file(const QString& path) {
+  throw ArkError(tx("本地图片在读取时发生了变化：%1").arg(path), ErrorKind::Io);
 }
 
 [[noreturn]] void throw_not_regular(const QString& path) {
@@ -57,6 +62,26 @@ class ReadOnlyFile {
   ReadOnlyFile& operator=(const ReadOnlyFile&) = delete;
 
   qint64 size() const { return size_; }
+  const QString& path() const { return path_; }
+  // Exactly n bytes at an offset into `out`, or the file changed under us.
+  void read_exact(qint64 offset, void* out, qint64 n) const {
+    auto* to = static_cast<char*>(out);
+    qint64 got = 0;
+    while (got < n) {
+      const ssize_t r = ::pread(fd_, to + got, static_cast<size_t>(n - got), offset + got);
+      if (r < 0 && errno == EINTR) continue;
+      if (r < 0)
+        throw ArkError(tx("无法读取本地图片：%1（%2）").arg(path_, io_failure_reason(errno)),
+                       ErrorKind::Io);
+      if (r == 0) throw_changed();
+      got += r;
+    }
+  }
+  // Throws when the file no longer has the size it was checked at.
+  void check_size_kept() const {
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0 || st.st_size != size_) throw_changed();
+  }
   // Up to n bytes at an offset; fewer at the end of the file. A header is
   // parsed a few bytes at a time, and a table of 300,000 photos is checked
   // before a run, so reads go through two buffers: the first bytes, read once
@@ -107,12 +132,71 @@ class ReadOnlyFile {
     return bytes;
   }
 
+  [[noreturn]] void throw_changed() const { throw_changed_file(path_); }
+
   mutable QByteArray head_, window_;
   mutable qint64 window_at_ = 0;
   mutable bool head_read_ = false;
   QString path_;
   int fd_ = -1;
   qint64 size_ = 0;
+};
+
+// A checked photo's data URL, read from its open file as it is asked for.
+class PhotoPart final : public InlinePart {
+ public:
+  PhotoPart(std::unique_ptr<ReadOnlyFile> file, const QString& format)
+      : file_(std::move(file)),
+        prefix_("data:image/" + format.toStdString() + ";base64,"),
+        bytes_(static_cast<uint64_t>(file_->size())),
+        encoded_(base64_size(bytes_)) {}
+
+  uint64_t size() const override { return prefix_.size() + encoded_; }
+
+  size_t read(uint64_t offset, char* out, size_t n) const override {
+    size_t done = 0;
+    if (offset < prefix_.size()) {
+      done = static_cast<size_t>(std::min<uint64_t>(n, prefix_.size() - offset));
+      std::memcpy(out, prefix_.data() + offset, done);
+      if (done == n) return done;
+    }
+    uint64_t e = offset + done - prefix_.size();
+    const uint64_t whole_groups = bytes_ / 3;
+    while (done < n && e < encoded_) {
+      const uint64_t group = e / 4;
+      const size_t within = static_cast<size_t>(e % 4);
+      if (within == 0 && group < whole_groups && n - done >= 4) {
+        // Read straight into the tail of the room the text takes, then encoded
+        // forward in place: each group is read before its text overwrites it.
+        const uint64_t k = std::min<uint64_t>((n - done) / 4, whole_groups - group);
+        char* text = out + done;
+        char* raw = text + k;
+        file_->read_exact(static_cast<qint64>(group * 3), raw, static_cast<qint64>(k * 3));
+        base64_encode(reinterpret_cast<const unsigned char*>(raw), static_cast<size_t>(k * 3),
+                      text);
+        done += static_cast<size_t>(k * 4);
+        e += k * 4;
+      } else {
+        unsigned char raw[3];
+        const auto m = static_cast<size_t>(std::min<uint64_t>(3, bytes_ - group * 3));
+        file_->read_exact(static_cast<qint64>(group * 3), raw, static_cast<qint64>(m));
+        char text[4];
+        base64_encode(raw, m, text);
+        const size_t take = std::min(4 - within, n - done);
+        std::memcpy(out + done, text + within, take);
+        done += take;
+        e += take;
+      }
+    }
+    // Sent whole: the file must still be the one checked, not grown since.
+    if (done > 0 && e == encoded_) file_->check_size_kept();
+    return done;
+  }
+
+ private:
+  std::unique_ptr<ReadOnlyFile> file_;
+  std::string prefix_;
+  uint64_t bytes_, encoded_;
 };
 
 quint32 be16(const QByteArray& b, qsizetype i) {
@@ -375,14 +459,18 @@ QStringList folder_images(const QString& folder, QStringList* notes) {
   return images;
 }
 
-QString local_image_data_url(const QString& path, LocalImage* checked) {
-  ReadOnlyFile f(path);
-  const LocalImage image = check_open(f, path);
-  const QByteArray bytes = f.at(0, image.bytes);
-  if (bytes.size() != image.bytes) throw ArkError(tx("本地图片在读取时发生了变化：%1").arg(path));
+std::shared_ptr<const InlinePart> local_image_part(const QString& path, LocalImage* checked) {
+  auto f = std::make_unique<ReadOnlyFile>(path);
+  const LocalImage image = check_open(*f, path);
   if (checked) *checked = image;
-  return QStringLiteral("data:image/%1;base64,").arg(image.header.format) +
-         QString::fromLatin1(bytes.toBase64());
+  return std::make_shared<PhotoPart>(std::move(f), image.header.format);
+}
+
+QString local_image_data_url(const QString& path, LocalImage* checked) {
+  const std::shared_ptr<const InlinePart> part = local_image_part(path, checked);
+  QByteArray text(static_cast<qsizetype>(part->size()), Qt::Uninitialized);
+  text.truncate(static_cast<qsizetype>(part->read(0, text.data(), part->size())));
+  return QString::fromLatin1(text);
 }
 
 QString file_size_text(qint64 bytes) {

@@ -6,7 +6,10 @@
 #include <QByteArrayView>
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <optional>
+
+#include "client/inline_body.h"
 
 namespace lumitrel {
 
@@ -51,7 +54,13 @@ LocalImage check_local_image(const QString& path);
 // (a folder of photos must not send a file from elsewhere).
 QStringList folder_images(const QString& folder, QStringList* notes = nullptr);
 
-// The file read, checked again and encoded: "data:image/png;base64,…".
+// The file opened and checked again, to be sent as its data URL
+// ("data:image/png;base64,…"), read and encoded as the request goes out. A
+// file that is shorter or longer by then fails the read ("本地图片在读取时发生了变化").
+std::shared_ptr<const InlinePart> local_image_part(const QString& path,
+                                                   LocalImage* checked = nullptr);
+
+// The same data URL whole, in memory.
 QString local_image_data_url(const QString& path, LocalImage* checked = nullptr);
 
 // "12.4 MB", "830 KB".

@@ -313,23 +313,26 @@ void AttemptRunner::fetch_kept_results(Attempt& a) {
   }
 }
 
-QString AttemptRunner::inline_local_image(const QString& path, const QString& line_head) {
+QString AttemptRunner::inline_local_image(const QString& path, const QString& line_head,
+                                          InlineParts& parts) {
   LocalImage image;
-  QString url = local_image_data_url(path, &image);
+  const std::string token = parts.add(local_image_part(path, &image));
   run_.log(line_head + tx("%1（%2，%3×%4）")
                            .arg(QFileInfo(path).fileName(), file_size_text(image.bytes))
                            .arg(image.header.width)
                            .arg(image.header.height));
-  return url;
+  return QString::fromLatin1(token);
 }
 
 void AttemptRunner::edit(Attempt& a) {
   const QString p = prefix(a);
   const LiveSettings& live = run_.live;
+  ImageRequest req;
   QString image = a.in.source;
   if (is_local_source(a.in.source)) {
-    // Read now, not at intake: a folder of photos never sits in memory at once.
-    image = inline_local_image(a.in.source, p + tx("本地源图："));
+    // Checked now, not at intake, and read as the request goes out: a folder
+    // of photos never sits in memory at once, nor even one photo whole.
+    image = inline_local_image(a.in.source, p + tx("本地源图："), req.inline_parts);
   } else {
     // A request of its own, so the key never reaches the image host.
     QString check;
@@ -347,7 +350,6 @@ void AttemptRunner::edit(Attempt& a) {
 
   const Json extra = parse_json_loose(a.extra(live.edit_extra_json));
   a.pick_seed();
-  ImageRequest req;
   req.model = a.model;
   req.prompt = a.in.prompt;
   req.image = image;
@@ -385,7 +387,7 @@ void AttemptRunner::image(Attempt& a) {
   // A table row's reference images, each read as its attempt runs.
   for (const QString& image : a.in.images) {
     req.images << (is_local_source(image)
-                       ? inline_local_image(image, prefix(a) + tx("本地参考图："))
+                       ? inline_local_image(image, prefix(a) + tx("本地参考图："), req.inline_parts)
                        : image);
   }
   if (!a.recorded) {
@@ -431,7 +433,7 @@ void AttemptRunner::video(Attempt& a) {
   req.model = a.model;
   req.prompt = a.in.prompt;
   req.image_url = is_local_source(a.in.source)
-                      ? inline_local_image(a.in.source, p + tx("本地首帧图："))
+                      ? inline_local_image(a.in.source, p + tx("本地首帧图："), req.inline_parts)
                       : a.in.source;
   // The form's reference clips go with the form's jobs; a table row names
   // its own in its images, with their roles, as it names its frames.
@@ -461,8 +463,9 @@ void AttemptRunner::video(Attempt& a) {
     const QString what = role == kRoleLast        ? tx("本地尾帧图：")
                          : role == kRoleReference ? tx("本地参考图：")
                                                   : tx("本地首帧图：");
-    req.images.emplace_back(is_local_source(image) ? inline_local_image(image, p + what) : image,
-                            role);
+    req.images.emplace_back(
+        is_local_source(image) ? inline_local_image(image, p + what, req.inline_parts) : image,
+        role);
   }
   req.duration = a.text(&AttemptInputs::duration, live.video_duration);
   req.aspect_ratio = a.text(&AttemptInputs::ratio, live.video_ratio);

@@ -123,7 +123,8 @@ class AttemptRunner {
   // The mode that makes the attempt's results.
   const QString& mode_of(const Attempt& a) const;
   // A local image as a data URL, its name, size and pixel size logged.
-  QString inline_local_image(const QString& path, const QString& line_head);
+  // The token that stands for the photo in the request; its bytes go in `parts`.
+  QString inline_local_image(const QString& path, const QString& line_head, InlineParts& parts);
   QString prefix(const Attempt& a) const;
   // `stem`, or the first "-2", "-3" … that names no file yet when the
   // attempt's seed is fixed (a table's, or a result made again).

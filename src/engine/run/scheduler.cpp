@@ -2,6 +2,7 @@
 #include "catalogue/model_rules.h"
 #include "catalogue/tx.h"
 #include "engine/cost/estimate.h"
+#include "engine/run/story_join.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -288,6 +289,9 @@ void Scheduler::run_attempt(RunContext& run, ArkMediaClient& cli, qint64 k,
   }
   record.result_id = a.result_id;
   if (plan.board) {
+    // Read now, in this attempt's lane, not when the story's last shot is in.
+    if (state == attempt_state::kSucceeded && !a.file.isEmpty())
+      probe_clip_ahead(a.file, &s_.abort);
     plan.board->finished(
         k, {state == attempt_state::kSucceeded, a.file, a.last_frame, a.task_id, a.in.seed});
   }

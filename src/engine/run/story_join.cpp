@@ -9,13 +9,20 @@
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QThread>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <nlohmann/json.hpp>
 
 #include "client/ark_client.h"
@@ -28,20 +35,28 @@ namespace {
 
 using Json = nlohmann::json;
 
-// Runs a tool to its end within `seconds`; false (and why) when it failed.
-bool run_tool(const QString& program, const QStringList& args, int seconds,
-              const std::atomic<bool>* abort, QByteArray* out, QString* why) {
-  QProcess p;
+bool start_tool(QProcess& p, const QString& program, const QStringList& args,
+                const std::atomic<bool>* abort, QString* why) {
+  // A stop asked for before the tool starts ends it as surely as one during.
+  if (abort && abort->load()) {
+    *why = tx("已停止");
+    return false;
+  }
   p.setProcessChannelMode(QProcess::SeparateChannels);
   p.start(program, args);
   if (!p.waitForStarted(5000)) {
     *why = QFileInfo(program).fileName() + tx(" 无法启动");
     return false;
   }
-  int waited = 0;
+  return true;
+}
+
+// Waits for a started tool to end, at most `seconds` from `since`; false (and
+// why) when it failed.
+bool finish_tool(QProcess& p, int seconds, const QElapsedTimer& since,
+                 const std::atomic<bool>* abort, QByteArray* out, QString* why) {
   while (!p.waitForFinished(100)) {
-    waited += 100;
-    if ((abort && abort->load()) || waited > seconds * 1000) {
+    if ((abort && abort->load()) || since.elapsed() > qint64{seconds} * 1000) {
       p.kill();
       p.waitForFinished(2000);
       *why = abort && abort->load() ? tx("已停止") : tx("超时");
@@ -56,6 +71,16 @@ bool run_tool(const QString& program, const QStringList& args, int seconds,
   return true;
 }
 
+// Runs a tool to its end within `seconds`; false (and why) when it failed.
+bool run_tool(const QString& program, const QStringList& args, int seconds,
+              const std::atomic<bool>* abort, QByteArray* out, QString* why) {
+  QProcess p;
+  QElapsedTimer since;
+  since.start();
+  return start_tool(p, program, args, abort, why) &&
+         finish_tool(p, seconds, since, abort, out, why);
+}
+
 // What decides whether clips can be joined without re-encoding.
 struct ClipShape {
   double seconds = 0;
@@ -65,16 +90,21 @@ struct ClipShape {
   QString rate;
 };
 
-std::optional<ClipShape> shape_of(const QString& ffprobe, const QString& clip,
-                                  const std::atomic<bool>* abort, QString* why) {
-  QByteArray out;
-  if (!run_tool(ffprobe,
-                {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
-                 QStringLiteral("format=duration:stream=codec_type,codec_name,width,height,pix_fmt,"
-                                "r_frame_rate,sample_rate,channels"),
-                 QStringLiteral("-of"), QStringLiteral("json"), QStringLiteral("file:") + clip},
-                60, abort, &out, why))
-    return std::nullopt;
+constexpr int kProbeSeconds = 60;
+
+QStringList probe_args(const QString& clip) {
+  return {QStringLiteral("-v"),
+          QStringLiteral("error"),
+          QStringLiteral("-show_entries"),
+          QStringLiteral("format=duration:stream=codec_type,codec_name,width,height,pix_fmt,"
+                         "r_frame_rate,sample_rate,channels"),
+          QStringLiteral("-of"),
+          QStringLiteral("json"),
+          QStringLiteral("file:") + clip};
+}
+
+// The shape ffprobe's answer gives a clip; nullopt (and why) when it is no video.
+std::optional<ClipShape> parse_shape(const QByteArray& out, const QString& clip, QString* why) {
   const Json j = Json::parse(out.toStdString(), nullptr, false);
   if (!j.is_object()) {
     *why = tx("ffprobe 的输出无法读取");
@@ -116,6 +146,101 @@ std::optional<ClipShape> shape_of(const QString& ffprobe, const QString& clip,
     return std::nullopt;
   }
   return s;
+}
+
+// A clip's file as it was when it was probed.
+struct FileStamp {
+  dev_t dev = 0;
+  ino_t ino = 0;
+  off_t size = 0;
+  qint64 mtime_ns = 0, ctime_ns = 0;
+  bool operator==(const FileStamp&) const = default;
+};
+
+std::optional<FileStamp> stamp_of(const QString& clip) {
+  struct stat st {};
+  if (::stat(QFile::encodeName(clip).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+    return std::nullopt;
+  return FileStamp{st.st_dev, st.st_ino, st.st_size,
+                   qint64{st.st_mtim.tv_sec} * 1000000000 + st.st_mtim.tv_nsec,
+                   qint64{st.st_ctim.tv_sec} * 1000000000 + st.st_ctim.tv_nsec};
+}
+
+// Clips read ahead, by path; a run's stories hold far fewer.
+struct KnownShapes {
+  static constexpr size_t kMost = 4096;
+  std::mutex m;
+  std::map<QString, std::pair<FileStamp, ClipShape>> by_path;
+};
+KnownShapes& known_shapes() {
+  static KnownShapes known;
+  return known;
+}
+
+std::optional<ClipShape> known_shape(const QString& clip) {
+  const std::optional<FileStamp> now = stamp_of(clip);
+  if (!now) return std::nullopt;
+  KnownShapes& known = known_shapes();
+  std::lock_guard lock(known.m);
+  const auto it = known.by_path.find(clip);
+  if (it == known.by_path.end() || !(it->second.first == *now)) return std::nullopt;
+  return it->second.second;
+}
+
+// Every clip probed, several at a time (each probe is mostly the tool's own
+// start-up), each within its own deadline. The first clip in order that
+// fails gives the error, as probing one after another would.
+std::optional<std::vector<ClipShape>> shapes_of(const QString& ffprobe, const QStringList& clips,
+                                                const std::atomic<bool>* abort, QString* why) {
+  const qsizetype side_by_side = std::clamp(QThread::idealThreadCount(), 2, 16);
+  struct Probe {
+    QProcess process;
+    QElapsedTimer since;
+    // Those still running when another failed are not waited for.
+    ~Probe() {
+      if (process.state() != QProcess::NotRunning) {
+        process.kill();
+        process.waitForFinished(2000);
+      }
+    }
+  };
+  std::deque<std::unique_ptr<Probe>> running;
+  // Those read ahead as they arrived are not probed again.
+  std::vector<std::optional<ClipShape>> known;
+  for (const QString& clip : clips) known.push_back(known_shape(clip));
+  std::vector<ClipShape> shapes;
+  qsizetype next = 0;
+  while (static_cast<qsizetype>(shapes.size()) < clips.size()) {
+    const auto done = static_cast<qsizetype>(shapes.size());
+    if (known[static_cast<size_t>(done)]) {
+      shapes.push_back(*known[static_cast<size_t>(done)]);
+      next = std::max(next, done + 1);
+      continue;
+    }
+    while (next < clips.size() && static_cast<qsizetype>(running.size()) < side_by_side) {
+      if (known[static_cast<size_t>(next)]) {
+        ++next;
+        continue;
+      }
+      auto probe = std::make_unique<Probe>();
+      probe->since.start();
+      if (!start_tool(probe->process, ffprobe, probe_args(clips[next]), abort, why))
+        return std::nullopt;
+      running.push_back(std::move(probe));
+      ++next;
+    }
+    // The others go on meanwhile; their answers are small enough to wait in the pipe.
+    const std::unique_ptr<Probe> oldest = std::move(running.front());
+    running.pop_front();
+    QByteArray out;
+    if (!finish_tool(oldest->process, kProbeSeconds, oldest->since, abort, &out, why))
+      return std::nullopt;
+    std::optional<ClipShape> s =
+        parse_shape(out, clips[static_cast<qsizetype>(shapes.size())], why);
+    if (!s) return std::nullopt;
+    shapes.push_back(*s);
+  }
+  return shapes;
 }
 
 // A value of FFmpeg's metadata file: its special characters escaped.
@@ -222,6 +347,22 @@ QString cut_to_bytes(const QString& text, qsizetype bytes) {
 
 }  // namespace
 
+void probe_clip_ahead(const QString& clip, const std::atomic<bool>* abort) {
+  const QString ffprobe = QStandardPaths::findExecutable(QStringLiteral("ffprobe"));
+  const std::optional<FileStamp> before = stamp_of(clip);
+  if (ffprobe.isEmpty() || !before || strip_controls(clip) != clip) return;
+  QByteArray out;
+  QString why;
+  if (!run_tool(ffprobe, probe_args(clip), kProbeSeconds, abort, &out, &why)) return;
+  const std::optional<ClipShape> shape = parse_shape(out, clip, &why);
+  // Changed while it was read: the join reads it again.
+  if (!shape || stamp_of(clip) != before) return;
+  KnownShapes& known = known_shapes();
+  std::lock_guard lock(known.m);
+  if (known.by_path.size() >= KnownShapes::kMost) known.by_path.clear();
+  known.by_path[clip] = {*before, *shape};
+}
+
 QString story_stem(const QString& story) {
   // Room for "_shot02_final_04_<task id>" and a "-2" after it, within a file name's 255 bytes.
   constexpr qsizetype kMaxStemBytes = 100;
@@ -288,7 +429,6 @@ StoryJoinResult join_story(const QString& outdir, const QString& story, const QS
     r.error = tx("未找到 ffmpeg / ffprobe");
     return r;
   }
-  std::vector<ClipShape> shapes;
   for (const QString& clip : clips) {
     // The concat list is read a line at a time: a name that breaks a line
     // could name another input, so none is taken.
@@ -300,10 +440,12 @@ StoryJoinResult join_story(const QString& outdir, const QString& story, const QS
       r.error = tx("镜头文件不存在：") + QFileInfo(clip).fileName();
       return r;
     }
-    std::optional<ClipShape> s = shape_of(ffprobe, clip, abort, &r.error);
-    if (!s) return r;
-    shapes.push_back(*s);
   }
+  // Length (the chapters), picture and sound (a stream copy or not) and that
+  // each is a video at all.
+  std::optional<std::vector<ClipShape>> probed = shapes_of(ffprobe, clips, abort, &r.error);
+  if (!probed) return r;
+  const std::vector<ClipShape> shapes = std::move(*probed);
   QTemporaryDir work(QDir(outdir).filePath(kWorkPrefix + QStringLiteral("XXXXXX")));
   if (!work.isValid()) {
     r.error = tx("无法在输出目录中写临时文件");

@@ -26,6 +26,12 @@ StoryJoinResult join_story(const QString& outdir, const QString& story, const QS
                            const std::vector<int>& shots, const QString& table_text,
                            const std::atomic<bool>* abort);
 
+// Reads what a join needs of a clip (its length, picture and sound) now, as
+// the clip arrives, so that the story's join does not wait for it. Kept for
+// as long as the file is the same (its inode, size and change time); a clip
+// not read ahead, or changed since, is read by the join itself.
+void probe_clip_ahead(const QString& clip, const std::atomic<bool>* abort);
+
 // The stem of a story's files (its joined video, its table, its clips and
 // keyframes): the name made safe for a file, shortened to leave room for what
 // follows it, and marked with a short fingerprint of the name as typed when
