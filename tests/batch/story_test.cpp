@@ -492,6 +492,14 @@ TEST_F(StoryTest, AKeyframeOpensAShotAndTheStoryIsPricedAndExportedWhole) {
   const std::vector<Json> sent = creations("链庚 雨夜");
   ASSERT_EQ(sent.size(), 3u);
   for (size_t i = 0; i < 2; ++i) EXPECT_EQ(first_frame(sent[i]), sha256_of(keyframes[0]));
+  // Every paid creation, the keyframe's image too, was journaled before it was sent.
+  size_t sends = 0;
+  for (const QByteArray& line :
+       TempDir::read(work.file("out/lumitrel-journal.jsonl")).split('\n')) {
+    const Json j = Json::parse(line.toStdString(), nullptr, false);
+    if (j.is_object() && j.value("type", "") == "send") ++sends;
+  }
+  EXPECT_EQ(sends, creations("链庚").size() + keyframes.size());
 
   const QString exported = work.file("out/链庚.csv");
   ASSERT_TRUE(QFile::exists(exported));

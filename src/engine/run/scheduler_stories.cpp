@@ -1,8 +1,10 @@
 // The scheduler's part in a run of stories: what a shot opens on, its
 // keyframe, the picks and waits it tells, and the stories joined at the end.
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QUuid>
 #include <algorithm>
 
 #include "catalogue/catalogue.h"
@@ -49,6 +51,12 @@ QString Scheduler::keyframe_of(RunContext& run, ArkMediaClient& cli, const Attem
   if (const ModelRules* rules = model_rules(req.model)) req.size = rules->image.default_size;
   req.watermark = a.in.watermark;
   log(p + tx("生成关键帧（%1）：%2").arg(req.model, cut_text(req.prompt, 80)));
+  // A paid image like any other: on disk before it is sent, so that a crash
+  // while it is out shows a creation that may have been made.
+  plan.journal->append(send_event(plan.run_id, a.idx, a.c, req.model,
+                                  QUuid::createUuid().toString(QUuid::WithoutBraces),
+                                  QDateTime::currentSecsSinceEpoch()),
+                       true);
   // As every image request: a 429 is waited out, not taken for a failure.
   const ImageResult result = run.gate.create(p, run.log, [&] { return cli.generate_image(req); });
   const QString stem = QStringLiteral("%1_shot%2_keyframe")
