@@ -52,6 +52,20 @@ QString extension_for(const std::string& content_type) {
   return QStringLiteral(".bin");
 }
 
+// The extension of a result whose file opens with `head`: what its bytes
+// are, else what its Content-Type says.
+QString extension_of_head(std::string_view head, const std::string& content_type) {
+  auto starts = [&](std::string_view sig, size_t at = 0) {
+    return head.size() >= at + sig.size() && head.substr(at, sig.size()) == sig;
+  };
+  if (starts(std::string_view("\x89PNG\r\n\x1a\n", 8))) return QStringLiteral(".png");
+  if (starts("\xFF\xD8\xFF")) return QStringLiteral(".jpg");
+  if (starts("RIFF") && starts("WEBP", 8)) return QStringLiteral(".webp");
+  // A QuickTime movie too: the pages, the grid and the tagging read videos as .mp4.
+  if (starts("ftyp", 4)) return QStringLiteral(".mp4");
+  return extension_for(content_type);
+}
+
 QString default_stem() {
   return QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmmss")) + u'_' +
          QString::number(QRandomGenerator::global()->bounded(1000, 10000));
@@ -314,8 +328,10 @@ QString ArkMediaClient::download_url(const QString& url, const QString& outdir,
   make_dirs(outdir);
   const QString stem =
       filename_hint.isEmpty() ? default_stem() : fit_stem(sanitize_stem(filename_hint));
-  auto name_for = [&stem](const std::string& content_type) {
-    const QString ext = extension_for(content_type);
+  // The file's own first bytes name its kind; the link's type only when they
+  // cannot (a PNG sent as application/octet-stream is still a .png).
+  auto name_for = [&stem](std::string_view head, const std::string& content_type) {
+    const QString ext = extension_of_head(head, content_type);
     return stem.toLower().endsWith(ext) ? stem : stem + ext;
   };
 
@@ -324,8 +340,10 @@ QString ArkMediaClient::download_url(const QString& url, const QString& outdir,
   // looks finished.
   std::unique_ptr<ResultFile> file;
   QString path;
+  std::string type;
   auto open_file = [&](const std::string& content_type) {
-    path = join_path(outdir, name_for(content_type));
+    type = content_type;
+    path = join_path(outdir, name_for({}, content_type));
     file = std::make_unique<ResultFile>(outdir);
   };
   constexpr size_t kChunk = kSpliceHead;
@@ -334,6 +352,7 @@ QString ArkMediaClient::download_url(const QString& url, const QString& outdir,
   bool first = true, spliced = false;
   auto write_pending = [&] {
     if (pending.empty()) return;
+    if (first) path = join_path(outdir, name_for(pending, type));
     // The first piece is the file's opening: what goes into it goes in now,
     // and the file is written once.
     if (first && finish.splice) {

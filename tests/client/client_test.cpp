@@ -175,7 +175,8 @@ TEST(Client, TransportFailuresCarryTheHttpLayersMessage) {
   EXPECT_NE(error_of([&] { malformed.list_models(); }), "<no error>");
 }
 
-TEST(Client, DownloadPicksTheExtensionFromContentType) {
+// The file's own bytes name it, whatever its link's type says.
+TEST(Client, DownloadPicksTheExtensionFromTheBytes) {
   struct Row {
     std::string content_type;
     QString name;
@@ -189,8 +190,11 @@ TEST(Client, DownloadPicksTheExtensionFromContentType) {
       {"image/webp", "r.webp", lumitrel::test::kWebpBytes},
       {"video/mp4", "r.mp4", kMp4, true},
       {"video/quicktime", "r.mp4", kMp4, true},
-      {"application/octet-stream", "r.bin", kPng},
-      {"", "r.bin", kPng},
+      {"application/octet-stream", "r.png", kPng},
+      {"", "r.png", kPng},
+      {"image/png", "r.jpg", kJpeg},
+      {"image/jpeg", "r.webp", lumitrel::test::kWebpBytes},
+      {"application/octet-stream", "r.mp4", kMp4, true},
   };
   ArkStandIn srv;
   ArkMediaClient cli(QString::fromStdString(kKey), QString::fromStdString(srv.base_url()));
