@@ -74,9 +74,12 @@ const PriceTable::Entry* PriceTable::find_entry(const QString& base_url, const Q
 PriceTable default_prices() {
   std::vector<PriceTable::Entry> entries;
   for (const ModelEntry& m : model_table().entries()) {
-    for (const auto& [site, p] :
+    for (const auto& each :
          {std::pair<QString, const ModelPrices&>{QStringLiteral("intl"), m.prices},
           std::pair<QString, const ModelPrices&>{QStringLiteral("cn"), m.cn_prices}}) {
+      // Named, not bound: a lambda may not capture a structured binding in clang 14.
+      const QString& site = each.first;
+      const ModelPrices& p = each.second;
       // By the start of the id as sent (the family of the id, not of its
       // China-site name).
       auto add = [&](const QString& unit, double amount) {
