@@ -196,7 +196,7 @@ QString zsh_completion() {
           spec = QStringLiteral(":%1:_files").arg(word);
           break;
         case Completes::Folders:
-          spec = QStringLiteral(":%1:_files -/").arg(word);
+          spec = QStringLiteral(":%1:_directories").arg(word);
           break;
         case Completes::Words:
           spec = QStringLiteral(":%1:(%2)").arg(word, completion_words(*o).join(u' '));
@@ -208,7 +208,9 @@ QString zsh_completion() {
     }
     // A repeatable option may be given again.
     const QString repeat = o->list ? QStringLiteral("*") : QString();
-    out += QStringLiteral(" \\\n  '%1%2%3'").arg(repeat, QString::fromUtf8(o->name), spec);
+    // "--name=": the value in the next word or after an "=".
+    const QString name = QString::fromUtf8(o->name) + (o->value ? QStringLiteral("=") : QString());
+    out += QStringLiteral(" \\\n  '%1%2%3'").arg(repeat, name, spec);
     if (o->alias) out += QStringLiteral(" \\\n  '%1'").arg(QString::fromUtf8(o->alias));
   }
   return out + u'\n';

@@ -76,13 +76,25 @@ expect "lumitrel-batch --out " "runs 结果"
 expect "lumitrel-batch --out r" "runs"
 expect "lumitrel-batch --table r" "rows.csv runs runs.txt"
 cd - >/dev/null || fail cd
-# The zsh completion offers the same values.
-zsh=$("$batch" --completion zsh)
-for want in "'--mode:MODE:(edit image video)'" "'--site:SITE:(cn intl)'" "'--lang:zh|en|auto:(zh en auto)'" \
-            "'--output-format:png|jpeg:(png jpeg)'" "'--out:DIR:_files -/'" "'*--prompt:TEXT: '"; do
-  [[ $zsh == *"$want"* ]] || fail "zsh completion lacks $want"
-done
-if command -v zsh >/dev/null; then
-  zsh -n <<<"$zsh" || fail "zsh completion does not parse"
-fi
+# The zsh completion offers the same values, driven in an interactive zsh
+# (scripts/setup --tests installs it).
+command -v zsh >/dev/null || fail "zsh is not installed (scripts/setup --tests)"
+zdir=$(mktemp -d) || fail mktemp
+trap 'rm -rf "$here" "$zdir"' EXIT
+"$batch" --completion zsh >"$zdir/_lumitrel-batch" || fail "zsh completion"
+mkdir "$here/done"
+zexpect() {  # zexpect "LINE" "WANTED…", in any order
+  local got want
+  got=$(zsh "$(dirname "$0")/zsh_completion.zsh" "$zdir" "$here" "$1" | LC_ALL=C sort | paste -sd' ')
+  want=$(tr ' ' '\n' <<<"$2" | LC_ALL=C sort | paste -sd' ')
+  [[ $got == "$want" ]] || fail "zsh completion of '$1' gave: $got (not $want)"
+}
+zexpect "--mode " "edit image video"
+zexpect "--site " "cn intl"
+zexpect "--lang " "zh en auto"
+zexpect "--output-format " "png jpeg"
+zexpect "--out " "done/ runs/ 结果/"
+zexpect "--mode=" "edit image video"
+[[ $(zsh "$(dirname "$0")/zsh_completion.zsh" "$zdir" "$here" "--site i") == "lumitrel-batch --site intl " ]] ||
+  fail "zsh completion of --site i"
 echo ok
