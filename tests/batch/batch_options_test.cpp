@@ -15,8 +15,8 @@
 #include "catalogue/language.h"
 #include "client/ark_error.h"
 #include "engine/form/setting_table.h"
+#include "support/man_page.h"
 #include "support/qt_print.h"
-#include "support/temp_dir.h"
 
 using namespace lumitrel;
 
@@ -312,28 +312,8 @@ TEST(BatchOptionsTest, HelpFitsEightyColumns) {
 // of its own, its name and value word at the entry's margin.
 TEST(BatchOptionsTest, ManPageGivesEveryOptionItsOwnEntry) {
   in_each_language([](const QString& language) {
-    test::TempDir dir;
-    const QString page = dir.file("lumitrel-batch.1");
-    {
-      QFile f(page);
-      ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-      f.write(batch_man_page(QStringLiteral("1.2.3")).toUtf8());
-    }
-    QProcess man;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("MANWIDTH", "80");
-    env.insert("LC_ALL", "C.UTF-8");
-    env.remove("MANPAGER");
-    env.remove("PAGER");
-    man.setProcessEnvironment(env);
-    man.start("man", {"-l", page});
-    ASSERT_TRUE(man.waitForFinished(60000));
-    ASSERT_EQ(man.exitCode(), 0) << man.readAllStandardError().toStdString();
-    QString shown = QString::fromUtf8(man.readAllStandardOutput());
-    shown.remove(QRegularExpression(QStringLiteral(".\\x08")));  // overstriking, if any
-    EXPECT_FALSE(man.readAllStandardError().contains("warning")) << language;
-    const QStringList lines = shown.split(u'\n');
-    EXPECT_TRUE(lines.contains(QStringLiteral("OPTIONS"))) << shown;
+    const QStringList lines = test::man_lines(batch_man_page(QStringLiteral("1.2.3")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("OPTIONS"))) << language;
     int entries = 0;
     for (const BatchOption& b : batch_option_table()) {
       if (!b.help) continue;
@@ -341,12 +321,8 @@ TEST(BatchOptionsTest, ManPageGivesEveryOptionItsOwnEntry) {
       const QString head = (b.alias ? QString::fromUtf8(b.alias) + ", " : "") +
                            QString::fromUtf8(b.name) +
                            (b.value ? u' ' + QString::fromUtf8(b.value) : "");
-      const QRegularExpression at_margin(u'^' + QString(7, u' ') +
-                                         QRegularExpression::escape(head) + "( |$)");
-      const auto found = std::find_if(lines.begin(), lines.end(), [&](const QString& line) {
-        return at_margin.match(line).hasMatch();
-      });
-      EXPECT_NE(found, lines.end()) << language << ": " << head << "\n" << shown;
+      EXPECT_TRUE(test::is_entry(lines, head)) << language << ": " << head << "\n"
+                                               << lines.join(u'\n');
     }
     EXPECT_GE(entries, 40);
   });
