@@ -300,6 +300,11 @@ This session can still use the key in the box; after closing the program it must
         <source></source>
         <translation>models listed by /models (parsed): %1</translation>
     </message>
+    <message id="0 全部成功；1 有失败的尝试；2 选项或输入有误；130 被 Ctrl+C 停止；143 被 SIGTERM 放弃。">
+        <location filename="src/batch/help_pages.cpp"/>
+        <source></source>
+        <translation>0 all succeeded; 1 some attempts failed; 2 wrong options or input; 130 stopped by Ctrl+C; 143 abandoned on SIGTERM.</translation>
+    </message>
     <message id="&lt;details class=&quot;small&quot;&gt;&lt;summary&gt;详情&lt;/summary&gt;&lt;pre&gt;%1&lt;/pre&gt;&lt;/details&gt;">
         <location filename="src/engine/records/results_page.cpp"/>
         <source></source>
@@ -381,6 +386,11 @@ This session can still use the key in the box; after closing the program it must
         <location filename="src/client/ark_client.cpp"/>
         <source></source>
         <translation>Base64 decoding failed: bad padding</translation>
+    </message>
+    <message id="Ctrl+C 一次：不再开始新的尝试，进行中的在停止点结束后退出；两次（或 SIGTERM）：立即放弃，不留半成品文件。">
+        <location filename="src/batch/help_pages.cpp"/>
+        <source></source>
+        <translation>Ctrl+C once: no new attempt starts; those in progress end at their stopping point, then it exits; twice (or SIGTERM): abandon at once, leaving no partial files.</translation>
     </message>
     <message id="HTTP %1（%2）：%3">
         <location filename="src/engine/records/error_advice.cpp"/>
@@ -475,6 +485,11 @@ Press Ctrl+C to stop.</translation>
         <location filename="src/ui/run_card.cpp"/>
         <source></source>
         <translation>[%1] attempt %2 %3 %4 s</translation>
+    </message>
+    <message id="cn（中国站）| intl（国际站）| 完整的 Base URL">
+        <location filename="src/batch/option_table.cpp"/>
+        <source></source>
+        <translation>cn (China site) | intl (international site) | a whole Base URL</translation>
     </message>
     <message id="ffmpeg 合成失败：">
         <location filename="src/engine/run/story_join.cpp"/>
@@ -591,6 +606,11 @@ Press Ctrl+C to stop.</translation>
         <source></source>
         <translation>A shot can have only one opening (the previous shot's last frame or a keyframe)</translation>
     </message>
+    <message id="一条提示词，可重复（-- 之后的每个参数也是一条提示词）">
+        <location filename="src/batch/option_table.cpp"/>
+        <source></source>
+        <translation>One prompt, repeatable (each argument after -- is a prompt too)</translation>
+    </message>
     <message id="一次请求生成一组相关图片，每张都计费">
         <location filename="src/ui/input_pages.cpp"/>
         <source></source>
@@ -681,6 +701,17 @@ Press Ctrl+C to stop.</translation>
         <source></source>
         <translation>No new attempt will start; waiting for those in progress to end (press Ctrl+C again to abandon them at once)</translation>
     </message>
+    <message id="不加水印">
+        <location filename="src/batch/option_table.cpp"/>
+        <source></source>
+        <translation>No watermark</translation>
+    </message>
+    <message id="不打开窗口，按设置文件（与 Lumitrel 窗口相同）跑一批任务后退出；选项覆盖设置文件中的值。&#10;Key 取自环境变量 ARK_API_KEY，没有时取窗口保存在系统凭据存储中的 Key。">
+        <location filename="src/batch/help_pages.cpp"/>
+        <source></source>
+        <translation>Runs one batch without a window, from the settings file (the Lumitrel window's) and exits; options override the file's values.
+The key comes from the environment variable ARK_API_KEY, or else from the system credential store where the window saved it.</translation>
+    </message>
     <message id="不支持其他主机上的文件：%1">
         <location filename="src/engine/inputs/local_image.cpp"/>
         <source></source>
@@ -722,7 +753,7 @@ Press Ctrl+C to stop.</translation>
         <translation>No audio</translation>
     </message>
     <message id="不生成音频，重试时也去掉记录中的生成音频（服务只拒绝了生成的音频时，与 --retry-failed 同用）">
-        <location filename="src/engine/form/setting_table.cpp"/>
+        <location filename="src/batch/option_table.cpp"/>
         <source></source>
         <translation>No generated audio, also on a retry of attempts that asked for it (with --retry-failed when the service refused only the generated audio)</translation>
     </message>
@@ -846,6 +877,11 @@ Press Ctrl+C to stop.</translation>
         <source></source>
         <translation>The task table is too large (over 256 MB): </translation>
     </message>
+    <message id="任务表（CSV，每行一个任务：提示词、图片、尺寸、种子、数量、文件名…）">
+        <location filename="src/batch/option_table.cpp"/>
+        <source></source>
+        <translation>Task table (CSV, one task a row: prompt, images, size, seed, count, file name…)</translation>
+    </message>
     <message id="任务表：%1（%2）">
         <location filename="src/ui/input_tabs.cpp"/>
         <source></source>
@@ -916,6 +952,11 @@ Press Ctrl+C to stop.</translation>
         <source></source>
         <translation>Estimated cost</translation>
     </message>
+    <message id="使用另一个设置文件（默认：~/AppData/Roaming/Corvanta/settings.json）">
+        <location filename="src/batch/option_table.cpp"/>
+        <source></source>
+        <translation>Use another settings file (default: ~/AppData/Roaming/Corvanta/settings.json)</translation>
+    </message>
     <message id="使用文件夹中的全部图片（按文件名顺序）">
         <location filename="src/ui/input_tabs.cpp"/>
         <source></source>
@@ -957,7 +998,7 @@ Press Ctrl+C to stop.</translation>
         <translation>Stopping</translation>
     </message>
     <message id="停止时取消仍在排队的视频任务（不再计费，也不能再找回）">
-        <location filename="src/engine/form/setting_table.cpp"/>
+        <location filename="src/batch/option_table.cpp"/>
         <source></source>
         <translation>On stop, cancel video tasks still queued (no further charge; they cannot be recovered)</translation>
     </message>
@@ -967,7 +1008,7 @@ Press Ctrl+C to stop.</translation>
         <translation>Cancel queued video tasks on stop</translation>
     </message>
     <message id="允许模型联网搜索（Seedream 5.0 lite；搜索次数记入用量）">
-        <location filename="src/engine/form/setting_table.cpp"/>
+        <location filename="src/batch/option_table.cpp"/>
         <source></source>
         <translation>Let the model search the web (Seedream 5.0 lite; searches count toward usage)</translation>
     </message>
@@ -977,7 +1018,7 @@ Press Ctrl+C to stop.</translation>
         <translation>Make cheap 480p drafts first; when you like one, press Finals from drafts to make its final within 7 days</translation>
     </message>
     <message id="先出 480p 草稿（Seedance 1.5 pro、2.5），满意后用 --finish-drafts 做成片">
-        <location filename="src/engine/form/setting_table.cpp"/>
+        <location filename="src/batch/option_table.cpp"/>
         <source></source>
         <translation>Make 480p drafts first (Seedance 1.5 pro, 2.5); when satisfied, make the finals with --finish-drafts</translation>
     </message>
@@ -1352,12 +1393,12 @@ Press Ctrl+C to stop.</translation>
         <translation>Reference video and audio of %1 s in all; %2 takes %3 s at most</translation>
     </message>
     <message id="参考视频的用法：参考、编辑（保持时长与比例）或延长（只返回新增片段）">
-        <location filename="src/engine/form/setting_table.cpp"/>
+        <location filename="src/batch/option_table.cpp"/>
         <source></source>
         <translation>How the reference video is used: reference, edit (keeping length and ratio) or extend (only the new part is returned)</translation>
     </message>
     <message id="参考视频链接（Seedance 2.0 / 2.5；不能与首帧图同用）">
-        <location filename="src/engine/form/setting_table.cpp"/>
+        <location filename="src/batch/option_table.cpp"/>
         <source></source>
         <translation>Reference video links (Seedance 2.0 / 2.5; not with a first-frame image)</translation>
     </message>
@@ -1382,7 +1423,7 @@ Press Ctrl+C to stop.</translation>
         <translation>Reference audio links</translation>
     </message>
     <message id="参考音频链接（Seedance 2.0 需同时有参考图或参考视频）">
-        <location filename="src/engine/form/setting_table.cpp"/>
+        <location filename="src/batch/option_table.cpp"/>
         <source></source>
         <translation>Reference audio links (Seedance 2.0 also needs a reference image or video)</translation>
     </message>
@@ -1426,6 +1467,11 @@ Press Ctrl+C to stop.</translation>
         <source></source>
         <translation>%1 more video tasks are still being made on the service (they are billed; their usage is not counted above); fetch them later with Recover videos</translation>
     </message>
+    <message id="只估算：打印预计的图片数或视频 tokens 与估算费用，不发送任何请求">
+        <location filename="src/batch/option_table.cpp"/>
+        <source></source>
+        <translation>Estimate only: print the expected images or video tokens and the estimated cost, send no request</translation>
+    </message>
     <message id="只有一个选项可以读标准输入（-）">
         <location filename="src/batch/batch_options.cpp"/>
         <source></source>
@@ -1450,6 +1496,11 @@ Press Ctrl+C to stop.</translation>
         <location filename="src/catalogue/model_rules.cpp"/>
         <source></source>
         <translation>choices: </translation>
+    </message>
+    <message id="各变量逐行对应（第 1 个配第 1 个），不做交叉组合">
+        <location filename="src/batch/option_table.cpp"/>
+        <source></source>
+        <translation>Pair the variables line by line (first with first) instead of crossing them</translation>
     </message>
     <message id="合成故事“%1”：%2 个镜头">
         <location filename="src/engine/run/scheduler_stories.cpp"/>
@@ -1523,6 +1574,11 @@ Seedream / SeedEdit allow at most 500 images a minute per model. A rate limit (4
         <source></source>
         <translation>Image URL / URL TXT:</translation>
     </message>
+    <message id="图片 URL 或 URL TXT（图片编辑的源图；视频生成的首帧图，即图生视频）">
+        <location filename="src/batch/option_table.cpp"/>
+        <source></source>
+        <translation>Image URLs or a URL TXT (the sources of an image edit; the first frames of a video, i.e. video from an image)</translation>
+    </message>
     <message id="图片先用“推荐 / 轻量稳”；不满意再换“质量优先”。">
         <location filename="src/ui/key_site_panel.cpp"/>
         <source></source>
@@ -1542,6 +1598,11 @@ Seedream / SeedEdit allow at most 500 images a minute per model. A rate limit (4
         <location filename="src/catalogue/catalogue.h"/>
         <source></source>
         <translation>Image generation</translation>
+    </message>
+    <message id="图片生成尺寸，例如 2048x2048">
+        <location filename="src/batch/option_table.cpp"/>
+        <source></source>
+        <translation>Image size, e.g. 2048x2048</translation>
     </message>
     <message id="图片生成（5.0 flash）">
         <location filename="src/catalogue/models.json"/>
@@ -1588,6 +1649,11 @@ Seedream / SeedEdit allow at most 500 images a minute per model. A rate limit (4
         <source></source>
         <translation>Image edit</translation>
     </message>
+    <message id="图片编辑 | 图片生成 | 视频生成（也可写 edit | image | video）">
+        <location filename="src/batch/option_table.cpp"/>
+        <source></source>
+        <translation>edit | image | video (or 图片编辑 | 图片生成 | 视频生成)</translation>
+    </message>
     <message id="图片编辑已替你固定推荐方案，直接填内容即可。">
         <location filename="src/ui/key_site_panel.cpp"/>
         <source></source>
@@ -1613,8 +1679,15 @@ Seedream / SeedEdit allow at most 500 images a minute per model. A rate limit (4
         <source></source>
         <translation>Image edit (recommended)</translation>
     </message>
+    <message id="图片编辑：lumitrel-batch --mode 图片编辑 --urls 源图.txt --prompt &quot;换成白色背景&quot; --out ./结果&#10;图片生成：lumitrel-batch --mode 图片生成 --prompts 提示词.txt --count 2 --concurrency 8 --size 2048x2048&#10;视频生成：lumitrel-batch --mode 视频生成 --prompt &quot;镜头缓慢推进&quot; --ratio 16:9 --duration 5 --out ./视频">
+        <location filename="src/batch/help_pages.cpp"/>
+        <source></source>
+        <translation>image edit: lumitrel-batch --mode edit --urls sources.txt --prompt "white background" --out ./results
+image generation: lumitrel-batch --mode image --prompts prompts.txt --count 2 --concurrency 8 --size 2048x2048
+video generation: lumitrel-batch --mode video --prompt "slow push-in" --ratio 16:9 --duration 5 --out ./videos</translation>
+    </message>
     <message id="图片输出格式（Seedream 5.0 lite 及更新的模型；PNG 结果存为 .png）">
-        <location filename="src/engine/form/setting_table.cpp"/>
+        <location filename="src/batch/option_table.cpp"/>
         <source></source>
         <translation>Image output format (Seedream 5.0 lite and newer; PNG results are saved as .png)</translation>
     </message>
@@ -1757,6 +1830,11 @@ Seedream / SeedEdit allow at most 500 images a minute per model. A rate limit (4
         <location filename="src/engine/inputs/grid.cpp"/>
         <source></source>
         <translation>A comparison axis appears twice: </translation>
+    </message>
+    <message id="对比轴：model、size、seed、duration、ratio、resolution、guidance或变量名，可重复">
+        <location filename="src/batch/option_table.cpp"/>
+        <source></source>
+        <translation>Comparison axis: model, size, seed, duration, ratio, resolution, guidance or a variable's name, repeatable</translation>
     </message>
     <message id="对比页：">
         <location filename="src/engine/run/run_records.cpp"/>
@@ -1999,7 +2077,7 @@ Seedream / SeedEdit allow at most 500 images a minute per model. A rate limit (4
         <translation>Concurrency</translation>
     </message>
     <message id="并发数（1 到 32；视频最多 10）">
-        <location filename="src/engine/form/setting_table.cpp"/>
+        <location filename="src/batch/option_table.cpp"/>
         <source></source>
         <translation>Concurrency (1 to 32; 10 at most for video)</translation>
     </message>
@@ -2118,6 +2196,11 @@ Seedream / SeedEdit allow at most 500 images a minute per model. A rate limit (4
         <source></source>
         <translation>Retrying failed attempts: mode=%1, model=%2, %3 items</translation>
     </message>
+    <message id="当前模式的高级 JSON，例如 '{&quot;seed&quot;:1}'">
+        <location filename="src/batch/option_table.cpp"/>
+        <source></source>
+        <translation>The current mode's advanced JSON, e.g. '{"seed":1}'</translation>
+    </message>
     <message id="当前站点没有需要找回的视频任务">
         <location filename="src/engine/run/run_plan.cpp"/>
         <source></source>
@@ -2218,6 +2301,11 @@ Seedream / SeedEdit allow at most 500 images a minute per model. A rate limit (4
         <source></source>
         <translation>Recover videos (%1)</translation>
     </message>
+    <message id="找回输出目录中未取回的视频任务（同窗口的“找回视频”）">
+        <location filename="src/batch/option_table.cpp"/>
+        <source></source>
+        <translation>Fetch the video tasks of the output folder not yet fetched (the window's Recover videos)</translation>
+    </message>
     <message id="把所选的 %1 个结果（%2 个文件）移到回收站？可从桌面的回收站恢复。">
         <location filename="src/ui/results_window.cpp"/>
         <source></source>
@@ -2316,6 +2404,11 @@ After closing the window, fetch them with Recover videos.</translation>
         <source></source>
         <translation>Prompt TXT (optional):</translation>
     </message>
+    <message id="提示词 TXT，每行一条（- 为标准输入；--urls、--table 同样可用 -）">
+        <location filename="src/batch/option_table.cpp"/>
+        <source></source>
+        <translation>Prompt TXT, one a line (- for standard input; --urls and --table take - too)</translation>
+    </message>
     <message id="提示词 TXT：">
         <location filename="src/ui/input_tabs.cpp"/>
         <source></source>
@@ -2350,6 +2443,11 @@ After closing the window, fetch them with Recover videos.</translation>
         <location filename="src/engine/records/results_csv.cpp"/>
         <source></source>
         <translation>Prompt template</translation>
+    </message>
+    <message id="提示词模板 {NAME} 的取值（或 NAME=@列表.txt，每行一个），可重复">
+        <location filename="src/batch/option_table.cpp"/>
+        <source></source>
+        <translation>Values of the prompt template's {NAME} (or NAME=@list.txt, one a line), repeatable</translation>
     </message>
     <message id="提示词模板的变量“%1”没有值">
         <location filename="src/engine/inputs/grid.cpp"/>
@@ -2505,6 +2603,11 @@ After closing the window, fetch them with Recover videos.</translation>
         <location filename="src/engine/run/scheduler_stories.cpp"/>
         <source></source>
         <translation>The story table could not be written: </translation>
+    </message>
+    <message id="故事表：只做每个镜头的草稿，选定后（“选用”列）再运行同一表做成片">
+        <location filename="src/batch/option_table.cpp"/>
+        <source></source>
+        <translation>Story tables: make only each shot's drafts; once picked (the pick column), run the same table again for the finals</translation>
     </message>
     <message id="故事：">
         <location filename="src/ui/results_window.cpp"/>
@@ -2810,6 +2913,16 @@ After closing the window, fetch them with Recover videos.</translation>
         <location filename="src/ui/results_window.cpp"/>
         <source></source>
         <translation>Showing the newest %1; reading older results…</translation>
+    </message>
+    <message id="显示本帮助">
+        <location filename="src/batch/option_table.cpp"/>
+        <source></source>
+        <translation>Show this help</translation>
+    </message>
+    <message id="显示版本">
+        <location filename="src/batch/option_table.cpp"/>
+        <source></source>
+        <translation>Show the version</translation>
     </message>
     <message id="暂停">
         <location filename="src/ui/run_card.cpp"/>
@@ -3157,6 +3270,11 @@ Install and run gnome-keyring (e.g. sudo apt install gnome-keyring) or KWallet, 
         <source></source>
         <translation>Model %1 takes reference audio only with a reference image or video</translation>
     </message>
+    <message id="模型 ID（或窗口中显示的方案名）">
+        <location filename="src/batch/option_table.cpp"/>
+        <source></source>
+        <translation>Model ID (or the plan's name the window shows)</translation>
+    </message>
     <message id="模型 ID：">
         <location filename="src/ui/mode_model_panel.cpp"/>
         <source></source>
@@ -3263,13 +3381,18 @@ In the main window choose a mode, fill in prompts or images and press Start: eac
         <source></source>
         <translation>each model needs an id</translation>
     </message>
+    <message id="每完成一次尝试，在标准输出打印一行 JSON（运行记录中的尝试行），代替结果路径；日志始终在标准错误">
+        <location filename="src/batch/option_table.cpp"/>
+        <source></source>
+        <translation>A JSON line on standard output for each finished attempt (the journal's attempt line) in place of the result paths; the log is always on standard error</translation>
+    </message>
     <message id="每条生成">
         <location filename="src/engine/form/form.h"/>
         <source></source>
         <translation>Per input</translation>
     </message>
     <message id="每条生成次数">
-        <location filename="src/engine/form/setting_table.cpp"/>
+        <location filename="src/batch/option_table.cpp"/>
         <source></source>
         <translation>Generations per input</translation>
     </message>
@@ -3503,51 +3626,10 @@ For batches on the command line use lumitrel-batch (lumitrel-batch --help).
 Qt's window options (such as -platform, -style) are taken too.
 </translation>
     </message>
-    <message id="用法：lumitrel-batch [选项]&#10;&#10;不打开窗口，按设置文件（与 Lumitrel 窗口相同）跑一批任务后退出；选项覆盖设置文件中的值。&#10;Key 取自环境变量 ARK_API_KEY，没有时取窗口保存在系统凭据存储中的 Key。&#10;&#10;选项：&#10;  --settings FILE        使用另一个设置文件（默认：~/AppData/Roaming/Corvanta/settings.json）&#10;  --mode MODE            图片编辑 | 图片生成 | 视频生成（也可写 edit | image | video）&#10;  --model ID             模型 ID（或窗口中显示的方案名）&#10;  --site SITE            cn（中国站）| intl（国际站）| 完整的 Base URL&#10;  --urls FILE_OR_TEXT    图片 URL 或 URL TXT（图片编辑的源图；视频生成的首帧图，即图生视频）&#10;  --prompts FILE         提示词 TXT，每行一条（- 为标准输入；--urls、--table 同样可用 -）&#10;  --prompt TEXT          一条提示词，可重复（-- 之后的每个参数也是一条提示词）&#10;  --table FILE           任务表（CSV，每行一个任务：提示词、图片、尺寸、种子、数量、文件名…）&#10;%1  --size WxH             图片生成尺寸，例如 2048x2048&#10;  --ratio R              视频比例，例如 16:9&#10;  --resolution R         视频分辨率，例如 720p&#10;  --duration S           视频时长（秒）&#10;  --watermark            添加水印&#10;  --no-watermark         不加水印&#10;  --extra-json JSON      当前模式的高级 JSON，例如 '{&quot;seed&quot;:1}'&#10;  --jsonl                每完成一次尝试，在标准输出打印一行 JSON（运行记录中的尝试行），代替结果路径；日志始终在标准错误&#10;  --estimate             只估算：打印预计的图片数或视频 tokens 与估算费用，不发送任何请求&#10;%2  --recover              找回输出目录中未取回的视频任务（同窗口的“找回视频”）&#10;  --retry-failed         重跑输出目录上次运行中未成功的尝试（同窗口的“重试失败项”）&#10;  --finish-drafts        由输出目录中 7 天内的草稿生成成片（分辨率取 --resolution）&#10;  --stop-after-drafts    故事表：只做每个镜头的草稿，选定后（“选用”列）再运行同一表做成片&#10;  --var NAME=A,B,…       提示词模板 {NAME} 的取值（或 NAME=@列表.txt，每行一个），可重复&#10;  --in-step              各变量逐行对应（第 1 个配第 1 个），不做交叉组合&#10;  --axis KEY=A,B,…       对比轴：model、size、seed、duration、ratio、resolution、guidance或变量名，可重复&#10;  -h, --help             显示本帮助&#10;  -V, --version          显示版本&#10;&#10;Ctrl+C 一次：不再开始新的尝试，进行中的在停止点结束后退出；两次（或 SIGTERM）：立即放弃，不留半成品文件。&#10;&#10;退出码：0 全部成功；1 有失败的尝试；2 选项或输入有误；130 被 Ctrl+C 停止；143 被 SIGTERM 放弃。&#10;&#10;示例：&#10;  图片编辑：lumitrel-batch --mode 图片编辑 --urls 源图.txt --prompt &quot;换成白色背景&quot; --out ./结果&#10;  图片生成：lumitrel-batch --mode 图片生成 --prompts 提示词.txt --count 2 --concurrency 8 --size 2048x2048&#10;  视频生成：lumitrel-batch --mode 视频生成 --prompt &quot;镜头缓慢推进&quot; --ratio 16:9 --duration 5 --out ./视频&#10;">
-        <location filename="src/batch/batch_options.cpp"/>
+    <message id="用法：lumitrel-batch [选项]">
+        <location filename="src/batch/help_pages.cpp"/>
         <source></source>
-        <translation>Usage: lumitrel-batch [options]
-
-Runs one batch without a window, from the settings file (the Lumitrel window's) and exits; options override the file's values.
-The key comes from the environment variable ARK_API_KEY, or else from the system credential store where the window saved it.
-
-Options:
-  --settings FILE        use another settings file (default: ~/AppData/Roaming/Corvanta/settings.json)
-  --mode MODE            edit | image | video (or 图片编辑 | 图片生成 | 视频生成)
-  --model ID             model ID (or the plan's name the window shows)
-  --site SITE            cn (China site) | intl (international site) | a whole Base URL
-  --urls FILE_OR_TEXT    image URLs or a URL TXT (the sources of an image edit; the first frames of a video, i.e. video from an image)
-  --prompts FILE         prompt TXT, one a line (- for standard input; --urls and --table take - too)
-  --prompt TEXT          one prompt, repeatable (each argument after -- is a prompt too)
-  --table FILE           task table (CSV, one task a row: prompt, images, size, seed, count, file name…)
-%1  --size WxH             image size, e.g. 2048x2048
-  --ratio R              video ratio, e.g. 16:9
-  --resolution R         video resolution, e.g. 720p
-  --duration S           video duration (seconds)
-  --watermark            add a watermark
-  --no-watermark         no watermark
-  --extra-json JSON      the current mode's advanced JSON, e.g. '{"seed":1}'
-  --jsonl                a JSON line on standard output for each finished attempt (the journal's attempt line) in place of the result paths; the log is always on standard error
-  --estimate             estimate only: print the expected images or video tokens and the estimated cost, send no request
-%2  --recover              fetch the video tasks of the output folder not yet fetched (the window's Recover videos)
-  --retry-failed         run again the attempts of the output folder's last run that did not succeed (the window's Retry failed)
-  --finish-drafts        make finals from the output folder's drafts of the last 7 days (resolution from --resolution)
-  --stop-after-drafts    story tables: make only each shot's drafts; once picked (the pick column), run the same table again for the finals
-  --var NAME=A,B,…       values of the prompt template's {NAME} (or NAME=@list.txt, one a line), repeatable
-  --in-step              pair the variables line by line (first with first) instead of crossing them
-  --axis KEY=A,B,…       comparison axis: model, size, seed, duration, ratio, resolution, guidance or a variable's name, repeatable
-  -h, --help             show this help
-  -V, --version          show the version
-
-Ctrl+C once: no new attempt starts; those in progress end at their stopping point, then it exits; twice (or SIGTERM): abandon at once, leaving no partial files.
-
-Exit status: 0 all succeeded; 1 some attempts failed; 2 wrong options or input; 130 stopped by Ctrl+C; 143 abandoned on SIGTERM.
-
-Examples:
-  image edit: lumitrel-batch --mode edit --urls sources.txt --prompt "white background" --out ./results
-  image generation: lumitrel-batch --mode image --prompts prompts.txt --count 2 --concurrency 8 --size 2048x2048
-  video generation: lumitrel-batch --mode video --prompt "slow push-in" --ratio 16:9 --duration 5 --out ./videos
-</translation>
+        <translation>Usage: lumitrel-batch [options]</translation>
     </message>
     <message id="用相同设置再生成">
         <location filename="src/ui/results_window.cpp"/>
@@ -3565,7 +3647,7 @@ Examples:
         <translation>Finals from %1 drafts</translation>
     </message>
     <message id="由服务优化提示词（优化后的提示词记入日志、CSV 与元数据）">
-        <location filename="src/engine/form/setting_table.cpp"/>
+        <location filename="src/batch/option_table.cpp"/>
         <source></source>
         <translation>Let the service optimise the prompt (the optimised prompt goes into the log, the CSV and the metadata)</translation>
     </message>
@@ -3573,6 +3655,11 @@ Examples:
         <location filename="src/ui/input_pages.cpp"/>
         <source></source>
         <translation>The service rewrites the prompt; the rewritten prompt goes into the log, the CSV and the metadata</translation>
+    </message>
+    <message id="由输出目录中 7 天内的草稿生成成片（分辨率取 --resolution）">
+        <location filename="src/batch/option_table.cpp"/>
+        <source></source>
+        <translation>Make finals from the output folder's drafts of the last 7 days (resolution from --resolution)</translation>
     </message>
     <message id="由输出目录中 7 天内的草稿生成成片（分辨率取当前设置）">
         <location filename="src/ui/run_card.cpp"/>
@@ -3585,7 +3672,7 @@ Examples:
         <translation>Language of the window, the log and the output files; takes effect when Lumitrel starts again</translation>
     </message>
     <message id="界面与输出的语言：zh、en 或 auto（跟随系统）">
-        <location filename="src/engine/form/setting_table.cpp"/>
+        <location filename="src/batch/option_table.cpp"/>
         <source></source>
         <translation>Language of the window and the output: zh, en or auto (the desktop's)</translation>
     </message>
@@ -3620,12 +3707,12 @@ Examples:
         <translation>Disk read or write error</translation>
     </message>
     <message id="示例：">
-        <location filename="src/batch/batch_options.cpp"/>
+        <location filename="src/batch/help_pages.cpp"/>
         <source></source>
         <translation>Examples:</translation>
     </message>
     <message id="离线任务的时限（1 到 72 小时，默认 48）">
-        <location filename="src/engine/form/setting_table.cpp"/>
+        <location filename="src/batch/option_table.cpp"/>
         <source></source>
         <translation>Time limit of offline tasks (1 to 72 hours, default 48)</translation>
     </message>
@@ -3816,7 +3903,7 @@ Examples:
         <translation>Results</translation>
     </message>
     <message id="结果文件名模板：{源文件名} {提示词前缀} {种子} {序号} {模型}（留空为默认）">
-        <location filename="src/engine/form/setting_table.cpp"/>
+        <location filename="src/batch/option_table.cpp"/>
         <source></source>
         <translation>Result file-name template: {源文件名} {提示词前缀} {种子} {序号} {模型} (empty for the default)</translation>
     </message>
@@ -4004,7 +4091,7 @@ Retry with audio off?</translation>
         <translation>Video tokens</translation>
     </message>
     <message id="视频任务优先级（Seedance 2.0、2.0 fast）">
-        <location filename="src/engine/form/setting_table.cpp"/>
+        <location filename="src/batch/option_table.cpp"/>
         <source></source>
         <translation>Video task priority (Seedance 2.0, 2.0 fast)</translation>
     </message>
@@ -4048,6 +4135,11 @@ Retry with audio off?</translation>
         <source></source>
         <translation>For videos start with “recommended quality”; try the experimental plans in the advanced area for new abilities.</translation>
     </message>
+    <message id="视频分辨率，例如 720p">
+        <location filename="src/batch/option_table.cpp"/>
+        <source></source>
+        <translation>Video resolution, e.g. 720p</translation>
+    </message>
     <message id="视频完成：">
         <location filename="src/engine/run/attempt_runner.cpp"/>
         <source></source>
@@ -4066,10 +4158,20 @@ Tip: with ffmpeg in the program's folder, the first frame is taken automatically
         <source></source>
         <translation>Video with synchronised audio (about twice the cost)</translation>
     </message>
+    <message id="视频时长（秒）">
+        <location filename="src/batch/option_table.cpp"/>
+        <source></source>
+        <translation>Video duration (seconds)</translation>
+    </message>
     <message id="视频模型需写明时长范围，如 [4, 15]">
         <location filename="src/catalogue/model_table.cpp"/>
         <source></source>
         <translation>A video model needs its duration range, e.g. [4, 15]</translation>
+    </message>
+    <message id="视频比例，例如 16:9">
+        <location filename="src/batch/option_table.cpp"/>
+        <source></source>
+        <translation>Video ratio, e.g. 16:9</translation>
     </message>
     <message id="视频生成">
         <location filename="src/catalogue/catalogue.h"/>
@@ -4137,7 +4239,7 @@ Tip: with ffmpeg in the program's folder, the first frame is taken automatically
         <translation>Video generation (stable)</translation>
     </message>
     <message id="视频离线生成（service_tier=flex，约半价，可能需数小时）">
-        <location filename="src/engine/form/setting_table.cpp"/>
+        <location filename="src/batch/option_table.cpp"/>
         <source></source>
         <translation>Offline video generation (service_tier=flex, about half price, may take hours)</translation>
     </message>
@@ -4297,7 +4399,7 @@ Tip: with ffmpeg in the program's folder, the first frame is taken automatically
         <translation>The cost cap should be a number of at least 0 (empty for no cap)</translation>
     </message>
     <message id="费用上限（价格表的币种）：预计费用高于上限时不开始（退出码 2）；运行中已用费用达到上限后不再开始新的尝试">
-        <location filename="src/engine/form/setting_table.cpp"/>
+        <location filename="src/batch/option_table.cpp"/>
         <source></source>
         <translation>Cost cap (in the price table's currency): no start when the estimate is above it (exit status 2); during a run, no new attempt once the cost used reaches it</translation>
     </message>
@@ -4462,7 +4564,7 @@ Tip: with ffmpeg in the program's folder, the first frame is taken automatically
         <translation>Append template</translation>
     </message>
     <message id="退出码：">
-        <location filename="src/batch/batch_options.cpp"/>
+        <location filename="src/batch/help_pages.cpp"/>
         <source></source>
         <translation>Exit status: </translation>
     </message>
@@ -4557,7 +4659,7 @@ Tip: with ffmpeg in the program's folder, the first frame is taken automatically
         <translation>A transparent background needs output format png</translation>
     </message>
     <message id="透明背景（Seedream 5.5，须配合 --output-format png）">
-        <location filename="src/engine/form/setting_table.cpp"/>
+        <location filename="src/batch/option_table.cpp"/>
         <source></source>
         <translation>Transparent background (Seedream 5.5, with --output-format png)</translation>
     </message>
@@ -4620,6 +4722,11 @@ Tip: with ffmpeg in the program's folder, the first frame is taken automatically
         <location filename="src/engine/run/run_engine.cpp"/>
         <source></source>
         <translation>Retrying without audio (%1 attempts)</translation>
+    </message>
+    <message id="重跑输出目录上次运行中未成功的尝试（同窗口的“重试失败项”）">
+        <location filename="src/batch/option_table.cpp"/>
+        <source></source>
+        <translation>Run again the attempts of the output folder's last run that did not succeed (the window's Retry failed)</translation>
     </message>
     <message id="错误">
         <location filename="src/ui/key_site_panel.cpp"/>

@@ -300,6 +300,11 @@
         <source></source>
         <translation>/models 返回模型数（解析到）：%1</translation>
     </message>
+    <message id="0 全部成功；1 有失败的尝试；2 选项或输入有误；130 被 Ctrl+C 停止；143 被 SIGTERM 放弃。">
+        <location filename="src/batch/help_pages.cpp"/>
+        <source></source>
+        <translation>0 全部成功；1 有失败的尝试；2 选项或输入有误；130 被 Ctrl+C 停止；143 被 SIGTERM 放弃。</translation>
+    </message>
     <message id="&lt;details class=&quot;small&quot;&gt;&lt;summary&gt;详情&lt;/summary&gt;&lt;pre&gt;%1&lt;/pre&gt;&lt;/details&gt;">
         <location filename="src/engine/records/results_page.cpp"/>
         <source></source>
@@ -381,6 +386,11 @@
         <location filename="src/client/ark_client.cpp"/>
         <source></source>
         <translation>Base64 解码失败：填充不正确</translation>
+    </message>
+    <message id="Ctrl+C 一次：不再开始新的尝试，进行中的在停止点结束后退出；两次（或 SIGTERM）：立即放弃，不留半成品文件。">
+        <location filename="src/batch/help_pages.cpp"/>
+        <source></source>
+        <translation>Ctrl+C 一次：不再开始新的尝试，进行中的在停止点结束后退出；两次（或 SIGTERM）：立即放弃，不留半成品文件。</translation>
     </message>
     <message id="HTTP %1（%2）：%3">
         <location filename="src/engine/records/error_advice.cpp"/>
@@ -475,6 +485,11 @@ Base URL：%1
         <location filename="src/ui/run_card.cpp"/>
         <source></source>
         <translation>[%1] 第%2次 %3 %4 秒</translation>
+    </message>
+    <message id="cn（中国站）| intl（国际站）| 完整的 Base URL">
+        <location filename="src/batch/option_table.cpp"/>
+        <source></source>
+        <translation>cn（中国站）| intl（国际站）| 完整的 Base URL</translation>
     </message>
     <message id="ffmpeg 合成失败：">
         <location filename="src/engine/run/story_join.cpp"/>
@@ -591,6 +606,11 @@ Base URL：%1
         <source></source>
         <translation>一个镜头只能有一个开头（上一镜尾帧或关键帧）</translation>
     </message>
+    <message id="一条提示词，可重复（-- 之后的每个参数也是一条提示词）">
+        <location filename="src/batch/option_table.cpp"/>
+        <source></source>
+        <translation>一条提示词，可重复（-- 之后的每个参数也是一条提示词）</translation>
+    </message>
     <message id="一次请求生成一组相关图片，每张都计费">
         <location filename="src/ui/input_pages.cpp"/>
         <source></source>
@@ -681,6 +701,17 @@ Base URL：%1
         <source></source>
         <translation>不再开始新的尝试，等待进行中的尝试结束（再按一次 Ctrl+C 立即放弃）</translation>
     </message>
+    <message id="不加水印">
+        <location filename="src/batch/option_table.cpp"/>
+        <source></source>
+        <translation>不加水印</translation>
+    </message>
+    <message id="不打开窗口，按设置文件（与 Lumitrel 窗口相同）跑一批任务后退出；选项覆盖设置文件中的值。&#10;Key 取自环境变量 ARK_API_KEY，没有时取窗口保存在系统凭据存储中的 Key。">
+        <location filename="src/batch/help_pages.cpp"/>
+        <source></source>
+        <translation>不打开窗口，按设置文件（与 Lumitrel 窗口相同）跑一批任务后退出；选项覆盖设置文件中的值。
+Key 取自环境变量 ARK_API_KEY，没有时取窗口保存在系统凭据存储中的 Key。</translation>
+    </message>
     <message id="不支持其他主机上的文件：%1">
         <location filename="src/engine/inputs/local_image.cpp"/>
         <source></source>
@@ -722,7 +753,7 @@ Base URL：%1
         <translation>不生成音频</translation>
     </message>
     <message id="不生成音频，重试时也去掉记录中的生成音频（服务只拒绝了生成的音频时，与 --retry-failed 同用）">
-        <location filename="src/engine/form/setting_table.cpp"/>
+        <location filename="src/batch/option_table.cpp"/>
         <source></source>
         <translation>不生成音频，重试时也去掉记录中的生成音频（服务只拒绝了生成的音频时，与 --retry-failed 同用）</translation>
     </message>
@@ -846,6 +877,11 @@ Base URL：%1
         <source></source>
         <translation>任务表过大（超过 256 MB）：</translation>
     </message>
+    <message id="任务表（CSV，每行一个任务：提示词、图片、尺寸、种子、数量、文件名…）">
+        <location filename="src/batch/option_table.cpp"/>
+        <source></source>
+        <translation>任务表（CSV，每行一个任务：提示词、图片、尺寸、种子、数量、文件名…）</translation>
+    </message>
     <message id="任务表：%1（%2）">
         <location filename="src/ui/input_tabs.cpp"/>
         <source></source>
@@ -916,6 +952,11 @@ Base URL：%1
         <source></source>
         <translation>估算费用</translation>
     </message>
+    <message id="使用另一个设置文件（默认：~/AppData/Roaming/Corvanta/settings.json）">
+        <location filename="src/batch/option_table.cpp"/>
+        <source></source>
+        <translation>使用另一个设置文件（默认：~/AppData/Roaming/Corvanta/settings.json）</translation>
+    </message>
     <message id="使用文件夹中的全部图片（按文件名顺序）">
         <location filename="src/ui/input_tabs.cpp"/>
         <source></source>
@@ -957,7 +998,7 @@ Base URL：%1
         <translation>停止中</translation>
     </message>
     <message id="停止时取消仍在排队的视频任务（不再计费，也不能再找回）">
-        <location filename="src/engine/form/setting_table.cpp"/>
+        <location filename="src/batch/option_table.cpp"/>
         <source></source>
         <translation>停止时取消仍在排队的视频任务（不再计费，也不能再找回）</translation>
     </message>
@@ -967,7 +1008,7 @@ Base URL：%1
         <translation>停止时取消排队中的视频任务</translation>
     </message>
     <message id="允许模型联网搜索（Seedream 5.0 lite；搜索次数记入用量）">
-        <location filename="src/engine/form/setting_table.cpp"/>
+        <location filename="src/batch/option_table.cpp"/>
         <source></source>
         <translation>允许模型联网搜索（Seedream 5.0 lite；搜索次数记入用量）</translation>
     </message>
@@ -977,7 +1018,7 @@ Base URL：%1
         <translation>先做便宜的 480p 草稿；满意后点“草稿成片”，7 天内由草稿生成成片</translation>
     </message>
     <message id="先出 480p 草稿（Seedance 1.5 pro、2.5），满意后用 --finish-drafts 做成片">
-        <location filename="src/engine/form/setting_table.cpp"/>
+        <location filename="src/batch/option_table.cpp"/>
         <source></source>
         <translation>先出 480p 草稿（Seedance 1.5 pro、2.5），满意后用 --finish-drafts 做成片</translation>
     </message>
@@ -1352,12 +1393,12 @@ Base URL：%1
         <translation>参考视频与音频共 %1 秒，%2 最多 %3 秒</translation>
     </message>
     <message id="参考视频的用法：参考、编辑（保持时长与比例）或延长（只返回新增片段）">
-        <location filename="src/engine/form/setting_table.cpp"/>
+        <location filename="src/batch/option_table.cpp"/>
         <source></source>
         <translation>参考视频的用法：参考、编辑（保持时长与比例）或延长（只返回新增片段）</translation>
     </message>
     <message id="参考视频链接（Seedance 2.0 / 2.5；不能与首帧图同用）">
-        <location filename="src/engine/form/setting_table.cpp"/>
+        <location filename="src/batch/option_table.cpp"/>
         <source></source>
         <translation>参考视频链接（Seedance 2.0 / 2.5；不能与首帧图同用）</translation>
     </message>
@@ -1382,7 +1423,7 @@ Base URL：%1
         <translation>参考音频链接</translation>
     </message>
     <message id="参考音频链接（Seedance 2.0 需同时有参考图或参考视频）">
-        <location filename="src/engine/form/setting_table.cpp"/>
+        <location filename="src/batch/option_table.cpp"/>
         <source></source>
         <translation>参考音频链接（Seedance 2.0 需同时有参考图或参考视频）</translation>
     </message>
@@ -1426,6 +1467,11 @@ Base URL：%1
         <source></source>
         <translation>另有 %1 个视频任务仍在服务端生成（会计费，用量未计入上面）；可稍后用“找回视频”取回</translation>
     </message>
+    <message id="只估算：打印预计的图片数或视频 tokens 与估算费用，不发送任何请求">
+        <location filename="src/batch/option_table.cpp"/>
+        <source></source>
+        <translation>只估算：打印预计的图片数或视频 tokens 与估算费用，不发送任何请求</translation>
+    </message>
     <message id="只有一个选项可以读标准输入（-）">
         <location filename="src/batch/batch_options.cpp"/>
         <source></source>
@@ -1450,6 +1496,11 @@ Base URL：%1
         <location filename="src/catalogue/model_rules.cpp"/>
         <source></source>
         <translation>可选 </translation>
+    </message>
+    <message id="各变量逐行对应（第 1 个配第 1 个），不做交叉组合">
+        <location filename="src/batch/option_table.cpp"/>
+        <source></source>
+        <translation>各变量逐行对应（第 1 个配第 1 个），不做交叉组合</translation>
     </message>
     <message id="合成故事“%1”：%2 个镜头">
         <location filename="src/engine/run/scheduler_stories.cpp"/>
@@ -1523,6 +1574,11 @@ Seedream / SeedEdit 每个模型每分钟最多 500 张图片。遇到限流（4
         <source></source>
         <translation>图片 URL / URL TXT：</translation>
     </message>
+    <message id="图片 URL 或 URL TXT（图片编辑的源图；视频生成的首帧图，即图生视频）">
+        <location filename="src/batch/option_table.cpp"/>
+        <source></source>
+        <translation>图片 URL 或 URL TXT（图片编辑的源图；视频生成的首帧图，即图生视频）</translation>
+    </message>
     <message id="图片先用“推荐 / 轻量稳”；不满意再换“质量优先”。">
         <location filename="src/ui/key_site_panel.cpp"/>
         <source></source>
@@ -1542,6 +1598,11 @@ Seedream / SeedEdit 每个模型每分钟最多 500 张图片。遇到限流（4
         <location filename="src/catalogue/catalogue.h"/>
         <source></source>
         <translation>图片生成</translation>
+    </message>
+    <message id="图片生成尺寸，例如 2048x2048">
+        <location filename="src/batch/option_table.cpp"/>
+        <source></source>
+        <translation>图片生成尺寸，例如 2048x2048</translation>
     </message>
     <message id="图片生成（5.0 flash）">
         <location filename="src/catalogue/models.json"/>
@@ -1588,6 +1649,11 @@ Seedream / SeedEdit 每个模型每分钟最多 500 张图片。遇到限流（4
         <source></source>
         <translation>图片编辑</translation>
     </message>
+    <message id="图片编辑 | 图片生成 | 视频生成（也可写 edit | image | video）">
+        <location filename="src/batch/option_table.cpp"/>
+        <source></source>
+        <translation>图片编辑 | 图片生成 | 视频生成（也可写 edit | image | video）</translation>
+    </message>
     <message id="图片编辑已替你固定推荐方案，直接填内容即可。">
         <location filename="src/ui/key_site_panel.cpp"/>
         <source></source>
@@ -1613,8 +1679,15 @@ Seedream / SeedEdit 每个模型每分钟最多 500 张图片。遇到限流（4
         <source></source>
         <translation>图片编辑（推荐）</translation>
     </message>
+    <message id="图片编辑：lumitrel-batch --mode 图片编辑 --urls 源图.txt --prompt &quot;换成白色背景&quot; --out ./结果&#10;图片生成：lumitrel-batch --mode 图片生成 --prompts 提示词.txt --count 2 --concurrency 8 --size 2048x2048&#10;视频生成：lumitrel-batch --mode 视频生成 --prompt &quot;镜头缓慢推进&quot; --ratio 16:9 --duration 5 --out ./视频">
+        <location filename="src/batch/help_pages.cpp"/>
+        <source></source>
+        <translation>图片编辑：lumitrel-batch --mode 图片编辑 --urls 源图.txt --prompt "换成白色背景" --out ./结果
+图片生成：lumitrel-batch --mode 图片生成 --prompts 提示词.txt --count 2 --concurrency 8 --size 2048x2048
+视频生成：lumitrel-batch --mode 视频生成 --prompt "镜头缓慢推进" --ratio 16:9 --duration 5 --out ./视频</translation>
+    </message>
     <message id="图片输出格式（Seedream 5.0 lite 及更新的模型；PNG 结果存为 .png）">
-        <location filename="src/engine/form/setting_table.cpp"/>
+        <location filename="src/batch/option_table.cpp"/>
         <source></source>
         <translation>图片输出格式（Seedream 5.0 lite 及更新的模型；PNG 结果存为 .png）</translation>
     </message>
@@ -1757,6 +1830,11 @@ Seedream / SeedEdit 每个模型每分钟最多 500 张图片。遇到限流（4
         <location filename="src/engine/inputs/grid.cpp"/>
         <source></source>
         <translation>对比轴重复：</translation>
+    </message>
+    <message id="对比轴：model、size、seed、duration、ratio、resolution、guidance或变量名，可重复">
+        <location filename="src/batch/option_table.cpp"/>
+        <source></source>
+        <translation>对比轴：model、size、seed、duration、ratio、resolution、guidance或变量名，可重复</translation>
     </message>
     <message id="对比页：">
         <location filename="src/engine/run/run_records.cpp"/>
@@ -1999,7 +2077,7 @@ Seedream / SeedEdit 每个模型每分钟最多 500 张图片。遇到限流（4
         <translation>并发数</translation>
     </message>
     <message id="并发数（1 到 32；视频最多 10）">
-        <location filename="src/engine/form/setting_table.cpp"/>
+        <location filename="src/batch/option_table.cpp"/>
         <source></source>
         <translation>并发数（1 到 32；视频最多 10）</translation>
     </message>
@@ -2118,6 +2196,11 @@ Seedream / SeedEdit 每个模型每分钟最多 500 张图片。遇到限流（4
         <source></source>
         <translation>开始重试失败项：模式=%1，模型=%2，共 %3 项</translation>
     </message>
+    <message id="当前模式的高级 JSON，例如 '{&quot;seed&quot;:1}'">
+        <location filename="src/batch/option_table.cpp"/>
+        <source></source>
+        <translation>当前模式的高级 JSON，例如 '{"seed":1}'</translation>
+    </message>
     <message id="当前站点没有需要找回的视频任务">
         <location filename="src/engine/run/run_plan.cpp"/>
         <source></source>
@@ -2218,6 +2301,11 @@ Seedream / SeedEdit 每个模型每分钟最多 500 张图片。遇到限流（4
         <source></source>
         <translation>找回视频（%1）</translation>
     </message>
+    <message id="找回输出目录中未取回的视频任务（同窗口的“找回视频”）">
+        <location filename="src/batch/option_table.cpp"/>
+        <source></source>
+        <translation>找回输出目录中未取回的视频任务（同窗口的“找回视频”）</translation>
+    </message>
     <message id="把所选的 %1 个结果（%2 个文件）移到回收站？可从桌面的回收站恢复。">
         <location filename="src/ui/results_window.cpp"/>
         <source></source>
@@ -2316,6 +2404,11 @@ Seedream / SeedEdit 每个模型每分钟最多 500 张图片。遇到限流（4
         <source></source>
         <translation>提示词 TXT（可选）：</translation>
     </message>
+    <message id="提示词 TXT，每行一条（- 为标准输入；--urls、--table 同样可用 -）">
+        <location filename="src/batch/option_table.cpp"/>
+        <source></source>
+        <translation>提示词 TXT，每行一条（- 为标准输入；--urls、--table 同样可用 -）</translation>
+    </message>
     <message id="提示词 TXT：">
         <location filename="src/ui/input_tabs.cpp"/>
         <source></source>
@@ -2350,6 +2443,11 @@ Seedream / SeedEdit 每个模型每分钟最多 500 张图片。遇到限流（4
         <location filename="src/engine/records/results_csv.cpp"/>
         <source></source>
         <translation>提示词模板</translation>
+    </message>
+    <message id="提示词模板 {NAME} 的取值（或 NAME=@列表.txt，每行一个），可重复">
+        <location filename="src/batch/option_table.cpp"/>
+        <source></source>
+        <translation>提示词模板 {NAME} 的取值（或 NAME=@列表.txt，每行一个），可重复</translation>
     </message>
     <message id="提示词模板的变量“%1”没有值">
         <location filename="src/engine/inputs/grid.cpp"/>
@@ -2505,6 +2603,11 @@ Seedream / SeedEdit 每个模型每分钟最多 500 张图片。遇到限流（4
         <location filename="src/engine/run/scheduler_stories.cpp"/>
         <source></source>
         <translation>故事表未能写入：</translation>
+    </message>
+    <message id="故事表：只做每个镜头的草稿，选定后（“选用”列）再运行同一表做成片">
+        <location filename="src/batch/option_table.cpp"/>
+        <source></source>
+        <translation>故事表：只做每个镜头的草稿，选定后（“选用”列）再运行同一表做成片</translation>
     </message>
     <message id="故事：">
         <location filename="src/ui/results_window.cpp"/>
@@ -2810,6 +2913,16 @@ Seedream / SeedEdit 每个模型每分钟最多 500 张图片。遇到限流（4
         <location filename="src/ui/results_window.cpp"/>
         <source></source>
         <translation>显示最新的 %1 项，较早的结果读取中…</translation>
+    </message>
+    <message id="显示本帮助">
+        <location filename="src/batch/option_table.cpp"/>
+        <source></source>
+        <translation>显示本帮助</translation>
+    </message>
+    <message id="显示版本">
+        <location filename="src/batch/option_table.cpp"/>
+        <source></source>
+        <translation>显示版本</translation>
     </message>
     <message id="暂停">
         <location filename="src/ui/run_card.cpp"/>
@@ -3157,6 +3270,11 @@ Seedream / SeedEdit 每个模型每分钟最多 500 张图片。遇到限流（4
         <source></source>
         <translation>模型 %1 的参考音频需与参考图或参考视频同用</translation>
     </message>
+    <message id="模型 ID（或窗口中显示的方案名）">
+        <location filename="src/batch/option_table.cpp"/>
+        <source></source>
+        <translation>模型 ID（或窗口中显示的方案名）</translation>
+    </message>
     <message id="模型 ID：">
         <location filename="src/ui/mode_model_panel.cpp"/>
         <source></source>
@@ -3263,13 +3381,18 @@ Seedream / SeedEdit 每个模型每分钟最多 500 张图片。遇到限流（4
         <source></source>
         <translation>每个模型需写明 id</translation>
     </message>
+    <message id="每完成一次尝试，在标准输出打印一行 JSON（运行记录中的尝试行），代替结果路径；日志始终在标准错误">
+        <location filename="src/batch/option_table.cpp"/>
+        <source></source>
+        <translation>每完成一次尝试，在标准输出打印一行 JSON（运行记录中的尝试行），代替结果路径；日志始终在标准错误</translation>
+    </message>
     <message id="每条生成">
         <location filename="src/engine/form/form.h"/>
         <source></source>
         <translation>每条生成</translation>
     </message>
     <message id="每条生成次数">
-        <location filename="src/engine/form/setting_table.cpp"/>
+        <location filename="src/batch/option_table.cpp"/>
         <source></source>
         <translation>每条生成次数</translation>
     </message>
@@ -3503,51 +3626,10 @@ Lumitrel 的窗口：批量图片编辑、图片生成与视频生成。
 也接受 Qt 的窗口选项（如 -platform、-style）。
 </translation>
     </message>
-    <message id="用法：lumitrel-batch [选项]&#10;&#10;不打开窗口，按设置文件（与 Lumitrel 窗口相同）跑一批任务后退出；选项覆盖设置文件中的值。&#10;Key 取自环境变量 ARK_API_KEY，没有时取窗口保存在系统凭据存储中的 Key。&#10;&#10;选项：&#10;  --settings FILE        使用另一个设置文件（默认：~/AppData/Roaming/Corvanta/settings.json）&#10;  --mode MODE            图片编辑 | 图片生成 | 视频生成（也可写 edit | image | video）&#10;  --model ID             模型 ID（或窗口中显示的方案名）&#10;  --site SITE            cn（中国站）| intl（国际站）| 完整的 Base URL&#10;  --urls FILE_OR_TEXT    图片 URL 或 URL TXT（图片编辑的源图；视频生成的首帧图，即图生视频）&#10;  --prompts FILE         提示词 TXT，每行一条（- 为标准输入；--urls、--table 同样可用 -）&#10;  --prompt TEXT          一条提示词，可重复（-- 之后的每个参数也是一条提示词）&#10;  --table FILE           任务表（CSV，每行一个任务：提示词、图片、尺寸、种子、数量、文件名…）&#10;%1  --size WxH             图片生成尺寸，例如 2048x2048&#10;  --ratio R              视频比例，例如 16:9&#10;  --resolution R         视频分辨率，例如 720p&#10;  --duration S           视频时长（秒）&#10;  --watermark            添加水印&#10;  --no-watermark         不加水印&#10;  --extra-json JSON      当前模式的高级 JSON，例如 '{&quot;seed&quot;:1}'&#10;  --jsonl                每完成一次尝试，在标准输出打印一行 JSON（运行记录中的尝试行），代替结果路径；日志始终在标准错误&#10;  --estimate             只估算：打印预计的图片数或视频 tokens 与估算费用，不发送任何请求&#10;%2  --recover              找回输出目录中未取回的视频任务（同窗口的“找回视频”）&#10;  --retry-failed         重跑输出目录上次运行中未成功的尝试（同窗口的“重试失败项”）&#10;  --finish-drafts        由输出目录中 7 天内的草稿生成成片（分辨率取 --resolution）&#10;  --stop-after-drafts    故事表：只做每个镜头的草稿，选定后（“选用”列）再运行同一表做成片&#10;  --var NAME=A,B,…       提示词模板 {NAME} 的取值（或 NAME=@列表.txt，每行一个），可重复&#10;  --in-step              各变量逐行对应（第 1 个配第 1 个），不做交叉组合&#10;  --axis KEY=A,B,…       对比轴：model、size、seed、duration、ratio、resolution、guidance或变量名，可重复&#10;  -h, --help             显示本帮助&#10;  -V, --version          显示版本&#10;&#10;Ctrl+C 一次：不再开始新的尝试，进行中的在停止点结束后退出；两次（或 SIGTERM）：立即放弃，不留半成品文件。&#10;&#10;退出码：0 全部成功；1 有失败的尝试；2 选项或输入有误；130 被 Ctrl+C 停止；143 被 SIGTERM 放弃。&#10;&#10;示例：&#10;  图片编辑：lumitrel-batch --mode 图片编辑 --urls 源图.txt --prompt &quot;换成白色背景&quot; --out ./结果&#10;  图片生成：lumitrel-batch --mode 图片生成 --prompts 提示词.txt --count 2 --concurrency 8 --size 2048x2048&#10;  视频生成：lumitrel-batch --mode 视频生成 --prompt &quot;镜头缓慢推进&quot; --ratio 16:9 --duration 5 --out ./视频&#10;">
-        <location filename="src/batch/batch_options.cpp"/>
+    <message id="用法：lumitrel-batch [选项]">
+        <location filename="src/batch/help_pages.cpp"/>
         <source></source>
-        <translation>用法：lumitrel-batch [选项]
-
-不打开窗口，按设置文件（与 Lumitrel 窗口相同）跑一批任务后退出；选项覆盖设置文件中的值。
-Key 取自环境变量 ARK_API_KEY，没有时取窗口保存在系统凭据存储中的 Key。
-
-选项：
-  --settings FILE        使用另一个设置文件（默认：~/AppData/Roaming/Corvanta/settings.json）
-  --mode MODE            图片编辑 | 图片生成 | 视频生成（也可写 edit | image | video）
-  --model ID             模型 ID（或窗口中显示的方案名）
-  --site SITE            cn（中国站）| intl（国际站）| 完整的 Base URL
-  --urls FILE_OR_TEXT    图片 URL 或 URL TXT（图片编辑的源图；视频生成的首帧图，即图生视频）
-  --prompts FILE         提示词 TXT，每行一条（- 为标准输入；--urls、--table 同样可用 -）
-  --prompt TEXT          一条提示词，可重复（-- 之后的每个参数也是一条提示词）
-  --table FILE           任务表（CSV，每行一个任务：提示词、图片、尺寸、种子、数量、文件名…）
-%1  --size WxH             图片生成尺寸，例如 2048x2048
-  --ratio R              视频比例，例如 16:9
-  --resolution R         视频分辨率，例如 720p
-  --duration S           视频时长（秒）
-  --watermark            添加水印
-  --no-watermark         不加水印
-  --extra-json JSON      当前模式的高级 JSON，例如 '{"seed":1}'
-  --jsonl                每完成一次尝试，在标准输出打印一行 JSON（运行记录中的尝试行），代替结果路径；日志始终在标准错误
-  --estimate             只估算：打印预计的图片数或视频 tokens 与估算费用，不发送任何请求
-%2  --recover              找回输出目录中未取回的视频任务（同窗口的“找回视频”）
-  --retry-failed         重跑输出目录上次运行中未成功的尝试（同窗口的“重试失败项”）
-  --finish-drafts        由输出目录中 7 天内的草稿生成成片（分辨率取 --resolution）
-  --stop-after-drafts    故事表：只做每个镜头的草稿，选定后（“选用”列）再运行同一表做成片
-  --var NAME=A,B,…       提示词模板 {NAME} 的取值（或 NAME=@列表.txt，每行一个），可重复
-  --in-step              各变量逐行对应（第 1 个配第 1 个），不做交叉组合
-  --axis KEY=A,B,…       对比轴：model、size、seed、duration、ratio、resolution、guidance或变量名，可重复
-  -h, --help             显示本帮助
-  -V, --version          显示版本
-
-Ctrl+C 一次：不再开始新的尝试，进行中的在停止点结束后退出；两次（或 SIGTERM）：立即放弃，不留半成品文件。
-
-退出码：0 全部成功；1 有失败的尝试；2 选项或输入有误；130 被 Ctrl+C 停止；143 被 SIGTERM 放弃。
-
-示例：
-  图片编辑：lumitrel-batch --mode 图片编辑 --urls 源图.txt --prompt "换成白色背景" --out ./结果
-  图片生成：lumitrel-batch --mode 图片生成 --prompts 提示词.txt --count 2 --concurrency 8 --size 2048x2048
-  视频生成：lumitrel-batch --mode 视频生成 --prompt "镜头缓慢推进" --ratio 16:9 --duration 5 --out ./视频
-</translation>
+        <translation>用法：lumitrel-batch [选项]</translation>
     </message>
     <message id="用相同设置再生成">
         <location filename="src/ui/results_window.cpp"/>
@@ -3565,7 +3647,7 @@ Ctrl+C 一次：不再开始新的尝试，进行中的在停止点结束后退�
         <translation>由 %1 个草稿生成成片</translation>
     </message>
     <message id="由服务优化提示词（优化后的提示词记入日志、CSV 与元数据）">
-        <location filename="src/engine/form/setting_table.cpp"/>
+        <location filename="src/batch/option_table.cpp"/>
         <source></source>
         <translation>由服务优化提示词（优化后的提示词记入日志、CSV 与元数据）</translation>
     </message>
@@ -3573,6 +3655,11 @@ Ctrl+C 一次：不再开始新的尝试，进行中的在停止点结束后退�
         <location filename="src/ui/input_pages.cpp"/>
         <source></source>
         <translation>由服务改写提示词；改写后的提示词记入日志、CSV 与元数据</translation>
+    </message>
+    <message id="由输出目录中 7 天内的草稿生成成片（分辨率取 --resolution）">
+        <location filename="src/batch/option_table.cpp"/>
+        <source></source>
+        <translation>由输出目录中 7 天内的草稿生成成片（分辨率取 --resolution）</translation>
     </message>
     <message id="由输出目录中 7 天内的草稿生成成片（分辨率取当前设置）">
         <location filename="src/ui/run_card.cpp"/>
@@ -3585,7 +3672,7 @@ Ctrl+C 一次：不再开始新的尝试，进行中的在停止点结束后退�
         <translation>界面、日志与输出文件的语言；重新启动 Lumitrel 后生效</translation>
     </message>
     <message id="界面与输出的语言：zh、en 或 auto（跟随系统）">
-        <location filename="src/engine/form/setting_table.cpp"/>
+        <location filename="src/batch/option_table.cpp"/>
         <source></source>
         <translation>界面与输出的语言：zh、en 或 auto（跟随系统）</translation>
     </message>
@@ -3620,12 +3707,12 @@ Ctrl+C 一次：不再开始新的尝试，进行中的在停止点结束后退�
         <translation>磁盘读写错误</translation>
     </message>
     <message id="示例：">
-        <location filename="src/batch/batch_options.cpp"/>
+        <location filename="src/batch/help_pages.cpp"/>
         <source></source>
         <translation>示例：</translation>
     </message>
     <message id="离线任务的时限（1 到 72 小时，默认 48）">
-        <location filename="src/engine/form/setting_table.cpp"/>
+        <location filename="src/batch/option_table.cpp"/>
         <source></source>
         <translation>离线任务的时限（1 到 72 小时，默认 48）</translation>
     </message>
@@ -3816,7 +3903,7 @@ Ctrl+C 一次：不再开始新的尝试，进行中的在停止点结束后退�
         <translation>结果</translation>
     </message>
     <message id="结果文件名模板：{源文件名} {提示词前缀} {种子} {序号} {模型}（留空为默认）">
-        <location filename="src/engine/form/setting_table.cpp"/>
+        <location filename="src/batch/option_table.cpp"/>
         <source></source>
         <translation>结果文件名模板：{源文件名} {提示词前缀} {种子} {序号} {模型}（留空为默认）</translation>
     </message>
@@ -4004,7 +4091,7 @@ Ctrl+C 一次：不再开始新的尝试，进行中的在停止点结束后退�
         <translation>视频tokens</translation>
     </message>
     <message id="视频任务优先级（Seedance 2.0、2.0 fast）">
-        <location filename="src/engine/form/setting_table.cpp"/>
+        <location filename="src/batch/option_table.cpp"/>
         <source></source>
         <translation>视频任务优先级（Seedance 2.0、2.0 fast）</translation>
     </message>
@@ -4048,6 +4135,11 @@ Ctrl+C 一次：不再开始新的尝试，进行中的在停止点结束后退�
         <source></source>
         <translation>视频先用“推荐质量”；想试新能力再去高级区碰实验方案。</translation>
     </message>
+    <message id="视频分辨率，例如 720p">
+        <location filename="src/batch/option_table.cpp"/>
+        <source></source>
+        <translation>视频分辨率，例如 720p</translation>
+    </message>
     <message id="视频完成：">
         <location filename="src/engine/run/attempt_runner.cpp"/>
         <source></source>
@@ -4066,10 +4158,20 @@ Ctrl+C 一次：不再开始新的尝试，进行中的在停止点结束后退�
         <source></source>
         <translation>视频带同步音频（约两倍费用）</translation>
     </message>
+    <message id="视频时长（秒）">
+        <location filename="src/batch/option_table.cpp"/>
+        <source></source>
+        <translation>视频时长（秒）</translation>
+    </message>
     <message id="视频模型需写明时长范围，如 [4, 15]">
         <location filename="src/catalogue/model_table.cpp"/>
         <source></source>
         <translation>视频模型需写明时长范围，如 [4, 15]</translation>
+    </message>
+    <message id="视频比例，例如 16:9">
+        <location filename="src/batch/option_table.cpp"/>
+        <source></source>
+        <translation>视频比例，例如 16:9</translation>
     </message>
     <message id="视频生成">
         <location filename="src/catalogue/catalogue.h"/>
@@ -4137,7 +4239,7 @@ Ctrl+C 一次：不再开始新的尝试，进行中的在停止点结束后退�
         <translation>视频生成（稳定备选）</translation>
     </message>
     <message id="视频离线生成（service_tier=flex，约半价，可能需数小时）">
-        <location filename="src/engine/form/setting_table.cpp"/>
+        <location filename="src/batch/option_table.cpp"/>
         <source></source>
         <translation>视频离线生成（service_tier=flex，约半价，可能需数小时）</translation>
     </message>
@@ -4297,7 +4399,7 @@ Ctrl+C 一次：不再开始新的尝试，进行中的在停止点结束后退�
         <translation>费用上限应为不小于 0 的数字（留空表示不限）</translation>
     </message>
     <message id="费用上限（价格表的币种）：预计费用高于上限时不开始（退出码 2）；运行中已用费用达到上限后不再开始新的尝试">
-        <location filename="src/engine/form/setting_table.cpp"/>
+        <location filename="src/batch/option_table.cpp"/>
         <source></source>
         <translation>费用上限（价格表的币种）：预计费用高于上限时不开始（退出码 2）；运行中已用费用达到上限后不再开始新的尝试</translation>
     </message>
@@ -4462,7 +4564,7 @@ Ctrl+C 一次：不再开始新的尝试，进行中的在停止点结束后退�
         <translation>追加模板</translation>
     </message>
     <message id="退出码：">
-        <location filename="src/batch/batch_options.cpp"/>
+        <location filename="src/batch/help_pages.cpp"/>
         <source></source>
         <translation>退出码：</translation>
     </message>
@@ -4557,7 +4659,7 @@ Ctrl+C 一次：不再开始新的尝试，进行中的在停止点结束后退�
         <translation>透明背景需要输出格式 png</translation>
     </message>
     <message id="透明背景（Seedream 5.5，须配合 --output-format png）">
-        <location filename="src/engine/form/setting_table.cpp"/>
+        <location filename="src/batch/option_table.cpp"/>
         <source></source>
         <translation>透明背景（Seedream 5.5，须配合 --output-format png）</translation>
     </message>
@@ -4620,6 +4722,11 @@ Ctrl+C 一次：不再开始新的尝试，进行中的在停止点结束后退�
         <location filename="src/engine/run/run_engine.cpp"/>
         <source></source>
         <translation>重试时不生成音频（%1 项）</translation>
+    </message>
+    <message id="重跑输出目录上次运行中未成功的尝试（同窗口的“重试失败项”）">
+        <location filename="src/batch/option_table.cpp"/>
+        <source></source>
+        <translation>重跑输出目录上次运行中未成功的尝试（同窗口的“重试失败项”）</translation>
     </message>
     <message id="错误">
         <location filename="src/ui/key_site_panel.cpp"/>

@@ -1,4 +1,5 @@
 #include "batch/batch_options.h"
+#include "batch/option_table.h"
 #include "catalogue/tx.h"
 
 #include "catalogue/language.h"
@@ -32,33 +33,6 @@
 namespace lumitrel {
 
 namespace {
-
-// Options that take a value, and where it goes.
-std::optional<QString> BatchOptions::*value_option(const QString& name) {
-  static const std::map<QString, std::optional<QString> BatchOptions::*> table{
-      {QStringLiteral("--mode"), &BatchOptions::mode},
-      {QStringLiteral("--model"), &BatchOptions::model},
-      {QStringLiteral("--site"), &BatchOptions::site},
-      {QStringLiteral("--urls"), &BatchOptions::urls},
-      {QStringLiteral("--prompts"), &BatchOptions::prompts_file},
-      {QStringLiteral("--size"), &BatchOptions::size},
-      {QStringLiteral("--ratio"), &BatchOptions::ratio},
-      {QStringLiteral("--resolution"), &BatchOptions::resolution},
-      {QStringLiteral("--duration"), &BatchOptions::duration},
-      {QStringLiteral("--extra-json"), &BatchOptions::extra_json},
-      {QStringLiteral("--table"), &BatchOptions::table},
-  };
-  auto it = table.find(name);
-  return it == table.end() ? nullptr : it->second;
-}
-
-// The row of the setting table that an option sets; nullptr when none does.
-const Setting* setting_option(const QString& name) {
-  for (const Setting& s : setting_table()) {
-    if (s.option && name == QLatin1String(s.option)) return &s;
-  }
-  return nullptr;
-}
 
 qint64 whole_number(const QString& option, const QString& text, qint64 lo, qint64 hi) {
   bool ok = false;
@@ -150,51 +124,19 @@ BatchOptions parse_batch_options(const QStringList& args) {
       for (++i; i < args.size(); ++i) o.prompts << args[i];
       break;
     }
-    if (arg == QStringLiteral("--help") || arg == QStringLiteral("-h")) {
-      flag(o.help);
-    } else if (arg == QStringLiteral("--version") || arg == QStringLiteral("-V")) {
-      flag(o.version);
-    } else if (arg == QStringLiteral("--completion")) {
-      o.completion = take_value();  // the package's shell completion, made at build time
-    } else if (arg == QStringLiteral("--man-page")) {
-      flag(o.man_page);  // the package's manual page, made at build time
-    } else if (arg == QStringLiteral("--jsonl")) {
-      flag(o.jsonl);
-    } else if (arg == QStringLiteral("--recover")) {
-      flag(o.recover);
-    } else if (arg == QStringLiteral("--estimate")) {
-      flag(o.estimate);
-    } else if (arg == QStringLiteral("--retry-failed")) {
-      flag(o.retry_failed);
-    } else if (arg == QStringLiteral("--finish-drafts")) {
-      flag(o.finish_drafts);
-    } else if (arg == QStringLiteral("--stop-after-drafts")) {
-      flag(o.stop_after_drafts);
-    } else if (arg == QStringLiteral("--in-step")) {
-      flag(o.in_step);
-    } else if (arg == QStringLiteral("--var")) {
-      o.vars << take_value();
-    } else if (arg == QStringLiteral("--axis")) {
-      o.axes << take_value();
-    } else if (const Setting* setting = setting_option(arg)) {
-      const QString key = QString::fromUtf8(setting->key);
-      if (setting->option_value) {
-        o.settings[key] = take_value();
-      } else {
-        bool on = false;
-        flag(on);
-        o.settings[key] = QStringLiteral("true");
-      }
-    } else if (arg == QStringLiteral("--watermark") || arg == QStringLiteral("--no-watermark")) {
-      bool unused = false;
-      flag(unused);
-      o.watermark = arg == QStringLiteral("--watermark");
-    } else if (arg == QStringLiteral("--settings")) {
-      o.settings_file = take_value();
-    } else if (arg == QStringLiteral("--prompt")) {
-      o.prompts << take_value();
-    } else if (auto field = value_option(arg)) {
-      o.*field = take_value();
+    const BatchOption* option = find_batch_option(arg);
+    if (option && !option->value) {
+      bool on = false;
+      flag(on);
+      if (option->flag) o.*(option->flag) = true;
+      if (option->choice) o.*(option->choice) = option->choice_value;
+      if (option->setting) o.settings[QString::fromUtf8(option->setting)] = QStringLiteral("true");
+    } else if (option) {
+      const QString value = take_value();
+      if (option->text) o.*(option->text) = value;
+      if (option->plain) o.*(option->plain) = value;
+      if (option->list) (o.*(option->list)) << value;
+      if (option->setting) o.settings[QString::fromUtf8(option->setting)] = value;
     } else if (arg.startsWith(u'-')) {
       throw ArkError(tx("未知选项：%1").arg(arg));
     } else {
@@ -330,12 +272,22 @@ void apply_inputs(const BatchOptions& o, const QString& mode, Form& form) {
   }
 }
 
-// The options of the setting table, each checked by its row's kind and bounds.
+// The option that sets a setting's row; its key when none does.
+QString option_of_setting(const char* key) {
+  for (const BatchOption& b : batch_option_table()) {
+    if (b.setting && QLatin1String(b.setting) == QLatin1String(key))
+      return QString::fromUtf8(b.name);
+  }
+  return QString::fromUtf8(key);
+}
+
+// The options that set a row of the setting table, each checked by its
+// row's kind and bounds, in the table's order.
 void apply_setting_options(const BatchOptions& o, Form& form) {
   for (const Setting& s : setting_table()) {
     auto given = o.settings.find(QString::fromUtf8(s.key));
     if (given == o.settings.end()) continue;
-    const QString option = QString::fromUtf8(s.option);
+    const QString option = option_of_setting(s.key);
     const QString& text = given->second;
     FormValue& value = form.*(s.member);
     switch (s.kind) {
@@ -387,175 +339,6 @@ QStringList apply_batch_options(const BatchOptions& o, Form& form) {
     extra.set_text(*o.extra_json);
   }
   return notes;
-}
-
-namespace {
-
-// "  --count N              每条生成次数", a line for each option of the setting
-// table from `first` through `last` (nullptr: through the table's end, where
-// a new setting's option lands), in the table's order.
-QString setting_option_lines(const char* first, const char* last) {
-  QString lines;
-  bool on = false;
-  for (const Setting& s : setting_table()) {
-    if (!s.option) continue;
-    on = on || QLatin1String(s.key) == QLatin1String(first);
-    if (!on) continue;
-    QString head = QStringLiteral("  ") + QString::fromUtf8(s.option);
-    if (s.option_value) head += u' ' + QString::fromUtf8(s.option_value);
-    lines += head.leftJustified(25) + tx(s.help) + u'\n';
-    if (last && QLatin1String(s.key) == QLatin1String(last)) break;
-  }
-  return lines;
-}
-
-}  // namespace
-
-QString batch_help_text() {
-  return tx("用法：lumitrel-batch [选项]\n"
-            "\n"
-            "不打开窗口，按设置文件（与 Lumitrel "
-            "窗口相同）跑一批任务后退出；选项覆盖设置文件中的值。\n"
-            "Key 取自环境变量 ARK_API_KEY，没有时取窗口保存在系统凭据存储中的 Key。\n"
-            "\n"
-            "选项：\n"
-            "  --settings FILE        "
-            "使用另一个设置文件（默认：~/AppData/Roaming/Corvanta/settings.json）\n"
-            "  --mode MODE            图片编辑 | 图片生成 | 视频生成（也可写 edit | image | "
-            "video）\n"
-            "  --model ID             模型 ID（或窗口中显示的方案名）\n"
-            "  --site SITE            cn（中国站）| intl（国际站）| 完整的 Base URL\n"
-            "  --urls FILE_OR_TEXT    图片 URL 或 URL "
-            "TXT（图片编辑的源图；视频生成的首帧图，即图生视频）\n"
-            "  --prompts FILE         提示词 TXT，每行一条（- 为标准输入；--urls、--table "
-            "同样可用 -）\n"
-            "  --prompt TEXT          一条提示词，可重复（-- 之后的每个参数也是一条提示词）\n"
-            "  --table FILE           "
-            "任务表（CSV，每行一个任务：提示词、图片、尺寸、种子、数量、文件名…）\n"
-            "%1"
-            "  --size WxH             图片生成尺寸，例如 2048x2048\n"
-            "  --ratio R              视频比例，例如 16:9\n"
-            "  --resolution R         视频分辨率，例如 720p\n"
-            "  --duration S           视频时长（秒）\n"
-            "  --watermark            添加水印\n"
-            "  --no-watermark         不加水印\n"
-            "  --extra-json JSON      当前模式的高级 JSON，例如 '{\"seed\":1}'\n"
-            "  --jsonl                每完成一次尝试，在标准输出打印一行 "
-            "JSON（运行记录中的尝试行），代替结果路径；日志始终在标准错误\n"
-            "  --estimate             只估算：打印预计的图片数或视频 tokens "
-            "与估算费用，不发送任何请求\n"
-            "%2"
-            "  --recover              找回输出目录中未取回的视频任务（同窗口的“找回视频”）\n"
-            "  --retry-failed         重跑输出目录上次运行中未成功的尝试（同窗口的“重试失败项”）\n"
-            "  --finish-drafts        由输出目录中 7 天内的草稿生成成片（分辨率取 --resolution）\n"
-            "  --stop-after-drafts    "
-            "故事表：只做每个镜头的草稿，选定后（“选用”列）再运行同一表做成片\n"
-            "  --var NAME=A,B,…       提示词模板 {NAME} 的取值（或 "
-            "NAME=@列表.txt，每行一个），可重复\n"
-            "  --in-step              各变量逐行对应（第 1 个配第 1 个），不做交叉组合\n"
-            "  --axis KEY=A,B,…       "
-            "对比轴：model、size、seed、duration、ratio、resolution、guidance"
-            "或变量名，可重复\n"
-            "  -h, --help             显示本帮助\n"
-            "  -V, --version          显示版本\n"
-            "\n"
-            "Ctrl+C 一次：不再开始新的尝试，进行中的在停止点结束后退出；两次（或 "
-            "SIGTERM）：立即放弃，不留半成品文件。\n"
-            "\n"
-            "退出码：0 全部成功；1 有失败的尝试；2 选项或输入有误；130 被 Ctrl+C 停止；143 被 "
-            "SIGTERM "
-            "放弃。\n"
-            "\n"
-            "示例：\n"
-            "  图片编辑：lumitrel-batch --mode 图片编辑 --urls 源图.txt --prompt \"换成白色背景\" "
-            "--out "
-            "./结果\n"
-            "  图片生成：lumitrel-batch --mode 图片生成 --prompts 提示词.txt --count 2 "
-            "--concurrency 8 "
-            "--size 2048x2048\n"
-            "  视频生成：lumitrel-batch --mode 视频生成 --prompt \"镜头缓慢推进\" --ratio 16:9 "
-            "--duration 5 --out ./视频\n")
-      .arg(setting_option_lines("outdir", "concurrency"),
-           setting_option_lines("max_cost", nullptr));
-}
-
-QString batch_completion(const QString& shell) {
-  // The options as the help lists them; those that take a file complete files.
-  const QRegularExpression option(QStringLiteral("^  (?:-\\w, )?(--[\\w-]+)(?: ([A-Z_]+))?"));
-  QStringList all, files;
-  for (const QString& line : batch_help_text().split(u'\n')) {
-    const auto m = option.match(line);
-    if (!m.hasMatch()) continue;
-    all << m.captured(1);
-    if (m.captured(2).startsWith(QStringLiteral("FILE"))) files << m.captured(1);
-  }
-  all << QStringLiteral("-V") << QStringLiteral("-h");
-  if (shell == QStringLiteral("zsh")) {
-    QString out = QStringLiteral("#compdef lumitrel-batch\n_arguments");
-    for (const QString& o : all)
-      out += QStringLiteral(" \\\n  '%1%2'")
-                 .arg(o, files.contains(o) ? QStringLiteral(":file:_files") : QString());
-    return out + u'\n';
-  }
-  return QStringLiteral(
-             "# bash completion for lumitrel-batch\n"
-             "_lumitrel_batch() {\n"
-             "  local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD-1]}\n"
-             "  case $prev in\n    %1) COMPREPLY=($(compgen -f -- \"$cur\")); return ;;\n"
-             "    --mode) COMPREPLY=($(compgen -W \"edit image video\" -- \"$cur\")); return ;;\n"
-             "  esac\n"
-             "  COMPREPLY=($(compgen -W \"%2\" -- \"$cur\"))\n"
-             "}\n"
-             "complete -F _lumitrel_batch lumitrel-batch\n")
-      .arg(files.join(u'|'), all.join(u' '));
-}
-
-QString batch_man_page(const QString& version) {
-  // The help text is the options' one source: its sections become the
-  // page's, each option line an entry, the lines under it its text.
-  auto roff = [](QString text) {
-    text.replace(u'\\', QStringLiteral("\\e"));
-    text.replace(u'-', QStringLiteral("\\-"));
-    if (text.startsWith(u'.') || text.startsWith(u'\'')) text.prepend(QStringLiteral("\\&"));
-    return text;
-  };
-  const QStringList lines = batch_help_text().split(u'\n');
-  QString out = QStringLiteral(
-                    ".TH LUMITREL-BATCH 1 \"\" \"lumitrel %1\" \"User Commands\"\n.ad l\n.nh\n"
-                    ".SH NAME\nlumitrel\\-batch \\- run a batch of Ark image and video jobs "
-                    "without a window\n.SH SYNOPSIS\n.B lumitrel\\-batch\n[\\fIOPTIONS\\fR]\n"
-                    ".SH DESCRIPTION\n")
-                    .arg(version);
-  const QRegularExpression option(
-      QStringLiteral("^  ((?:-\\w, )?--[\\w-]+(?: [^ ]+)?)\\s{2,}(.*)$"));
-  bool options = false;
-  for (qsizetype i = 1; i < lines.size(); ++i) {
-    const QString& line = lines[i];
-    if (line.trimmed().isEmpty()) {
-      out += QStringLiteral(".PP\n");
-      continue;
-    }
-    if (line == tx("选项：")) {
-      out += QStringLiteral(".SH OPTIONS\n");
-      options = true;
-      continue;
-    }
-    if (line.startsWith(tx("示例：")) || line.startsWith(tx("退出码："))) {
-      options = false;
-      out += line.startsWith(tx("示例：")) ? QStringLiteral(".SH EXAMPLES\n")
-                                           : QStringLiteral(".SH EXIT STATUS\n") +
-                                                 roff(line.mid(tx("退出码：").size())) + u'\n';
-      continue;
-    }
-    if (const auto m = option.match(line); options && m.hasMatch()) {
-      out += QStringLiteral(".TP\n\\fB") + roff(m.captured(1)) + QStringLiteral("\\fR\n") +
-             roff(m.captured(2).trimmed()) + u'\n';
-      continue;
-    }
-    out += roff(line.trimmed()) + u'\n';
-  }
-  out += QStringLiteral(".SH SEE ALSO\n.BR lumitrel (1),\n.BR lumitrel\\-sandbox (1)\n");
-  return out;
 }
 
 }  // namespace lumitrel

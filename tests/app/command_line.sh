@@ -39,4 +39,62 @@ COMP_WORDS=(lumitrel-batch --mo); COMP_CWORD=1; _lumitrel_batch
   fail "completion of --mo gave: ${COMPREPLY[*]}"
 COMP_WORDS=(lumitrel-batch --mode i); COMP_CWORD=2; _lumitrel_batch
 [[ "${COMPREPLY[*]}" == image ]] || fail "completion of --mode i gave: ${COMPREPLY[*]}"
+# Each option's values, whole or begun, and as --option=value.
+expect() {  # expect "WORDS…" "WANTED…", in any order
+  local words=$1 wanted=$2
+  read -ra COMP_WORDS <<<"$words"
+  [[ $words == *" " ]] && COMP_WORDS+=("")
+  COMP_CWORD=$((${#COMP_WORDS[@]} - 1))
+  COMPREPLY=()
+  _lumitrel_batch
+  local got want
+  got=$(printf '%s\n' "${COMPREPLY[@]}" | LC_ALL=C sort | paste -sd' ')
+  want=$(tr ' ' '\n' <<<"$wanted" | LC_ALL=C sort | paste -sd' ')
+  [[ $got == "$want" ]] || fail "completion of '$words' gave: $got (not $want)"
+}
+expect "lumitrel-batch --mode " "edit image video"
+expect "lumitrel-batch --site " "cn intl"
+expect "lumitrel-batch --site i" "intl"
+expect "lumitrel-batch --lang " "zh en auto"
+expect "lumitrel-batch --lang e" "en"
+expect "lumitrel-batch --output-format " "png jpeg"
+expect "lumitrel-batch --output-format j" "jpeg"
+expect "lumitrel-batch --optimize-prompt " "standard fast"
+expect "lumitrel-batch --task-type e" "edit extend"
+expect "lumitrel-batch --output-format = " "png jpeg"
+expect "lumitrel-batch --mode = v" "video"
+expect "lumitrel-batch --prompt " ""
+expect "lumitrel-batch --mode image --out" "--out --output-format"
+expect "lumitrel-batch --tra" "--transparent"
+# Folders for --out, files for --table, in the folder the shell is in.
+here=$(mktemp -d) || fail mktemp
+trap 'rm -rf "$here"' EXIT
+mkdir "$here/结果" "$here/runs"
+touch "$here/rows.csv" "$here/runs.txt"
+cd "$here" || fail cd
+expect "lumitrel-batch --out " "runs 结果"
+expect "lumitrel-batch --out r" "runs"
+expect "lumitrel-batch --table r" "rows.csv runs runs.txt"
+cd - >/dev/null || fail cd
+# The zsh completion offers the same values, driven in an interactive zsh
+# (scripts/setup --tests installs it).
+command -v zsh >/dev/null || fail "zsh is not installed (scripts/setup --tests)"
+zdir=$(mktemp -d) || fail mktemp
+trap 'rm -rf "$here" "$zdir"' EXIT
+"$batch" --completion zsh >"$zdir/_lumitrel-batch" || fail "zsh completion"
+mkdir "$here/done"
+zexpect() {  # zexpect "LINE" "WANTED…", in any order
+  local got want
+  got=$(zsh "$(dirname "$0")/zsh_completion.zsh" "$zdir" "$here" "$1" | LC_ALL=C sort | paste -sd' ')
+  want=$(tr ' ' '\n' <<<"$2" | LC_ALL=C sort | paste -sd' ')
+  [[ $got == "$want" ]] || fail "zsh completion of '$1' gave: $got (not $want)"
+}
+zexpect "--mode " "edit image video"
+zexpect "--site " "cn intl"
+zexpect "--lang " "zh en auto"
+zexpect "--output-format " "png jpeg"
+zexpect "--out " "done/ runs/ 结果/"
+zexpect "--mode=" "edit image video"
+[[ $(zsh "$(dirname "$0")/zsh_completion.zsh" "$zdir" "$here" "--site i") == "lumitrel-batch --site intl " ]] ||
+  fail "zsh completion of --site i"
 echo ok

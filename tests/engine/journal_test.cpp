@@ -67,6 +67,54 @@ class JournalTest : public EngineFixture {
   void write_journal(const QByteArray& text) { TempDir::write(out.file(kJournalFileName), text); }
 };
 
+// A line's kind is read once, into the one enum every reader compares: its
+// word however the line spells it, a later version's kind as none of ours,
+// and a line without its kind's fields as no line of that kind.
+TEST(JournalLineKinds, EachWordIsOneKindHoweverItIsSpelled) {
+  using journal_fields::LineKind;
+  std::set<std::string_view> words;
+  for (LineKind kind : journal_fields::kLineKinds) {
+    const std::string_view word = journal_fields::line_kind_word(kind);
+    EXPECT_FALSE(word.empty());
+    EXPECT_TRUE(words.insert(word).second) << word;
+    EXPECT_EQ(journal_fields::parse_line_kind(word), kind) << word;
+  }
+  EXPECT_EQ(words.size(), 12u);
+  for (const char* other : {"", "Attempt", "attempts", "note", "run "})
+    EXPECT_EQ(journal_fields::parse_line_kind(other), LineKind::Other) << other;
+
+  const struct {
+    const char* line;
+    LineKind kind;
+    bool whole;  // with the fields every line of its kind has
+  } rows[] = {
+      {R"({"type":"attempt","run":"r","job":1,"rep":1,"state":"ok"})", LineKind::Attempt, true},
+      {R"({"type":"\u0061ttempt","run":"r","job":1,"rep":1,"state":"ok"})", LineKind::Attempt,
+       true},
+      {R"({"type":"attempt"})", LineKind::Attempt, false},
+      {R"({"type":"favourite","run":"r","job":2,"rep":1,"on":true})", LineKind::Favourite, true},
+      {R"({"type":"removed","run":"r","job":2,"rep":0})", LineKind::Removed, false},
+      {R"({"type":"summary","run":"r"})", LineKind::Summary, true},
+      {R"({"type":"note","said":"a later version's"})", LineKind::Other, true},
+  };
+  for (const auto& row : rows) {
+    json_scan::Object fields;
+    const JournalLine l = journal_line(0, row.line, fields);
+    EXPECT_EQ(l.fields != nullptr, row.whole) << row.line;
+    EXPECT_EQ(l.is(row.kind), row.whole) << row.line;
+    for (LineKind other : journal_fields::kLineKinds) {
+      if (other != row.kind) {
+        EXPECT_FALSE(l.is(other)) << row.line;
+      }
+    }
+    const std::optional<JournalEvent> e = parse_event(row.line);
+    EXPECT_EQ(e.has_value(), row.whole) << row.line;
+    if (e) {
+      EXPECT_EQ(e->line_kind, row.kind) << row.line;
+    }
+  }
+}
+
 TEST_F(JournalTest, AMixedRunIsRecordedAttemptByAttemptAndTheKeyNever) {
   serve_images_failing_on_bad();
   form.var_count.set_text("2");

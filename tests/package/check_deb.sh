@@ -46,6 +46,10 @@ if command -v man >/dev/null; then
   page=$(MANWIDTH=100 man -M "$root/usr/share/man" lumitrel-batch 2>/dev/null) ||
     { echo "man lumitrel-batch failed"; exit 1; }
   printf '%s\n' "$page" | grep -q -- '--max-cost' || { echo "the manual page lacks the options"; exit 1; }
+  page=$(MANWIDTH=100 man -M "$root/usr/share/man" lumitrel-sandbox 2>/dev/null) ||
+    { echo "man lumitrel-sandbox failed"; exit 1; }
+  printf '%s\n' "$page" | grep -q -- '^ *--log-requests file$' ||
+    { echo "the sandbox's manual page lacks its options"; exit 1; }
 fi
 [ -n "$(dpkg-deb -f "$deb" Description | sed -n 2p)" ] || { echo "no long description"; exit 1; }
 for program in lumitrel lumitrel-batch lumitrel-sandbox; do

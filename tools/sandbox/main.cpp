@@ -39,6 +39,7 @@
 
 #include "catalogue/language.h"
 #include "catalogue/tx.h"
+#include "sandbox_options.h"
 #include "service_rules.h"
 
 using Json = nlohmann::ordered_json;
@@ -1198,48 +1199,20 @@ int main(int argc, char** argv) {
   parser.setApplicationDescription(
       QStringLiteral("A local stand-in for the Ark API, for trying Lumitrel offline."));
   parser.addHelpOption();
-  QCommandLineOption port({QStringLiteral("p"), QStringLiteral("port")},
-                          QStringLiteral("API port (0: any free port)."), QStringLiteral("port"),
-                          QStringLiteral("18080"));
-  QCommandLineOption files_port(QStringLiteral("files-port"),
-                                QStringLiteral("Result-file port (0: any free port)."),
-                                QStringLiteral("port"), QStringLiteral("18081"));
-  QCommandLineOption task_seconds(QStringLiteral("task-seconds"),
-                                  QStringLiteral("How long a video task takes."),
-                                  QStringLiteral("seconds"), QStringLiteral("6"));
-  QCommandLineOption latency(QStringLiteral("latency"),
-                             QStringLiteral("Service time of an image request."),
-                             QStringLiteral("seconds"), QStringLiteral("0"));
-  QCommandLineOption max_running(
-      QStringLiteral("max-running"),
-      QStringLiteral("Running video tasks at most; more stay \"queued\" (0: no limit)."),
-      QStringLiteral("n"), QStringLiteral("0"));
-  QCommandLineOption ipm(
-      QStringLiteral("ipm"),
-      QStringLiteral("Image requests per sliding minute; more get 429 (0: no limit)."),
-      QStringLiteral("n"), QStringLiteral("0"));
-  QCommandLineOption request_log(
-      QStringLiteral("log-requests"),
-      QStringLiteral("Append every video task's request to FILE as a JSON line (inline images as "
-                     "their SHA-256)."),
-      QStringLiteral("file"));
-  QCommandLineOption unlist(
-      QStringLiteral("unlist"),
-      QStringLiteral("Serve a site that no longer lists these model ids (comma-separated): off "
-                     "/models, and requests naming them get 404."),
-      QStringLiteral("ids"));
-  QCommandLineOption language(QStringLiteral("lang"),
-                              QStringLiteral("Language of its own lines: zh, en or auto."),
-                              QStringLiteral("language"), QStringLiteral("auto"));
-  parser.addOptions(
-      {port, files_port, task_seconds, latency, max_running, ipm, request_log, unlist, language});
+  parser.addOptions(lumitrel::sandbox_command_line_options());
   parser.process(app);
-  if (!lumitrel::is_language_word(parser.value(language))) {
+  auto value = [&parser](const char* name) { return parser.value(QString::fromUtf8(name)); };
+  if (parser.isSet(QStringLiteral("man-page"))) {
+    std::printf("%s",
+                lumitrel::sandbox_man_page(QStringLiteral(LUMITREL_VERSION)).toUtf8().constData());
+    return 0;
+  }
+  if (!lumitrel::is_language_word(value("lang"))) {
     std::fprintf(stderr, "lumitrel-sandbox: --lang takes zh, en or auto: %s\n",
-                 qPrintable(parser.value(language)));
+                 qPrintable(value("lang")));
     return 2;
   }
-  lumitrel::install_language(app, lumitrel::language_for(parser.value(language)));
+  lumitrel::install_language(app, lumitrel::language_for(value("lang")));
 
   // Ctrl+C and SIGTERM are taken by a thread of their own, so the servers stop cleanly.
   sigset_t signals;
@@ -1249,14 +1222,14 @@ int main(int argc, char** argv) {
   pthread_sigmask(SIG_BLOCK, &signals, nullptr);
 
   Limits limits;
-  limits.latency_s = std::max(0.0, parser.value(latency).toDouble());
-  limits.max_running = std::max(0, parser.value(max_running).toInt());
-  limits.ipm = std::max(0, parser.value(ipm).toInt());
-  limits.request_log = parser.value(request_log).toStdString();
-  for (const QString& id : parser.value(unlist).split(u',', Qt::SkipEmptyParts))
+  limits.latency_s = std::max(0.0, value("latency").toDouble());
+  limits.max_running = std::max(0, value("max-running").toInt());
+  limits.ipm = std::max(0, value("ipm").toInt());
+  limits.request_log = value("log-requests").toStdString();
+  for (const QString& id : value("unlist").split(u',', Qt::SkipEmptyParts))
     limits.unlisted.push_back(id.trimmed().toStdString());
-  Sandbox sandbox(std::max(0.0, parser.value(task_seconds).toDouble()), make_video(), limits);
-  if (!sandbox.start(parser.value(port).toInt(), parser.value(files_port).toInt())) {
+  Sandbox sandbox(std::max(0.0, value("task-seconds").toDouble()), make_video(), limits);
+  if (!sandbox.start(value("port").toInt(), value("files-port").toInt())) {
     std::fprintf(stderr, "%s\n",
                  qPrintable(lumitrel::tx(
                      "无法监听端口（已被占用？），可用 --port 0 --files-port 0 任选空闲端口")));

@@ -1,8 +1,8 @@
 // Every stored setting, declared once: its key in the settings file (and the
 // keys older files used), the form value it fills, its kind, default and
-// bounds, and the lumitrel-batch option that sets it. Loading, saving, the
-// batch's options and their help read this table; adding a setting is one
-// row here and the one widget or option that shows it.
+// bounds. Loading, saving and the batch's options read this table; adding a
+// setting is one row here and the one widget that shows it, or the row of
+// lumitrel-batch's option table (src/batch/option_table.cpp) that sets it.
 #pragma once
 
 #include <QString>
@@ -39,11 +39,6 @@ struct Setting {
   qint64 min = 0, max = 0;
   bool clamped = false;
   FormValue Form::*area = nullptr;  // Prompt: the area it fills and is saved from
-  // lumitrel-batch: the option that sets it as is, the word for its value in
-  // --help (nullptr: a flag that sets it on), and its help line.
-  const char* option = nullptr;
-  const char* option_value = nullptr;
-  const char* help = nullptr;
 };
 
 // In file order: new settings go after the existing ones.

@@ -608,10 +608,17 @@ Json end_event(const QString& run, const QString& state, qint64 succeeded, qint6
 
 namespace {
 
+// The kind a line's "type" names, escapes and all.
+LineKind kind_of(const json_scan::Value& type) {
+  if (!type.escaped) return parse_line_kind(type.raw);
+  const std::string decoded = type.text();
+  return parse_line_kind(decoded);
+}
+
 // Whether a line of its kind holds what the program writes in every line of
 // that kind: a bare {"type":"attempt"} is no attempt, nor a task without an
 // id. A kind of a later version passes (the readers pass it by themselves).
-bool has_fields_of_kind(const json_scan::Object& j, const json_scan::Value& type) {
+bool has_fields_of_kind(const json_scan::Object& j, LineKind kind) {
   auto named = [&](const json_scan::Name& name) {
     const json_scan::Value v = j.get(name);
     return v.is_string() && !v.raw.empty();
@@ -620,28 +627,35 @@ bool has_fields_of_kind(const json_scan::Object& j, const json_scan::Value& type
     const std::optional<long long> n = j.get(name).integer();
     return n && *n > 0;
   };
-  std::string decoded;
-  std::string_view kind = type.raw;
-  if (type.escaped) kind = decoded = type.text();
-  if (kind == "attempt")
-    return named(field::kRun) && counted(field::kJob) && counted(field::kRep) &&
-           named(field::kState);
-  if (kind == "start" || kind == "favourite" || kind == "removed")
-    return named(field::kRun) && counted(field::kJob) && counted(field::kRep);
-  if (kind == "task")
-    return named(field::kRun) && counted(field::kJob) && counted(field::kRep) &&
-           named(field::kTaskId);
-  if (kind == "pick")
-    return named(field::kRun) && named(field::kName) && counted(field::kShot) &&
-           counted(field::kRep);
-  if (kind == "story") return named(field::kRun) && named(field::kName) && named(field::kFile);
-  if (kind == "send")
-    return named(field::kRun) && counted(field::kJob) && counted(field::kRep) &&
-           named(field::kMarker) && counted(field::kSent);
-  if (kind == "result")
-    return named(field::kRun) && counted(field::kJob) && counted(field::kRep) &&
-           named(field::kResultId);
-  if (kind == "run" || kind == "end" || kind == "summary") return named(field::kRun);
+  switch (kind) {
+    case LineKind::Attempt:
+      return named(field::kRun) && counted(field::kJob) && counted(field::kRep) &&
+             named(field::kState);
+    case LineKind::Start:
+    case LineKind::Favourite:
+    case LineKind::Removed:
+      return named(field::kRun) && counted(field::kJob) && counted(field::kRep);
+    case LineKind::Task:
+      return named(field::kRun) && counted(field::kJob) && counted(field::kRep) &&
+             named(field::kTaskId);
+    case LineKind::Pick:
+      return named(field::kRun) && named(field::kName) && counted(field::kShot) &&
+             counted(field::kRep);
+    case LineKind::Story:
+      return named(field::kRun) && named(field::kName) && named(field::kFile);
+    case LineKind::Send:
+      return named(field::kRun) && counted(field::kJob) && counted(field::kRep) &&
+             named(field::kMarker) && counted(field::kSent);
+    case LineKind::Result:
+      return named(field::kRun) && counted(field::kJob) && counted(field::kRep) &&
+             named(field::kResultId);
+    case LineKind::Run:
+    case LineKind::End:
+    case LineKind::Summary:
+      return named(field::kRun);
+    case LineKind::Other:
+      break;
+  }
   return true;
 }
 
@@ -653,7 +667,7 @@ std::optional<JournalEvent> parse_event(std::string_view text) {
   thread_local json_scan::Object j;
   if (!j.parse(text)) return std::nullopt;
   const json_scan::Value type = j.get(field::kType);
-  if (!type.is_string() || !has_fields_of_kind(j, type)) return std::nullopt;
+  if (!type.is_string() || !has_fields_of_kind(j, kind_of(type))) return std::nullopt;
   return event_of(j);
 }
 
@@ -662,26 +676,27 @@ std::optional<JournalEvent> event_of(const json_scan::Object& j) {
   if (!type.is_string()) return std::nullopt;
   JournalEvent e;
   e.type = type.qstring();
+  e.line_kind = kind_of(type);
   e.run = j.str(field::kRun);
   e.time = j.str(field::kTime);
   e.job = static_cast<int>(j.integer(field::kJob));
   e.rep = j.integer(field::kRep);
   e.task_id = j.str(field::kTaskId);
-  if (e.type == line_type::kTask) e.flex_expires_after = flex_seconds_of(j);
-  if (e.type == line_type::kStory) e.story_name = j.str(field::kName);
-  if (e.type == line_type::kTask) e.marker = j.str(field::kMarker);
-  if (e.type == line_type::kSend || e.type == line_type::kAttempt) {
+  if (e.line_kind == LineKind::Task) e.flex_expires_after = flex_seconds_of(j);
+  if (e.line_kind == LineKind::Story) e.story_name = j.str(field::kName);
+  if (e.line_kind == LineKind::Task) e.marker = j.str(field::kMarker);
+  if (e.line_kind == LineKind::Send || e.line_kind == LineKind::Attempt) {
     e.sent_at = std::max<qint64>(0, j.integer(field::kSent));
     e.marker = j.str(field::kMarker);
   }
   e.result_id = j.str(field::kResultId);
-  if (e.type == line_type::kResult) {
+  if (e.line_kind == LineKind::Result) {
     e.urls = j.strings(field::kUrls);
     e.expires = j.str(field::kExpires);
   }
   const json_scan::Value inputs = j.get(field::kInputs);
   if (inputs.kind == json_scan::Kind::Object) e.inputs = std::string(inputs.raw);
-  if (e.type == line_type::kRun) {
+  if (e.line_kind == LineKind::Run) {
     const json_scan::Value settings = j.get(field::kSettings);
     std::optional<Json> parsed;
     if (settings.kind == json_scan::Kind::Object) parsed = try_parse_json(settings.raw);
@@ -694,12 +709,12 @@ std::optional<JournalEvent> event_of(const json_scan::Object& j) {
                   parsed && parsed->is_object() ? std::move(*parsed) : Json::object()};
     e.kind = j.str(field::kKind);
     e.retry_of = j.str(field::kRetryOf);
-  } else if (e.type == line_type::kFavourite) {
+  } else if (e.line_kind == LineKind::Favourite) {
     e.favourite = j.flag(field::kOn);
-  } else if (e.type == line_type::kPick) {
+  } else if (e.line_kind == LineKind::Pick) {
     if (const QString story = j.str(field::kName); !story.isEmpty())
       e.story_pick = std::make_pair(story, static_cast<int>(j.integer(field::kShot)));
-  } else if (e.type == line_type::kAttempt) {
+  } else if (e.line_kind == LineKind::Attempt) {
     AttemptRecord& a = e.attempt;
     a.run = e.run;
     a.mode = j.str(field::kMode);
@@ -1060,8 +1075,10 @@ JournalLine journal_line(qint64 offset, std::string_view text, json_scan::Object
   l.line = text;
   if (fields.parse(text)) {
     const json_scan::Value type = fields.get(field::kType);
-    if (type.is_string() && has_fields_of_kind(fields, type)) {
+    const LineKind kind = type.is_string() ? kind_of(type) : LineKind::Other;
+    if (type.is_string() && has_fields_of_kind(fields, kind)) {
       l.type = type;
+      l.kind = kind;
       l.fields = &fields;
     }
   }

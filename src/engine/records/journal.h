@@ -24,6 +24,7 @@
 
 #include "catalogue/catalogue.h"
 #include "client/json_scan.h"
+#include "engine/records/journal_fields.h"
 #include "engine/records/usage.h"
 
 namespace lumitrel {
@@ -327,6 +328,7 @@ Json end_event(const QString& run, const QString& state, qint64 succeeded, qint6
 // One line read back: what every kind has, and what its kind adds.
 struct JournalEvent {
   QString type, run, time;  // "run", "start", "task", "attempt", "end", or a later kind
+  journal_fields::LineKind line_kind = journal_fields::LineKind::Other;  // what `type` names
   int job = 0;
   qint64 rep = 0;
   QString task_id;
@@ -369,12 +371,9 @@ struct JournalLine {
   // field its kind always has; every reader passes such a line by.
   const json_scan::Object* fields = nullptr;
   json_scan::Value type;  // a string: the line's "type", still escaped
-  // Of a kind named by a literal ("attempt"): compared with a size known when compiled.
-  template <size_t N>
-  bool is(const char (&kind)[N]) const {
-    return fields && !type.escaped && type.raw.size() == N - 1 &&
-           std::memcmp(type.raw.data(), kind, N - 1) == 0;
-  }
+  journal_fields::LineKind kind = journal_fields::LineKind::Other;  // what `type` names
+  // Of that kind (and with the fields every line of it has).
+  bool is(journal_fields::LineKind k) const { return fields && kind == k; }
 };
 JournalRead for_each_line_of(const QString& folder, qint64 from,
                              const std::function<void(const JournalLine&)>& line,

@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <algorithm>
+#include <string_view>
 
 #include "catalogue/catalogue.h"
 #include "engine/form/run_limits.h"
@@ -104,27 +105,94 @@ inline constexpr const char* kUrls = "urls";
 inline constexpr const char* kExpires = "expires";
 }  // namespace field
 
-// The kinds of line ("type").
+// The kinds of line, each written with its word as "type". Every reader
+// tells them apart by this enum; the words are spelled here alone.
+enum class LineKind {
+  Other,  // a kind of a later version (or none): the readers pass it by
+  Run,
+  Start,
+  Task,
+  Attempt,
+  End,
+  Summary,
+  // A story's shots joined into its one video.
+  Story,
+  // The take a shot's story went on from.
+  Pick,
+  // A result marked (or no longer marked) as a favourite in the gallery.
+  Favourite,
+  // A result whose files the gallery moved to the desktop's trash.
+  Removed,
+  // A paid creation about to be sent: written (on disk) before its request.
+  Send,
+  // An image answer's result links, kept until they are saved or expire: what
+  // a failed download is fetched again from instead of paying for a new image.
+  Result,
+};
+inline constexpr LineKind kLineKinds[] = {LineKind::Run,     LineKind::Start, LineKind::Task,
+                                          LineKind::Attempt, LineKind::End,   LineKind::Summary,
+                                          LineKind::Story,   LineKind::Pick,  LineKind::Favourite,
+                                          LineKind::Removed, LineKind::Send,  LineKind::Result};
+
+// The word a line of `kind` is written with; empty for Other.
+constexpr std::string_view line_kind_word(LineKind kind) {
+  switch (kind) {
+    case LineKind::Run:
+      return "run";
+    case LineKind::Start:
+      return "start";
+    case LineKind::Task:
+      return "task";
+    case LineKind::Attempt:
+      return "attempt";
+    case LineKind::End:
+      return "end";
+    case LineKind::Summary:
+      return "summary";
+    case LineKind::Story:
+      return "story";
+    case LineKind::Pick:
+      return "pick";
+    case LineKind::Favourite:
+      return "favourite";
+    case LineKind::Removed:
+      return "removed";
+    case LineKind::Send:
+      return "send";
+    case LineKind::Result:
+      return "result";
+    case LineKind::Other:
+      break;
+  }
+  return {};
+}
+
+// The kind a line's "type" (unescaped) names; Other for any other word.
+constexpr LineKind parse_line_kind(std::string_view word) {
+  for (LineKind kind : kLineKinds) {
+    if (line_kind_word(kind) == word) return kind;
+  }
+  return LineKind::Other;
+}
+
+// The words as the writers put them into a line.
 namespace line_type {
-inline const QString kRun = QStringLiteral("run");
-inline const QString kStart = QStringLiteral("start");
-inline const QString kTask = QStringLiteral("task");
-inline const QString kAttempt = QStringLiteral("attempt");
-inline const QString kEnd = QStringLiteral("end");
-inline const QString kSummary = QStringLiteral("summary");
-// A story's shots joined into its one video.
-inline const QString kStory = QStringLiteral("story");
-// The take a shot's story went on from.
-inline const QString kPick = QStringLiteral("pick");
-// A result marked (or no longer marked) as a favourite in the gallery.
-inline const QString kFavourite = QStringLiteral("favourite");
-// A result whose files the gallery moved to the desktop's trash.
-inline const QString kRemoved = QStringLiteral("removed");
-// A paid creation about to be sent: written (on disk) before its request.
-inline const QString kSend = QStringLiteral("send");
-// An image answer's result links, kept until they are saved or expire: what
-// a failed download is fetched again from instead of paying for a new image.
-inline const QString kResult = QStringLiteral("result");
+inline QString word(LineKind kind) {
+  const std::string_view w = line_kind_word(kind);
+  return QString::fromLatin1(w.data(), static_cast<qsizetype>(w.size()));
+}
+inline const QString kRun = word(LineKind::Run);
+inline const QString kStart = word(LineKind::Start);
+inline const QString kTask = word(LineKind::Task);
+inline const QString kAttempt = word(LineKind::Attempt);
+inline const QString kEnd = word(LineKind::End);
+inline const QString kSummary = word(LineKind::Summary);
+inline const QString kStory = word(LineKind::Story);
+inline const QString kPick = word(LineKind::Pick);
+inline const QString kFavourite = word(LineKind::Favourite);
+inline const QString kRemoved = word(LineKind::Removed);
+inline const QString kSend = word(LineKind::Send);
+inline const QString kResult = word(LineKind::Result);
 }  // namespace line_type
 
 inline QString str(const Json& object, const char* name) {

@@ -190,7 +190,7 @@ struct ReaderPrep {
 
 LineGist gist_of(const JournalLine& l) {
   LineGist g;
-  if (l.is("attempt")) {
+  if (l.is(LineKind::Attempt)) {
     g.kind = LineGist::Kind::Attempt;
     const json_scan::Object& j = *l.fields;
     const json_scan::Value run = j.get(field::kRun);
@@ -212,7 +212,7 @@ LineGist gist_of(const JournalLine& l) {
     };
     g.plain_success = state.is_string() && !state.escaped && state.raw == kSucceededState &&
                       !holds(kStoryKey) && !holds("\\u");
-  } else if (l.is("start")) {
+  } else if (l.is(LineKind::Start)) {
     g.kind = LineGist::Kind::Start;
     const json_scan::Object& j = *l.fields;
     const json_scan::Value run = j.get(field::kRun);
@@ -236,27 +236,27 @@ class Reader {
   void read(const std::optional<JournalEvent>& line) {
     if (!line) {
       ++summary_.skipped_lines;
-    } else if (line->type == line_type::kRun) {
+    } else if (line->line_kind == LineKind::Run) {
       on_run(*line);
-    } else if (line->type == line_type::kStart) {
+    } else if (line->line_kind == LineKind::Start) {
       on_start(*line);
-    } else if (line->type == line_type::kTask) {
+    } else if (line->line_kind == LineKind::Task) {
       on_task(*line);
-    } else if (line->type == line_type::kAttempt) {
+    } else if (line->line_kind == LineKind::Attempt) {
       on_attempt(*line);
-    } else if (line->type == line_type::kEnd) {
+    } else if (line->line_kind == LineKind::End) {
       on_end(*line);
-    } else if (line->type == line_type::kStory) {
+    } else if (line->line_kind == LineKind::Story) {
       // A story joined: run again, its table makes a new one.
       if (!line->story_name.isEmpty() && line->run == last_run_id_ && !last_run_id_.isEmpty())
         summary_.joined_stories.insert(line->story_name);
-    } else if (line->type == line_type::kPick) {
+    } else if (line->line_kind == LineKind::Pick) {
       on_pick(*line);
-    } else if (line->type == line_type::kSend) {
+    } else if (line->line_kind == LineKind::Send) {
       on_send(*line);
-    } else if (line->type == line_type::kResult) {
+    } else if (line->line_kind == LineKind::Result) {
       on_result(*line);
-    } else if (line->type == line_type::kFavourite || line->type == line_type::kRemoved) {
+    } else if (line->line_kind == LineKind::Favourite || line->line_kind == LineKind::Removed) {
       // Stars and trashed results are the gallery's: nothing for a run to carry on.
     } else {
       ++summary_.skipped_lines;  // a line of a later version: nothing to take from it

@@ -28,6 +28,8 @@
 
 namespace lumitrel {
 
+using journal_fields::LineKind;
+
 namespace {
 
 constexpr qint64 kCsvColumns = 18;
@@ -127,13 +129,13 @@ class CsvRows {
   // `key_free`: the caller found no piece of the key in a run of lines
   // holding this one, so it need not look again.
   void add_line(const JournalLine& l, bool key_free = false) {
-    if (l.is("run")) {
+    if (l.is(LineKind::Run)) {
       const json_scan::Object& j = *l.fields;
       runs_[j.get(journal_fields::field::kRun).text()] = {
           j.get(journal_fields::field::kMode).text(), j.get(journal_fields::field::kModel).text()};
       return;
     }
-    if (!l.is("attempt")) return;
+    if (!l.is(LineKind::Attempt)) return;
     using namespace journal_fields;
     const json_scan::Object& j = *l.fields;
     if (j.flag(field::kReused)) return;  // listed once, by the run that made it
@@ -518,9 +520,9 @@ ResultsCsvUpdate::RowsMaker& ResultsCsvUpdate::RowsMaker::operator=(RowsMaker&&)
 
 void ResultsCsvUpdate::RowsMaker::line(const JournalLine& l, size_t index) {
   if (l.offset < s_->from) return;
-  if (l.is("run")) {
+  if (l.is(LineKind::Run)) {
     s_->out.runs.push_back(index);
-  } else if (l.is("attempt")) {
+  } else if (l.is(LineKind::Attempt)) {
     s_->rows->add_line(l, s_->key_free);
   }
 }

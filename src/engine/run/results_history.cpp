@@ -17,6 +17,8 @@
 
 namespace lumitrel {
 
+using journal_fields::LineKind;
+
 QString result_file_path(const QString& folder, const QString& name) {
   // The journal is a file anyone may have edited: a name that climbs out of
   // the folder or hides a path is no result of it.
@@ -47,7 +49,7 @@ ResultsHistoryReader::Step ResultsHistoryReader::read_newest(const std::atomic_b
       const JournalLine l = journal_line(0, text, fields);
       const bool full = newest.size() >= first_page;
       if (full && (unnamed.empty() || read > look_for_runs)) return false;
-      if (l.is("run")) {
+      if (l.is(LineKind::Run)) {
         const std::optional<JournalEvent> e = event_of(*l.fields);
         if (!e || runs.count(e->run)) return true;
         JournalRun info = e->run_info;
@@ -58,17 +60,17 @@ ResultsHistoryReader::Step ResultsHistoryReader::read_newest(const std::atomic_b
         return true;
       }
       if (full) return true;
-      if (l.is("favourite") || l.is("removed")) {
+      if (l.is(LineKind::Favourite) || l.is(LineKind::Removed)) {
         const std::optional<JournalEvent> e = event_of(*l.fields);
         if (!e || e->run.isEmpty()) return true;
-        if (e->type == journal_fields::line_type::kRemoved) {
+        if (e->line_kind == LineKind::Removed) {
           trashed.insert({e->run, e->job, e->rep});
         } else {
           stars.try_emplace({e->run, e->job, e->rep}, e->favourite);
         }
         return true;
       }
-      if (!l.is("attempt")) return true;
+      if (!l.is(LineKind::Attempt)) return true;
       const std::optional<JournalEvent> e = event_of(*l.fields);
       if (!e || e->run.isEmpty() || e->attempt.reused) return true;
       ResultEntry r;
@@ -121,29 +123,31 @@ ResultsHistoryReader::Step ResultsHistoryReader::read_more(const std::atomic_boo
         folder_, offset_,
         [&](const JournalLine& l) {
           // Starts, tasks and ends are a run's own: nothing the gallery shows.
-          if (!l.is("attempt") && !l.is("run") && !l.is("favourite") && !l.is("removed")) return;
+          if (!l.is(LineKind::Attempt) && !l.is(LineKind::Run) && !l.is(LineKind::Favourite) &&
+              !l.is(LineKind::Removed))
+            return;
           const std::optional<JournalEvent> e = event_of(*l.fields);
           if (!e) return;
-          if (e->type == journal_fields::line_type::kRun) {
+          if (e->line_kind == LineKind::Run) {
             JournalRun info = e->run_info;
             info.settings = Json::object();  // not shown; a batch's may be large
             runs_[e->run] = std::move(info);
             kinds_[e->run] = e->kind;
             return;
           }
-          if (e->type == journal_fields::line_type::kFavourite) {
+          if (e->line_kind == LineKind::Favourite) {
             if (e->run.isEmpty()) return;
             favourites_[{e->run, e->job, e->rep}] = e->favourite;
             step.favourites.push_back({e->run, e->job, e->rep, e->favourite});
             return;
           }
-          if (e->type == journal_fields::line_type::kRemoved) {
+          if (e->line_kind == LineKind::Removed) {
             if (e->run.isEmpty()) return;
             removed_.insert({e->run, e->job, e->rep});
             step.removed.push_back({e->run, e->job, e->rep});
             return;
           }
-          if (e->type != journal_fields::line_type::kAttempt || e->run.isEmpty()) return;
+          if (e->line_kind != LineKind::Attempt || e->run.isEmpty()) return;
           if (e->attempt.reused) return;  // shown once, as the run that made it
           const AttemptRecord& a = e->attempt;
           ResultEntry r;
