@@ -89,10 +89,10 @@ done
 jmethod="bench_join: join_story inside the process, wall time of the join alone; the floor: ffmpeg -f concat -safe 0 -i list -c copy of the same clips, timed from outside"
 r=$(ratio "$(med "${js[ahead]}")" "$(med "${js[floor]}")")
 row "A 10-shot story (5 s shots) joined, its clips read as they arrived (s)" "$(summary "${js[ahead]}") (${r}×)" \
-    "ffmpeg -f concat -c copy: $(summary "${js[floor]}")" "≤ 1.5× the concat" "$jmethod; each clip read (ffprobe) when its attempt ended, as a run does, untimed" "$(judge "$r" le 1.5)"
+    "ffmpeg -f concat -c copy: $(summary "${js[floor]}")" "≤ 1.5× the concat" "$jmethod; each clip read when its attempt ended, as a run does, untimed" "$(judge "$r" le 1.5)"
 r=$(ratio "$(med "${js[cold]}")" "$(med "${js[floor]}")")
 row "… the same join with no clip read before it (s)" "$(summary "${js[cold]}") (${r}×)" \
-    "ffmpeg -f concat -c copy: $(summary "${js[floor]}")" "—" "$jmethod; ten ffprobe side by side, then the concat (clips picked in an earlier run)" "—"
+    "ffmpeg -f concat -c copy: $(summary "${js[floor]}")" "≤ 1.5× the concat" "$jmethod; each clip's length, picture and sound read from its own boxes in the join (ffprobe only for a clip they cannot tell), then the concat (clips picked in an earlier run)" "$(judge "$r" le 1.5)"
 rm -rf "$work/shots" "$work/joined" "$work/concat.mp4"
 
 # ---- the first batch into a long history, its journal cold (out of the page cache) beside warm
