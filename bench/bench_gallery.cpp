@@ -4,7 +4,10 @@
 // (thumbnails decoding as they come into view), and the memory the window
 // gained with the gallery open once the last tiles' thumbnails were made.
 // Usage: bench_gallery FOLDER [--first-paint]   (made by bench/make_gallery_fixture)
-// --first-paint: the first of these alone, for a folder of a long history.
+// --first-paint: for a folder of a long history, the first paint of the tiles
+// and then the first paint in which every tile on the first screen shows its
+// thumbnail decoded from its file (thumbs_s); a tile on that screen whose file
+// cannot be shown makes it fail.
 #include <QAbstractItemModel>
 #include <QApplication>
 #include <QElapsedTimer>
@@ -13,6 +16,7 @@
 #include <QListView>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <cstdio>
@@ -22,6 +26,9 @@
 #include "settings/settings.h"
 #include "ui/headless_services.h"
 #include "ui/main_window.h"
+#include "ui/results_model.h"
+#include "ui/thumbnail_loader.h"
+#include "ui/tile_delegate.h"
 
 using namespace lumitrel;
 
@@ -38,9 +45,12 @@ class PaintWatch : public QObject {
  public:
   PaintWatch(QListView* view) : view_(view) { view->viewport()->installEventFilter(this); }
   bool painted = false;
+  int paints = 0;  // paints with rows
   bool eventFilter(QObject*, QEvent* e) override {
-    if (e->type() == QEvent::Paint && view_->model() && view_->model()->rowCount() > 0)
+    if (e->type() == QEvent::Paint && view_->model() && view_->model()->rowCount() > 0) {
       painted = true;
+      ++paints;
+    }
     return false;
   }
 
@@ -81,8 +91,53 @@ int main(int argc, char** argv) {
   const double first_paint_s = static_cast<double>(clock.elapsed()) / 1000;
   const int rows = view->model()->rowCount();
   if (argc > 2 && QByteArray(argv[2]) == "--first-paint") {
-    std::printf("rows=%d first_paint_s=%.3f\n", rows, first_paint_s);
-    return watch.painted ? 0 : 5;
+    if (!watch.painted) return 5;
+    // The tiles of the first screen, and the thumbnails the tiles draw: made
+    // when the loader hands back a pixmap (or says the file cannot be shown).
+    // The gallery's own loader (the main window has another for its inputs).
+    auto* gallery = app.findChild<QWidget*>(QStringLiteral("win_results"));
+    auto* loader = gallery
+                       ? gallery->findChild<ThumbnailLoader*>(QString(), Qt::FindDirectChildrenOnly)
+                       : nullptr;
+    auto* tiles = dynamic_cast<TileDelegate*>(view->itemDelegate());
+    if (!loader || !tiles) return 6;
+    QAbstractItemModel* model = view->model();
+    const QRect screen = view->viewport()->rect();
+    QStringList paths;
+    int visible = 0;
+    for (int row = 0; row < model->rowCount(); ++row) {
+      const QModelIndex index = model->index(row, 0);
+      const QRect at = view->visualRect(index);
+      if (at.top() > screen.bottom()) break;
+      if (!at.intersects(screen)) continue;
+      ++visible;
+      const QString path = index.data(ResultsModel::PathRole).toString();
+      if (!path.isEmpty()) paths << path;
+    }
+    const QSize box = tiles->thumbBox();
+    int failed = 0;
+    int ready_at_paint = -1;  // the paint count once every thumbnail was made
+    while (clock.elapsed() < 60000) {
+      if (ready_at_paint < 0) {
+        int made = 0;
+        failed = 0;
+        for (const QString& path : paths) {
+          if (loader->failed(path, box))
+            ++failed;
+          else if (!loader->get(path, box).isNull())
+            ++made;
+        }
+        if (made + failed == paths.size()) ready_at_paint = watch.paints;
+      } else if (watch.paints > ready_at_paint) {
+        break;  // drawn with all of them
+      }
+      QApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    const double thumbs_s = static_cast<double>(clock.elapsed()) / 1000;
+    const bool drawn = ready_at_paint >= 0 && watch.paints > ready_at_paint;
+    std::printf("rows=%d first_paint_s=%.3f visible=%d thumbs=%lld failed=%d thumbs_s=%.3f\n", rows,
+                first_paint_s, visible, static_cast<long long>(paths.size()), failed, thumbs_s);
+    return drawn && failed == 0 && !paths.isEmpty() ? 0 : 7;
   }
   spin(500);
 

@@ -89,10 +89,10 @@ done
 jmethod="bench_join: join_story inside the process, wall time of the join alone; the floor: ffmpeg -f concat -safe 0 -i list -c copy of the same clips, timed from outside"
 r=$(ratio "$(med "${js[ahead]}")" "$(med "${js[floor]}")")
 row "A 10-shot story (5 s shots) joined, its clips read as they arrived (s)" "$(summary "${js[ahead]}") (${r}×)" \
-    "ffmpeg -f concat -c copy: $(summary "${js[floor]}")" "≤ 1.5× the concat" "$jmethod; each clip read (ffprobe) when its attempt ended, as a run does, untimed" "$(judge "$r" le 1.5)"
+    "ffmpeg -f concat -c copy: $(summary "${js[floor]}")" "≤ 1.5× the concat" "$jmethod; each clip read when its attempt ended, as a run does, untimed" "$(judge "$r" le 1.5)"
 r=$(ratio "$(med "${js[cold]}")" "$(med "${js[floor]}")")
 row "… the same join with no clip read before it (s)" "$(summary "${js[cold]}") (${r}×)" \
-    "ffmpeg -f concat -c copy: $(summary "${js[floor]}")" "—" "$jmethod; ten ffprobe side by side, then the concat (clips picked in an earlier run)" "—"
+    "ffmpeg -f concat -c copy: $(summary "${js[floor]}")" "≤ 1.5× the concat" "$jmethod; each clip's length, picture and sound read from its own boxes in the join (ffprobe only for a clip they cannot tell), then the concat (clips picked in an earlier run)" "$(judge "$r" le 1.5)"
 rm -rf "$work/shots" "$work/joined" "$work/concat.mp4"
 
 # ---- the first batch into a long history, its journal cold (out of the page cache) beside warm
@@ -125,8 +125,10 @@ row "First 16-image batch into a folder of $mh attempts of history without an in
 ffmpeg -v error -y -f lavfi -i testsrc2=size=2048x2048 -vf noise=alls=20:allf=t -frames:v 1 -q:v 3 "$work/r2k.jpg"
 ffmpeg -v error -y -f lavfi -i gradients=size=2048x2048:seed=3 -frames:v 1 "$work/r2k.png"
 ffmpeg -v error -y -f lavfi -i testsrc2=size=1280x720:rate=24 -t 2 -pix_fmt yuv420p -c:v libx264 -preset ultrafast "$work/r.mp4"
-# The newest 2,000 results' files (far more than one screen of tiles); bench/make_history names a quarter PNG.
-tail -c 4000000 "$work/mh/lumitrel-journal.jsonl" | python3 -c '
+# real_files FOLDER: the newest 2,000 results' files of its journal made real
+# (far more than one screen of tiles); bench/make_history names a quarter PNG.
+real_files() {
+  tail -c 4000000 "$1/lumitrel-journal.jsonl" | python3 -c '
 import json, sys
 names = []
 for line in sys.stdin:
@@ -134,19 +136,32 @@ for line in sys.stdin:
     except ValueError: continue
     if e.get("type") == "attempt": names += e.get("files") or []
 for n in names[-2000:]: print(n)' > "$work/newest.txt"
-while read -r name; do
-  case $name in
-    *.mp4) ln -f "$work/r.mp4" "$work/mh/$name" ;;
-    *.png) ln -f "$work/r2k.png" "$work/mh/$name" ;;
-    *) ln -f "$work/r2k.jpg" "$work/mh/$name" ;;
-  esac
-done < "$work/newest.txt"
+  while read -r name; do
+    case $name in
+      *.mp4) ln -f "$work/r.mp4" "$1/$name" ;;
+      *.png) ln -f "$work/r2k.png" "$1/$name" ;;
+      *) ln -f "$work/r2k.jpg" "$1/$name" ;;
+    esac
+  done < "$work/newest.txt"
+}
+real_files "$work/mh"
+# The baseline: a short history (2,000 attempts, its results the same real files), its index left by one batch too.
+bench/make_history "$work/gshort" 2000 > /dev/null
+mbatch "$work/gshort" > /dev/null
+real_files "$work/gshort"
 declare -A mg
-for round in $(seq 1 $rounds); do
-  mg[paint]+="$($B/bench_gallery "$work/mh" --first-paint 2>/dev/null | field first_paint_s) "
+for round in $(seq 1 $rounds); do  # the long history and the short one interleaved
+  out=$($B/bench_gallery "$work/mh" --first-paint 2>/dev/null) || { echo "gallery: the first screen's thumbnails were not all drawn: $out" >&2; exit 1; }
+  mg[paint]+="$(echo "$out" | field first_paint_s) "; mg[thumbs]+="$(echo "$out" | field thumbs_s) "
+  mg[visible]="$(echo "$out" | field thumbs)"
+  out=$($B/bench_gallery "$work/gshort" --first-paint 2>/dev/null) || { echo "gallery (short history): $out" >&2; exit 1; }
+  mg[spaint]+="$(echo "$out" | field first_paint_s) "; mg[sthumbs]+="$(echo "$out" | field thumbs_s) "
 done
-row "Gallery: click on 结果 to the first paint of its tiles, $mh-attempt history, its newest 2000 results real 2048×2048 files (s)" \
-    "$(summary "${mg[paint]}")" "—" "≤ 1 at any history" \
-    "bench_gallery --first-paint, offscreen, over the folder and the index its last batch left; the results' files hard links to one 2K JPEG (noise) and one 2K PNG, a quarter PNG" \
-    "$(judge "$(med "${mg[paint]}")" le 1)"
-rm -rf "$work/mh" "$work/msrc"
+gmethod="bench_gallery --first-paint, offscreen, over the folder and the index its last batch left; the newest 2000 results' files hard links to one 2K JPEG (noise), one 2K PNG (a quarter) and one 2 s 720p MP4; interleaved with the short history"
+row "Gallery: click on 结果 until every tile of the first screen (${mg[visible]} tiles) is drawn with its thumbnail decoded from its real 2048×2048 file, $mh-attempt history (s)" \
+    "$(summary "${mg[thumbs]}")" "2000-attempt history, the same files: $(summary "${mg[sthumbs]}")" "≤ 1 at any history" \
+    "$gmethod; done at the first paint after the thumbnail loader has handed back a decoded thumbnail for each of them (a tile whose file could not be shown fails the run)" \
+    "$(judge "$(med "${mg[thumbs]}")" le 1)"
+row "… the tiles' first paint, before their thumbnails (s)" "$(summary "${mg[paint]}")" \
+    "2000-attempt history: $(summary "${mg[spaint]}")" "—" "$gmethod" "—"
+rm -rf "$work/mh" "$work/msrc" "$work/gshort"

@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "catalogue/catalogue.h"
@@ -13,6 +14,7 @@
 #include "client/ark_error.h"
 #include "client/json_util.h"
 #include "client/log_text.h"
+#include "client/mp4_facts.h"
 #include "engine/inputs/intake.h"
 #include "engine/inputs/local_image.h"
 #include "engine/inputs/prompt_template.h"
@@ -181,6 +183,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       }
     }
   } catch (const ArkError&) {
+  }
+#elif LUMITREL_FUZZ_TARGET == 14  // mp4_facts: a movie's boxes, within the bytes given
+  const ReadAt read = [in](std::uint64_t offset, char* out, std::size_t n) {
+    if (offset > in.size() || in.size() - offset < n) return false;
+    std::memcpy(out, in.data() + offset, n);
+    return true;
+  };
+  if (const std::optional<Mp4Facts> f = mp4_facts(read, in.size())) {
+    if (!(f->seconds > 0) || f->width <= 0 || f->height <= 0 || f->width > 16384 ||
+        f->height > 16384 || f->video_codec != QStringLiteral("h264") || !f->rate.contains(u'/'))
+      __builtin_trap();
+    if (f->has_audio && (f->sample_rate <= 0 || f->channels <= 0 || f->channels > 8))
+      __builtin_trap();
   }
 #else
 #error "unknown LUMITREL_FUZZ_TARGET"

@@ -27,13 +27,30 @@ void ffmpeg(const QStringList& args) {
   ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
 }
 
-// `seconds` of a small test picture with sound.
-void clip(const QString& path, double seconds) {
+// `seconds` of a small test picture with sound. H.264's clips are read from
+// their own boxes; MPEG-4 Part 2's are left to ffprobe.
+void clip(const QString& path, double seconds, const QString& codec = "libx264") {
   ffmpeg({"-f", "lavfi", "-i",
           QStringLiteral("testsrc=size=64x48:rate=24:duration=%1").arg(seconds), "-f", "lavfi",
-          "-i", QStringLiteral("sine=frequency=440:duration=%1").arg(seconds), "-c:v", "libx264",
+          "-i", QStringLiteral("sine=frequency=440:duration=%1").arg(seconds), "-c:v", codec,
           "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest", path});
 }
+
+// From here on until it ends no clip can be probed: an ffprobe that always fails.
+class NoProbes {
+ public:
+  NoProbes() : path_(qgetenv("PATH")) {
+    EXPECT_TRUE(QFile::link(QStandardPaths::findExecutable("ffmpeg"), tools_.file("ffmpeg")));
+    TempDir::write(tools_.file("ffprobe"), "#!/bin/sh\necho 探测已禁用 >&2\nexit 1\n");
+    QFile::setPermissions(tools_.file("ffprobe"), QFile::ReadOwner | QFile::ExeOwner);
+    qputenv("PATH", tools_.path().toUtf8());
+  }
+  ~NoProbes() { qputenv("PATH", path_); }
+
+ private:
+  TempDir tools_;
+  QByteArray path_;
+};
 
 QString probe(const QString& path, const QString& entries) {
   QProcess p;
@@ -96,38 +113,87 @@ TEST(StoryJoinTest, ClipsReadAheadAreTakenAsReadWhileTheFileIsTheSame) {
   QStringList clips;
   for (int i = 0; i < 3; ++i) {
     clips << dir.file(QStringLiteral("take%1.mp4").arg(i + 1));
-    clip(clips.back(), 0.5);
+    clip(clips.back(), 0.5, "mpeg4");
     probe_clip_ahead(clips.back(), nullptr);
   }
-  // From here on no clip can be probed: an ffprobe that always fails.
-  TempDir tools;
-  const QString real_ffmpeg = QStandardPaths::findExecutable("ffmpeg");
-  ASSERT_TRUE(QFile::link(real_ffmpeg, tools.file("ffmpeg")));
-  TempDir::write(tools.file("ffprobe"), "#!/bin/sh\necho 探测已禁用 >&2\nexit 1\n");
-  QFile::setPermissions(tools.file("ffprobe"), QFile::ReadOwner | QFile::ExeOwner);
-  const QByteArray path = qgetenv("PATH");
-  qputenv("PATH", tools.path().toUtf8());
-  const StoryJoinResult joined = join_story(dir.path(), "预读", clips, {1, 2, 3}, "", nullptr);
-  EXPECT_TRUE(joined.error.isEmpty()) << joined.error.toStdString();
-  EXPECT_NEAR(joined.seconds, 1.5, 0.1);
+  {
+    const NoProbes none;
+    const StoryJoinResult joined = join_story(dir.path(), "预读", clips, {1, 2, 3}, "", nullptr);
+    EXPECT_TRUE(joined.error.isEmpty()) << joined.error.toStdString();
+    EXPECT_NEAR(joined.seconds, 1.5, 0.1);
+  }
 
   // The second take made again, longer, under the same name.
-  qputenv("PATH", path);
   const QString longer = dir.file("longer.mp4");
-  clip(longer, 1.0);
+  clip(longer, 1.0, "mpeg4");
   ASSERT_TRUE(QFile::remove(clips[1]));
   ASSERT_TRUE(QFile::rename(longer, clips[1]));
-  qputenv("PATH", tools.path().toUtf8());
-  const StoryJoinResult again = join_story(dir.path(), "预读", clips, {1, 2, 3}, "", nullptr);
-  qputenv("PATH", path);
-  EXPECT_TRUE(again.file.isEmpty());
-  EXPECT_EQ(again.error, "探测已禁用");
+  {
+    const NoProbes none;
+    const StoryJoinResult again = join_story(dir.path(), "预读", clips, {1, 2, 3}, "", nullptr);
+    EXPECT_TRUE(again.file.isEmpty());
+    EXPECT_EQ(again.error, "探测已禁用");
+  }
 
   // Read again, it is the longer clip that the join takes.
   probe_clip_ahead(clips[1], nullptr);
   const StoryJoinResult fresh = join_story(dir.path(), "预读", clips, {1, 2, 3}, "", nullptr);
   EXPECT_TRUE(fresh.error.isEmpty()) << fresh.error.toStdString();
   EXPECT_NEAR(fresh.seconds, 2.0, 0.1);
+}
+
+// H.264 clips, as the service sends them, are read from their own boxes: no
+// ffprobe is needed, even for clips no step read before. A clip whose boxes
+// do not add up is left to ffprobe, whose word names it as before.
+TEST(StoryJoinTest, ClipsAreReadFromTheirBoxesAndOnesThatDoNotAddUpAreProbed) {
+  if (!have_ffmpeg()) GTEST_SKIP() << "ffmpeg is not installed";
+  TempDir dir;
+  QStringList clips;
+  for (int i = 0; i < 3; ++i) {
+    clips << dir.file(QStringLiteral("cold%1.mp4").arg(i + 1));
+    clip(clips.back(), i == 1 ? 1.0 : 0.5);
+  }
+  {
+    const NoProbes none;
+    const StoryJoinResult joined = join_story(dir.path(), "冷", clips, {1, 2, 3}, "", nullptr);
+    ASSERT_TRUE(joined.error.isEmpty()) << joined.error.toStdString();
+    EXPECT_TRUE(joined.copied);
+    EXPECT_NEAR(joined.seconds, 2.0, 0.1);
+  }
+  // One of another size: joined, re-encoded to the first's.
+  QStringList mixed = clips;
+  mixed[2] = dir.file("wide.mp4");
+  ffmpeg({"-f", "lavfi", "-i", "testsrc=size=96x48:rate=24:duration=0.5", "-c:v", "libx264",
+          "-pix_fmt", "yuv420p", mixed[2]});
+  StoryJoinResult remade;
+  {
+    const NoProbes none;
+    remade = join_story(dir.path(), "混", mixed, {1, 2, 3}, "", nullptr);
+  }
+  ASSERT_TRUE(remade.error.isEmpty()) << remade.error.toStdString();
+  EXPECT_FALSE(remade.copied);
+  EXPECT_EQ(probe(remade.file, "stream=width,height").split('\n').first(), "64,48");
+
+  // The second clip's first track said to run past its movie.
+  QByteArray bytes = TempDir::read(clips[1]);
+  const qsizetype trak = bytes.indexOf("trak") - 4;
+  ASSERT_GT(trak, 0);
+  bytes[trak] = 0x7F;
+  const QString broken = dir.file("broken.mp4");
+  TempDir::write(broken, bytes);
+  QStringList with_broken = clips;
+  with_broken[1] = broken;
+  {
+    const NoProbes none;
+    const StoryJoinResult refused =
+        join_story(dir.path(), "坏", with_broken, {1, 2, 3}, "", nullptr);
+    EXPECT_TRUE(refused.file.isEmpty());
+    EXPECT_EQ(refused.error, "探测已禁用");
+  }
+  // ffprobe's own word on it decides: it reads such a track.
+  const StoryJoinResult probed = join_story(dir.path(), "坏", with_broken, {1, 2, 3}, "", nullptr);
+  EXPECT_TRUE(probed.error.isEmpty()) << probed.error.toStdString();
+  EXPECT_NEAR(probed.seconds, 2.0, 0.1);
 }
 
 }  // namespace

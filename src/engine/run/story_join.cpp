@@ -27,6 +27,7 @@
 
 #include "client/ark_client.h"
 #include "client/log_text.h"
+#include "client/mp4_facts.h"
 #include "client/result_file.h"
 
 namespace lumitrel {
@@ -148,6 +149,28 @@ std::optional<ClipShape> parse_shape(const QByteArray& out, const QString& clip,
   return s;
 }
 
+// The shape the movie's own boxes give a clip, in ffprobe's words; nothing
+// when they cannot tell it for certain, and ffprobe is asked instead.
+std::optional<ClipShape> boxed_shape(const QString& clip) {
+  const std::optional<Mp4Facts> f = mp4_facts_of_file(clip);
+  if (!f || !std::isfinite(f->seconds) || f->seconds <= 0) return std::nullopt;
+  ClipShape s;
+  // ffprobe's length, to its six places.
+  s.seconds = std::round(f->seconds * 1e6) / 1e6;
+  s.video_codec = f->video_codec;
+  s.width = f->width;
+  s.height = f->height;
+  s.rate = f->rate;
+  s.video = QStringLiteral("%1 %2x%3 %4 %5")
+                .arg(s.video_codec)
+                .arg(s.width)
+                .arg(s.height)
+                .arg(f->pix_fmt, s.rate);
+  if (f->has_audio)
+    s.audio = QStringLiteral("%1 %2 %3").arg(f->audio_codec).arg(f->sample_rate).arg(f->channels);
+  return s;
+}
+
 // A clip's file as it was when it was probed.
 struct FileStamp {
   dev_t dev = 0;
@@ -205,9 +228,14 @@ std::optional<std::vector<ClipShape>> shapes_of(const QString& ffprobe, const QS
     }
   };
   std::deque<std::unique_ptr<Probe>> running;
-  // Those read ahead as they arrived are not probed again.
+  // Those read ahead as they arrived are not probed again,
+  // and most others are read from their own boxes, far quicker than a tool starts.
   std::vector<std::optional<ClipShape>> known;
-  for (const QString& clip : clips) known.push_back(known_shape(clip));
+  for (const QString& clip : clips) {
+    std::optional<ClipShape> s = known_shape(clip);
+    if (!s) s = boxed_shape(clip);
+    known.push_back(s);
+  }
   std::vector<ClipShape> shapes;
   qsizetype next = 0;
   while (static_cast<qsizetype>(shapes.size()) < clips.size()) {
@@ -351,10 +379,13 @@ void probe_clip_ahead(const QString& clip, const std::atomic<bool>* abort) {
   const QString ffprobe = QStandardPaths::findExecutable(QStringLiteral("ffprobe"));
   const std::optional<FileStamp> before = stamp_of(clip);
   if (ffprobe.isEmpty() || !before || strip_controls(clip) != clip) return;
-  QByteArray out;
-  QString why;
-  if (!run_tool(ffprobe, probe_args(clip), kProbeSeconds, abort, &out, &why)) return;
-  const std::optional<ClipShape> shape = parse_shape(out, clip, &why);
+  std::optional<ClipShape> shape = boxed_shape(clip);
+  if (!shape) {
+    QByteArray out;
+    QString why;
+    if (!run_tool(ffprobe, probe_args(clip), kProbeSeconds, abort, &out, &why)) return;
+    shape = parse_shape(out, clip, &why);
+  }
   // Changed while it was read: the join reads it again.
   if (!shape || stamp_of(clip) != before) return;
   KnownShapes& known = known_shapes();
@@ -446,6 +477,11 @@ StoryJoinResult join_story(const QString& outdir, const QString& story, const QS
   std::optional<std::vector<ClipShape>> probed = shapes_of(ffprobe, clips, abort, &r.error);
   if (!probed) return r;
   const std::vector<ClipShape> shapes = std::move(*probed);
+  // Clips read from their boxes start no tool, where a stop is seen otherwise.
+  if (abort && abort->load()) {
+    r.error = tx("已停止");
+    return r;
+  }
   QTemporaryDir work(QDir(outdir).filePath(kWorkPrefix + QStringLiteral("XXXXXX")));
   if (!work.isValid()) {
     r.error = tx("无法在输出目录中写临时文件");
