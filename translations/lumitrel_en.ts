@@ -230,6 +230,11 @@ This session can still use the key in the box; after closing the program it must
         <source></source>
         <translation>%1 (%2, %3×%4)</translation>
     </message>
+    <message id="%1：运行暂停到那时，之后自动继续（这次请求未创建任务，届时重新发送）">
+        <location filename="src/engine/run/scheduler.cpp"/>
+        <source></source>
+        <translation>%1: the run pauses until then and goes on by itself (this request created nothing; it is sent again then)</translation>
+    </message>
     <message id="- %1：已匹配 %2/%3 个常用模型；优先可用：%4%5">
         <location filename="src/ui/mode_model_panel.cpp"/>
         <source></source>
@@ -275,10 +280,10 @@ This session can still use the key in the box; after closing the program it must
         <source></source>
         <translation>--settings cannot read the settings file (missing, not a regular file or not a JSON object): </translation>
     </message>
-    <message id="--site 只能是 cn、intl 或以 http:// / https:// 开头的地址，而不是：%1">
+    <message id="--site 只能是 cn、intl、plan 或以 http:// / https:// 开头的地址，而不是：%1">
         <location filename="src/batch/batch_options.cpp"/>
         <source></source>
-        <translation>--site must be cn, intl or an address starting with http:// or https://, not: %1</translation>
+        <translation>--site must be cn, intl, plan or an address starting with http:// or https://, not: %1</translation>
     </message>
     <message id="--table 不能与 --urls、--prompts、--prompt 同用：任务表的每行已含提示词与图片">
         <location filename="src/batch/batch_options.cpp"/>
@@ -299,6 +304,16 @@ This session can still use the key in the box; after closing the program it must
         <location filename="src/ui/key_site_panel.cpp"/>
         <source></source>
         <translation>models listed by /models (parsed): %1</translation>
+    </message>
+    <message id="5 小时额度已用完">
+        <location filename="src/engine/records/error_advice.cpp"/>
+        <source></source>
+        <translation>5-hour quota used up</translation>
+    </message>
+    <message id="5 小时额度已用完，约 %1 恢复">
+        <location filename="src/engine/records/error_advice.cpp"/>
+        <source></source>
+        <translation>5-hour quota used up, back at about %1</translation>
     </message>
     <message id="&lt;details class=&quot;small&quot;&gt;&lt;summary&gt;详情&lt;/summary&gt;&lt;pre&gt;%1&lt;/pre&gt;&lt;/details&gt;">
         <location filename="src/engine/records/results_page.cpp"/>
@@ -756,6 +771,16 @@ Press Ctrl+C to stop.</translation>
         <source></source>
         <translation>People / portraits</translation>
     </message>
+    <message id="今日额度已用完">
+        <location filename="src/engine/records/error_advice.cpp"/>
+        <source></source>
+        <translation>Today's quota used up</translation>
+    </message>
+    <message id="今日额度已用完，约 %1 恢复">
+        <location filename="src/engine/records/error_advice.cpp"/>
+        <source></source>
+        <translation>Today's quota used up, back at about %1</translation>
+    </message>
     <message id="从保存的结果链接重新下载（不再重新生成、不再计费）：%1 张">
         <location filename="src/engine/run/attempt_runner.cpp"/>
         <source></source>
@@ -1130,6 +1155,11 @@ Press Ctrl+C to stop.</translation>
         <location filename="src/engine/records/error_advice.cpp"/>
         <source></source>
         <translation>Cause: </translation>
+    </message>
+    <message id="原因：%1，请等额度恢复或到控制台调整">
+        <location filename="src/engine/records/error_advice.cpp"/>
+        <source></source>
+        <translation>Cause: %1; wait for the quota to come back or change it in the console</translation>
     </message>
     <message id="原因：API Key 无效或已过期，请重新保存 Key">
         <location filename="src/engine/records/error_advice.cpp"/>
@@ -2601,6 +2631,16 @@ After closing the window, fetch them with Recover videos.</translation>
         <source></source>
         <translation>Plan:</translation>
     </message>
+    <message id="方舟订阅（Agent Plan）">
+        <location filename="src/catalogue/catalogue.h"/>
+        <source></source>
+        <translation>Ark subscription (Agent Plan)</translation>
+    </message>
+    <message id="方舟订阅（Agent Plan）Base URL：%1">
+        <location filename="tools/sandbox/main.cpp"/>
+        <source></source>
+        <translation>Ark subscription (Agent Plan) Base URL: %1</translation>
+    </message>
     <message id="无">
         <location filename="src/engine/run/run_records.cpp"/>
         <source></source>
@@ -2992,6 +3032,16 @@ Install and run gnome-keyring (e.g. sudo apt install gnome-keyring) or KWallet, 
         <source></source>
         <translation>Could not reach the system keychain, so the key cannot be saved. Check that the keychain is available and try again.</translation>
     </message>
+    <message id="本周额度已用完">
+        <location filename="src/engine/records/error_advice.cpp"/>
+        <source></source>
+        <translation>This week's quota used up</translation>
+    </message>
+    <message id="本周额度已用完，约 %1 恢复">
+        <location filename="src/engine/records/error_advice.cpp"/>
+        <source></source>
+        <translation>This week's quota used up, back at about %1</translation>
+    </message>
     <message id="本地参考图：">
         <location filename="src/engine/run/attempt_runner.cpp"/>
         <source></source>
@@ -3041,6 +3091,16 @@ Install and run gnome-keyring (e.g. sudo apt install gnome-keyring) or KWallet, 
         <location filename="src/engine/run/attempt_runner.cpp"/>
         <source></source>
         <translation>Local first-frame image: </translation>
+    </message>
+    <message id="本月额度已用完">
+        <location filename="src/engine/records/error_advice.cpp"/>
+        <source></source>
+        <translation>This month's quota used up</translation>
+    </message>
+    <message id="本月额度已用完，约 %1 恢复">
+        <location filename="src/engine/records/error_advice.cpp"/>
+        <source></source>
+        <translation>This month's quota used up, back at about %1</translation>
     </message>
     <message id="本次任务预计费用%1。">
         <location filename="src/engine/run/run_engine.cpp"/>
@@ -3480,7 +3540,7 @@ In the main window choose a mode, fill in prompts or images and press Start: eac
 Once chosen, this page's prompts and image list are not used. Dropping a CSV file on the page works too.</translation>
     </message>
     <message id="用户停止">
-        <location filename="src/engine/run/attempt_runner.h"/>
+        <location filename="src/engine/run/rate_gate.h"/>
         <source></source>
         <translation>Stopped by the user</translation>
     </message>
@@ -3503,7 +3563,7 @@ For batches on the command line use lumitrel-batch (lumitrel-batch --help).
 Qt's window options (such as -platform, -style) are taken too.
 </translation>
     </message>
-    <message id="用法：lumitrel-batch [选项]&#10;&#10;不打开窗口，按设置文件（与 Lumitrel 窗口相同）跑一批任务后退出；选项覆盖设置文件中的值。&#10;Key 取自环境变量 ARK_API_KEY，没有时取窗口保存在系统凭据存储中的 Key。&#10;&#10;选项：&#10;  --settings FILE        使用另一个设置文件（默认：~/AppData/Roaming/Corvanta/settings.json）&#10;  --mode MODE            图片编辑 | 图片生成 | 视频生成（也可写 edit | image | video）&#10;  --model ID             模型 ID（或窗口中显示的方案名）&#10;  --site SITE            cn（中国站）| intl（国际站）| 完整的 Base URL&#10;  --urls FILE_OR_TEXT    图片 URL 或 URL TXT（图片编辑的源图；视频生成的首帧图，即图生视频）&#10;  --prompts FILE         提示词 TXT，每行一条（- 为标准输入；--urls、--table 同样可用 -）&#10;  --prompt TEXT          一条提示词，可重复（-- 之后的每个参数也是一条提示词）&#10;  --table FILE           任务表（CSV，每行一个任务：提示词、图片、尺寸、种子、数量、文件名…）&#10;%1  --size WxH             图片生成尺寸，例如 2048x2048&#10;  --ratio R              视频比例，例如 16:9&#10;  --resolution R         视频分辨率，例如 720p&#10;  --duration S           视频时长（秒）&#10;  --watermark            添加水印&#10;  --no-watermark         不加水印&#10;  --extra-json JSON      当前模式的高级 JSON，例如 '{&quot;seed&quot;:1}'&#10;  --jsonl                每完成一次尝试，在标准输出打印一行 JSON（运行记录中的尝试行），代替结果路径；日志始终在标准错误&#10;  --estimate             只估算：打印预计的图片数或视频 tokens 与估算费用，不发送任何请求&#10;%2  --recover              找回输出目录中未取回的视频任务（同窗口的“找回视频”）&#10;  --retry-failed         重跑输出目录上次运行中未成功的尝试（同窗口的“重试失败项”）&#10;  --finish-drafts        由输出目录中 7 天内的草稿生成成片（分辨率取 --resolution）&#10;  --stop-after-drafts    故事表：只做每个镜头的草稿，选定后（“选用”列）再运行同一表做成片&#10;  --var NAME=A,B,…       提示词模板 {NAME} 的取值（或 NAME=@列表.txt，每行一个），可重复&#10;  --in-step              各变量逐行对应（第 1 个配第 1 个），不做交叉组合&#10;  --axis KEY=A,B,…       对比轴：model、size、seed、duration、ratio、resolution、guidance或变量名，可重复&#10;  -h, --help             显示本帮助&#10;  -V, --version          显示版本&#10;&#10;Ctrl+C 一次：不再开始新的尝试，进行中的在停止点结束后退出；两次（或 SIGTERM）：立即放弃，不留半成品文件。&#10;&#10;退出码：0 全部成功；1 有失败的尝试；2 选项或输入有误；130 被 Ctrl+C 停止；143 被 SIGTERM 放弃。&#10;&#10;示例：&#10;  图片编辑：lumitrel-batch --mode 图片编辑 --urls 源图.txt --prompt &quot;换成白色背景&quot; --out ./结果&#10;  图片生成：lumitrel-batch --mode 图片生成 --prompts 提示词.txt --count 2 --concurrency 8 --size 2048x2048&#10;  视频生成：lumitrel-batch --mode 视频生成 --prompt &quot;镜头缓慢推进&quot; --ratio 16:9 --duration 5 --out ./视频&#10;">
+    <message id="用法：lumitrel-batch [选项]&#10;&#10;不打开窗口，按设置文件（与 Lumitrel 窗口相同）跑一批任务后退出；选项覆盖设置文件中的值。&#10;Key 取自环境变量 ARK_API_KEY，没有时取窗口保存在系统凭据存储中的 Key。&#10;&#10;选项：&#10;  --settings FILE        使用另一个设置文件（默认：~/AppData/Roaming/Corvanta/settings.json）&#10;  --mode MODE            图片编辑 | 图片生成 | 视频生成（也可写 edit | image | video）&#10;  --model ID             模型 ID（或窗口中显示的方案名）&#10;  --site SITE            cn（中国站）| intl（国际站）| plan（方舟订阅 Agent Plan）| 完整的 Base URL&#10;  --urls FILE_OR_TEXT    图片 URL 或 URL TXT（图片编辑的源图；视频生成的首帧图，即图生视频）&#10;  --prompts FILE         提示词 TXT，每行一条（- 为标准输入；--urls、--table 同样可用 -）&#10;  --prompt TEXT          一条提示词，可重复（-- 之后的每个参数也是一条提示词）&#10;  --table FILE           任务表（CSV，每行一个任务：提示词、图片、尺寸、种子、数量、文件名…）&#10;%1  --size WxH             图片生成尺寸，例如 2048x2048&#10;  --ratio R              视频比例，例如 16:9&#10;  --resolution R         视频分辨率，例如 720p&#10;  --duration S           视频时长（秒）&#10;  --watermark            添加水印&#10;  --no-watermark         不加水印&#10;  --extra-json JSON      当前模式的高级 JSON，例如 '{&quot;seed&quot;:1}'&#10;  --jsonl                每完成一次尝试，在标准输出打印一行 JSON（运行记录中的尝试行），代替结果路径；日志始终在标准错误&#10;  --estimate             只估算：打印预计的图片数或视频 tokens 与估算费用，不发送任何请求&#10;%2  --recover              找回输出目录中未取回的视频任务（同窗口的“找回视频”）&#10;  --retry-failed         重跑输出目录上次运行中未成功的尝试（同窗口的“重试失败项”）&#10;  --finish-drafts        由输出目录中 7 天内的草稿生成成片（分辨率取 --resolution）&#10;  --stop-after-drafts    故事表：只做每个镜头的草稿，选定后（“选用”列）再运行同一表做成片&#10;  --var NAME=A,B,…       提示词模板 {NAME} 的取值（或 NAME=@列表.txt，每行一个），可重复&#10;  --in-step              各变量逐行对应（第 1 个配第 1 个），不做交叉组合&#10;  --axis KEY=A,B,…       对比轴：model、size、seed、duration、ratio、resolution、guidance或变量名，可重复&#10;  -h, --help             显示本帮助&#10;  -V, --version          显示版本&#10;&#10;Ctrl+C 一次：不再开始新的尝试，进行中的在停止点结束后退出；两次（或 SIGTERM）：立即放弃，不留半成品文件。&#10;&#10;退出码：0 全部成功；1 有失败的尝试；2 选项或输入有误；130 被 Ctrl+C 停止；143 被 SIGTERM 放弃。&#10;&#10;示例：&#10;  图片编辑：lumitrel-batch --mode 图片编辑 --urls 源图.txt --prompt &quot;换成白色背景&quot; --out ./结果&#10;  图片生成：lumitrel-batch --mode 图片生成 --prompts 提示词.txt --count 2 --concurrency 8 --size 2048x2048&#10;  视频生成：lumitrel-batch --mode 视频生成 --prompt &quot;镜头缓慢推进&quot; --ratio 16:9 --duration 5 --out ./视频&#10;">
         <location filename="src/batch/batch_options.cpp"/>
         <source></source>
         <translation>Usage: lumitrel-batch [options]
@@ -3515,7 +3575,7 @@ Options:
   --settings FILE        use another settings file (default: ~/AppData/Roaming/Corvanta/settings.json)
   --mode MODE            edit | image | video (or 图片编辑 | 图片生成 | 视频生成)
   --model ID             model ID (or the plan's name the window shows)
-  --site SITE            cn (China site) | intl (international site) | a whole Base URL
+  --site SITE            cn (China site) | intl (international site) | plan (Ark subscription, Agent Plan) | a whole Base URL
   --urls FILE_OR_TEXT    image URLs or a URL TXT (the sources of an image edit; the first frames of a video, i.e. video from an image)
   --prompts FILE         prompt TXT, one a line (- for standard input; --urls and --table take - too)
   --prompt TEXT          one prompt, repeatable (each argument after -- is a prompt too)
@@ -4720,6 +4780,11 @@ Tip: with ffmpeg in the program's folder, the first frame is taken automatically
         <location filename="src/ui/grid_bar.cpp"/>
         <source></source>
         <translation>color=red,blue,green; background=@backgrounds.txt (write {color} in the prompt)</translation>
+    </message>
+    <message id="额度恢复时间已到，运行继续">
+        <location filename="src/engine/run/scheduler.cpp"/>
+        <source></source>
+        <translation>The quota is back: the run goes on</translation>
     </message>
     <message id="首帧只能有一张">
         <location filename="src/engine/inputs/task_table.cpp"/>

@@ -230,6 +230,11 @@
         <source></source>
         <translation>%1（%2，%3×%4）</translation>
     </message>
+    <message id="%1：运行暂停到那时，之后自动继续（这次请求未创建任务，届时重新发送）">
+        <location filename="src/engine/run/scheduler.cpp"/>
+        <source></source>
+        <translation>%1：运行暂停到那时，之后自动继续（这次请求未创建任务，届时重新发送）</translation>
+    </message>
     <message id="- %1：已匹配 %2/%3 个常用模型；优先可用：%4%5">
         <location filename="src/ui/mode_model_panel.cpp"/>
         <source></source>
@@ -275,10 +280,10 @@
         <source></source>
         <translation>--settings 无法读取设置文件（不存在、不是普通文件或不是 JSON 对象）：</translation>
     </message>
-    <message id="--site 只能是 cn、intl 或以 http:// / https:// 开头的地址，而不是：%1">
+    <message id="--site 只能是 cn、intl、plan 或以 http:// / https:// 开头的地址，而不是：%1">
         <location filename="src/batch/batch_options.cpp"/>
         <source></source>
-        <translation>--site 只能是 cn、intl 或以 http:// / https:// 开头的地址，而不是：%1</translation>
+        <translation>--site 只能是 cn、intl、plan 或以 http:// / https:// 开头的地址，而不是：%1</translation>
     </message>
     <message id="--table 不能与 --urls、--prompts、--prompt 同用：任务表的每行已含提示词与图片">
         <location filename="src/batch/batch_options.cpp"/>
@@ -299,6 +304,16 @@
         <location filename="src/ui/key_site_panel.cpp"/>
         <source></source>
         <translation>/models 返回模型数（解析到）：%1</translation>
+    </message>
+    <message id="5 小时额度已用完">
+        <location filename="src/engine/records/error_advice.cpp"/>
+        <source></source>
+        <translation>5 小时额度已用完</translation>
+    </message>
+    <message id="5 小时额度已用完，约 %1 恢复">
+        <location filename="src/engine/records/error_advice.cpp"/>
+        <source></source>
+        <translation>5 小时额度已用完，约 %1 恢复</translation>
     </message>
     <message id="&lt;details class=&quot;small&quot;&gt;&lt;summary&gt;详情&lt;/summary&gt;&lt;pre&gt;%1&lt;/pre&gt;&lt;/details&gt;">
         <location filename="src/engine/records/results_page.cpp"/>
@@ -756,6 +771,16 @@ Base URL：%1
         <source></source>
         <translation>人物/人像</translation>
     </message>
+    <message id="今日额度已用完">
+        <location filename="src/engine/records/error_advice.cpp"/>
+        <source></source>
+        <translation>今日额度已用完</translation>
+    </message>
+    <message id="今日额度已用完，约 %1 恢复">
+        <location filename="src/engine/records/error_advice.cpp"/>
+        <source></source>
+        <translation>今日额度已用完，约 %1 恢复</translation>
+    </message>
     <message id="从保存的结果链接重新下载（不再重新生成、不再计费）：%1 张">
         <location filename="src/engine/run/attempt_runner.cpp"/>
         <source></source>
@@ -1130,6 +1155,11 @@ Base URL：%1
         <location filename="src/engine/records/error_advice.cpp"/>
         <source></source>
         <translation>原因：</translation>
+    </message>
+    <message id="原因：%1，请等额度恢复或到控制台调整">
+        <location filename="src/engine/records/error_advice.cpp"/>
+        <source></source>
+        <translation>原因：%1，请等额度恢复或到控制台调整</translation>
     </message>
     <message id="原因：API Key 无效或已过期，请重新保存 Key">
         <location filename="src/engine/records/error_advice.cpp"/>
@@ -2601,6 +2631,16 @@ Seedream / SeedEdit 每个模型每分钟最多 500 张图片。遇到限流（4
         <source></source>
         <translation>方案：</translation>
     </message>
+    <message id="方舟订阅（Agent Plan）">
+        <location filename="src/catalogue/catalogue.h"/>
+        <source></source>
+        <translation>方舟订阅（Agent Plan）</translation>
+    </message>
+    <message id="方舟订阅（Agent Plan）Base URL：%1">
+        <location filename="tools/sandbox/main.cpp"/>
+        <source></source>
+        <translation>方舟订阅（Agent Plan）Base URL：%1</translation>
+    </message>
     <message id="无">
         <location filename="src/engine/run/run_records.cpp"/>
         <source></source>
@@ -2992,6 +3032,16 @@ Seedream / SeedEdit 每个模型每分钟最多 500 张图片。遇到限流（4
         <source></source>
         <translation>未能连接系统钥匙串（Keychain），无法保存 Key。请确认钥匙串可用后重试。</translation>
     </message>
+    <message id="本周额度已用完">
+        <location filename="src/engine/records/error_advice.cpp"/>
+        <source></source>
+        <translation>本周额度已用完</translation>
+    </message>
+    <message id="本周额度已用完，约 %1 恢复">
+        <location filename="src/engine/records/error_advice.cpp"/>
+        <source></source>
+        <translation>本周额度已用完，约 %1 恢复</translation>
+    </message>
     <message id="本地参考图：">
         <location filename="src/engine/run/attempt_runner.cpp"/>
         <source></source>
@@ -3041,6 +3091,16 @@ Seedream / SeedEdit 每个模型每分钟最多 500 张图片。遇到限流（4
         <location filename="src/engine/run/attempt_runner.cpp"/>
         <source></source>
         <translation>本地首帧图：</translation>
+    </message>
+    <message id="本月额度已用完">
+        <location filename="src/engine/records/error_advice.cpp"/>
+        <source></source>
+        <translation>本月额度已用完</translation>
+    </message>
+    <message id="本月额度已用完，约 %1 恢复">
+        <location filename="src/engine/records/error_advice.cpp"/>
+        <source></source>
+        <translation>本月额度已用完，约 %1 恢复</translation>
     </message>
     <message id="本次任务预计费用%1。">
         <location filename="src/engine/run/run_engine.cpp"/>
@@ -3480,7 +3540,7 @@ Seedream / SeedEdit 每个模型每分钟最多 500 张图片。遇到限流（4
 选用后，本页的提示词和图片列表不再使用。把 CSV 文件拖到本页也可以。</translation>
     </message>
     <message id="用户停止">
-        <location filename="src/engine/run/attempt_runner.h"/>
+        <location filename="src/engine/run/rate_gate.h"/>
         <source></source>
         <translation>用户停止</translation>
     </message>
@@ -3503,7 +3563,7 @@ Lumitrel 的窗口：批量图片编辑、图片生成与视频生成。
 也接受 Qt 的窗口选项（如 -platform、-style）。
 </translation>
     </message>
-    <message id="用法：lumitrel-batch [选项]&#10;&#10;不打开窗口，按设置文件（与 Lumitrel 窗口相同）跑一批任务后退出；选项覆盖设置文件中的值。&#10;Key 取自环境变量 ARK_API_KEY，没有时取窗口保存在系统凭据存储中的 Key。&#10;&#10;选项：&#10;  --settings FILE        使用另一个设置文件（默认：~/AppData/Roaming/Corvanta/settings.json）&#10;  --mode MODE            图片编辑 | 图片生成 | 视频生成（也可写 edit | image | video）&#10;  --model ID             模型 ID（或窗口中显示的方案名）&#10;  --site SITE            cn（中国站）| intl（国际站）| 完整的 Base URL&#10;  --urls FILE_OR_TEXT    图片 URL 或 URL TXT（图片编辑的源图；视频生成的首帧图，即图生视频）&#10;  --prompts FILE         提示词 TXT，每行一条（- 为标准输入；--urls、--table 同样可用 -）&#10;  --prompt TEXT          一条提示词，可重复（-- 之后的每个参数也是一条提示词）&#10;  --table FILE           任务表（CSV，每行一个任务：提示词、图片、尺寸、种子、数量、文件名…）&#10;%1  --size WxH             图片生成尺寸，例如 2048x2048&#10;  --ratio R              视频比例，例如 16:9&#10;  --resolution R         视频分辨率，例如 720p&#10;  --duration S           视频时长（秒）&#10;  --watermark            添加水印&#10;  --no-watermark         不加水印&#10;  --extra-json JSON      当前模式的高级 JSON，例如 '{&quot;seed&quot;:1}'&#10;  --jsonl                每完成一次尝试，在标准输出打印一行 JSON（运行记录中的尝试行），代替结果路径；日志始终在标准错误&#10;  --estimate             只估算：打印预计的图片数或视频 tokens 与估算费用，不发送任何请求&#10;%2  --recover              找回输出目录中未取回的视频任务（同窗口的“找回视频”）&#10;  --retry-failed         重跑输出目录上次运行中未成功的尝试（同窗口的“重试失败项”）&#10;  --finish-drafts        由输出目录中 7 天内的草稿生成成片（分辨率取 --resolution）&#10;  --stop-after-drafts    故事表：只做每个镜头的草稿，选定后（“选用”列）再运行同一表做成片&#10;  --var NAME=A,B,…       提示词模板 {NAME} 的取值（或 NAME=@列表.txt，每行一个），可重复&#10;  --in-step              各变量逐行对应（第 1 个配第 1 个），不做交叉组合&#10;  --axis KEY=A,B,…       对比轴：model、size、seed、duration、ratio、resolution、guidance或变量名，可重复&#10;  -h, --help             显示本帮助&#10;  -V, --version          显示版本&#10;&#10;Ctrl+C 一次：不再开始新的尝试，进行中的在停止点结束后退出；两次（或 SIGTERM）：立即放弃，不留半成品文件。&#10;&#10;退出码：0 全部成功；1 有失败的尝试；2 选项或输入有误；130 被 Ctrl+C 停止；143 被 SIGTERM 放弃。&#10;&#10;示例：&#10;  图片编辑：lumitrel-batch --mode 图片编辑 --urls 源图.txt --prompt &quot;换成白色背景&quot; --out ./结果&#10;  图片生成：lumitrel-batch --mode 图片生成 --prompts 提示词.txt --count 2 --concurrency 8 --size 2048x2048&#10;  视频生成：lumitrel-batch --mode 视频生成 --prompt &quot;镜头缓慢推进&quot; --ratio 16:9 --duration 5 --out ./视频&#10;">
+    <message id="用法：lumitrel-batch [选项]&#10;&#10;不打开窗口，按设置文件（与 Lumitrel 窗口相同）跑一批任务后退出；选项覆盖设置文件中的值。&#10;Key 取自环境变量 ARK_API_KEY，没有时取窗口保存在系统凭据存储中的 Key。&#10;&#10;选项：&#10;  --settings FILE        使用另一个设置文件（默认：~/AppData/Roaming/Corvanta/settings.json）&#10;  --mode MODE            图片编辑 | 图片生成 | 视频生成（也可写 edit | image | video）&#10;  --model ID             模型 ID（或窗口中显示的方案名）&#10;  --site SITE            cn（中国站）| intl（国际站）| plan（方舟订阅 Agent Plan）| 完整的 Base URL&#10;  --urls FILE_OR_TEXT    图片 URL 或 URL TXT（图片编辑的源图；视频生成的首帧图，即图生视频）&#10;  --prompts FILE         提示词 TXT，每行一条（- 为标准输入；--urls、--table 同样可用 -）&#10;  --prompt TEXT          一条提示词，可重复（-- 之后的每个参数也是一条提示词）&#10;  --table FILE           任务表（CSV，每行一个任务：提示词、图片、尺寸、种子、数量、文件名…）&#10;%1  --size WxH             图片生成尺寸，例如 2048x2048&#10;  --ratio R              视频比例，例如 16:9&#10;  --resolution R         视频分辨率，例如 720p&#10;  --duration S           视频时长（秒）&#10;  --watermark            添加水印&#10;  --no-watermark         不加水印&#10;  --extra-json JSON      当前模式的高级 JSON，例如 '{&quot;seed&quot;:1}'&#10;  --jsonl                每完成一次尝试，在标准输出打印一行 JSON（运行记录中的尝试行），代替结果路径；日志始终在标准错误&#10;  --estimate             只估算：打印预计的图片数或视频 tokens 与估算费用，不发送任何请求&#10;%2  --recover              找回输出目录中未取回的视频任务（同窗口的“找回视频”）&#10;  --retry-failed         重跑输出目录上次运行中未成功的尝试（同窗口的“重试失败项”）&#10;  --finish-drafts        由输出目录中 7 天内的草稿生成成片（分辨率取 --resolution）&#10;  --stop-after-drafts    故事表：只做每个镜头的草稿，选定后（“选用”列）再运行同一表做成片&#10;  --var NAME=A,B,…       提示词模板 {NAME} 的取值（或 NAME=@列表.txt，每行一个），可重复&#10;  --in-step              各变量逐行对应（第 1 个配第 1 个），不做交叉组合&#10;  --axis KEY=A,B,…       对比轴：model、size、seed、duration、ratio、resolution、guidance或变量名，可重复&#10;  -h, --help             显示本帮助&#10;  -V, --version          显示版本&#10;&#10;Ctrl+C 一次：不再开始新的尝试，进行中的在停止点结束后退出；两次（或 SIGTERM）：立即放弃，不留半成品文件。&#10;&#10;退出码：0 全部成功；1 有失败的尝试；2 选项或输入有误；130 被 Ctrl+C 停止；143 被 SIGTERM 放弃。&#10;&#10;示例：&#10;  图片编辑：lumitrel-batch --mode 图片编辑 --urls 源图.txt --prompt &quot;换成白色背景&quot; --out ./结果&#10;  图片生成：lumitrel-batch --mode 图片生成 --prompts 提示词.txt --count 2 --concurrency 8 --size 2048x2048&#10;  视频生成：lumitrel-batch --mode 视频生成 --prompt &quot;镜头缓慢推进&quot; --ratio 16:9 --duration 5 --out ./视频&#10;">
         <location filename="src/batch/batch_options.cpp"/>
         <source></source>
         <translation>用法：lumitrel-batch [选项]
@@ -3515,7 +3575,7 @@ Key 取自环境变量 ARK_API_KEY，没有时取窗口保存在系统凭据存�
   --settings FILE        使用另一个设置文件（默认：~/AppData/Roaming/Corvanta/settings.json）
   --mode MODE            图片编辑 | 图片生成 | 视频生成（也可写 edit | image | video）
   --model ID             模型 ID（或窗口中显示的方案名）
-  --site SITE            cn（中国站）| intl（国际站）| 完整的 Base URL
+  --site SITE            cn（中国站）| intl（国际站）| plan（方舟订阅 Agent Plan）| 完整的 Base URL
   --urls FILE_OR_TEXT    图片 URL 或 URL TXT（图片编辑的源图；视频生成的首帧图，即图生视频）
   --prompts FILE         提示词 TXT，每行一条（- 为标准输入；--urls、--table 同样可用 -）
   --prompt TEXT          一条提示词，可重复（-- 之后的每个参数也是一条提示词）
@@ -4720,6 +4780,11 @@ Ctrl+C 一次：不再开始新的尝试，进行中的在停止点结束后退�
         <location filename="src/ui/grid_bar.cpp"/>
         <source></source>
         <translation>颜色=红,蓝,绿；背景=@背景.txt（提示词里写 {颜色}）</translation>
+    </message>
+    <message id="额度恢复时间已到，运行继续">
+        <location filename="src/engine/run/scheduler.cpp"/>
+        <source></source>
+        <translation>额度恢复时间已到，运行继续</translation>
     </message>
     <message id="首帧只能有一张">
         <location filename="src/engine/inputs/task_table.cpp"/>

@@ -264,13 +264,16 @@ void apply_site(const BatchOptions& o, Form& form) {
       form.var_base_url.set_text(DEFAULT_BASE_URL);
     } else if (site == QStringLiteral("intl")) {
       form.var_base_url.set_text(INTL_BASE_URL);
+    } else if (site == QStringLiteral("plan")) {
+      form.var_base_url.set_text(PLAN_BASE_URL);
     } else if ((site.startsWith(QStringLiteral("http://")) ||
                 site.startsWith(QStringLiteral("https://"))) &&
                !QUrl(site).host().isEmpty()) {
       form.var_base_url.set_text(norm_base_url(site));
     } else {
       throw ArkError(
-          tx("--site 只能是 cn、intl 或以 http:// / https:// 开头的地址，而不是：%1").arg(site));
+          tx("--site 只能是 cn、intl、plan 或以 http:// / https:// 开头的地址，而不是：%1")
+              .arg(site));
     }
   }
 }
@@ -424,7 +427,9 @@ QString batch_help_text() {
             "  --mode MODE            图片编辑 | 图片生成 | 视频生成（也可写 edit | image | "
             "video）\n"
             "  --model ID             模型 ID（或窗口中显示的方案名）\n"
-            "  --site SITE            cn（中国站）| intl（国际站）| 完整的 Base URL\n"
+            "  --site SITE            cn（中国站）| intl（国际站）| plan（方舟订阅 Agent Plan）| "
+            "完整的 "
+            "Base URL\n"
             "  --urls FILE_OR_TEXT    图片 URL 或 URL "
             "TXT（图片编辑的源图；视频生成的首帧图，即图生视频）\n"
             "  --prompts FILE         提示词 TXT，每行一条（- 为标准输入；--urls、--table "
