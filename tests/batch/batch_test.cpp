@@ -1666,6 +1666,19 @@ TEST_F(BatchTest, APlanQuotaPausesTheRunUntilItsWindowReopens) {
   EXPECT_EQ(answered(served, path, 200), 5) << served.toStdString();
   EXPECT_GE(answered(served, path, 429), 1) << served.toStdString();
   EXPECT_EQ(answered(served, "/api/v3/images/generations", 200), 0) << "all went to the plan";
+
+  // Three lanes: those refused together wait for the same reopening, no
+  // lane starts meanwhile, and still each attempt is created once.
+  QDir(work.file("out")).removeRecursively();
+  Result lanes = run({"--site", plan, "--mode", "image", "--model", "seedream-5-5-261028",
+                      "--concurrency", "3", "--prompts", prompts_file("一\n二\n三\n四\n五\n六\n")});
+  ASSERT_EQ(lanes.code, 0) << lanes.err.toStdString();
+  EXPECT_EQ(outputs("img_00?_01_*.jpg").size(), 6) << lanes.err.toStdString();
+  EXPECT_TRUE(lanes.err.contains("运行暂停到那时")) << lanes.err.toStdString();
+  EXPECT_TRUE(lanes.err.contains("额度恢复时间已到，运行继续")) << lanes.err.toStdString();
+  site.process.waitForReadyRead(1000);
+  const QString more = QString::fromUtf8(site.process.readAllStandardOutput());
+  EXPECT_EQ(answered(more, path, 200), 6) << more.toStdString();
 }
 
 // A stop during a quota's pause ends the run at once; the refused attempt is
