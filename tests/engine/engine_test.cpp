@@ -977,3 +977,32 @@ TEST(QuotaRefusalTest, TheWindowAndItsReopeningAreRead) {
   EXPECT_EQ(quota_words({W::Week, 0}, morning), "本周额度已用完");
   EXPECT_EQ(quota_words({W::Month, 0}, morning), "本月额度已用完");
 }
+
+// The refused request goes again once the window reopens, but not while the
+// user holds the run paused; it is journaled anew before it is sent.
+TEST_F(EngineTest, AQuotaWaitEndsIntoTheUsersPause) {
+  srv.on_sequence(
+      "POST", kImagesPath,
+      {ArkStandIn::json(429, R"({"error":{"code":"QuotaExceeded","message":"You have exceeded )"
+                             R"(the 5-hour usage quota of your plan. Try again in 1 second."}})"),
+       ArkStandIn::json(200, R"({"model":"m","created":1,"data":[{"url":")" +
+                                 srv.url("/result.png") + R"(","size":"1024x1024"}]})")});
+  srv.on("GET", "/result.png", ArkStandIn::bytes(200, kPngBytes, "image/png"));
+  host.jobs = [] { return image_jobs({"a"}); };
+  host.told(engine->start());
+  pump_until([&] { return !host.log.filter("运行暂停到那时").isEmpty(); });
+  ASSERT_EQ(host.log.filter("[1/1] 5 小时额度已用完，约 ").size(), 1) << host.log.join("\n");
+  engine->pause();
+  pump_until([&] { return !host.log.filter("额度恢复时间已到，运行继续").isEmpty(); });
+  ASSERT_FALSE(host.log.filter("额度恢复时间已到，运行继续").isEmpty()) << host.log.join("\n");
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_EQ(srv.requests_to(kImagesPath).size(), 1u) << "held by the pause";
+  engine->resume();
+  finish_run(*engine, queue);
+  EXPECT_EQ(srv.requests_to(kImagesPath).size(), 2u);
+  EXPECT_EQ(host.log.filter("第1/1次完成").size(), 1) << host.log.join("\n");
+  const QString journal =
+      QString::fromUtf8(TempDir::read(QDir(out.path()).filePath(kJournalFileName)));
+  EXPECT_EQ(journal.count(R"("type":"send")"), 2) << journal;
+  EXPECT_EQ(journal.count(R"("state":"succeeded")"), 1) << journal;
+}

@@ -54,6 +54,9 @@ void AttemptRunner::send_paid(Attempt& a, const std::function<void()>& create) {
               : std::nullopt;
       if (!quota || quota->reopens_at <= 0) throw;
       if (!run_.quota_wait(prefix(a), *quota)) throw ArkError(kUserStopped);
+      // A pause the user chose meanwhile holds the new request too.
+      run_.pause.wait();
+      if (run_.stop.is_set() || run_.abort.load()) throw ArkError(kUserStopped);
       continue;
     } catch (...) {
       a.creation_unknown = false;
