@@ -230,6 +230,11 @@ This session can still use the key in the box; after closing the program it must
         <source></source>
         <translation>%1 (%2, %3×%4)</translation>
     </message>
+    <message id="%1：运行暂停到那时，之后自动继续（这次请求未创建任务，届时重新发送）">
+        <location filename="src/engine/run/scheduler.cpp"/>
+        <source></source>
+        <translation>%1: the run pauses until then and goes on by itself (this request created nothing; it is sent again then)</translation>
+    </message>
     <message id="- %1：已匹配 %2/%3 个常用模型；优先可用：%4%5">
         <location filename="src/ui/mode_model_panel.cpp"/>
         <source></source>
@@ -275,10 +280,10 @@ This session can still use the key in the box; after closing the program it must
         <source></source>
         <translation>--settings cannot read the settings file (missing, not a regular file or not a JSON object): </translation>
     </message>
-    <message id="--site 只能是 cn、intl 或以 http:// / https:// 开头的地址，而不是：%1">
+    <message id="--site 只能是 cn、intl、plan 或以 http:// / https:// 开头的地址，而不是：%1">
         <location filename="src/batch/batch_options.cpp"/>
         <source></source>
-        <translation>--site must be cn, intl or an address starting with http:// or https://, not: %1</translation>
+        <translation>--site must be cn, intl, plan or an address starting with http:// or https://, not: %1</translation>
     </message>
     <message id="--table 不能与 --urls、--prompts、--prompt 同用：任务表的每行已含提示词与图片">
         <location filename="src/batch/batch_options.cpp"/>
@@ -304,6 +309,16 @@ This session can still use the key in the box; after closing the program it must
         <location filename="src/batch/help_pages.cpp"/>
         <source></source>
         <translation>0 all succeeded; 1 some attempts failed; 2 wrong options or input; 130 stopped by Ctrl+C; 143 abandoned on SIGTERM.</translation>
+    </message>
+    <message id="5 小时额度已用完">
+        <location filename="src/engine/records/error_advice.cpp"/>
+        <source></source>
+        <translation>5-hour quota used up</translation>
+    </message>
+    <message id="5 小时额度已用完，约 %1 恢复">
+        <location filename="src/engine/records/error_advice.cpp"/>
+        <source></source>
+        <translation>5-hour quota used up, back at about %1</translation>
     </message>
     <message id="&lt;details class=&quot;small&quot;&gt;&lt;summary&gt;详情&lt;/summary&gt;&lt;pre&gt;%1&lt;/pre&gt;&lt;/details&gt;">
         <location filename="src/engine/records/results_page.cpp"/>
@@ -486,10 +501,10 @@ Press Ctrl+C to stop.</translation>
         <source></source>
         <translation>[%1] attempt %2 %3 %4 s</translation>
     </message>
-    <message id="cn（中国站）| intl（国际站）| 完整的 Base URL">
+    <message id="cn（中国站）| intl（国际站）| plan（方舟订阅 Agent Plan）| 完整的 Base URL">
         <location filename="src/batch/option_table.cpp"/>
         <source></source>
-        <translation>cn (China site) | intl (international site) | a whole Base URL</translation>
+        <translation>cn (China site) | intl (international site) | plan (Ark subscription, Agent Plan) | a whole Base URL</translation>
     </message>
     <message id="ffmpeg 合成失败：">
         <location filename="src/engine/run/story_join.cpp"/>
@@ -786,6 +801,16 @@ The key comes from the environment variable ARK_API_KEY, or else from the system
         <location filename="src/catalogue/catalogue.cpp"/>
         <source></source>
         <translation>People / portraits</translation>
+    </message>
+    <message id="今日额度已用完">
+        <location filename="src/engine/records/error_advice.cpp"/>
+        <source></source>
+        <translation>Today's quota used up</translation>
+    </message>
+    <message id="今日额度已用完，约 %1 恢复">
+        <location filename="src/engine/records/error_advice.cpp"/>
+        <source></source>
+        <translation>Today's quota used up, back at about %1</translation>
     </message>
     <message id="从保存的结果链接重新下载（不再重新生成、不再计费）：%1 张">
         <location filename="src/engine/run/attempt_runner.cpp"/>
@@ -1171,6 +1196,11 @@ The key comes from the environment variable ARK_API_KEY, or else from the system
         <location filename="src/engine/records/error_advice.cpp"/>
         <source></source>
         <translation>Cause: </translation>
+    </message>
+    <message id="原因：%1，请等额度恢复或到控制台调整">
+        <location filename="src/engine/records/error_advice.cpp"/>
+        <source></source>
+        <translation>Cause: %1; wait for the quota to come back or change it in the console</translation>
     </message>
     <message id="原因：API Key 无效或已过期，请重新保存 Key">
         <location filename="src/engine/records/error_advice.cpp"/>
@@ -2704,6 +2734,16 @@ After closing the window, fetch them with Recover videos.</translation>
         <source></source>
         <translation>Plan:</translation>
     </message>
+    <message id="方舟订阅（Agent Plan）">
+        <location filename="src/catalogue/catalogue.h"/>
+        <source></source>
+        <translation>Ark subscription (Agent Plan)</translation>
+    </message>
+    <message id="方舟订阅（Agent Plan）Base URL：%1">
+        <location filename="tools/sandbox/main.cpp"/>
+        <source></source>
+        <translation>Ark subscription (Agent Plan) Base URL: %1</translation>
+    </message>
     <message id="无">
         <location filename="src/engine/run/run_records.cpp"/>
         <source></source>
@@ -3105,6 +3145,16 @@ Install and run gnome-keyring (e.g. sudo apt install gnome-keyring) or KWallet, 
         <source></source>
         <translation>Could not reach the system keychain, so the key cannot be saved. Check that the keychain is available and try again.</translation>
     </message>
+    <message id="本周额度已用完">
+        <location filename="src/engine/records/error_advice.cpp"/>
+        <source></source>
+        <translation>This week's quota used up</translation>
+    </message>
+    <message id="本周额度已用完，约 %1 恢复">
+        <location filename="src/engine/records/error_advice.cpp"/>
+        <source></source>
+        <translation>This week's quota used up, back at about %1</translation>
+    </message>
     <message id="本地参考图：">
         <location filename="src/engine/run/attempt_runner.cpp"/>
         <source></source>
@@ -3154,6 +3204,16 @@ Install and run gnome-keyring (e.g. sudo apt install gnome-keyring) or KWallet, 
         <location filename="src/engine/run/attempt_runner.cpp"/>
         <source></source>
         <translation>Local first-frame image: </translation>
+    </message>
+    <message id="本月额度已用完">
+        <location filename="src/engine/records/error_advice.cpp"/>
+        <source></source>
+        <translation>This month's quota used up</translation>
+    </message>
+    <message id="本月额度已用完，约 %1 恢复">
+        <location filename="src/engine/records/error_advice.cpp"/>
+        <source></source>
+        <translation>This month's quota used up, back at about %1</translation>
     </message>
     <message id="本次任务预计费用%1。">
         <location filename="src/engine/run/run_engine.cpp"/>
@@ -3603,7 +3663,7 @@ In the main window choose a mode, fill in prompts or images and press Start: eac
 Once chosen, this page's prompts and image list are not used. Dropping a CSV file on the page works too.</translation>
     </message>
     <message id="用户停止">
-        <location filename="src/engine/run/attempt_runner.h"/>
+        <location filename="src/engine/run/rate_gate.h"/>
         <source></source>
         <translation>Stopped by the user</translation>
     </message>
@@ -4827,6 +4887,11 @@ Tip: with ffmpeg in the program's folder, the first frame is taken automatically
         <location filename="src/ui/grid_bar.cpp"/>
         <source></source>
         <translation>color=red,blue,green; background=@backgrounds.txt (write {color} in the prompt)</translation>
+    </message>
+    <message id="额度恢复时间已到，运行继续">
+        <location filename="src/engine/run/scheduler.cpp"/>
+        <source></source>
+        <translation>The quota is back: the run goes on</translation>
     </message>
     <message id="首帧只能有一张">
         <location filename="src/engine/inputs/task_table.cpp"/>

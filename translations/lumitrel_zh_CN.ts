@@ -230,6 +230,11 @@
         <source></source>
         <translation>%1（%2，%3×%4）</translation>
     </message>
+    <message id="%1：运行暂停到那时，之后自动继续（这次请求未创建任务，届时重新发送）">
+        <location filename="src/engine/run/scheduler.cpp"/>
+        <source></source>
+        <translation>%1：运行暂停到那时，之后自动继续（这次请求未创建任务，届时重新发送）</translation>
+    </message>
     <message id="- %1：已匹配 %2/%3 个常用模型；优先可用：%4%5">
         <location filename="src/ui/mode_model_panel.cpp"/>
         <source></source>
@@ -275,10 +280,10 @@
         <source></source>
         <translation>--settings 无法读取设置文件（不存在、不是普通文件或不是 JSON 对象）：</translation>
     </message>
-    <message id="--site 只能是 cn、intl 或以 http:// / https:// 开头的地址，而不是：%1">
+    <message id="--site 只能是 cn、intl、plan 或以 http:// / https:// 开头的地址，而不是：%1">
         <location filename="src/batch/batch_options.cpp"/>
         <source></source>
-        <translation>--site 只能是 cn、intl 或以 http:// / https:// 开头的地址，而不是：%1</translation>
+        <translation>--site 只能是 cn、intl、plan 或以 http:// / https:// 开头的地址，而不是：%1</translation>
     </message>
     <message id="--table 不能与 --urls、--prompts、--prompt 同用：任务表的每行已含提示词与图片">
         <location filename="src/batch/batch_options.cpp"/>
@@ -304,6 +309,16 @@
         <location filename="src/batch/help_pages.cpp"/>
         <source></source>
         <translation>0 全部成功；1 有失败的尝试；2 选项或输入有误；130 被 Ctrl+C 停止；143 被 SIGTERM 放弃。</translation>
+    </message>
+    <message id="5 小时额度已用完">
+        <location filename="src/engine/records/error_advice.cpp"/>
+        <source></source>
+        <translation>5 小时额度已用完</translation>
+    </message>
+    <message id="5 小时额度已用完，约 %1 恢复">
+        <location filename="src/engine/records/error_advice.cpp"/>
+        <source></source>
+        <translation>5 小时额度已用完，约 %1 恢复</translation>
     </message>
     <message id="&lt;details class=&quot;small&quot;&gt;&lt;summary&gt;详情&lt;/summary&gt;&lt;pre&gt;%1&lt;/pre&gt;&lt;/details&gt;">
         <location filename="src/engine/records/results_page.cpp"/>
@@ -486,10 +501,10 @@ Base URL：%1
         <source></source>
         <translation>[%1] 第%2次 %3 %4 秒</translation>
     </message>
-    <message id="cn（中国站）| intl（国际站）| 完整的 Base URL">
+    <message id="cn（中国站）| intl（国际站）| plan（方舟订阅 Agent Plan）| 完整的 Base URL">
         <location filename="src/batch/option_table.cpp"/>
         <source></source>
-        <translation>cn（中国站）| intl（国际站）| 完整的 Base URL</translation>
+        <translation>cn（中国站）| intl（国际站）| plan（方舟订阅 Agent Plan）| 完整的 Base URL</translation>
     </message>
     <message id="ffmpeg 合成失败：">
         <location filename="src/engine/run/story_join.cpp"/>
@@ -786,6 +801,16 @@ Key 取自环境变量 ARK_API_KEY，没有时取窗口保存在系统凭据存�
         <location filename="src/catalogue/catalogue.cpp"/>
         <source></source>
         <translation>人物/人像</translation>
+    </message>
+    <message id="今日额度已用完">
+        <location filename="src/engine/records/error_advice.cpp"/>
+        <source></source>
+        <translation>今日额度已用完</translation>
+    </message>
+    <message id="今日额度已用完，约 %1 恢复">
+        <location filename="src/engine/records/error_advice.cpp"/>
+        <source></source>
+        <translation>今日额度已用完，约 %1 恢复</translation>
     </message>
     <message id="从保存的结果链接重新下载（不再重新生成、不再计费）：%1 张">
         <location filename="src/engine/run/attempt_runner.cpp"/>
@@ -1171,6 +1196,11 @@ Key 取自环境变量 ARK_API_KEY，没有时取窗口保存在系统凭据存�
         <location filename="src/engine/records/error_advice.cpp"/>
         <source></source>
         <translation>原因：</translation>
+    </message>
+    <message id="原因：%1，请等额度恢复或到控制台调整">
+        <location filename="src/engine/records/error_advice.cpp"/>
+        <source></source>
+        <translation>原因：%1，请等额度恢复或到控制台调整</translation>
     </message>
     <message id="原因：API Key 无效或已过期，请重新保存 Key">
         <location filename="src/engine/records/error_advice.cpp"/>
@@ -2704,6 +2734,16 @@ Seedream / SeedEdit 每个模型每分钟最多 500 张图片。遇到限流（4
         <source></source>
         <translation>方案：</translation>
     </message>
+    <message id="方舟订阅（Agent Plan）">
+        <location filename="src/catalogue/catalogue.h"/>
+        <source></source>
+        <translation>方舟订阅（Agent Plan）</translation>
+    </message>
+    <message id="方舟订阅（Agent Plan）Base URL：%1">
+        <location filename="tools/sandbox/main.cpp"/>
+        <source></source>
+        <translation>方舟订阅（Agent Plan）Base URL：%1</translation>
+    </message>
     <message id="无">
         <location filename="src/engine/run/run_records.cpp"/>
         <source></source>
@@ -3105,6 +3145,16 @@ Seedream / SeedEdit 每个模型每分钟最多 500 张图片。遇到限流（4
         <source></source>
         <translation>未能连接系统钥匙串（Keychain），无法保存 Key。请确认钥匙串可用后重试。</translation>
     </message>
+    <message id="本周额度已用完">
+        <location filename="src/engine/records/error_advice.cpp"/>
+        <source></source>
+        <translation>本周额度已用完</translation>
+    </message>
+    <message id="本周额度已用完，约 %1 恢复">
+        <location filename="src/engine/records/error_advice.cpp"/>
+        <source></source>
+        <translation>本周额度已用完，约 %1 恢复</translation>
+    </message>
     <message id="本地参考图：">
         <location filename="src/engine/run/attempt_runner.cpp"/>
         <source></source>
@@ -3154,6 +3204,16 @@ Seedream / SeedEdit 每个模型每分钟最多 500 张图片。遇到限流（4
         <location filename="src/engine/run/attempt_runner.cpp"/>
         <source></source>
         <translation>本地首帧图：</translation>
+    </message>
+    <message id="本月额度已用完">
+        <location filename="src/engine/records/error_advice.cpp"/>
+        <source></source>
+        <translation>本月额度已用完</translation>
+    </message>
+    <message id="本月额度已用完，约 %1 恢复">
+        <location filename="src/engine/records/error_advice.cpp"/>
+        <source></source>
+        <translation>本月额度已用完，约 %1 恢复</translation>
     </message>
     <message id="本次任务预计费用%1。">
         <location filename="src/engine/run/run_engine.cpp"/>
@@ -3603,7 +3663,7 @@ Seedream / SeedEdit 每个模型每分钟最多 500 张图片。遇到限流（4
 选用后，本页的提示词和图片列表不再使用。把 CSV 文件拖到本页也可以。</translation>
     </message>
     <message id="用户停止">
-        <location filename="src/engine/run/attempt_runner.h"/>
+        <location filename="src/engine/run/rate_gate.h"/>
         <source></source>
         <translation>用户停止</translation>
     </message>
@@ -4827,6 +4887,11 @@ Lumitrel 的窗口：批量图片编辑、图片生成与视频生成。
         <location filename="src/ui/grid_bar.cpp"/>
         <source></source>
         <translation>颜色=红,蓝,绿；背景=@背景.txt（提示词里写 {颜色}）</translation>
+    </message>
+    <message id="额度恢复时间已到，运行继续">
+        <location filename="src/engine/run/scheduler.cpp"/>
+        <source></source>
+        <translation>额度恢复时间已到，运行继续</translation>
     </message>
     <message id="首帧只能有一张">
         <location filename="src/engine/inputs/task_table.cpp"/>

@@ -206,13 +206,16 @@ void apply_site(const BatchOptions& o, Form& form) {
       form.var_base_url.set_text(DEFAULT_BASE_URL);
     } else if (site == QStringLiteral("intl")) {
       form.var_base_url.set_text(INTL_BASE_URL);
+    } else if (site == QStringLiteral("plan")) {
+      form.var_base_url.set_text(PLAN_BASE_URL);
     } else if ((site.startsWith(QStringLiteral("http://")) ||
                 site.startsWith(QStringLiteral("https://"))) &&
                !QUrl(site).host().isEmpty()) {
       form.var_base_url.set_text(norm_base_url(site));
     } else {
       throw ArkError(
-          tx("--site 只能是 cn、intl 或以 http:// / https:// 开头的地址，而不是：%1").arg(site));
+          tx("--site 只能是 cn、intl、plan 或以 http:// / https:// 开头的地址，而不是：%1")
+              .arg(site));
     }
   }
 }

@@ -29,10 +29,11 @@ const std::vector<BatchOption> kOptions{
      .text = &B::model},
     {.name = "--site",
      .value = "SITE",
-     .help = QT_TRID_NOOP("cn（中国站）| intl（国际站）| 完整的 Base URL"),
+     .help =
+         QT_TRID_NOOP("cn（中国站）| intl（国际站）| plan（方舟订阅 Agent Plan）| 完整的 Base URL"),
      .text = &B::site,
      .completes = C::Words,
-     .words = "cn intl"},
+     .words = "cn intl plan"},
     {.name = "--urls",
      .value = "FILE_OR_TEXT",
      .help = QT_TRID_NOOP("图片 URL 或 URL TXT（图片编辑的源图；视频生成的首帧图，即图生视频）"),

@@ -11,6 +11,7 @@ namespace lumitrel {
 const TextTable BASE_URL_PRESETS{
     {PRESET_CN, DEFAULT_BASE_URL},
     {PRESET_INTL, INTL_BASE_URL},
+    {PRESET_PLAN, PLAN_BASE_URL},
     {PRESET_CUSTOM, QString()},
 };
 
@@ -90,6 +91,10 @@ bool is_cn_site(const QString& url) {
   return u.contains(CN_SITE_DOMAIN) || u.contains(QStringLiteral("cn-beijing"));
 }
 
+bool is_plan_site(const QString& url) {
+  return norm_base_url(url).toLower().endsWith(QStringLiteral("/api/plan/v3"));
+}
+
 namespace {
 
 const QString kDoubao = QStringLiteral("doubao-");
@@ -114,7 +119,7 @@ const ModelEntry* exact_entry(const QString& id, bool* cn_form) {
       *cn_form = false;
       return &e;
     }
-    if (lower == e.cn_id) {
+    if (lower == e.cn_id || (!e.plan_id.isEmpty() && lower == e.plan_id)) {
       *cn_form = true;
       return &e;
     }
@@ -130,6 +135,13 @@ const ModelEntry* exact_entry(const QString& id, bool* cn_form) {
 
 }  // namespace
 
+QString site_form_of(const ModelEntry& e, const QString& base_url) {
+  // The plan serves its models under names of its own; any other it may
+  // serve goes under the China site's.
+  if (is_plan_site(base_url)) return e.plan_id.isEmpty() ? e.cn_id : e.plan_id;
+  return is_cn_site(base_url) ? e.cn_id : e.id;
+}
+
 QString current_model_id(const QString& mode, const QString& model) {
   const QString id = model.trimmed();
   bool cn = false;
@@ -142,14 +154,14 @@ QString normalize_model_for_site(const QString& mode, const QString& model,
                                  const QString& base_url) {
   QString id = model.trimmed();
   if (id.isEmpty()) return id;
-  const bool cn = is_cn_site(base_url);
+  const bool cn = is_cn_site(base_url) || is_plan_site(base_url);
   bool cn_form = false;
   // An image model that edits is sent under its own site form in the edit mode too.
   if (const ModelEntry* e = exact_entry(id, &cn_form);
       e && (e->rules.mode == mode || (mode == MODE_EDIT && e->rules.edits)))
-    return cn ? e->cn_id : e->id;
+    return site_form_of(*e, base_url);
   // An id the table does not name exactly (another date, a custom endpoint):
-  // only the China site's prefix is added or taken off.
+  // only the China site's prefix is added or taken off (the plan's too).
   if (mode == MODE_IMAGE) return site_form_for_family(id, QStringLiteral("seedream-"), cn);
   if (mode == MODE_VIDEO) return site_form_for_family(id, QStringLiteral("seedance-"), cn);
   return id;
@@ -287,9 +299,11 @@ QStringList catalogue_unlisted(const QStringList& listed, const QString& base_ur
     ids.insert(id.trimmed().toLower());
     families.insert(without_vendor(model_family_prefix(id.trimmed().toLower())));
   }
+  // The plan serves a few models: only those it names are missed when absent.
+  const bool plan = is_plan_site(base_url);
   for (const ModelEntry& e : model_table().entries()) {
-    if (e.rules.successor.isEmpty()) continue;
-    const QString site_form = (is_cn_site(base_url) ? e.cn_id : e.id).toLower();
+    if (e.rules.successor.isEmpty() || (plan && e.plan_id.isEmpty())) continue;
+    const QString site_form = site_form_of(e, base_url).toLower();
     if (ids.contains(site_form) ||
         families.contains(without_vendor(model_family_prefix(site_form))))
       continue;

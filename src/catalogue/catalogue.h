@@ -11,6 +11,8 @@
 
 namespace lumitrel {
 
+struct ModelEntry;
+
 using Json = nlohmann::ordered_json;
 
 // An ordered table of text pairs; walking it follows the order written here.
@@ -45,11 +47,16 @@ inline const QString APP_KEY_NAME = QStringLiteral("ARK_API_KEY");
 inline const QString DEFAULT_BASE_URL = QStringLiteral("https://ark.cn-beijing.volces.com/api/v3");
 inline const QString INTL_BASE_URL =
     QStringLiteral("https://ark.ap-southeast.bytepluses.com/api/v3");
+// The China site's subscription plan: the same key, a subset of the models
+// under undated names, and quotas per window instead of a bill per call.
+inline const QString PLAN_BASE_URL =
+    QStringLiteral("https://ark.cn-beijing.volces.com/api/plan/v3");
 // The China site's domain, which `is_cn_site` looks for.
 inline const QString CN_SITE_DOMAIN = QStringLiteral("volces.com");
 
 inline const QString PRESET_CN = QString::fromUtf8(QT_TRID_NOOP("中国站（推荐）"));
 inline const QString PRESET_INTL = QString::fromUtf8(QT_TRID_NOOP("国际站（高级）"));
+inline const QString PRESET_PLAN = QString::fromUtf8(QT_TRID_NOOP("方舟订阅（Agent Plan）"));
 inline const QString PRESET_CUSTOM = QString::fromUtf8(QT_TRID_NOOP("自定义"));
 
 extern const TextTable BASE_URL_PRESETS;
@@ -72,6 +79,12 @@ const QString* table_find(const TextTable& table, const QString& key);
 QString norm_base_url(const QString& url);
 QString guess_base_preset_label(const QString& url);
 bool is_cn_site(const QString& url);
+// Whether `url` is a subscription plan's endpoint (its path ends in
+// "/api/plan/v3", on the China site or a stand-in for it).
+bool is_plan_site(const QString& url);
+// The id a site is sent for a model of the table: the plan's own name, the
+// China site's or the international one.
+QString site_form_of(const ModelEntry& e, const QString& base_url);
 // Today's id for an earlier built-in one (a settings file may hold it), else `model`.
 QString current_model_id(const QString& mode, const QString& model);
 QString normalize_model_for_site(const QString& mode, const QString& model,

@@ -290,6 +290,11 @@ ModelEntry read_entry(const Json& value) {
     e.cn_id = lower.startsWith(QStringLiteral("doubao-"))
                   ? e.id
                   : QStringLiteral("doubao-") + without_vendor(lower);
+  // The plan's name is undated and dotted ("doubao-seedream-5.5").
+  e.plan_id = r.text("plan_id");
+  if (e.plan_id.size() > 128 ||
+      e.plan_id.contains(QRegularExpression(QStringLiteral("[^A-Za-z0-9._-]"))))
+    r.fail(QStringLiteral("plan_id"), tx("应为模型 id（字母、数字、.、_、-）"));
   e.label = r.text("label");
   e.listed = r.flag("listed", true);
   e.is_default = r.flag("default");
@@ -409,6 +414,7 @@ std::optional<Json> parse_json(const QByteArray& text, QString* error) {
 bool same_model(const ModelEntry& e, const QString& id) {
   const QString lower = id.trimmed().toLower();
   if (lower == e.id.toLower() || lower == e.cn_id.toLower()) return true;
+  if (!e.plan_id.isEmpty() && lower == e.plan_id.toLower()) return true;
   for (const QString& a : e.aliases) {
     if (a.toLower() == lower) return true;
   }

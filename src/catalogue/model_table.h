@@ -35,6 +35,7 @@ struct ModelPrices {
 struct ModelEntry {
   QString id;            // the international site's id
   QString cn_id;         // the China site's id ("doubao-" + id unless the file says otherwise)
+  QString plan_id;       // the subscription plan's name; empty: the plan has none of its own
   QStringList families;  // lower case, without vendor prefix or date
   QStringList aliases;   // earlier or other listed ids sent as this one
   QString label;         // the name the model list shows

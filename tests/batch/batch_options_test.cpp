@@ -71,8 +71,14 @@ TEST(BatchOptionsTest, OptionsLandWhereTheWindowWouldPutThem) {
     EXPECT_THROW(parse_batch_options({"--jsonl=1"}), ArkError);
     EXPECT_THROW(parse_batch_options({"stray"}), ArkError);
     // An address names a host.
-    for (const char* site : {"http://", "https://", "http:///api/v3", "ftp://x"})
+    for (const char* site : {"http://", "https://", "http:///api/v3", "ftp://x", "Plan"})
       EXPECT_THROW(form_after(f, {"--site", site}), ArkError) << site;
+    // The named sites.
+    for (const auto& [name, url] :
+         {std::pair{"cn", DEFAULT_BASE_URL}, {"intl", INTL_BASE_URL}, {"plan", PLAN_BASE_URL}}) {
+      form_after(f, {"--site", name});
+      EXPECT_EQ(f.var_base_url.text(), url) << name;
+    }
   }
 }
 

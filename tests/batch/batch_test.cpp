@@ -927,7 +927,7 @@ TEST_F(BatchTest, TheNewerErrorCodesAreExplained) {
       {"#privacy 一张合影", "）：输入图片含真实人物（隐私信息）"},
       {"#overdue 杯子", "）：账户已欠费，请充值后再试"},
       {"#notopen 杯子", "）：此账号尚未开通该服务，请到控制台开通后再试"},
-      {"#quota5h 杯子", "）：已用完该模型的周期额度（5 小时、每周或每月上限，或免费额度）"},
+      {"#quota5h 杯子", "）：5 小时额度已用完，请等额度恢复或到控制台调整"},
   };
   for (const Case& c : cases) {
     Result r = run({"--mode", "图片生成", "--prompt", c.prompt});
@@ -1615,6 +1615,97 @@ TEST_F(BatchTest, AnEstimateMatchesTheBill) {
       << csv[1].toStdString();
   EXPECT_TRUE(QString::fromUtf8(TempDir::read(work.file("out/lumitrel-results.html")))
                   .contains("费用：预计 1.09 USD · 按计费用量 1.09 USD"));
+}
+
+}  // namespace
+
+namespace {
+
+// The requests of one kind the sandbox answered with a status, from its own
+// request lines: what the server counted, not what the batch says.
+int answered(const QString& sandbox_out, const QString& path, int status) {
+  return static_cast<int>(sandbox_out.count("POST " + path + " " + QString::number(status)));
+}
+
+QString plan_base_of(const QString& base) {
+  QString plan = base;
+  return plan.replace("/api/v3", "/api/plan/v3");
+}
+
+// The subscription plan through the sandbox: a quota of two creations a
+// window of two seconds. The refusal pauses the run, naming when the window
+// reopens; the run goes on then by itself, and every attempt was created once.
+TEST_F(BatchTest, APlanQuotaPausesTheRunUntilItsWindowReopens) {
+  OwnSandbox site({"--plan-quota", "2", "--plan-window-seconds", "2"});
+  const QString plan = plan_base_of(site.base);
+  const qint64 began = QDateTime::currentSecsSinceEpoch();
+  Result r = run({"--site", plan, "--mode", "image", "--model", "seedream-5-5-261028", "--prompt",
+                  "一", "--prompt", "二", "--prompt", "三", "--prompt", "四", "--prompt", "五"});
+  const qint64 ended = QDateTime::currentSecsSinceEpoch();
+  ASSERT_EQ(r.code, 0) << r.err.toStdString();
+  EXPECT_EQ(outputs("img_00?_01_*.jpg").size(), 5) << r.err.toStdString();
+  EXPECT_TRUE(r.err.contains("seedream-5-5-261028 -> doubao-seedream-5.5")) << r.err.toStdString();
+  // The third attempt met the quota: a pause with the time, then the run went on.
+  const QRegularExpression paused(
+      "\\[3/5\\] 5 小时额度已用完，约 (\\d\\d:\\d\\d) 恢复：运行暂停到那时，之后自动继续");
+  const QRegularExpressionMatch m = paused.match(r.err);
+  ASSERT_TRUE(m.hasMatch()) << r.err.toStdString();
+  QStringList minutes;  // the minutes the window can have reopened in, rounded up
+  for (qint64 t = began; t <= ended + 60; t += 60)
+    minutes << QDateTime::fromSecsSinceEpoch(t).toString("HH:mm");
+  EXPECT_TRUE(minutes.contains(m.captured(1))) << m.captured(1).toStdString();
+  const qsizetype pause_at = r.err.indexOf(m.captured(0));
+  const qsizetype resumed_at = r.err.indexOf("额度恢复时间已到，运行继续", pause_at);
+  EXPECT_GT(resumed_at, pause_at) << r.err.toStdString();
+  EXPECT_GT(r.err.indexOf("[3/5] 第1/1次完成", pause_at), resumed_at) << r.err.toStdString();
+  EXPECT_FALSE(r.err.contains("次失败")) << r.err.toStdString();
+  // On the server: one creation per attempt, none twice; the refusals created nothing.
+  site.process.waitForReadyRead(1000);
+  const QString served = QString::fromUtf8(site.process.readAllStandardOutput());
+  const QString path = "/api/plan/v3/images/generations";
+  EXPECT_EQ(answered(served, path, 200), 5) << served.toStdString();
+  EXPECT_GE(answered(served, path, 429), 1) << served.toStdString();
+  EXPECT_EQ(answered(served, "/api/v3/images/generations", 200), 0) << "all went to the plan";
+
+  // Three lanes: those refused together wait for the same reopening, no
+  // lane starts meanwhile, and still each attempt is created once.
+  QDir(work.file("out")).removeRecursively();
+  Result lanes = run({"--site", plan, "--mode", "image", "--model", "seedream-5-5-261028",
+                      "--concurrency", "3", "--prompts", prompts_file("一\n二\n三\n四\n五\n六\n")});
+  ASSERT_EQ(lanes.code, 0) << lanes.err.toStdString();
+  EXPECT_EQ(outputs("img_00?_01_*.jpg").size(), 6) << lanes.err.toStdString();
+  EXPECT_TRUE(lanes.err.contains("运行暂停到那时")) << lanes.err.toStdString();
+  EXPECT_TRUE(lanes.err.contains("额度恢复时间已到，运行继续")) << lanes.err.toStdString();
+  site.process.waitForReadyRead(1000);
+  const QString more = QString::fromUtf8(site.process.readAllStandardOutput());
+  EXPECT_EQ(answered(more, path, 200), 6) << more.toStdString();
+}
+
+// A stop during a quota's pause ends the run at once; the refused attempt is
+// recorded stopped, with nothing created for it.
+TEST_F(BatchTest, AStopEndsAQuotaPauseAtOnce) {
+  OwnSandbox site({"--plan-quota", "1", "--plan-window-seconds", "600"});
+  QProcess p;
+  start(p, {"--site", plan_base_of(site.base), "--mode", "image", "--model", "seedream-5-5-261028",
+            "--prompt", "一", "--prompt", "二", "--prompt", "三"});
+  QString out;
+  for (int i = 0; i < 300 && !out.contains("运行暂停到那时"); ++i) {
+    p.waitForReadyRead(100);
+    out += QString::fromUtf8(p.readAllStandardError());
+  }
+  ASSERT_TRUE(out.contains("[2/3] 5 小时额度已用完，约 ")) << out.toStdString();
+  ::kill(static_cast<pid_t>(p.processId()), SIGINT);
+  ASSERT_TRUE(p.waitForFinished(30000)) << "not held by the ten minutes' pause";
+  out += QString::fromUtf8(p.readAllStandardError());
+  EXPECT_EQ(p.exitCode(), 130) << out.toStdString();
+  EXPECT_FALSE(out.contains("额度恢复时间已到")) << out.toStdString();
+  EXPECT_EQ(outputs("img_*.jpg").size(), 1);
+  const QByteArray journal = TempDir::read(work.file("out/lumitrel-journal.jsonl"));
+  EXPECT_TRUE(journal.contains(R"("job":2,"rep":1)")) << journal.toStdString();
+  EXPECT_FALSE(journal.contains(R"("job":3)")) << "nothing new began";
+  site.process.waitForReadyRead(1000);
+  const QString served = QString::fromUtf8(site.process.readAllStandardOutput());
+  EXPECT_EQ(answered(served, "/api/plan/v3/images/generations", 200), 1) << served.toStdString();
 }
 
 }  // namespace

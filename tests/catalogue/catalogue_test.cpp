@@ -3,6 +3,7 @@
 #include <QRegularExpression>
 
 #include "catalogue/catalogue.h"
+#include "catalogue/model_table.h"
 #include "support/qt_print.h"
 
 using namespace lumitrel;
@@ -17,13 +18,15 @@ struct Case {
 }  // namespace
 
 TEST(Catalogue, TablesAsWritten) {
-  ASSERT_EQ(BASE_URL_PRESETS.size(), 3u);
+  ASSERT_EQ(BASE_URL_PRESETS.size(), 4u);
   EXPECT_EQ(BASE_URL_PRESETS[0].first, "中国站（推荐）");
   EXPECT_EQ(BASE_URL_PRESETS[0].second, "https://ark.cn-beijing.volces.com/api/v3");
   EXPECT_EQ(BASE_URL_PRESETS[1].first, "国际站（高级）");
   EXPECT_EQ(BASE_URL_PRESETS[1].second, "https://ark.ap-southeast.bytepluses.com/api/v3");
-  EXPECT_EQ(BASE_URL_PRESETS[2].first, "自定义");
-  EXPECT_TRUE(BASE_URL_PRESETS[2].second.isEmpty());
+  EXPECT_EQ(BASE_URL_PRESETS[2].first, "方舟订阅（Agent Plan）");
+  EXPECT_EQ(BASE_URL_PRESETS[2].second, "https://ark.cn-beijing.volces.com/api/plan/v3");
+  EXPECT_EQ(BASE_URL_PRESETS[3].first, "自定义");
+  EXPECT_TRUE(BASE_URL_PRESETS[3].second.isEmpty());
 
   EXPECT_EQ(mode_models(MODE_IMAGE).size(), 7);
   EXPECT_EQ(mode_models(MODE_VIDEO).size(), 10);
@@ -202,4 +205,67 @@ TEST(Catalogue, CollectModelIds) {
                               "ep-doubao-abc", "seededit-3-0-i2i-250628"}));
   EXPECT_TRUE(collect_model_ids_from_models_resp(Json("seedream")).isEmpty());
   EXPECT_TRUE(collect_model_ids_from_models_resp(Json::array({"seedream-1"})).isEmpty());
+}
+
+// The subscription plan is a site of its own: its preset, its undated names
+// for the models it serves, the China site's names for the others, and its
+// names read back as the same model on the other sites.
+TEST(Catalogue, ThePlanSiteSendsItsOwnNames) {
+  const QString sandbox_plan = "http://127.0.0.1:18080/api/plan/v3";
+  EXPECT_EQ(guess_base_preset_label(PLAN_BASE_URL), PRESET_PLAN);
+  EXPECT_EQ(guess_base_preset_label(DEFAULT_BASE_URL), PRESET_CN) << "the plan's host is the same";
+  for (const auto& [url, plan] : std::vector<std::pair<QString, bool>>{
+           {PLAN_BASE_URL, true},
+           {PLAN_BASE_URL + "/", true},
+           {sandbox_plan, true},
+           {"https://ARK.CN-BEIJING.volces.com/api/plan/v3", true},
+           {DEFAULT_BASE_URL, false},
+           {INTL_BASE_URL, false},
+           {"http://127.0.0.1:18080/api/v3", false},
+           {"https://example.com/api/plan/v3/extra", false},
+       })
+    EXPECT_EQ(is_plan_site(url), plan) << url;
+
+  struct Row {
+    QString mode, model, base, sent;
+  };
+  const QString cn = DEFAULT_BASE_URL, intl = INTL_BASE_URL, plan = PLAN_BASE_URL;
+  const std::vector<Row> rows{
+      // The plan's own names, from any site form or alias.
+      {MODE_IMAGE, "seedream-5-5-261028", plan, "doubao-seedream-5.5"},
+      {MODE_IMAGE, "dola-seedream-5-5-261028", sandbox_plan, "doubao-seedream-5.5"},
+      {MODE_IMAGE, "doubao-seedream-5.5", plan, "doubao-seedream-5.5"},
+      {MODE_EDIT, "seedream-5-5-261028", plan, "doubao-seedream-5.5"},
+      {MODE_VIDEO, "dreamina-seedance-2-5-260628", plan, "doubao-seedance-2.5"},
+      {MODE_VIDEO, "doubao-seedance-2-5-260628", sandbox_plan, "doubao-seedance-2.5"},
+      // Read back on the other sites as the model they name.
+      {MODE_IMAGE, "doubao-seedream-5.5", intl, "seedream-5-5-261028"},
+      {MODE_IMAGE, "doubao-seedream-5.5", cn, "doubao-seedream-5-5-261028"},
+      {MODE_VIDEO, "doubao-seedance-2.5", intl, "dreamina-seedance-2-5-260628"},
+      {MODE_VIDEO, "doubao-seedance-2.5", cn, "doubao-seedance-2-5-260628"},
+      // The other sites keep their own names.
+      {MODE_IMAGE, "seedream-5-5-261028", intl, "seedream-5-5-261028"},
+      {MODE_VIDEO, "dreamina-seedance-2-5-260628", cn, "doubao-seedance-2-5-260628"},
+      // A model without a name on the plan goes under the China site's.
+      {MODE_VIDEO, "dreamina-seedance-2-5-flash-261115", plan, "doubao-seedance-2-5-flash-261115"},
+      {MODE_IMAGE, "seedream-4-5-251128", plan, "doubao-seedream-4-5-251128"},
+      {MODE_IMAGE, "seedream-9-9-991231", plan, "doubao-seedream-9-9-991231"},
+  };
+  for (const Row& r : rows)
+    EXPECT_EQ(normalize_model_for_site(r.mode, r.model, r.base), r.sent)
+        << r.model << " on " << r.base;
+
+  // The plan's name is the model's in the table.
+  ASSERT_NE(model_table().find("doubao-seedance-2.5"), nullptr);
+  EXPECT_EQ(model_table().find("doubao-seedance-2.5")->id, "dreamina-seedance-2-5-260628");
+  ASSERT_NE(model_table().find("DOUBAO-SEEDREAM-5.5"), nullptr);
+  EXPECT_EQ(model_table().find("DOUBAO-SEEDREAM-5.5")->id, "seedream-5-5-261028");
+  EXPECT_EQ(current_model_id(MODE_IMAGE, "doubao-seedream-5.5"), "doubao-seedream-5-5-261028");
+
+  // The plan's list misses only what the plan would serve under its names:
+  // a list without Seedream 5.0 lite (which names a successor) says nothing
+  // on the plan, but on the China site it does.
+  const QStringList plan_list{"doubao-seedream-5.5", "doubao-seedance-2.5"};
+  EXPECT_EQ(catalogue_unlisted(plan_list, plan), QStringList());
+  EXPECT_TRUE(catalogue_unlisted(plan_list, cn).contains("doubao-seedream-5-0-lite-260128"));
 }

@@ -348,3 +348,21 @@ TEST(ModelTable, RetiredModelsNameTheirSuccessor) {
     EXPECT_FALSE(why.isEmpty()) << bad;
   }
 }
+
+// The plan's names are data: a user's file gives a model one, and a name
+// that is no id is refused with its field.
+TEST(ModelTable, AUsersFileNamesAModelOnThePlan) {
+  QString error;
+  const ModelTable t = ModelTable::built_in().with_user_file(
+      R"({"models": [{"id": "seedream-4-5-251128", "plan_id": "doubao-seedream-4.5"}]})", &error);
+  ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+  ASSERT_NE(t.find("doubao-seedream-4.5"), nullptr);
+  EXPECT_EQ(t.find("doubao-seedream-4.5")->id, "seedream-4-5-251128");
+  EXPECT_EQ(site_form_of(*t.find("seedream-4-5-251128"), PLAN_BASE_URL), "doubao-seedream-4.5");
+  EXPECT_EQ(site_form_of(*t.find("seedream-4-5-251128"), DEFAULT_BASE_URL),
+            "doubao-seedream-4-5-251128");
+  QString why;
+  ModelTable::built_in().with_user_file(
+      R"({"models": [{"id": "seedream-4-5-251128", "plan_id": "doubao seedream"}]})", &why);
+  EXPECT_TRUE(why.contains("plan_id")) << why.toStdString();
+}

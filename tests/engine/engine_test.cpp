@@ -803,6 +803,8 @@ TEST_F(EngineTest, CommonFailuresAreExplainedInChinese) {
       {R"({"error":{"code":"ModelNotOpen"}})",
        "HTTP 400（ModelNotOpen）：该模型尚未在此账号开通，请到控制台开通后再试"},
       {R"({"error":{"code":"QuotaExceeded","message":"You have exceeded your 5-hour quota."}})",
+       "HTTP 400（QuotaExceeded）：5 小时额度已用完，请等额度恢复或到控制台调整"},
+      {R"({"error":{"code":"QuotaExceeded","message":"Your free quota is used up."}})",
        "HTTP 400（QuotaExceeded）：已用完该模型的周期额度（5 "
        "小时、每周或每月上限，或免费额度），请等额度恢复或到控制台调整"},
       {R"({"error":{"code":"InvalidParameter.UnsupportedParameter","param":"priority"}})",
@@ -914,4 +916,93 @@ TEST(UiQueueSlices, ADrainStopsAtItsDeadlineAndLosesNothing) {
   for (int i = 0; i < 50; ++i) expected.push_back(i);
   expected.push_back(100);
   EXPECT_EQ(ran, expected);
+}
+
+// A quota's refusal names its window and, where the answer says, when it
+// reopens; other refusals are none.
+TEST(QuotaRefusalTest, TheWindowAndItsReopeningAreRead) {
+  using W = QuotaRefusal::Window;
+  const qint64 now = QDateTime::fromString("2027-01-05T06:00:00Z", Qt::ISODate).toSecsSinceEpoch();
+  struct Row {
+    long status;
+    QString message;
+    double retry_after;
+    std::optional<W> window;
+    qint64 reopens_in;  // seconds after now; 0: not said
+  };
+  const QString head = R"(HTTP 429：{"error":{"code":"QuotaExceeded","message":")";
+  const std::vector<Row> rows{
+      {429,
+       head +
+           R"(You have exceeded the 5-hour usage quota of your plan. It resets at 2027-01-05T07:30:00Z."}})",
+       -1, W::FiveHours, 5400},
+      {429, head + R"(5h quota used up, resets at 2027-01-05 15:30:00+08:00"}})", -1, W::FiveHours,
+       5400},
+      {429, head + R"(Daily quota exceeded; try again in 2 hours"}})", -1, W::Day, 7200},
+      {403, head + R"(Weekly quota exceeded"}})", -1, W::Week, 0},
+      {429, head + R"(Monthly quota exceeded"}})", 90, W::Month, 90},
+      {429, head + R"(Your week quota is exhausted, resets after 3 days"}})", -1, W::Week,
+       3 * 86400},
+      // A time past, or far off, is not said.
+      {429, head + R"(5-hour quota exceeded, resets at 2027-01-05T05:00:00Z"}})", -1, W::FiveHours,
+       0},
+      {429, head + R"(Monthly quota exceeded, resets at 2027-09-01T00:00:00Z"}})", -1, W::Month, 0},
+      // No window: not a quota that reopens.
+      {429, head + R"(Your free quota is used up"}})", -1, std::nullopt, 0},
+      {429, head + R"(Too many tasks are queued"}})", -1, std::nullopt, 0},
+      {429, R"(HTTP 429：{"error":{"code":"ModelAccountIpmRateLimitExceeded","message":"5-hour"}})",
+       -1, std::nullopt, 0},
+      {500, head + R"(5-hour quota"}})", -1, std::nullopt, 0},
+  };
+  for (const Row& r : rows) {
+    const std::optional<QuotaRefusal> q = quota_refusal(r.status, r.message, r.retry_after, now);
+    ASSERT_EQ(q.has_value(), r.window.has_value()) << r.message;
+    if (!q) continue;
+    EXPECT_EQ(q->window, *r.window) << r.message;
+    EXPECT_EQ(q->reopens_at, r.reopens_in > 0 ? now + r.reopens_in : 0) << r.message;
+  }
+  // A day's window and the others are quotas of a period: not waited out as a rate limit.
+  EXPECT_TRUE(is_period_quota(rows[2].message));
+
+  // In words: the local time it reopens (up to the minute), or the window alone.
+  const qint64 at = QDateTime(QDate::currentDate(), QTime(14, 20, 10)).toSecsSinceEpoch();
+  const qint64 morning = QDateTime(QDate::currentDate(), QTime(8, 0)).toSecsSinceEpoch();
+  EXPECT_EQ(quota_words({W::FiveHours, at}, morning), "5 小时额度已用完，约 14:21 恢复");
+  EXPECT_EQ(quota_words({W::Day, at - 10}, morning), "今日额度已用完，约 14:20 恢复");
+  EXPECT_EQ(quota_words({W::Week, at + 86400}, morning),
+            "本周额度已用完，约 " + QDateTime::fromSecsSinceEpoch(at + 86400).toString("MM-dd") +
+                " 14:21 恢复");
+  EXPECT_EQ(quota_words({W::FiveHours, 0}, morning), "5 小时额度已用完");
+  EXPECT_EQ(quota_words({W::Day, 0}, morning), "今日额度已用完");
+  EXPECT_EQ(quota_words({W::Week, 0}, morning), "本周额度已用完");
+  EXPECT_EQ(quota_words({W::Month, 0}, morning), "本月额度已用完");
+}
+
+// The refused request goes again once the window reopens, but not while the
+// user holds the run paused; it is journaled anew before it is sent.
+TEST_F(EngineTest, AQuotaWaitEndsIntoTheUsersPause) {
+  srv.on_sequence(
+      "POST", kImagesPath,
+      {ArkStandIn::json(429, R"({"error":{"code":"QuotaExceeded","message":"You have exceeded )"
+                             R"(the 5-hour usage quota of your plan. Try again in 1 second."}})"),
+       ArkStandIn::json(200, R"({"model":"m","created":1,"data":[{"url":")" +
+                                 srv.url("/result.png") + R"(","size":"1024x1024"}]})")});
+  srv.on("GET", "/result.png", ArkStandIn::bytes(200, kPngBytes, "image/png"));
+  host.jobs = [] { return image_jobs({"a"}); };
+  host.told(engine->start());
+  pump_until([&] { return !host.log.filter("运行暂停到那时").isEmpty(); });
+  ASSERT_EQ(host.log.filter("[1/1] 5 小时额度已用完，约 ").size(), 1) << host.log.join("\n");
+  engine->pause();
+  pump_until([&] { return !host.log.filter("额度恢复时间已到，运行继续").isEmpty(); });
+  ASSERT_FALSE(host.log.filter("额度恢复时间已到，运行继续").isEmpty()) << host.log.join("\n");
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_EQ(srv.requests_to(kImagesPath).size(), 1u) << "held by the pause";
+  engine->resume();
+  finish_run(*engine, queue);
+  EXPECT_EQ(srv.requests_to(kImagesPath).size(), 2u);
+  EXPECT_EQ(host.log.filter("第1/1次完成").size(), 1) << host.log.join("\n");
+  const QString journal =
+      QString::fromUtf8(TempDir::read(QDir(out.path()).filePath(kJournalFileName)));
+  EXPECT_EQ(journal.count(R"("type":"send")"), 2) << journal;
+  EXPECT_EQ(journal.count(R"("state":"succeeded")"), 1) << journal;
 }

@@ -26,6 +26,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <deque>
 #include <functional>
@@ -124,7 +125,14 @@ struct Limits {
   int max_running = 0;      // running tasks; more wait as "queued"
   int ipm = 0;              // image requests in a sliding minute
   std::vector<std::string> unlisted;  // ids the site no longer serves: off /models, answered 404
+  // The subscription plan (under /api/plan/v3): creations allowed in a window
+  // of its "5 hours" (0: no quota), and that window's real length.
+  int plan_quota = 0;
+  double plan_window_s = 5 * 3600;
 };
+
+// Where the subscription plan's endpoint is served, beside the site's own.
+const std::string kPlanBase = "/api/plan/v3";
 
 class Sandbox {
  public:
@@ -256,11 +264,40 @@ class Sandbox {
     return true;
   }
 
-  bool known_model(const std::string& model) const {
-    for (const auto& m : known_models_) {
-      if (m == model) return true;
+  static bool plan_request(const httplib::Request& req) {
+    return req.path.rfind(kPlanBase, 0) == 0;
+  }
+
+  // The plan serves its own names only; the site, only its own.
+  bool known_model(const std::string& model, const httplib::Request& req) const {
+    const std::vector<std::string>& ids =
+        plan_request(req) ? sandbox::plan_model_ids() : known_models_;
+    return std::find(ids.begin(), ids.end(), model) != ids.end();
+  }
+
+  // A creation on the plan counted against its quota; once that is used up,
+  // refused until the window that began with its first creation ends,
+  // naming the window and when it reopens.
+  bool over_plan_quota(const httplib::Request& req, httplib::Response& res) {
+    if (!plan_request(req) || limits_.plan_quota <= 0) return false;
+    std::lock_guard lock(m_);
+    const double now = now_s();
+    if (plan_window_start_ < 0 || now >= plan_window_start_ + limits_.plan_window_s) {
+      plan_window_start_ = now;
+      plan_used_ = 0;
     }
-    return false;
+    if (plan_used_ < limits_.plan_quota) {
+      ++plan_used_;
+      return false;
+    }
+    const qint64 left_ms =
+        static_cast<qint64>(std::ceil((plan_window_start_ + limits_.plan_window_s - now) * 1000));
+    const std::string reopens =
+        QDateTime::currentDateTimeUtc().addMSecs(left_ms).toString(Qt::ISODate).toStdString();
+    error(res, 429, "QuotaExceeded",
+          "You have exceeded the 5-hour usage quota of your plan. It resets at " + reopens + ".",
+          "TooManyRequests");
+    return true;
   }
 
   // "#flaky": the first request with this prompt fails, later ones succeed, as
@@ -715,341 +752,351 @@ class Sandbox {
       std::fflush(stdout);
     });
 
-    api_.Get("/api/v3/models", [this](const httplib::Request& req, httplib::Response& res) {
-      if (!authorised(req, res)) return;
-      Json data = Json::array();
-      for (const auto& m : known_models_) {
-        data.push_back(
-            {{"id", m}, {"object", "model"}, {"owned_by", "sandbox"}, {"status", "Active"}});
-      }
-      res.set_content(Json{{"object", "list"}, {"data", data}}.dump(), "application/json");
-    });
+    // The site, and the subscription plan beside it: the same service.
+    for (const std::string& base : {std::string("/api/v3"), kPlanBase}) {
+      api_.Get(base + "/models", [this](const httplib::Request& req, httplib::Response& res) {
+        if (!authorised(req, res)) return;
+        Json data = Json::array();
+        for (const auto& m : plan_request(req) ? sandbox::plan_model_ids() : known_models_) {
+          data.push_back(
+              {{"id", m}, {"object", "model"}, {"owned_by", "sandbox"}, {"status", "Active"}});
+        }
+        res.set_content(Json{{"object", "list"}, {"data", data}}.dump(), "application/json");
+      });
 
-    api_.Post("/api/v3/images/generations", [this](const httplib::Request& req,
-                                                   httplib::Response& res) {
-      if (!authorised(req, res)) return;
-      const Json body = Json::parse(req.body, nullptr, false);
-      if (body.is_discarded() || !body.is_object()) {
-        error(res, 400, "InvalidParameter", "The request body is not a JSON object.", "BadRequest");
-        return;
-      }
-      const std::string model = body.value("model", "");
-      const std::string prompt = body.contains("prompt") && body["prompt"].is_string()
-                                     ? body["prompt"].get<std::string>()
-                                     : "";
-      if (!known_model(model)) {
-        error(res, 404, "InvalidEndpointOrModel.NotFound",
+      api_.Post(base + "/images/generations", [this](const httplib::Request& req,
+                                                     httplib::Response& res) {
+        if (!authorised(req, res)) return;
+        const Json body = Json::parse(req.body, nullptr, false);
+        if (body.is_discarded() || !body.is_object()) {
+          error(res, 400, "InvalidParameter", "The request body is not a JSON object.",
+                "BadRequest");
+          return;
+        }
+        const std::string model = body.value("model", "");
+        const std::string prompt = body.contains("prompt") && body["prompt"].is_string()
+                                       ? body["prompt"].get<std::string>()
+                                       : "";
+        if (!known_model(model, req)) {
+          error(
+              res, 404, "InvalidEndpointOrModel.NotFound",
               "The model or endpoint " + model + " does not exist or you do not have access to it.",
               "NotFound");
-        return;
-      }
-      if (refused_by_trigger(prompt, res)) return;
-      if (over_image_limit()) {
-        error(res, 429, "ModelAccountIpmRateLimitExceeded",
-              "Request rate limit for images per minute (IPM) has been exceeded.",
-              "TooManyRequests");
-        return;
-      }
-      if (limits_.latency_s > 0)
-        std::this_thread::sleep_for(std::chrono::duration<double>(limits_.latency_s));
-      if (prompt.find("#slow") != std::string::npos)
-        std::this_thread::sleep_for(std::chrono::seconds(8));
-      if (prompt.find("#fail") != std::string::npos || flaky_first_time(prompt)) {
-        error(res, 500, "InternalServiceError",
-              "The service encountered an unexpected internal error.", "InternalServerError");
-        return;
-      }
-      const std::string size_text = body.contains("size") && body["size"].is_string()
-                                        ? body["size"].get<std::string>()
-                                        : "1024x1024";
-      const sandbox::ServiceModel* rules = sandbox::service_model(model);
-      if (rules && !rules->video) {
-        if (!sandbox::size_accepted(*rules, size_text)) {
-          error(res, 400, "InvalidParameter",
-                "The parameter `size` specified in the request is not valid: " + size_text +
-                    " is not supported by " + model + ".",
-                "BadRequest", "size");
           return;
         }
-      }
-      int images = 1;
-      if (body.contains("sequential_image_generation") &&
-          body["sequential_image_generation"] == "auto") {
-        if (!rules || !rules->group) {
-          error(res, 400, "InvalidParameter",
-                "The parameter `sequential_image_generation` is not supported by " + model + ".",
-                "BadRequest", "sequential_image_generation");
+        if (refused_by_trigger(prompt, res)) return;
+        if (over_plan_quota(req, res)) return;
+        if (over_image_limit()) {
+          error(res, 429, "ModelAccountIpmRateLimitExceeded",
+                "Request rate limit for images per minute (IPM) has been exceeded.",
+                "TooManyRequests");
           return;
         }
-        images = sandbox::kGroupMost;
-        const Json& options = body.contains("sequential_image_generation_options")
-                                  ? body["sequential_image_generation_options"]
-                                  : Json::object();
-        if (options.is_object() && options.contains("max_images")) {
-          const Json& n = options["max_images"];
-          if (!n.is_number_integer() || n.get<long long>() < 1 ||
-              n.get<long long>() > sandbox::kGroupMost) {
+        if (limits_.latency_s > 0)
+          std::this_thread::sleep_for(std::chrono::duration<double>(limits_.latency_s));
+        if (prompt.find("#slow") != std::string::npos)
+          std::this_thread::sleep_for(std::chrono::seconds(8));
+        if (prompt.find("#fail") != std::string::npos || flaky_first_time(prompt)) {
+          error(res, 500, "InternalServiceError",
+                "The service encountered an unexpected internal error.", "InternalServerError");
+          return;
+        }
+        const std::string size_text = body.contains("size") && body["size"].is_string()
+                                          ? body["size"].get<std::string>()
+                                          : "1024x1024";
+        const sandbox::ServiceModel* rules = sandbox::service_model(model);
+        if (rules && !rules->video) {
+          if (!sandbox::size_accepted(*rules, size_text)) {
             error(res, 400, "InvalidParameter",
-                  "The parameter `max_images` must be an integer between 1 and 15.", "BadRequest",
-                  "sequential_image_generation_options.max_images");
+                  "The parameter `size` specified in the request is not valid: " + size_text +
+                      " is not supported by " + model + ".",
+                  "BadRequest", "size");
             return;
           }
-          images = static_cast<int>(n.get<long long>());
         }
-      }
-      if (refused_by_references(model, body, images > 1 ? images : 0, res)) return;
-      if (refused_by_image_options(model, rules, body, res)) return;
-      const bool png = body.value("output_format", "jpeg") == "png";
-      const bool transparent = body.value("background", "") == "transparent";
-      const bool optimized = body.contains("optimize_prompt_options");
-      long long searches = 0;
-      if (body.contains("tools") && body["tools"].is_array()) {
-        for (const Json& tool : body["tools"])
-          if (tool.is_object() && tool.value("type", "") == "web_search") searches = 1;
-      }
-      QSize size = preset_size(size_text);
-      if (!size.isValid()) size = parse_size(size_text);
-      if (!size.isValid() && size_text == "adaptive" && body.contains("image") &&
-          body["image"].is_string()) {
-        size = source_size(body["image"].get<std::string>());
-      }
-      if (!size.isValid()) size = QSize(1024, 1024);
-      const long long seed = body.contains("seed") && body["seed"].is_number_integer()
-                                 ? body["seed"].get<long long>()
-                                 : QRandomGenerator::global()->bounded(1, 2147483647);
-      const std::string size_out =
-          std::to_string(size.width()) + "x" + std::to_string(size.height());
-      // A group answer: one item per image, each drawn with its number.
-      Json data = Json::array();
-      for (int i = 1; i <= images; ++i) {
-        QString text = QString::fromStdString(prompt);
-        if (images > 1) text += QStringLiteral("（%1/%2）").arg(i).arg(images);
-        const QByteArray jpeg = draw(size, text, seed + i - 1, QString::fromStdString(model),
-                                     png ? (transparent ? "PNGA" : "PNG") : "JPEG");
-        Json item;
-        if (body.value("response_format", "url") == "b64_json") {
-          item = {{"b64_json", jpeg.toBase64().toStdString()}, {"size", size_out}};
-        } else {
-          item = {{"url",
-                   store("img-" + request_id() + "-" + std::to_string(i) + (png ? ".png" : ".jpeg"),
-                         jpeg)},
-                  {"size", size_out}};
+        int images = 1;
+        if (body.contains("sequential_image_generation") &&
+            body["sequential_image_generation"] == "auto") {
+          if (!rules || !rules->group) {
+            error(res, 400, "InvalidParameter",
+                  "The parameter `sequential_image_generation` is not supported by " + model + ".",
+                  "BadRequest", "sequential_image_generation");
+            return;
+          }
+          images = sandbox::kGroupMost;
+          const Json& options = body.contains("sequential_image_generation_options")
+                                    ? body["sequential_image_generation_options"]
+                                    : Json::object();
+          if (options.is_object() && options.contains("max_images")) {
+            const Json& n = options["max_images"];
+            if (!n.is_number_integer() || n.get<long long>() < 1 ||
+                n.get<long long>() > sandbox::kGroupMost) {
+              error(res, 400, "InvalidParameter",
+                    "The parameter `max_images` must be an integer between 1 and 15.", "BadRequest",
+                    "sequential_image_generation_options.max_images");
+              return;
+            }
+            images = static_cast<int>(n.get<long long>());
+          }
         }
-        if (optimized) item["revised_prompt"] = prompt + "（细节已补全）";
-        data.push_back(item);
-      }
-      const long long tokens = static_cast<long long>(size.width()) * size.height() / 256 * images;
-      const Json out = {
-          {"model", model},
-          {"created", QDateTime::currentSecsSinceEpoch()},
-          {"data", data},
-          {"usage",
-           {{"generated_images", images}, {"output_tokens", tokens}, {"total_tokens", tokens}}}};
-      Json answer = out;
-      if (searches > 0) answer["usage"]["tool_usage"] = {{"web_search", searches}};
-      res.set_content(answer.dump(), "application/json");
-    });
+        if (refused_by_references(model, body, images > 1 ? images : 0, res)) return;
+        if (refused_by_image_options(model, rules, body, res)) return;
+        const bool png = body.value("output_format", "jpeg") == "png";
+        const bool transparent = body.value("background", "") == "transparent";
+        const bool optimized = body.contains("optimize_prompt_options");
+        long long searches = 0;
+        if (body.contains("tools") && body["tools"].is_array()) {
+          for (const Json& tool : body["tools"])
+            if (tool.is_object() && tool.value("type", "") == "web_search") searches = 1;
+        }
+        QSize size = preset_size(size_text);
+        if (!size.isValid()) size = parse_size(size_text);
+        if (!size.isValid() && size_text == "adaptive" && body.contains("image") &&
+            body["image"].is_string()) {
+          size = source_size(body["image"].get<std::string>());
+        }
+        if (!size.isValid()) size = QSize(1024, 1024);
+        const long long seed = body.contains("seed") && body["seed"].is_number_integer()
+                                   ? body["seed"].get<long long>()
+                                   : QRandomGenerator::global()->bounded(1, 2147483647);
+        const std::string size_out =
+            std::to_string(size.width()) + "x" + std::to_string(size.height());
+        // A group answer: one item per image, each drawn with its number.
+        Json data = Json::array();
+        for (int i = 1; i <= images; ++i) {
+          QString text = QString::fromStdString(prompt);
+          if (images > 1) text += QStringLiteral("（%1/%2）").arg(i).arg(images);
+          const QByteArray jpeg = draw(size, text, seed + i - 1, QString::fromStdString(model),
+                                       png ? (transparent ? "PNGA" : "PNG") : "JPEG");
+          Json item;
+          if (body.value("response_format", "url") == "b64_json") {
+            item = {{"b64_json", jpeg.toBase64().toStdString()}, {"size", size_out}};
+          } else {
+            item = {{"url", store("img-" + request_id() + "-" + std::to_string(i) +
+                                      (png ? ".png" : ".jpeg"),
+                                  jpeg)},
+                    {"size", size_out}};
+          }
+          if (optimized) item["revised_prompt"] = prompt + "（细节已补全）";
+          data.push_back(item);
+        }
+        const long long tokens =
+            static_cast<long long>(size.width()) * size.height() / 256 * images;
+        const Json out = {
+            {"model", model},
+            {"created", QDateTime::currentSecsSinceEpoch()},
+            {"data", data},
+            {"usage",
+             {{"generated_images", images}, {"output_tokens", tokens}, {"total_tokens", tokens}}}};
+        Json answer = out;
+        if (searches > 0) answer["usage"]["tool_usage"] = {{"web_search", searches}};
+        res.set_content(answer.dump(), "application/json");
+      });
 
-    api_.Post("/api/v3/contents/generations/tasks", [this](const httplib::Request& req,
-                                                           httplib::Response& res) {
-      if (!authorised(req, res)) return;
-      const Json body = Json::parse(req.body, nullptr, false);
-      if (body.is_discarded() || !body.is_object() || !body.contains("content") ||
-          !body["content"].is_array()) {
-        error(res, 400, "MissingParameter",
-              "The request failed because it is missing one or multiple required parameters: "
-              "content.",
-              "BadRequest");
-        return;
-      }
-      const std::string model = body.value("model", "");
-      if (!known_model(model)) {
-        error(res, 404, "InvalidEndpointOrModel.NotFound",
+      api_.Post(base + "/contents/generations/tasks", [this](const httplib::Request& req,
+                                                             httplib::Response& res) {
+        if (!authorised(req, res)) return;
+        const Json body = Json::parse(req.body, nullptr, false);
+        if (body.is_discarded() || !body.is_object() || !body.contains("content") ||
+            !body["content"].is_array()) {
+          error(res, 400, "MissingParameter",
+                "The request failed because it is missing one or multiple required parameters: "
+                "content.",
+                "BadRequest");
+          return;
+        }
+        const std::string model = body.value("model", "");
+        if (!known_model(model, req)) {
+          error(
+              res, 404, "InvalidEndpointOrModel.NotFound",
               "The model or endpoint " + model + " does not exist or you do not have access to it.",
               "NotFound");
-        return;
-      }
-      std::string prompt;
-      for (const auto& item : body["content"]) {
-        if (item.is_object() && item.value("type", "") == "text" && item.contains("text") &&
-            item["text"].is_string()) {
-          prompt = item["text"].get<std::string>();
+          return;
         }
-      }
-      if (refused_by_video_rules(model, body, res)) return;
-      if (refused_by_tier(body, res)) return;
-      if (refused_by_trigger(prompt, res)) return;
-      Task t;
-      t.flex = body.value("service_tier", "") == "flex";
-      t.id = "cgt-" + request_id();
-      t.model = model;
-      t.prompt = prompt;
-      t.created = now_s();
-      t.created_at = QDateTime::currentSecsSinceEpoch();
-      t.fail = prompt.find("#fail") != std::string::npos || flaky_first_time(prompt);
-      if (auto later = failure_after_acceptance(sandbox::service_model(model), body, prompt)) {
-        t.fail = true;
-        std::tie(t.fail_code, t.fail_message) = *later;
-      }
-      t.slow = prompt.find("#slow") != std::string::npos;
-      if (body.contains("seed") && body["seed"].is_number_integer())
-        t.seed = body["seed"].get<long long>();
-      t.audio = flag(body, "generate_audio");
-      t.draft = flag(body, "draft");
-      t.last_frame = flag(body, "return_last_frame");
-      if (prompt.find("#revise") != std::string::npos) t.revised_prompt = prompt + "（细节已补全）";
-      for (const auto& item : body["content"]) {
-        if (item.is_object() && item.value("type", "") == "video_url" &&
-            item["video_url"].is_object() && item["video_url"].value("url", "").size() > 0)
-          t.input_seconds += std::max(0.0, served_clip_seconds(item["video_url"]["url"]));
-      }
-      if (body.contains("resolution") && body["resolution"].is_string())
-        t.resolution = body["resolution"].get<std::string>();
-      if (body.contains("ratio") && body["ratio"].is_string() && body["ratio"] != "adaptive")
-        t.ratio = body["ratio"].get<std::string>();
-      if (body.contains("duration") && body["duration"].is_number_integer() &&
-          body["duration"].get<long long>() > 0)
-        t.duration = body["duration"].get<long long>();
-      if (t.draft) t.resolution = "480p";
-      if (limits_.max_running <= 0) t.started = t.created;
-      {
-        std::lock_guard lock(m_);
-        tasks_[t.id] = t;
-        start_queued_tasks();
-      }
-      log_request(body, t.id);
-      res.set_content(Json{{"id", t.id}}.dump(), "application/json");
-    });
+        std::string prompt;
+        for (const auto& item : body["content"]) {
+          if (item.is_object() && item.value("type", "") == "text" && item.contains("text") &&
+              item["text"].is_string()) {
+            prompt = item["text"].get<std::string>();
+          }
+        }
+        if (refused_by_video_rules(model, body, res)) return;
+        if (refused_by_tier(body, res)) return;
+        if (refused_by_trigger(prompt, res)) return;
+        if (over_plan_quota(req, res)) return;
+        Task t;
+        t.flex = body.value("service_tier", "") == "flex";
+        t.id = "cgt-" + request_id();
+        t.model = model;
+        t.prompt = prompt;
+        t.created = now_s();
+        t.created_at = QDateTime::currentSecsSinceEpoch();
+        t.fail = prompt.find("#fail") != std::string::npos || flaky_first_time(prompt);
+        if (auto later = failure_after_acceptance(sandbox::service_model(model), body, prompt)) {
+          t.fail = true;
+          std::tie(t.fail_code, t.fail_message) = *later;
+        }
+        t.slow = prompt.find("#slow") != std::string::npos;
+        if (body.contains("seed") && body["seed"].is_number_integer())
+          t.seed = body["seed"].get<long long>();
+        t.audio = flag(body, "generate_audio");
+        t.draft = flag(body, "draft");
+        t.last_frame = flag(body, "return_last_frame");
+        if (prompt.find("#revise") != std::string::npos)
+          t.revised_prompt = prompt + "（细节已补全）";
+        for (const auto& item : body["content"]) {
+          if (item.is_object() && item.value("type", "") == "video_url" &&
+              item["video_url"].is_object() && item["video_url"].value("url", "").size() > 0)
+            t.input_seconds += std::max(0.0, served_clip_seconds(item["video_url"]["url"]));
+        }
+        if (body.contains("resolution") && body["resolution"].is_string())
+          t.resolution = body["resolution"].get<std::string>();
+        if (body.contains("ratio") && body["ratio"].is_string() && body["ratio"] != "adaptive")
+          t.ratio = body["ratio"].get<std::string>();
+        if (body.contains("duration") && body["duration"].is_number_integer() &&
+            body["duration"].get<long long>() > 0)
+          t.duration = body["duration"].get<long long>();
+        if (t.draft) t.resolution = "480p";
+        if (limits_.max_running <= 0) t.started = t.created;
+        {
+          std::lock_guard lock(m_);
+          tasks_[t.id] = t;
+          start_queued_tasks();
+        }
+        log_request(body, t.id);
+        res.set_content(Json{{"id", t.id}}.dump(), "application/json");
+      });
 
-    api_.Get(R"(/api/v3/contents/generations/tasks/([^/]+))", [this](const httplib::Request& req,
-                                                                     httplib::Response& res) {
-      if (!authorised(req, res)) return;
-      Task t;
-      {
-        std::lock_guard lock(m_);
-        const Task* found = task_of(req, res);
-        if (!found) return;
-        t = *found;
-      }
-      const std::string status = status_of(t);
-      if (t.started < 0 || t.cancelled) {  // no free slot yet: the service keeps it queued
-        res.set_content(Json{{"id", t.id}, {"model", t.model}, {"status", status}}.dump(),
-                        "application/json");
-        return;
-      }
-      const double age = now_s() - t.started;
-      const auto created_at = QDateTime::currentSecsSinceEpoch() - static_cast<qint64>(age);
-      Json out = {{"id", t.id},
-                  {"model", t.model},
-                  {"created_at", created_at},
-                  {"updated_at", QDateTime::currentSecsSinceEpoch()},
-                  {"service_tier", t.flex ? "flex" : "default"}};
-      if (status != "done") {
-        out["status"] = status;
-      } else if (t.fail) {
-        out["status"] = "failed";
-        out["error"] = {
-            {"code", t.fail_code.empty() ? "OutputVideoSensitiveContentDetected" : t.fail_code},
-            {"message",
-             t.fail_message.empty()
-                 ? "The request failed because the output video may contain sensitive information."
-                 : t.fail_message}};
-      } else {
-        out["status"] = "succeeded";
-        if (t.last_frame) {
-          // A chained shot: a clip of the length asked for, and its real final picture.
-          const Clip& clip = clip_of(t.duration, t.seed);
-          out["content"] = {{"video_url", store(t.id + ".mp4", clip.mp4)},
-                            {"last_frame_url", store(t.id + "-last.jpeg", clip.last_frame)}};
+      api_.Get(base + R"(/contents/generations/tasks/([^/]+))", [this](const httplib::Request& req,
+                                                                       httplib::Response& res) {
+        if (!authorised(req, res)) return;
+        Task t;
+        {
+          std::lock_guard lock(m_);
+          const Task* found = task_of(req, res);
+          if (!found) return;
+          t = *found;
+        }
+        const std::string status = status_of(t);
+        if (t.started < 0 || t.cancelled) {  // no free slot yet: the service keeps it queued
+          res.set_content(Json{{"id", t.id}, {"model", t.model}, {"status", status}}.dump(),
+                          "application/json");
+          return;
+        }
+        const double age = now_s() - t.started;
+        const auto created_at = QDateTime::currentSecsSinceEpoch() - static_cast<qint64>(age);
+        Json out = {{"id", t.id},
+                    {"model", t.model},
+                    {"created_at", created_at},
+                    {"updated_at", QDateTime::currentSecsSinceEpoch()},
+                    {"service_tier", t.flex ? "flex" : "default"}};
+        if (status != "done") {
+          out["status"] = status;
+        } else if (t.fail) {
+          out["status"] = "failed";
+          out["error"] = {
+              {"code", t.fail_code.empty() ? "OutputVideoSensitiveContentDetected" : t.fail_code},
+              {"message", t.fail_message.empty() ? "The request failed because the output video "
+                                                   "may contain sensitive information."
+                                                 : t.fail_message}};
         } else {
-          out["content"] = {{"video_url", store(t.id + ".mp4", mp4_)}};
+          out["status"] = "succeeded";
+          if (t.last_frame) {
+            // A chained shot: a clip of the length asked for, and its real final picture.
+            const Clip& clip = clip_of(t.duration, t.seed);
+            out["content"] = {{"video_url", store(t.id + ".mp4", clip.mp4)},
+                              {"last_frame_url", store(t.id + "-last.jpeg", clip.last_frame)}};
+          } else {
+            out["content"] = {{"video_url", store(t.id + ".mp4", mp4_)}};
+          }
+          if (!t.revised_prompt.empty()) out["revised_prompt"] = t.revised_prompt;
+          if (t.draft) out["draft"] = true;
+          out["seed"] = t.seed;
+          out["generate_audio"] = t.audio;
+          out["resolution"] = t.resolution;
+          out["ratio"] = t.ratio;
+          out["duration"] = t.duration;
+          out["framespersecond"] = 24;
+          const long long tokens = video_tokens(t);
+          out["usage"] = {{"completion_tokens", tokens}, {"total_tokens", tokens}};
         }
-        if (!t.revised_prompt.empty()) out["revised_prompt"] = t.revised_prompt;
-        if (t.draft) out["draft"] = true;
-        out["seed"] = t.seed;
-        out["generate_audio"] = t.audio;
-        out["resolution"] = t.resolution;
-        out["ratio"] = t.ratio;
-        out["duration"] = t.duration;
-        out["framespersecond"] = 24;
-        const long long tokens = video_tokens(t);
-        out["usage"] = {{"completion_tokens", tokens}, {"total_tokens", tokens}};
-      }
-      res.set_content(out.dump(), "application/json");
-    });
+        res.set_content(out.dump(), "application/json");
+      });
 
-    // The account's tasks, newest first, a page at a time, filtered as the
-    // service documents: by status, model and ids.
-    api_.Get("/api/v3/contents/generations/tasks",
-             [this](const httplib::Request& req, httplib::Response& res) {
-               if (!authorised(req, res)) return;
-               auto number = [&](const char* name, long long fallback) {
-                 if (!req.has_param(name)) return fallback;
-                 const std::string v = req.get_param_value(name);
-                 char* end = nullptr;
-                 const long long n = std::strtoll(v.c_str(), &end, 10);
-                 return end && *end == '\0' && !v.empty() ? n : -1;
-               };
-               const long long page = number("page_num", 1), size = number("page_size", 10);
-               if (page < 1 || size < 1 || size > 500) {
-                 error(res, 400, "InvalidParameter",
-                       "The parameter page_num or page_size specified in the request is not valid.",
-                       "BadRequest", page < 1 ? "page_num" : "page_size");
-                 return;
-               }
-               const std::string model = req.get_param_value("filter.model");
-               const std::string wanted_status = req.get_param_value("filter.status");
-               std::set<std::string> ids;
-               for (size_t i = 0; i < req.get_param_value_count("filter.task_ids"); ++i)
-                 ids.insert(req.get_param_value("filter.task_ids", i));
-               std::vector<Task> listed;
-               {
-                 std::lock_guard lock(m_);
-                 start_queued_tasks();
-                 for (const auto& [id, t] : tasks_) listed.push_back(t);
-               }
-               std::stable_sort(listed.begin(), listed.end(),
-                                [](const Task& a, const Task& b) { return a.created > b.created; });
-               Json items = Json::array();
-               long long total = 0;
-               for (const Task& t : listed) {
-                 std::string status = status_of(t);
-                 if (status == "done") status = t.fail ? "failed" : "succeeded";
-                 if (!model.empty() && t.model != model) continue;
-                 if (!wanted_status.empty() && status != wanted_status) continue;
-                 if (!ids.empty() && !ids.count(t.id)) continue;
-                 ++total;
-                 if (total <= (page - 1) * size || total > page * size) continue;
-                 items.push_back({{"id", t.id},
-                                  {"model", t.model},
-                                  {"status", status},
-                                  {"created_at", t.created_at},
-                                  {"updated_at", QDateTime::currentSecsSinceEpoch()},
-                                  {"service_tier", t.flex ? "flex" : "default"}});
-               }
-               res.set_content(Json{{"items", items}, {"total", total}}.dump(), "application/json");
-             });
+      // The account's tasks, newest first, a page at a time, filtered as the
+      // service documents: by status, model and ids.
+      api_.Get(base + "/contents/generations/tasks", [this](const httplib::Request& req,
+                                                            httplib::Response& res) {
+        if (!authorised(req, res)) return;
+        auto number = [&](const char* name, long long fallback) {
+          if (!req.has_param(name)) return fallback;
+          const std::string v = req.get_param_value(name);
+          char* end = nullptr;
+          const long long n = std::strtoll(v.c_str(), &end, 10);
+          return end && *end == '\0' && !v.empty() ? n : -1;
+        };
+        const long long page = number("page_num", 1), size = number("page_size", 10);
+        if (page < 1 || size < 1 || size > 500) {
+          error(res, 400, "InvalidParameter",
+                "The parameter page_num or page_size specified in the request is not valid.",
+                "BadRequest", page < 1 ? "page_num" : "page_size");
+          return;
+        }
+        const std::string model = req.get_param_value("filter.model");
+        const std::string wanted_status = req.get_param_value("filter.status");
+        std::set<std::string> ids;
+        for (size_t i = 0; i < req.get_param_value_count("filter.task_ids"); ++i)
+          ids.insert(req.get_param_value("filter.task_ids", i));
+        std::vector<Task> listed;
+        {
+          std::lock_guard lock(m_);
+          start_queued_tasks();
+          for (const auto& [id, t] : tasks_) listed.push_back(t);
+        }
+        std::stable_sort(listed.begin(), listed.end(),
+                         [](const Task& a, const Task& b) { return a.created > b.created; });
+        Json items = Json::array();
+        long long total = 0;
+        for (const Task& t : listed) {
+          std::string status = status_of(t);
+          if (status == "done") status = t.fail ? "failed" : "succeeded";
+          if (!model.empty() && t.model != model) continue;
+          if (!wanted_status.empty() && status != wanted_status) continue;
+          if (!ids.empty() && !ids.count(t.id)) continue;
+          ++total;
+          if (total <= (page - 1) * size || total > page * size) continue;
+          items.push_back({{"id", t.id},
+                           {"model", t.model},
+                           {"status", status},
+                           {"created_at", t.created_at},
+                           {"updated_at", QDateTime::currentSecsSinceEpoch()},
+                           {"service_tier", t.flex ? "flex" : "default"}});
+        }
+        res.set_content(Json{{"items", items}, {"total", total}}.dump(), "application/json");
+      });
 
-    // A queued task is cancelled; a finished one loses its record; a running
-    // one cannot be stopped.
-    api_.Delete(R"(/api/v3/contents/generations/tasks/([^/]+))", [this](const httplib::Request& req,
-                                                                        httplib::Response& res) {
-      if (!authorised(req, res)) return;
-      std::lock_guard lock(m_);
-      Task* task = task_of(req, res);
-      if (!task) return;
-      const std::string status = status_of(*task);
-      if (status == "queued") {
-        task->cancelled = true;
-      } else if (status == "done") {
-        tasks_.erase(std::string(task->id));  // a copy: the key goes with the task
-      } else {
-        error(res, 400, "InvalidParameter",
-              "The task is " + status + " and cannot be cancelled or deleted.", "BadRequest");
-        return;
-      }
-      res.set_content("{}", "application/json");
-    });
+      // A queued task is cancelled; a finished one loses its record; a running
+      // one cannot be stopped.
+      api_.Delete(base + R"(/contents/generations/tasks/([^/]+))",
+                  [this](const httplib::Request& req, httplib::Response& res) {
+                    if (!authorised(req, res)) return;
+                    std::lock_guard lock(m_);
+                    Task* task = task_of(req, res);
+                    if (!task) return;
+                    const std::string status = status_of(*task);
+                    if (status == "queued") {
+                      task->cancelled = true;
+                    } else if (status == "done") {
+                      tasks_.erase(std::string(task->id));  // a copy: the key goes with the task
+                    } else {
+                      error(res, 400, "InvalidParameter",
+                            "The task is " + status + " and cannot be cancelled or deleted.",
+                            "BadRequest");
+                      return;
+                    }
+                    res.set_content("{}", "application/json");
+                  });
+    }
 
     files_.Get(R"(/files/([^/]+))", [this](const httplib::Request& req, httplib::Response& res) {
       const std::string name = req.matches[1];
@@ -1114,6 +1161,8 @@ class Sandbox {
     return it->second;
   }
   std::vector<std::string> known_models_;
+  double plan_window_start_ = -1;  // guarded by m_
+  int plan_used_ = 0;              // guarded by m_
   httplib::Server api_, files_;
   int api_port_ = 0, files_port_ = 0;
   std::vector<std::thread> threads_;
@@ -1228,6 +1277,8 @@ int main(int argc, char** argv) {
   limits.request_log = value("log-requests").toStdString();
   for (const QString& id : value("unlist").split(u',', Qt::SkipEmptyParts))
     limits.unlisted.push_back(id.trimmed().toStdString());
+  limits.plan_quota = std::max(0, value("plan-quota").toInt());
+  limits.plan_window_s = std::max(0.1, value("plan-window-seconds").toDouble());
   Sandbox sandbox(std::max(0.0, value("task-seconds").toDouble()), make_video(), limits);
   if (!sandbox.start(value("port").toInt(), value("files-port").toInt())) {
     std::fprintf(stderr, "%s\n",
@@ -1243,6 +1294,11 @@ int main(int argc, char** argv) {
                           QStringLiteral("http://127.0.0.1:%1/files/").arg(sandbox.files_port()),
                           QStringLiteral("http://127.0.0.1:%1/files/sample.jpeg")
                               .arg(sandbox.files_port()))));
+  std::printf(
+      "%s\n",
+      qPrintable(
+          lumitrel::tx("方舟订阅（Agent Plan）Base URL：%1")
+              .arg(QStringLiteral("http://127.0.0.1:%1/api/plan/v3").arg(sandbox.api_port()))));
   std::fflush(stdout);
 
   int sig = 0;

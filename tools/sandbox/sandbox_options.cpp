@@ -42,6 +42,15 @@ const std::vector<SandboxOption> kOptions{
      .value = "ids",
      .help = "Serve a site that no longer lists these model ids (comma-separated): off "
              "/models, and requests naming them get 404."},
+    {.name = "plan-quota",
+     .value = "n",
+     .fallback = "0",
+     .help = "Creations the subscription plan (/api/plan/v3) allows in its 5-hour window; "
+             "more get 429 QuotaExceeded naming the window and when it resets (0: no quota)."},
+    {.name = "plan-window-seconds",
+     .value = "seconds",
+     .fallback = "18000",
+     .help = "The real length of the plan's 5-hour window, for trying it quickly."},
     {.name = "lang",
      .value = "language",
      .fallback = "auto",

@@ -87,7 +87,12 @@ const std::vector<Row>& rows() {
         // Since the presets' revision in August 2026, "temporarily unavailable".
         m.withdrawn = {"2848x1600", "1600x2848", "3136x1344"};
       }
-      t.push_back({{family}, m});
+      // The subscription plan names 5.5 without a date: "doubao-seedream-5.5".
+      if (std::string(family) == "seedream-5-5") {
+        t.push_back({{family, "seedream-5.5"}, m});
+      } else {
+        t.push_back({{family}, m});
+      }
     }
     ServiceModel& lite = t.front().model;
     lite.png = true;
@@ -126,7 +131,7 @@ const std::vector<Row>& rows() {
     v25.drafts = true;
     v25.auto_duration = false;
     v25.adaptive_frames = true;
-    t.push_back({{"seedance-2-5"}, v25});
+    t.push_back({{"seedance-2-5", "seedance-2.5"}, v25});
     ServiceModel flash = seedance2("seedance-2-5-flash", 30, 10, 5, 5, 30);
     flash.lone_audio = true;
     flash.low_res_only = true;
@@ -180,6 +185,11 @@ const std::vector<std::string>& listed_model_ids() {
       "dreamina-seedance-2-5-260628",
       "dreamina-seedance-2-5-flash-261115",
   };
+  return ids;
+}
+
+const std::vector<std::string>& plan_model_ids() {
+  static const std::vector<std::string> ids{"doubao-seedream-5.5", "doubao-seedance-2.5"};
   return ids;
 }
 

@@ -47,6 +47,9 @@ struct ServiceModel {
 // The ids the stand-in lists on /models (and no others are served).
 const std::vector<std::string>& listed_model_ids();
 
+// The ids the subscription plan's endpoint lists and serves (no others).
+const std::vector<std::string>& plan_model_ids();
+
 // The rules of an id in any site form, or nullptr for one the table does not know.
 const ServiceModel* service_model(const std::string& id);
 

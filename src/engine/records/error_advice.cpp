@@ -3,9 +3,11 @@
 
 #include "engine/records/journal.h"
 
+#include <QDateTime>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <cmath>
 #include <vector>
 
 namespace lumitrel {
@@ -82,13 +84,110 @@ QString code_of(const QString& error) {
 bool is_period_quota(const QString& error) {
   if (!error.contains(QLatin1String("QuotaExceeded"))) return false;
   static const QRegularExpression period(
-      QStringLiteral("\\b(hour|hours|5-hour|week|weekly|month|monthly|free)\\b"),
+      QStringLiteral("\\b(hour|hours|5-hour|day|daily|week|weekly|month|monthly|free)\\b"),
       QRegularExpression::CaseInsensitiveOption);
   return period.match(error).hasMatch();
 }
 
+namespace {
+
+std::optional<QuotaRefusal::Window> quota_window(const QString& message) {
+  using W = QuotaRefusal::Window;
+  static const std::pair<const char*, W> windows[] = {
+      {"\\b(5|five)[- ]?(h|hr|hrs|hour|hours)\\b", W::FiveHours},
+      {"\\b(week|weekly)\\b", W::Week},
+      {"\\b(month|monthly)\\b", W::Month},
+      {"\\b(day|daily)\\b", W::Day},
+  };
+  for (const auto& [pattern, window] : windows) {
+    const QRegularExpression re(QString::fromLatin1(pattern),
+                                QRegularExpression::CaseInsensitiveOption);
+    if (re.match(message).hasMatch()) return window;
+  }
+  return std::nullopt;
+}
+
+// When the answer says the window reopens: a time with its zone
+// ("2027-01-05T07:30:00Z", "2027-01-05 15:30:00+08:00"), else a delay
+// ("in 2 hours", "after 90 seconds"), else Retry-After; 0 when none.
+qint64 quota_reopens_at(const QString& message, double retry_after, qint64 now) {
+  static const QRegularExpression stamp(
+      QStringLiteral("(\\d{4}-\\d{2}-\\d{2})[T "
+                     "](\\d{2}:\\d{2}(?::\\d{2})?)(?:\\.\\d{1,9})?\\s?(Z|[+-]\\d{2}:?\\d{2})"));
+  static const QRegularExpression delay(
+      QStringLiteral("\\b(?:in|after)\\s+(\\d{1,7})\\s*(seconds?|secs?|s|minutes?|mins?|hours?|"
+                     "hrs?|h|days?)\\b"),
+      QRegularExpression::CaseInsensitiveOption);
+  qint64 at = 0;
+  if (const QRegularExpressionMatch m = stamp.match(message); m.hasMatch()) {
+    QString zone = m.captured(3);
+    if (zone != QStringLiteral("Z") && !zone.contains(u':')) zone.insert(3, u':');
+    const QString text = m.captured(1) + u'T' + m.captured(2) + zone;
+    const QDateTime t = QDateTime::fromString(text, Qt::ISODate);
+    if (t.isValid()) at = t.toSecsSinceEpoch();
+  } else if (const QRegularExpressionMatch d = delay.match(message); d.hasMatch()) {
+    const QString unit = d.captured(2).toLower();
+    const qint64 n = d.captured(1).toLongLong();
+    const qint64 scale = unit.startsWith(u'd')   ? 86400
+                         : unit.startsWith(u'h') ? 3600
+                         : unit.startsWith(u'm') ? 60
+                                                 : 1;
+    at = now + n * scale;
+  } else if (retry_after > 0) {
+    at = now + static_cast<qint64>(std::ceil(retry_after));
+  }
+  constexpr qint64 kFarthest = 32LL * 86400;
+  return at > now && at - now <= kFarthest ? at : 0;
+}
+
+}  // namespace
+
+std::optional<QuotaRefusal> quota_refusal(long status, const QString& message, double retry_after,
+                                          qint64 now) {
+  if (status < 400 || status >= 500 || !message.contains(QLatin1String("QuotaExceeded")))
+    return std::nullopt;
+  const std::optional<QuotaRefusal::Window> window = quota_window(message);
+  if (!window) return std::nullopt;
+  return QuotaRefusal{*window, quota_reopens_at(message, retry_after, now)};
+}
+
+QString quota_words(const QuotaRefusal& q, qint64 now) {
+  using W = QuotaRefusal::Window;
+  if (q.reopens_at <= 0) {
+    switch (q.window) {
+      case W::FiveHours:
+        return tx("5 小时额度已用完");
+      case W::Day:
+        return tx("今日额度已用完");
+      case W::Week:
+        return tx("本周额度已用完");
+      case W::Month:
+        return tx("本月额度已用完");
+    }
+  }
+  // Rounded up to the minute: at the time said, the window is open.
+  const QDateTime at = QDateTime::fromSecsSinceEpoch((q.reopens_at + 59) / 60 * 60).toLocalTime();
+  const bool today = at.date() == QDateTime::fromSecsSinceEpoch(now).toLocalTime().date();
+  const QString when = at.toString(today ? QStringLiteral("HH:mm") : QStringLiteral("MM-dd HH:mm"));
+  switch (q.window) {
+    case W::FiveHours:
+      return tx("5 小时额度已用完，约 %1 恢复").arg(when);
+    case W::Day:
+      return tx("今日额度已用完，约 %1 恢复").arg(when);
+    case W::Week:
+      return tx("本周额度已用完，约 %1 恢复").arg(when);
+    case W::Month:
+      return tx("本月额度已用完，约 %1 恢复").arg(when);
+  }
+  return QString();
+}
+
 QString failure_advice(const QString& error) {
   if (error.contains(QLatin1String("QuotaExceeded"))) {
+    // A window named: its name (and when it reopens, while that is ahead).
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    if (const std::optional<QuotaRefusal> q = quota_refusal(429, error, -1, now))
+      return tx("原因：%1，请等额度恢复或到控制台调整").arg(quota_words(*q, now));
     return is_period_quota(error)
                ? tx("原因：已用完该模型的周期额度（5 小时、每周或每月上限，或免费额度），"
                     "请等额度恢复或到控制台调整")

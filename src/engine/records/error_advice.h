@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QString>
+#include <optional>
 
 namespace lumitrel {
 
@@ -31,5 +32,22 @@ QString task_status_word(const QString& status);
 // Whether a QuotaExceeded answer names a cap of hours, a week or a month (or
 // the free quota): waiting seconds does not lift it.
 bool is_period_quota(const QString& error);
+
+// A refusal of a quota per window (5 hours, a day, a week, a month): the
+// service answered, so nothing was created, and the same request goes
+// through once the window reopens.
+struct QuotaRefusal {
+  enum class Window { FiveHours, Day, Week, Month };
+  Window window = Window::FiveHours;
+  qint64 reopens_at = 0;  // seconds since 1970 when the answer says; 0: not said
+};
+// Read from an error's status, message and Retry-After (seconds, or < 0) at
+// `now` (seconds since 1970). A time said that is past, or more than 32 days
+// off, is taken as not said.
+std::optional<QuotaRefusal> quota_refusal(long status, const QString& message, double retry_after,
+                                          qint64 now);
+// "5 小时额度已用完，约 07:30 恢复" (the day before the time when it is not
+// today's), or "本周额度已用完" when the answer did not say.
+QString quota_words(const QuotaRefusal& q, qint64 now);
 
 }  // namespace lumitrel

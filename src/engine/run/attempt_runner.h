@@ -11,6 +11,7 @@
 
 #include "client/ark_client.h"
 #include "engine/cost/prices.h"
+#include "engine/records/error_advice.h"
 #include "engine/run/event_flag.h"
 #include "engine/run/rate_gate.h"
 #include "engine/run/run_plan.h"
@@ -35,7 +36,15 @@ struct RunContext {
   std::function<void(double)> sleep;  // ends early when the run is abandoned
   // Video tasks created (or recovered) and not yet fetched or given up.
   std::atomic<qint64>* video_tasks = nullptr;
+  // Waits out a quota's refusal of a creation that says when its window
+  // reopens (the line for the log starts with the prefix): no attempt of
+  // the run starts until then. False when the run was stopped meanwhile.
+  // Empty: the refusal fails the attempt.
+  std::function<bool(const QString&, const QuotaRefusal&)> quota_wait = {};
 };
+
+// The refusals of one creation by quotas waited out before it fails.
+inline constexpr int kQuotaWaitsMost = 20;
 
 // … and of a video task still queued then, cancelled on the service.
 inline const QString kCancelledOnStop =

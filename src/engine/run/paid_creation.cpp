@@ -29,25 +29,42 @@ QString sent_text(qint64 sent_at) {
 }  // namespace
 
 void AttemptRunner::send_paid(Attempt& a, const std::function<void()>& create) {
-  a.sent_at = QDateTime::currentSecsSinceEpoch();
-  a.marker = QUuid::createUuid().toString(QUuid::WithoutBraces);
-  // On disk before the request leaves: a crash while it is out still shows
-  // a creation that may have been made.
-  run_.plan.journal->append(send_event(run_.plan.run_id, a.idx, a.c, a.model, a.marker, a.sent_at),
-                            true);
-  a.creation_unknown = true;
-  try {
-    create();
-  } catch (const ArkError& e) {
-    // An answer (an error status, a refusal before sending) tells nothing was
-    // made; a transfer broken after the request may have arrived does not.
-    if (!e.request_may_have_arrived() || e.kind() == ErrorKind::Http) a.creation_unknown = false;
-    throw;
-  } catch (...) {
+  for (int refusals = 0;; ++refusals) {
+    a.sent_at = QDateTime::currentSecsSinceEpoch();
+    a.marker = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    // On disk before the request leaves: a crash while it is out still shows
+    // a creation that may have been made.
+    run_.plan.journal->append(
+        send_event(run_.plan.run_id, a.idx, a.c, a.model, a.marker, a.sent_at), true);
+    a.creation_unknown = true;
+    try {
+      create();
+    } catch (const ArkError& e) {
+      // An answer (an error status, a refusal before sending) tells nothing was
+      // made; a transfer broken after the request may have arrived does not.
+      if (!e.request_may_have_arrived() || e.kind() == ErrorKind::Http) a.creation_unknown = false;
+      // A quota's refusal is such an answer: the same request is sent again
+      // once its window reopens, journaled anew like any other. One that
+      // does not say when fails as it always has (a week's wait on a guess
+      // would hold the batch for nothing).
+      const std::optional<QuotaRefusal> quota =
+          e.kind() == ErrorKind::Http && run_.quota_wait && refusals < kQuotaWaitsMost
+              ? quota_refusal(e.http_status(), e.message(), e.retry_after(),
+                              QDateTime::currentSecsSinceEpoch())
+              : std::nullopt;
+      if (!quota || quota->reopens_at <= 0) throw;
+      if (!run_.quota_wait(prefix(a), *quota)) throw ArkError(kUserStopped);
+      // A pause the user chose meanwhile holds the new request too.
+      run_.pause.wait();
+      if (run_.stop.is_set() || run_.abort.load()) throw ArkError(kUserStopped);
+      continue;
+    } catch (...) {
+      a.creation_unknown = false;
+      throw;
+    }
     a.creation_unknown = false;
-    throw;
+    return;
   }
-  a.creation_unknown = false;
 }
 
 bool AttemptRunner::adopt_sent_task(Attempt& a, const QString& model, const QString& prompt) {

@@ -4,6 +4,7 @@
 #include "engine/cost/estimate.h"
 #include "engine/run/story_join.h"
 
+#include <QDateTime>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <algorithm>
@@ -23,6 +24,9 @@
 namespace lumitrel {
 
 namespace {
+// A quota's wait is at least this long.
+constexpr double kQuotaLeastWaitS = 1;
+
 const QString kNotFoundCode = QStringLiteral("InvalidEndpointOrModel.NotFound");
 
 // What to check when the service does not know the model, by mode.
@@ -59,6 +63,49 @@ qint64 Scheduler::lanes_for(const RunPlan& plan, qint64 concurrency) {
   qint64 lanes = std::clamp<qint64>(concurrency, 1, kMaxConcurrency);
   if (plan.mode == MODE_VIDEO) lanes = std::min(lanes, kMaxVideoConcurrency);
   return std::min(lanes, std::max<qint64>(1, plan.total));
+}
+
+bool Scheduler::quota_open() const {
+  while (!quota_open_.wait_for(std::chrono::milliseconds(100)))
+    if (ended()) return false;
+  return !ended();
+}
+
+bool Scheduler::wait_for_quota(const QString& prefix, const QuotaRefusal& q) {
+  // Waited for a little past the time said, on the run's clock.
+  const qint64 wall = QDateTime::currentSecsSinceEpoch();
+  const double wait = std::max(kQuotaLeastWaitS, static_cast<double>(q.reopens_at - wall) + 1);
+  const double until = s_.now() + wait;
+  bool tell = false;
+  {
+    std::lock_guard lock(quota_m_);
+    // Each lane's refusal says the same unless it names a later time.
+    tell = quota_waiting_ == 0 || until > quota_until_ + 60;
+    quota_until_ = std::max(quota_until_, until);
+    ++quota_waiting_;
+    quota_open_.clear();
+  }
+  if (tell)
+    log(prefix + tx("%1：运行暂停到那时，之后自动继续（这次请求未创建任务，届时重新发送）")
+                     .arg(quota_words(q, wall)));
+  while (!ended()) {
+    double left = 0;
+    {
+      std::lock_guard lock(quota_m_);
+      left = quota_until_ - s_.now();
+    }
+    if (left <= 0) break;
+    s_.sleep(std::min(left, 60.0));
+  }
+  bool last = false;
+  {
+    std::lock_guard lock(quota_m_);
+    last = --quota_waiting_ == 0;
+    if (last) quota_open_.set();
+  }
+  if (ended()) return false;
+  if (last) log(tx("额度恢复时间已到，运行继续"));
+  return true;
 }
 
 void Scheduler::log(const QString& line) {
@@ -104,7 +151,8 @@ void Scheduler::run(qint64 lanes) {
       },
       s_.now,
       s_.sleep,
-      s_.video_tasks};
+      s_.video_tasks,
+      [this](const QString& prefix, const QuotaRefusal& q) { return wait_for_quota(prefix, q); }};
   std::mutex m;
   qint64 next = 0, done = 0;
   const double started = s_.now();
@@ -113,6 +161,7 @@ void Scheduler::run(qint64 lanes) {
     while (plan.board) {
       // A run of stories takes what the board says may run now.
       s_.pause.wait();
+      if (!quota_open()) return;
       const auto ended = [&] { return s_.abort || s_.stop.is_set() || plan.budget_reached; };
       if (lanes > 1) {
         std::lock_guard lock(m);
@@ -143,8 +192,9 @@ void Scheduler::run(qint64 lanes) {
         if (!one_lane_points(next)) return;
         k = next++;
       } else {
-        // Several lanes start nothing once paused or stopped.
+        // Several lanes start nothing once paused or stopped, or while a quota is used up.
         s_.pause.wait();
+        if (!quota_open()) return;
         std::lock_guard lock(m);
         if (!gate.take_lane([&] {
               return s_.abort || s_.stop.is_set() || plan.budget_reached || next >= plan.total;

@@ -62,6 +62,13 @@ class Scheduler {
   // At the run's end: shots never begun recorded as owed, whole stories joined.
   void end_stories();
   static QByteArray story_table(const StoryBoard::Cut& cut);
+  // A quota's refusal waited out: the run starts nothing until the latest
+  // reopening any lane was told of; false when stopped meanwhile.
+  bool wait_for_quota(const QString& prefix, const QuotaRefusal& q);
+  // A lane's wait before it starts an attempt while a quota is used up;
+  // false when the run was stopped or abandoned meanwhile.
+  bool quota_open() const;
+  bool ended() const { return s_.stop.is_set() || s_.abort.load(); }
   void log(const QString& line);
   void log_error(int i, qint64 c, const QString& error);
 
@@ -69,6 +76,10 @@ class Scheduler {
   SchedulerSetup s_;
   std::mutex keyframes_m_;
   std::map<std::pair<QString, int>, QString> keyframes_;  // story, shot -> its image
+  std::mutex quota_m_;
+  double quota_until_ = 0;  // on the run's clock; guarded by quota_m_
+  int quota_waiting_ = 0;   // lanes waiting out a quota; guarded by quota_m_
+  EventFlag quota_open_{true};
 };
 
 }  // namespace lumitrel
