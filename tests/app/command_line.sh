@@ -53,7 +53,7 @@ expect() {  # expect "WORDS…" "WANTED…", in any order
   [[ $got == "$want" ]] || fail "completion of '$words' gave: $got (not $want)"
 }
 expect "lumitrel-batch --mode " "edit image video"
-expect "lumitrel-batch --site " "cn intl"
+expect "lumitrel-batch --site " "cn intl plan"
 expect "lumitrel-batch --site i" "intl"
 expect "lumitrel-batch --lang " "zh en auto"
 expect "lumitrel-batch --lang e" "en"
@@ -90,7 +90,7 @@ zexpect() {  # zexpect "LINE" "WANTED…", in any order
   [[ $got == "$want" ]] || fail "zsh completion of '$1' gave: $got (not $want)"
 }
 zexpect "--mode " "edit image video"
-zexpect "--site " "cn intl"
+zexpect "--site " "cn intl plan"
 zexpect "--lang " "zh en auto"
 zexpect "--output-format " "png jpeg"
 zexpect "--out " "done/ runs/ 结果/"

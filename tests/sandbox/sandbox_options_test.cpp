@@ -63,7 +63,7 @@ TEST(SandboxOptionsTest, ManPageGivesEveryOptionItsOwnEntry) {
     EXPECT_TRUE(test::is_entry(lines, head)) << head << "\n" << lines.join(u'\n');
   }
   EXPECT_TRUE(test::is_entry(lines, "-h, --help"));
-  EXPECT_EQ(entries, 9);
+  EXPECT_EQ(entries, 11);
 }
 
 }  // namespace
