@@ -471,6 +471,11 @@ Base URL：%1
         <source></source>
         <translation>[%1/%2] 第%3/%4次失败：</translation>
     </message>
+    <message id="[%1/%2] 第%3/%4次已停止：">
+        <location filename="src/engine/run/scheduler.cpp"/>
+        <source></source>
+        <translation>[%1/%2] 第%3/%4次已停止：</translation>
+    </message>
     <message id="[%1] 第%2次 %3 %4 秒">
         <location filename="src/ui/run_card.cpp"/>
         <source></source>
@@ -790,6 +795,11 @@ Base URL：%1
         <location filename="src/engine/run/run_engine.cpp"/>
         <source></source>
         <translation>任务已停止</translation>
+    </message>
+    <message id="任务已停止（未开始 %1 条）">
+        <location filename="src/engine/run/run_engine.cpp"/>
+        <source></source>
+        <translation>任务已停止（未开始 %1 条）</translation>
     </message>
     <message id="任务未能开始：">
         <location filename="src/engine/run/run_plan.cpp"/>
@@ -1703,6 +1713,11 @@ Seedream / SeedEdit 每个模型每分钟最多 500 张图片。遇到限流（4
         <source></source>
         <translation>完成时通知</translation>
     </message>
+    <message id="完成（失败 %1）">
+        <location filename="src/ui/window_display.h"/>
+        <source></source>
+        <translation>完成（失败 %1）</translation>
+    </message>
     <message id="宽x高">
         <location filename="src/catalogue/model_rules.cpp"/>
         <source></source>
@@ -1834,7 +1849,7 @@ Seedream / SeedEdit 每个模型每分钟最多 500 张图片。遇到限流（4
         <translation>已保存 Key</translation>
     </message>
     <message id="已停止">
-        <location filename="src/engine/records/error_advice.cpp"/>
+        <location filename="src/ui/results_window.cpp"/>
         <source></source>
         <translation>已停止</translation>
     </message>

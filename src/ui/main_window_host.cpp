@@ -48,7 +48,7 @@ void MainWindow::showBox(BoxKind kind, const QString& title, const QString& text
 }
 
 void MainWindow::runStateChanged(RunState state) {
-  display_.setRunState(state);
+  display_.setRunState(state, runCard_->failedCount());
 }
 
 std::optional<bool> MainWindow::ask(const QString& title, const QString& text) {

@@ -227,7 +227,7 @@ QWidget* ResultsWindow::buildFilters() {
   auto* bar = new QWidget(this);
   auto* row = new FlowLayout(bar, kUiGapWide, 4);
   row->setContentsMargins(0, 0, 0, 4);
-  state_ = choiceCombo({tx("全部"), tx("成功"), tx("失败"), tx("收藏")},
+  state_ = choiceCombo({tx("全部"), tx("成功"), tx("失败"), tx("已停止"), tx("收藏")},
                        QStringLiteral("cmb_results_state"), bar);
   scope_ = choiceCombo({tx("全部运行"), tx("本次运行"), tx("故事"), tx("对比")},
                        QStringLiteral("cmb_results_scope"), bar);
@@ -496,7 +496,8 @@ void ResultsWindow::applyFilters() {
   const int s = state_->currentIndex();
   filter_->setState(s == 1   ? ResultsFilter::State::Succeeded
                     : s == 2 ? ResultsFilter::State::Failed
-                    : s == 3 ? ResultsFilter::State::Favourite
+                    : s == 3 ? ResultsFilter::State::Stopped
+                    : s == 4 ? ResultsFilter::State::Favourite
                              : ResultsFilter::State::All);
   filter_->setRun(scope_->currentIndex() == 1 ? lastRun_ : QString());
   filter_->setSearch(search_->text());
@@ -803,7 +804,7 @@ void ResultsWindow::toggleFavourite() {
   } catch (const std::exception& e) {
     count_->setText(error_message(e));
   }
-  if (state_->currentIndex() == 3) applyFilters();
+  if (state_->currentIndex() == 4) applyFilters();
   showSelected();
 }
 

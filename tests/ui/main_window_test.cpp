@@ -350,9 +350,13 @@ TEST_F(MainWindowTest, ARunWithFailuresSaysSo) {
   ASSERT_TRUE(wait_for([&] { return text_of("cb_mode") == "图片生成"; }));
   const QColor plain = child<QProgressBar>("pb")->palette().color(QPalette::Highlight);
   type("txt_img_prompt", "好一\n坏一\n好二\n忙一");
+  const QColor blue = child<QLabel>("lbl_status")->palette().color(QPalette::WindowText);
   ASSERT_TRUE(run_to_end());
   EXPECT_EQ(child<QLabel>("lbl_progress")->text(), "4 / 4 · 失败 2");
   EXPECT_NE(child<QProgressBar>("pb")->palette().color(QPalette::Highlight), plain);
+  // Finished, not finished well: the state names the failures, in the warning colour.
+  EXPECT_EQ(status(), "完成（失败 2）");
+  EXPECT_NE(child<QLabel>("lbl_status")->palette().color(QPalette::WindowText), blue);
   ASSERT_TRUE(wait_for([&] { return log_lines().last() != "全部完成"; }, 2000));
   const QStringList lines = log_lines();
   EXPECT_EQ(lines[lines.size() - 2], "全部完成");
@@ -366,6 +370,8 @@ TEST_F(MainWindowTest, ARunWithFailuresSaysSo) {
   EXPECT_EQ(child<QLabel>("lbl_progress")->text(), "1 / 1");
   EXPECT_EQ(child<QProgressBar>("pb")->palette().color(QPalette::Highlight), plain);
   EXPECT_EQ(log_lines().last(), "全部完成");
+  EXPECT_EQ(status(), "完成");
+  EXPECT_EQ(child<QLabel>("lbl_status")->palette().color(QPalette::WindowText), blue);
 }
 
 // A result link that first answers a page: the attempt fails and nothing is

@@ -278,6 +278,58 @@ TEST_F(ResultsWindowTest, OnlyFilesOfTheFolderAreOpened) {
   EXPECT_EQ(dialogs->boxes[0].text, "文件不存在：img_002_01_1.png");
 }
 
+// A stop is its own state: "失败" lists what failed, "已停止" what a stop
+// (or a window closed mid-run) ended, and neither lists the other.
+TEST_F(ResultsWindowTest, StoppedAttemptsAreFilteredApartFromFailures) {
+  const QString out = work.path() + "/out";
+  QDir().mkpath(out);
+  QFile journal(out + "/lumitrel-journal.jsonl");
+  ASSERT_TRUE(journal.open(QIODevice::WriteOnly));
+  auto attempt = [](int job, const char* prompt, const char* state, const char* error) {
+    return Json{{"type", "attempt"},
+                {"run", "r1"},
+                {"mode", "图片生成"},
+                {"model", "m"},
+                {"job", job},
+                {"rep", 1},
+                {"inputs", {{"prompt", prompt}}},
+                {"state", state},
+                {"error", error}}
+               .dump() +
+           "\n";
+  };
+  const Json run = {{"type", "run"},      {"run", "r1"},  {"kind", "batch"},
+                    {"mode", "图片生成"}, {"model", "m"}, {"base_url", srv->base_url()},
+                    {"jobs", 4},          {"count", 1}};
+  journal.write(QByteArray::fromStdString(run.dump() + "\n" + attempt(1, "made", "succeeded", "") +
+                                          attempt(2, "refused", "failed", "HTTP 400") +
+                                          attempt(3, "halted", "stopped", "用户停止") +
+                                          attempt(4, "closed", "abandoned", "用户停止")));
+  journal.close();
+  click("结果");
+  ASSERT_TRUE(wait_for([&] { return count() == "显示 4 项，共 4 项"; }, 5000))
+      << count().toStdString();
+  const struct {
+    const char* filter;
+    QStringList prompts;
+  } rows[] = {
+      {"失败", {"refused"}},
+      {"已停止", {"closed", "halted"}},
+      {"成功", {"made"}},
+  };
+  for (const auto& row : rows) {
+    choose_in_gallery(QStringLiteral("cmb_results_state"), QString::fromUtf8(row.filter));
+    QStringList shown;
+    for (const char* prompt : {"made", "refused", "halted", "closed"})
+      if (row_of(QString::fromUtf8(prompt)) >= 0) shown << QString::fromUtf8(prompt);
+    shown.sort();
+    EXPECT_EQ(shown, row.prompts) << row.filter;
+  }
+  choose_in_gallery(QStringLiteral("cmb_results_state"), QStringLiteral("已停止"));
+  click_tile(row_of("halted"));
+  EXPECT_EQ(field("state"), "已停止");
+}
+
 // "任务表…" takes the place of the tab's lists: its line names the table and
 // its rows, the lists step aside, a run sends a request per row with the
 // row's settings; "清除" gives the lists back; "模板" writes a table that

@@ -609,7 +609,8 @@ void RunEngine::finish_run(const QString& key, const RunPlan& plan) {
   // The cap ends a run early only when it left attempts unstarted.
   const bool stopped =
       stop_event.is_set() ||
-      (plan.budget_reached && plan.succeeded.load() + plan.failed.load() < plan.total);
+      (plan.budget_reached &&
+       plan.succeeded.load() + plan.failed.load() + plan.stopped.load() < plan.total);
   QString reason;
   if (stop_event.is_set()) {
     std::lock_guard lock(sleep_m_);
@@ -631,7 +632,12 @@ void RunEngine::finish_run(const QString& key, const RunPlan& plan) {
   }
   ui([host = &host_, summary] { host->runFinished(summary); });
   post_state(stopped ? RunState::Stopped : RunState::Finished);
-  post_log(stopped ? tx("任务已停止") : tx("全部完成"));
+  // A stop says how many attempts it kept from starting (a retry makes them).
+  const qint64 unstarted = std::max<qint64>(
+      0, plan.total - plan.succeeded.load() - plan.failed.load() - plan.stopped.load());
+  post_log(!stopped        ? tx("全部完成")
+           : unstarted > 0 ? tx("任务已停止（未开始 %1 条）").arg(unstarted)
+                           : tx("任务已停止"));
 }
 
 // ---- what the worker tells the window ----

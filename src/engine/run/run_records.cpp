@@ -25,8 +25,8 @@ void log_journal_failure(const RunPlan& plan, const std::function<void(const QSt
 
 RunSummary close_run(const RunPlan& plan, const QString& key, RunEnd end, const QString& reason,
                      const std::function<void(const QString&)>& log) {
-  plan.journal->append(
-      end_event(plan.run_id, end_state(end), plan.succeeded.load(), plan.failed.load(), reason));
+  plan.journal->append(end_event(plan.run_id, end_state(end), plan.succeeded.load(),
+                                 plan.failed.load(), plan.stopped.load(), reason));
   log_journal_failure(plan, log);
   if (end != RunEnd::Abandoned) {
     // The table's new rows and the index beside the journal in one pass,
@@ -55,8 +55,9 @@ RunSummary close_run(const RunPlan& plan, const QString& key, RunEnd end, const 
     }
   }
   const RunPlan::Spent spent = plan.spent();
-  return RunSummary{plan.run_id, plan.succeeded.load(), plan.failed.load(), spent.usage,
-                    spent.cost,  spent.unpriced,        spent.estimate};
+  return RunSummary{plan.run_id,         plan.succeeded.load(), plan.failed.load(),
+                    plan.stopped.load(), spent.usage,           spent.cost,
+                    spent.unpriced,      spent.estimate};
 }
 
 QString estimate_line(const RunSummary& s) {

@@ -63,7 +63,8 @@ class Scheduler {
   void end_stories();
   static QByteArray story_table(const StoryBoard::Cut& cut);
   void log(const QString& line);
-  void log_error(int i, qint64 c, const QString& error);
+  // `stopped`: the attempt was ended by a stop, not failed.
+  void log_error(int i, qint64 c, const QString& error, bool stopped);
 
   const RunPlan& plan_;
   SchedulerSetup s_;
