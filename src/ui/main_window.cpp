@@ -229,21 +229,16 @@ void MainWindow::buildPanes(QVBoxLayout* frame, const WindowContext& context) {
   inputs_ = new InputTabs(context, inputsCard);
   inputsLayout->addWidget(inputs_, 1);
   // Templates and comparisons go with every tab's prompts; shown by "变量/对比"
-  // beside the task table, or while they are in use, so that the usual inputs
-  // keep their room.
+  // beside the task table, so that the usual inputs keep their room. They
+  // apply while the bar is open and nothing is made from values out of
+  // sight: closed (as every start begins), its values wait for it to open.
   auto* gridBar = new GridBar(form_, inputsCard);
   inputsLayout->addWidget(gridBar);
-  auto followGrid = [this, gridBar] { gridBar->setVisible(display_.show_grid.flag()); };
-  // Values in use (the settings file's) show it; emptied, it stays until closed.
-  auto inUse = [this] {
-    if (!form_.var_prompt_vars.text().trimmed().isEmpty() ||
-        !form_.var_grid_axes.text().trimmed().isEmpty())
-      display_.show_grid.set_flag(true);
+  auto followGrid = [this, gridBar] {
+    gridBar->setVisible(display_.show_grid.flag());
+    form_.var_grid_closed.set_flag(!display_.show_grid.flag());
   };
   display_.show_grid.subscribe(gridBar, followGrid);
-  form_.var_prompt_vars.subscribe(gridBar, inUse);
-  form_.var_grid_axes.subscribe(gridBar, inUse);
-  inUse();
   followGrid();
   workLayout_->addWidget(inputsHolder, 1);
 

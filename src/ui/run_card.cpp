@@ -79,7 +79,8 @@ RunCard::RunCard(Form& form, WindowDisplay& display, RunEngine& engine, QVBoxLay
                            &form_.var_video_table,
                            &form_.var_prompt_vars,
                            &form_.var_vars_in_step,
-                           &form_.var_grid_axes}) {
+                           &form_.var_grid_axes,
+                           &form_.var_grid_closed}) {
     input->subscribe(this, [this] { estimateSoon(); });
   }
   estimateSoon();

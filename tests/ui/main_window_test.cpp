@@ -16,6 +16,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTabWidget>
+#include <set>
 
 #include "engine/records/journal.h"
 #include "support/app_fixture.h"
@@ -835,4 +836,58 @@ TEST_F(MainWindowTest, PhotosAndFoldersArePickedAndCounted) {
       << count->text().toStdString();
   type("ent_edit_urls", "");
   EXPECT_TRUE(wait_for([&] { return !strip->isVisible(); }, 5000));
+}
+
+// The "变量/对比" bar applies only while it is open: values saved from an
+// earlier session wait closed, a run makes the plain prompt; opened, they
+// are there and run as cells; closed again (asking nothing), the next run is
+// the plain prompt again, and so after a restart, on every tab.
+TEST_F(MainWindowTest, AClosedGridBarAppliesNothingAndKeepsItsValues) {
+  write_settings({{"mode", "图片生成"}, {"grid_axes", "seed=1,2"}});
+  serve_images();
+  const auto visible_button = [this](const QString& name) -> QPushButton* {
+    for (auto* b : app->findChildren<QPushButton*>(name))
+      if (b->isVisible()) return b;
+    ADD_FAILURE() << "no visible " << name.toStdString();
+    return nullptr;
+  };
+  const auto bar_shown = [this] { return child<QWidget>(QStringLiteral("bar_grid"))->isVisible(); };
+  const auto sent = [this] { return srv->requests_to("/api/v3/images/generations"); };
+  make_app();
+  type("ent_key", kTestKey);
+  click_tab("tab_img");
+  type("txt_img_prompt", "一只猫");
+  EXPECT_FALSE(bar_shown()) << "saved values never open the bar by themselves";
+  ASSERT_TRUE(run_to_end());
+  ASSERT_EQ(sent().size(), 1u) << "one prompt, one request";
+  EXPECT_EQ(Json::parse(sent()[0].body)["prompt"], "一只猫");
+
+  click(visible_button(QStringLiteral("btn_grid")));
+  ASSERT_TRUE(bar_shown());
+  EXPECT_EQ(text_of("ent_axis1"), "1,2") << "the values wait for the bar";
+  ASSERT_TRUE(run_to_end());
+  ASSERT_EQ(sent().size(), 3u) << "open, the two cells run";
+  std::set<qint64> seeds;
+  for (size_t i = 1; i < 3; ++i) seeds.insert(Json::parse(sent()[i].body).value("seed", -1));
+  EXPECT_EQ(seeds, (std::set<qint64>{1, 2}));
+
+  click(visible_button(QStringLiteral("btn_grid")));
+  ASSERT_FALSE(bar_shown());
+  EXPECT_TRUE(dialogs->questions.empty()) << "closing asks nothing";
+  ASSERT_TRUE(run_to_end());
+  ASSERT_EQ(sent().size(), 4u);
+  EXPECT_EQ(Json::parse(sent()[3].body)["prompt"], "一只猫");
+  EXPECT_EQ(load_settings()["grid_axes"], "seed=1,2") << "kept for the next time it opens";
+
+  // A new session: still kept, still closed, on the video tab as well.
+  app.reset();
+  make_app();
+  type("ent_key", kTestKey);
+  click_tab("tab_video");
+  EXPECT_FALSE(bar_shown());
+  click_tab("tab_img");
+  EXPECT_FALSE(bar_shown());
+  ASSERT_TRUE(run_to_end());
+  ASSERT_EQ(sent().size(), 5u);
+  EXPECT_EQ(Json::parse(sent()[4].body)["prompt"], "一只猫");
 }

@@ -104,9 +104,8 @@ IntakeCheck intake_of(const Form& form) {
 IntakeCheck RunEngine::intakeCheck() const {
   IntakeCheck check = intake_of(form_);
   check.save = host_.settingsSaver();
-  check.gridSpec = form_.var_prompt_vars.text() + u'\x1f' +
-                   (form_.var_vars_in_step.flag() ? u'1' : u'0') + u'\x1f' +
-                   form_.var_grid_axes.text();
+  check.gridSpec = grid_vars_text(form_) + u'\x1f' + (form_.var_vars_in_step.flag() ? u'1' : u'0') +
+                   u'\x1f' + grid_axes_text(form_);
   return check;
 }
 
