@@ -143,9 +143,9 @@ void MainWindow::followChecklist() {
       }
       return !v.text().trimmed().isEmpty();
     };
-    const QString base = form_.var_base_url.text();
-    const bool keyReady = !effectiveKey().isEmpty() || base.contains(QStringLiteral("127.0.0.1")) ||
-                          base.contains(QStringLiteral("localhost"));
+    // A key typed, saved or in the key store: every site asks for one, the
+    // local sandbox too (any 20 characters), so an address alone ticks nothing.
+    const bool keyReady = !effectiveKey().isEmpty();
     bool inputs = false;
     if (mode == MODE_EDIT) {
       inputs = filled(form_.var_edit_urls) || filled(form_.var_edit_table);

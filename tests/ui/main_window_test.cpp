@@ -733,6 +733,11 @@ TEST_F(MainWindowTest, AFirstStartShowsTheWayUntilItsFirstRun) {
   // 图片编辑 is the first mode, and it has no photos yet.
   EXPECT_EQ(lines()[1], "② 选择模式");
   EXPECT_TRUE(lines()[2].startsWith("③ ")) << lines()[2].toStdString();
+  // A local address is no key: the start would be refused, so nothing is ticked.
+  click("高级设置");
+  type("ent_base_url", QString::fromStdString(srv->base_url()));
+  EXPECT_TRUE(lines()[0].startsWith("开始之前：① 填入 Ark API Key")) << lines()[0].toStdString();
+  click("高级设置");
 
   type("ent_key", kTestKey);
   EXPECT_TRUE(lines()[0].startsWith("开始之前：✓ 填入 Ark API Key"));
