@@ -22,6 +22,7 @@
 
 #include "catalogue/catalogue.h"
 #include "catalogue/model_table.h"
+#include "client/ark_error.h"
 #include "engine/form/run_limits.h"
 #include "engine/inputs/intake.h"
 #include "engine/records/journal.h"
@@ -63,7 +64,7 @@ MainWindow::MainWindow(Deps deps) : deps_(std::move(deps)) {
   // The model table first: the settings' model and the lists read it.
   const QString modelsLine = load_user_models(models_path());
   // No settings file yet: a first start, shown the way until its first run.
-  firstStart_ = !QFile::exists(settings_path());
+  const bool noSettings = !QFile::exists(settings_path());
   QString settingsNote;
   const Json settings = load_settings(&settingsNote);
   const WindowContext context{this, form_, display_, *this, *deps_.dialogs};
@@ -72,6 +73,8 @@ MainWindow::MainWindow(Deps deps) : deps_(std::move(deps)) {
   const LoadedSettings loaded = apply_settings(settings, form_);
   const QString previewGeometry = loaded.preview_geometry;
   resultsGeometry_ = loaded.results_geometry;
+  firstRunDone_ = !noSettings && loaded.first_run_done;
+  firstStart_ = !firstRunDone_;
   display_.preview_open.set_flag(loaded.preview_open);
   display_.show_advanced.set_flag(loaded.show_advanced);
   modeModel_ = std::make_unique<ModeModelPanel>(
@@ -178,12 +181,21 @@ void MainWindow::followChecklist() {
                        &form_.var_img_table, &form_.var_video_table, &form_.var_video_image_urls,
                        &form_.txt_video_prompt, &form_.var_video_input_mode})
     v->subscribe(this, update);
-  // Gone for good once a run starts: the settings are written then, and the
-  // next start is no first start.
+  // Gone for good once a run has made something (a refused or failed start
+  // may need the steps again); the settings keep that for later starts.
   display_.status.subscribe(this, [this] {
-    if (!firstStart_ || !display_.runIsOn()) return;
+    const RunState state = display_.runState();
+    if (!firstStart_ || (state != RunState::Finished && state != RunState::Stopped) ||
+        runCard_->succeededCount() == 0)
+      return;
     firstStart_ = false;
+    firstRunDone_ = true;
     runCard_->showChecklist({});
+    try {
+      saveSettings();
+    } catch (const std::exception& e) {
+      appendLog(error_message(e));
+    }
   });
   update();
 }

@@ -63,6 +63,7 @@ class RunCard : public QObject {
   QString countsText() const;
   // Attempts of the current run that failed (stops not among them).
   qint64 failedCount() const { return failed_; }
+  qint64 succeededCount() const { return succeeded_; }
   // The log's pane, where the preview docks when it has no room beside.
   QSplitter* logSplit() const { return logSplit_; }
   qsizetype inFlight() const { return static_cast<qsizetype>(inFlight_.size()); }

@@ -143,7 +143,7 @@ TEST_F(MainWindowTest, ImageRunFromTheWindow) {
   EXPECT_EQ(saved["mode"], "图片生成");
   EXPECT_EQ(saved["count"], 2);
   EXPECT_EQ(saved["img_prompt_fallback"], "红色杯子\n蓝色杯子");
-  EXPECT_EQ(saved.size(), 64u);
+  EXPECT_EQ(saved.size(), 65u);
   const std::string json_text = TempDir::read(settings_path()).toStdString();
   EXPECT_EQ(json_text.find(kTestKey.toStdString()), std::string::npos)
       << "the key never goes to the file";
@@ -758,11 +758,34 @@ TEST_F(MainWindowTest, AFirstStartShowsTheWayUntilItsFirstRun) {
   EXPECT_TRUE(srv->requests_to("/api/v3/images/generations").empty());
   EXPECT_FALSE(QFile::exists(settings_path())) << "a refused start writes nothing";
 
+  // A run that makes nothing leaves the steps, for this start and the next.
+  const auto good =
+      ArkStandIn::json(200, R"({"data":[{"url":")" + srv->url("/result.png") + R"("}]})");
+  srv->on("POST", "/api/v3/images/generations",
+          [good](const httplib::Request& req, httplib::Response& res) {
+            if (req.body.find("坏") != std::string::npos) {
+              ArkStandIn::json(400, R"({"error":{"code":"InvalidParameter"}})")(req, res);
+            } else {
+              good(req, res);
+            }
+          });
+  type("txt_img_prompt", "一只坏杯子");
+  ASSERT_TRUE(run_to_end());
+  EXPECT_EQ(status(), "完成（失败 1）");
+  EXPECT_TRUE(list->isVisible());
+  EXPECT_TRUE(QFile::exists(settings_path()));
+  app.reset();
+  make_app();
+  list = child<QLabel>("lbl_first_start");
+  ASSERT_TRUE(list->isVisible()) << "no run has made anything yet";
+  type("ent_key", kTestKey);
+  click_tab("tab_img");
+
   type("txt_img_prompt", "一只蓝色的杯子");
   EXPECT_TRUE(lines()[2].startsWith("✓ ")) << list->text().toStdString();
-  EXPECT_EQ(lines()[3], "都已就绪：按“开始生成”（Ctrl+Enter）");
+  EXPECT_EQ(lines()[3], "都已就绪：按“开始生成”（Ctrl+Enter）") << list->text().toStdString();
   ASSERT_TRUE(run_to_end());
-  EXPECT_EQ(srv->requests_to("/api/v3/images/generations").size(), 1u);
+  EXPECT_EQ(srv->requests_to("/api/v3/images/generations").size(), 2u);
   EXPECT_FALSE(list->isVisible());
   EXPECT_TRUE(QFile::exists(settings_path()));
 

@@ -306,6 +306,13 @@ const std::vector<Setting> kTable{
      .option = "--no-audio",
      .help = QT_TRID_NOOP("不生成音频，重试时也去掉记录中的生成音频（服务只拒绝了生成的音频时，"
                           "与 --retry-failed 同用）")},
+    // Added after "video_no_audio": whether a run of the window has made
+    // something; until then each start shows the first steps. A file without
+    // it was written before there was such a list: read as done.
+    {.key = "first_run_done",
+     .kind = K::Window,
+     .member = nullptr,
+     .fallback = QStringLiteral("true")},
 };
 
 }  // namespace
