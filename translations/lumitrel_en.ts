@@ -165,10 +165,13 @@ This session can still use the key in the box; after closing the program it must
         <source></source>
         <translation>%1 was retired on %2; use %3 instead</translation>
     </message>
-    <message id="%1 张图">
+    <message id="%1 张图" numerus="yes">
         <location filename="src/engine/records/results_csv.cpp"/>
         <source></source>
-        <translation>%1 images</translation>
+        <translation>
+            <numerusform>%1 image</numerusform>
+            <numerusform>%1 images</numerusform>
+        </translation>
     </message>
     <message id="%1 必须是 %2 到 %3 之间的整数，而不是：%4">
         <location filename="src/batch/batch_options.cpp"/>
@@ -179,6 +182,22 @@ This session can still use the key in the box; after closing the program it must
         <location filename="src/batch/batch_options.cpp"/>
         <source></source>
         <translation>%1 must be a number of at least 0, not: %2</translation>
+    </message>
+    <message id="%1 条" numerus="yes">
+        <location filename="src/engine/run/run_plan.cpp"/>
+        <source></source>
+        <translation>
+            <numerusform>%1 input</numerusform>
+            <numerusform>%1 inputs</numerusform>
+        </translation>
+    </message>
+    <message id="%1 次" numerus="yes">
+        <location filename="src/engine/run/run_plan.cpp"/>
+        <source></source>
+        <translation>
+            <numerusform>%1 attempt</numerusform>
+            <numerusform>%1 attempts</numerusform>
+        </translation>
     </message>
     <message id="%1 的%2需比例 adaptive：比例 %3 已改为 adaptive">
         <location filename="src/catalogue/model_rules.cpp"/>
@@ -195,10 +214,13 @@ This session can still use the key in the box; after closing the program it must
         <source></source>
         <translation>%1 s</translation>
     </message>
-    <message id="%1 行">
+    <message id="%1 行" numerus="yes">
         <location filename="src/ui/input_tabs.cpp"/>
         <source></source>
-        <translation>%1 rows</translation>
+        <translation>
+            <numerusform>%1 row</numerusform>
+            <numerusform>%1 rows</numerusform>
+        </translation>
     </message>
     <message id="%1 项的输入过长，未发送任何请求：">
         <location filename="src/engine/run/run_plan.cpp"/>
@@ -1021,10 +1043,13 @@ Press Ctrl+C to stop.</translation>
         <source></source>
         <translation>All runs</translation>
     </message>
-    <message id="共 %1 张">
+    <message id="共 %1 张" numerus="yes">
         <location filename="src/ui/source_strip.cpp"/>
         <source></source>
-        <translation>%1 images in all</translation>
+        <translation>
+            <numerusform>%1 image in all</numerusform>
+            <numerusform>%1 images in all</numerusform>
+        </translation>
     </message>
     <message id="关键帧">
         <location filename="src/engine/inputs/task_table.cpp"/>
@@ -1513,10 +1538,13 @@ Seedream / SeedEdit allow at most 500 images a minute per model. A rate limit (4
         <source></source>
         <translation>International site (advanced)</translation>
     </message>
-    <message id="图片 %1 张">
+    <message id="图片 %1 张" numerus="yes">
         <location filename="src/engine/run/run_records.cpp"/>
         <source></source>
-        <translation>%1 images</translation>
+        <translation>
+            <numerusform>%1 image</numerusform>
+            <numerusform>%1 images</numerusform>
+        </translation>
     </message>
     <message id="图片 (*.jpg *.jpeg *.png *.webp *.bmp *.tif *.tiff *.gif *.heic *.heif);;All (*.*)">
         <location filename="src/ui/dialogs.cpp"/>
@@ -1843,11 +1871,6 @@ Seedream / SeedEdit allow at most 500 images a minute per model. A rate limit (4
         <source></source>
         <translation>A last frame needs a first frame</translation>
     </message>
-    <message id="已保存 Key">
-        <location filename="src/ui/key_site_panel.cpp"/>
-        <source></source>
-        <translation>Key saved</translation>
-    </message>
     <message id="已停止">
         <location filename="src/ui/results_window.cpp"/>
         <source></source>
@@ -2093,15 +2116,15 @@ Seedream / SeedEdit allow at most 500 images a minute per model. A rate limit (4
         <source></source>
         <translation>Before starting: </translation>
     </message>
-    <message id="开始任务：模式=%1，模型=%2，任务表 %3，共 %4 行，%5 次">
+    <message id="开始任务：模式=%1，模型=%2，任务表 %3，共 %4，%5">
         <location filename="src/engine/run/run_plan.cpp"/>
         <source></source>
-        <translation>Run started: mode=%1, model=%2, task table %3, %4 rows, %5 attempts</translation>
+        <translation>Run started: mode=%1, model=%2, task table %3, %4, %5</translation>
     </message>
-    <message id="开始任务：模式=%1，模型=%2，共 %3 条，每条 %4 次">
+    <message id="开始任务：模式=%1，模型=%2，共 %3，每条 %4">
         <location filename="src/engine/run/run_plan.cpp"/>
         <source></source>
-        <translation>Run started: mode=%1, model=%2, %3 inputs, %4 attempts each</translation>
+        <translation>Run started: mode=%1, model=%2, %3, %4 each</translation>
     </message>
     <message id="开始对比：模式=%1，共 %2 格，%3 次">
         <location filename="src/engine/run/run_plan.cpp"/>
@@ -2149,7 +2172,7 @@ Seedream / SeedEdit allow at most 500 images a minute per model. A rate limit (4
         <translation>The box shows placeholder stars for the saved key. To change it, click the box and paste the new key.</translation>
     </message>
     <message id="成功">
-        <location filename="src/ui/key_site_panel.cpp"/>
+        <location filename="src/ui/results_window.cpp"/>
         <source></source>
         <translation>Succeeded</translation>
     </message>
@@ -2617,7 +2640,7 @@ After closing the window, fetch them with Recover videos.</translation>
         <translation>Plan:</translation>
     </message>
     <message id="无">
-        <location filename="src/engine/run/run_records.cpp"/>
+        <location filename="src/engine/run/scheduler_stories.cpp"/>
         <source></source>
         <translation>None</translation>
     </message>
@@ -3066,6 +3089,11 @@ Install and run gnome-keyring (e.g. sudo apt install gnome-keyring) or KWallet, 
         <location filename="src/engine/run/run_records.cpp"/>
         <source></source>
         <translation>This run used: </translation>
+    </message>
+    <message id="本次用量：无">
+        <location filename="src/engine/run/run_records.cpp"/>
+        <source></source>
+        <translation>This run used: nothing yet</translation>
     </message>
     <message id="本次运行">
         <location filename="src/ui/results_window.cpp"/>

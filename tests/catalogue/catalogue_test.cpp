@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QRegularExpression>
 
 #include "catalogue/catalogue.h"
+#include "catalogue/language.h"
+#include "catalogue/tx.h"
 #include "support/qt_print.h"
 
 using namespace lumitrel;
@@ -202,4 +205,35 @@ TEST(Catalogue, CollectModelIds) {
                               "ep-doubao-abc", "seededit-3-0-i2i-250628"}));
   EXPECT_TRUE(collect_model_ids_from_models_resp(Json("seedream")).isEmpty());
   EXPECT_TRUE(collect_model_ids_from_models_resp(Json::array({"seedream-1"})).isEmpty());
+}
+
+// A text that counts takes the translation's form for its number: English
+// says "1 image" and "2 images", a count beyond an int is written whole, and
+// the program's own Chinese has the one form.
+TEST(Catalogue, CountedTextsTakeTheFormOfTheirNumber) {
+  int argc = 1;
+  char name[] = "catalogue_test";
+  char* argv[] = {name, nullptr};
+  QCoreApplication app(argc, argv);
+  ASSERT_TRUE(install_language(app, QStringLiteral("en")));
+  const struct {
+    const char* id;
+    qint64 n;
+    const char* english;
+  } rows[] = {
+      {"图片 %1 张", 1, "1 image"},
+      {"图片 %1 张", 2, "2 images"},
+      {"图片 %1 张", 0, "0 images"},
+      {"%1 次", 1, "1 attempt"},
+      {"%1 次", 4294967297, "4294967297 attempts"},
+      {"%1 条", 1, "1 input"},
+      {"共 %1 张", 1, "1 image in all"},
+      {"%1 张图", 1, "1 image"},
+      {"%1 行", 3, "3 rows"},
+  };
+  for (const auto& row : rows) EXPECT_EQ(txn(row.id, row.n), row.english) << row.id << row.n;
+  EXPECT_EQ(tx("本次用量：无"), "This run used: nothing yet");
+  remove_language();
+  EXPECT_EQ(txn("图片 %1 张", 1), "图片 1 张");
+  EXPECT_EQ(txn("%1 次", 4294967297), "4294967297 次");
 }

@@ -79,9 +79,10 @@ QString spent_line(const RunSummary& s) {
     if (amount > 0) costs << format_money(amount, currency);
   }
   QStringList used;
-  if (s.usage.images > 0) used << tx("图片 %1 张").arg(s.usage.images);
+  if (s.usage.images > 0) used << txn("图片 %1 张", s.usage.images);
   if (s.usage.video_tokens > 0) used << tx("视频 %1 tokens").arg(s.usage.video_tokens);
-  QString line = tx("本次用量：") + (used.isEmpty() ? tx("无") : used.join(tx("，")));
+  // Nothing used is said as a whole (English words it apart from "none").
+  QString line = used.isEmpty() ? tx("本次用量：无") : tx("本次用量：") + used.join(tx("，"));
   if (!costs.isEmpty())
     line += tx("；估算费用约 %1（估算）").arg(costs.join(QStringLiteral(" + ")));
   if (!s.unpriced.isEmpty()) {
