@@ -22,6 +22,7 @@
 #include <QPushButton>
 #include <QSaveFile>
 #include <QScrollArea>
+#include <QShortcut>
 #include <QShowEvent>
 #include <QSplitter>
 #include <QStyledItemDelegate>
@@ -119,6 +120,23 @@ ResultsWindow::ResultsWindow(Deps deps, QWidget* parent)
   grid_->setWordWrap(true);
   grid_->hide();
   split->addWidget(grid_);
+  // Keys on the tiles and the grid: Delete asks, then moves to the trash as
+  // the button does; F (or S) stars or unstars. Typing in the search box is
+  // never taken for them.
+  for (QWidget* on : {static_cast<QWidget*>(view_), static_cast<QWidget*>(grid_)}) {
+    auto* remove = new QShortcut(QKeySequence(Qt::Key_Delete), on);
+    remove->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(remove, &QShortcut::activated, this, [this] {
+      if (trash_->isEnabled()) trashSelected();
+    });
+    for (const Qt::Key key : {Qt::Key_F, Qt::Key_S}) {
+      auto* star = new QShortcut(QKeySequence(key), on);
+      star->setContext(Qt::WidgetWithChildrenShortcut);
+      connect(star, &QShortcut::activated, this, [this] {
+        if (favourite_->isEnabled()) toggleFavourite();
+      });
+    }
+  }
   detail_ = buildDetail();
   split->addWidget(detail_);
   connect(detailToggle_, &QPushButton::toggled, detail_, &QWidget::setVisible);

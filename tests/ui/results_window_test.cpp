@@ -14,6 +14,7 @@
 #include "support/app_fixture.h"
 #include "support/journal_lines.h"
 #include "ui/preview.h"
+#include "ui/results_model.h"
 
 #include <set>
 
@@ -576,6 +577,51 @@ TEST_F(ResultsWindowTest, PickedResultsAreZippedOrTrashed) {
   const auto read = later.read_more();
   ASSERT_EQ(read.entries.size(), 1u);
   EXPECT_EQ(read.entries[0].inputs.prompt, "a lighthouse at dawn");
+}
+
+// Keys on a picked tile: F (or S) stars and unstars it, Delete asks and only
+// then moves it to the trash; a letter typed in the search box stars nothing.
+TEST_F(ResultsWindowTest, KeysStarAndTrashThePickedTile) {
+  type("txt_img_prompt", "a lighthouse at dawn\nred fox in snow");
+  ASSERT_TRUE(run_to_end());
+  click("结果");
+  ASSERT_TRUE(wait_for([&] { return gallery() && count() == "显示 2 项，共 2 项"; }, 5000))
+      << count().toStdString();
+  click_tile(row_of("red fox in snow"));
+  auto starred = [&] {
+    return tiles()
+        ->model()
+        ->index(row_of("red fox in snow"), 0)
+        .data(ResultsModel::FavouriteRole)
+        .toBool();
+  };
+  ASSERT_FALSE(starred());
+  focus(tiles());
+  QTest::keyClick(tiles(), Qt::Key_F);
+  EXPECT_TRUE(starred());
+  QTest::keyClick(tiles(), Qt::Key_S);
+  EXPECT_FALSE(starred());
+  auto* search = in_gallery<QLineEdit>(QStringLiteral("ent_results_search"));
+  focus(search);
+  QTest::keyClick(search, Qt::Key_F);
+  EXPECT_EQ(search->text(), "f");
+  EXPECT_FALSE(starred()) << "a letter typed in the search box is a letter";
+  search->clear();
+  QApplication::processEvents();
+  click_tile(row_of("red fox in snow"));
+  focus(tiles());
+
+  dialogs->confirm_answer = false;
+  QTest::keyClick(tiles(), Qt::Key_Delete);
+  ASSERT_EQ(dialogs->questions.size(), 1u);
+  EXPECT_TRUE(dialogs->questions.back().startsWith("把所选的 1 个结果（1 个文件）移到回收站？"))
+      << dialogs->questions.back().toStdString();
+  EXPECT_EQ(count(), "显示 2 项，共 2 项") << "declined: nothing moves";
+  dialogs->confirm_answer = true;
+  QTest::keyClick(tiles(), Qt::Key_Delete);
+  ASSERT_EQ(dialogs->questions.size(), 2u);
+  EXPECT_EQ(count(), "显示 1 项，共 1 项");
+  EXPECT_EQ(row_of("red fox in snow"), -1);
 }
 
 // A result file replaced by a link to a private file outside the folder, or
