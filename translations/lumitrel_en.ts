@@ -165,10 +165,13 @@ This session can still use the key in the box; after closing the program it must
         <source></source>
         <translation>%1 was retired on %2; use %3 instead</translation>
     </message>
-    <message id="%1 张图">
+    <message id="%1 张图" numerus="yes">
         <location filename="src/engine/records/results_csv.cpp"/>
         <source></source>
-        <translation>%1 images</translation>
+        <translation>
+            <numerusform>%1 image</numerusform>
+            <numerusform>%1 images</numerusform>
+        </translation>
     </message>
     <message id="%1 必须是 %2 到 %3 之间的整数，而不是：%4">
         <location filename="src/batch/batch_options.cpp"/>
@@ -179,6 +182,22 @@ This session can still use the key in the box; after closing the program it must
         <location filename="src/batch/batch_options.cpp"/>
         <source></source>
         <translation>%1 must be a number of at least 0, not: %2</translation>
+    </message>
+    <message id="%1 条" numerus="yes">
+        <location filename="src/engine/run/run_plan.cpp"/>
+        <source></source>
+        <translation>
+            <numerusform>%1 input</numerusform>
+            <numerusform>%1 inputs</numerusform>
+        </translation>
+    </message>
+    <message id="%1 次" numerus="yes">
+        <location filename="src/engine/run/run_plan.cpp"/>
+        <source></source>
+        <translation>
+            <numerusform>%1 attempt</numerusform>
+            <numerusform>%1 attempts</numerusform>
+        </translation>
     </message>
     <message id="%1 的%2需比例 adaptive：比例 %3 已改为 adaptive">
         <location filename="src/catalogue/model_rules.cpp"/>
@@ -195,10 +214,13 @@ This session can still use the key in the box; after closing the program it must
         <source></source>
         <translation>%1 s</translation>
     </message>
-    <message id="%1 行">
+    <message id="%1 行" numerus="yes">
         <location filename="src/ui/input_tabs.cpp"/>
         <source></source>
-        <translation>%1 rows</translation>
+        <translation>
+            <numerusform>%1 row</numerusform>
+            <numerusform>%1 rows</numerusform>
+        </translation>
     </message>
     <message id="%1 项的输入过长，未发送任何请求：">
         <location filename="src/engine/run/run_plan.cpp"/>
@@ -495,6 +517,11 @@ Press Ctrl+C to stop.</translation>
         <location filename="src/engine/run/scheduler.cpp"/>
         <source></source>
         <translation>[%1/%2] attempt %3/%4 failed: </translation>
+    </message>
+    <message id="[%1/%2] 第%3/%4次已停止：">
+        <location filename="src/engine/run/scheduler.cpp"/>
+        <source></source>
+        <translation>[%1/%2] attempt %3/%4 stopped: </translation>
     </message>
     <message id="[%1] 第%2次 %3 %4 秒">
         <location filename="src/ui/run_card.cpp"/>
@@ -847,6 +874,11 @@ The key comes from the environment variable ARK_API_KEY, or else from the system
         <source></source>
         <translation>Task stopped</translation>
     </message>
+    <message id="任务已停止（未开始 %1 条）">
+        <location filename="src/engine/run/run_engine.cpp"/>
+        <source></source>
+        <translation>Task stopped (%1 not started)</translation>
+    </message>
     <message id="任务未能开始：">
         <location filename="src/engine/run/run_plan.cpp"/>
         <source></source>
@@ -1077,10 +1109,13 @@ The key comes from the environment variable ARK_API_KEY, or else from the system
         <source></source>
         <translation>All runs</translation>
     </message>
-    <message id="共 %1 张">
+    <message id="共 %1 张" numerus="yes">
         <location filename="src/ui/source_strip.cpp"/>
         <source></source>
-        <translation>%1 images in all</translation>
+        <translation>
+            <numerusform>%1 image in all</numerusform>
+            <numerusform>%1 images in all</numerusform>
+        </translation>
     </message>
     <message id="关键帧">
         <location filename="src/engine/inputs/task_table.cpp"/>
@@ -1584,10 +1619,13 @@ Seedream / SeedEdit allow at most 500 images a minute per model. A rate limit (4
         <source></source>
         <translation>International site (advanced)</translation>
     </message>
-    <message id="图片 %1 张">
+    <message id="图片 %1 张" numerus="yes">
         <location filename="src/engine/run/run_records.cpp"/>
         <source></source>
-        <translation>%1 images</translation>
+        <translation>
+            <numerusform>%1 image</numerusform>
+            <numerusform>%1 images</numerusform>
+        </translation>
     </message>
     <message id="图片 (*.jpg *.jpeg *.png *.webp *.bmp *.tif *.tiff *.gif *.heic *.heif);;All (*.*)">
         <location filename="src/ui/dialogs.cpp"/>
@@ -1806,6 +1844,11 @@ video generation: lumitrel-batch --mode video --prompt "slow push-in" --ratio 16
         <source></source>
         <translation>Notify when done</translation>
     </message>
+    <message id="完成（失败 %1）">
+        <location filename="src/ui/window_display.h"/>
+        <source></source>
+        <translation>Finished (%1 failed)</translation>
+    </message>
     <message id="宽x高">
         <location filename="src/catalogue/model_rules.cpp"/>
         <source></source>
@@ -1936,13 +1979,8 @@ video generation: lumitrel-batch --mode video --prompt "slow push-in" --ratio 16
         <source></source>
         <translation>A last frame needs a first frame</translation>
     </message>
-    <message id="已保存 Key">
-        <location filename="src/ui/key_site_panel.cpp"/>
-        <source></source>
-        <translation>Key saved</translation>
-    </message>
     <message id="已停止">
-        <location filename="src/engine/records/error_advice.cpp"/>
+        <location filename="src/ui/results_window.cpp"/>
         <source></source>
         <translation>Stopped</translation>
     </message>
@@ -2186,15 +2224,15 @@ video generation: lumitrel-batch --mode video --prompt "slow push-in" --ratio 16
         <source></source>
         <translation>Before starting: </translation>
     </message>
-    <message id="开始任务：模式=%1，模型=%2，任务表 %3，共 %4 行，%5 次">
+    <message id="开始任务：模式=%1，模型=%2，任务表 %3，共 %4，%5">
         <location filename="src/engine/run/run_plan.cpp"/>
         <source></source>
-        <translation>Run started: mode=%1, model=%2, task table %3, %4 rows, %5 attempts</translation>
+        <translation>Run started: mode=%1, model=%2, task table %3, %4, %5</translation>
     </message>
-    <message id="开始任务：模式=%1，模型=%2，共 %3 条，每条 %4 次">
+    <message id="开始任务：模式=%1，模型=%2，共 %3，每条 %4">
         <location filename="src/engine/run/run_plan.cpp"/>
         <source></source>
-        <translation>Run started: mode=%1, model=%2, %3 inputs, %4 attempts each</translation>
+        <translation>Run started: mode=%1, model=%2, %3, %4 each</translation>
     </message>
     <message id="开始对比：模式=%1，共 %2 格，%3 次">
         <location filename="src/engine/run/run_plan.cpp"/>
@@ -2247,7 +2285,7 @@ video generation: lumitrel-batch --mode video --prompt "slow push-in" --ratio 16
         <translation>The box shows placeholder stars for the saved key. To change it, click the box and paste the new key.</translation>
     </message>
     <message id="成功">
-        <location filename="src/ui/key_site_panel.cpp"/>
+        <location filename="src/ui/results_window.cpp"/>
         <source></source>
         <translation>Succeeded</translation>
     </message>
@@ -2745,7 +2783,7 @@ After closing the window, fetch them with Recover videos.</translation>
         <translation>Ark subscription (Agent Plan) Base URL: %1</translation>
     </message>
     <message id="无">
-        <location filename="src/engine/run/run_records.cpp"/>
+        <location filename="src/engine/run/scheduler_stories.cpp"/>
         <source></source>
         <translation>None</translation>
     </message>
@@ -3224,6 +3262,11 @@ Install and run gnome-keyring (e.g. sudo apt install gnome-keyring) or KWallet, 
         <location filename="src/engine/run/run_records.cpp"/>
         <source></source>
         <translation>This run used: </translation>
+    </message>
+    <message id="本次用量：无">
+        <location filename="src/engine/run/run_records.cpp"/>
+        <source></source>
+        <translation>This run used: nothing yet</translation>
     </message>
     <message id="本次运行">
         <location filename="src/ui/results_window.cpp"/>

@@ -165,10 +165,12 @@
         <source></source>
         <translation>%1 已于 %2 下线，请改用 %3</translation>
     </message>
-    <message id="%1 张图">
+    <message id="%1 张图" numerus="yes">
         <location filename="src/engine/records/results_csv.cpp"/>
         <source></source>
-        <translation>%1 张图</translation>
+        <translation>
+            <numerusform>%1 张图</numerusform>
+        </translation>
     </message>
     <message id="%1 必须是 %2 到 %3 之间的整数，而不是：%4">
         <location filename="src/batch/batch_options.cpp"/>
@@ -179,6 +181,20 @@
         <location filename="src/batch/batch_options.cpp"/>
         <source></source>
         <translation>%1 必须是不小于 0 的数字，而不是：%2</translation>
+    </message>
+    <message id="%1 条" numerus="yes">
+        <location filename="src/engine/run/run_plan.cpp"/>
+        <source></source>
+        <translation>
+            <numerusform>%1 条</numerusform>
+        </translation>
+    </message>
+    <message id="%1 次" numerus="yes">
+        <location filename="src/engine/run/run_plan.cpp"/>
+        <source></source>
+        <translation>
+            <numerusform>%1 次</numerusform>
+        </translation>
     </message>
     <message id="%1 的%2需比例 adaptive：比例 %3 已改为 adaptive">
         <location filename="src/catalogue/model_rules.cpp"/>
@@ -195,10 +211,12 @@
         <source></source>
         <translation>%1 秒</translation>
     </message>
-    <message id="%1 行">
+    <message id="%1 行" numerus="yes">
         <location filename="src/ui/input_tabs.cpp"/>
         <source></source>
-        <translation>%1 行</translation>
+        <translation>
+            <numerusform>%1 行</numerusform>
+        </translation>
     </message>
     <message id="%1 项的输入过长，未发送任何请求：">
         <location filename="src/engine/run/run_plan.cpp"/>
@@ -495,6 +513,11 @@ Base URL：%1
         <location filename="src/engine/run/scheduler.cpp"/>
         <source></source>
         <translation>[%1/%2] 第%3/%4次失败：</translation>
+    </message>
+    <message id="[%1/%2] 第%3/%4次已停止：">
+        <location filename="src/engine/run/scheduler.cpp"/>
+        <source></source>
+        <translation>[%1/%2] 第%3/%4次已停止：</translation>
     </message>
     <message id="[%1] 第%2次 %3 %4 秒">
         <location filename="src/ui/run_card.cpp"/>
@@ -847,6 +870,11 @@ Key 取自环境变量 ARK_API_KEY，没有时取窗口保存在系统凭据存�
         <source></source>
         <translation>任务已停止</translation>
     </message>
+    <message id="任务已停止（未开始 %1 条）">
+        <location filename="src/engine/run/run_engine.cpp"/>
+        <source></source>
+        <translation>任务已停止（未开始 %1 条）</translation>
+    </message>
     <message id="任务未能开始：">
         <location filename="src/engine/run/run_plan.cpp"/>
         <source></source>
@@ -1077,10 +1105,12 @@ Key 取自环境变量 ARK_API_KEY，没有时取窗口保存在系统凭据存�
         <source></source>
         <translation>全部运行</translation>
     </message>
-    <message id="共 %1 张">
+    <message id="共 %1 张" numerus="yes">
         <location filename="src/ui/source_strip.cpp"/>
         <source></source>
-        <translation>共 %1 张</translation>
+        <translation>
+            <numerusform>共 %1 张</numerusform>
+        </translation>
     </message>
     <message id="关键帧">
         <location filename="src/engine/inputs/task_table.cpp"/>
@@ -1584,10 +1614,12 @@ Seedream / SeedEdit 每个模型每分钟最多 500 张图片。遇到限流（4
         <source></source>
         <translation>国际站（高级）</translation>
     </message>
-    <message id="图片 %1 张">
+    <message id="图片 %1 张" numerus="yes">
         <location filename="src/engine/run/run_records.cpp"/>
         <source></source>
-        <translation>图片 %1 张</translation>
+        <translation>
+            <numerusform>图片 %1 张</numerusform>
+        </translation>
     </message>
     <message id="图片 (*.jpg *.jpeg *.png *.webp *.bmp *.tif *.tiff *.gif *.heic *.heif);;All (*.*)">
         <location filename="src/ui/dialogs.cpp"/>
@@ -1806,6 +1838,11 @@ Seedream / SeedEdit 每个模型每分钟最多 500 张图片。遇到限流（4
         <source></source>
         <translation>完成时通知</translation>
     </message>
+    <message id="完成（失败 %1）">
+        <location filename="src/ui/window_display.h"/>
+        <source></source>
+        <translation>完成（失败 %1）</translation>
+    </message>
     <message id="宽x高">
         <location filename="src/catalogue/model_rules.cpp"/>
         <source></source>
@@ -1936,13 +1973,8 @@ Seedream / SeedEdit 每个模型每分钟最多 500 张图片。遇到限流（4
         <source></source>
         <translation>尾帧需要首帧</translation>
     </message>
-    <message id="已保存 Key">
-        <location filename="src/ui/key_site_panel.cpp"/>
-        <source></source>
-        <translation>已保存 Key</translation>
-    </message>
     <message id="已停止">
-        <location filename="src/engine/records/error_advice.cpp"/>
+        <location filename="src/ui/results_window.cpp"/>
         <source></source>
         <translation>已停止</translation>
     </message>
@@ -2186,15 +2218,15 @@ Seedream / SeedEdit 每个模型每分钟最多 500 张图片。遇到限流（4
         <source></source>
         <translation>开始之前：</translation>
     </message>
-    <message id="开始任务：模式=%1，模型=%2，任务表 %3，共 %4 行，%5 次">
+    <message id="开始任务：模式=%1，模型=%2，任务表 %3，共 %4，%5">
         <location filename="src/engine/run/run_plan.cpp"/>
         <source></source>
-        <translation>开始任务：模式=%1，模型=%2，任务表 %3，共 %4 行，%5 次</translation>
+        <translation>开始任务：模式=%1，模型=%2，任务表 %3，共 %4，%5</translation>
     </message>
-    <message id="开始任务：模式=%1，模型=%2，共 %3 条，每条 %4 次">
+    <message id="开始任务：模式=%1，模型=%2，共 %3，每条 %4">
         <location filename="src/engine/run/run_plan.cpp"/>
         <source></source>
-        <translation>开始任务：模式=%1，模型=%2，共 %3 条，每条 %4 次</translation>
+        <translation>开始任务：模式=%1，模型=%2，共 %3，每条 %4</translation>
     </message>
     <message id="开始对比：模式=%1，共 %2 格，%3 次">
         <location filename="src/engine/run/run_plan.cpp"/>
@@ -2247,7 +2279,7 @@ Seedream / SeedEdit 每个模型每分钟最多 500 张图片。遇到限流（4
         <translation>当前输入框显示的是已保存 Key 的占位星号。如需更换，请点击输入框后再粘贴新 Key。</translation>
     </message>
     <message id="成功">
-        <location filename="src/ui/key_site_panel.cpp"/>
+        <location filename="src/ui/results_window.cpp"/>
         <source></source>
         <translation>成功</translation>
     </message>
@@ -2745,7 +2777,7 @@ Seedream / SeedEdit 每个模型每分钟最多 500 张图片。遇到限流（4
         <translation>方舟订阅（Agent Plan）Base URL：%1</translation>
     </message>
     <message id="无">
-        <location filename="src/engine/run/run_records.cpp"/>
+        <location filename="src/engine/run/scheduler_stories.cpp"/>
         <source></source>
         <translation>无</translation>
     </message>
@@ -3224,6 +3256,11 @@ Seedream / SeedEdit 每个模型每分钟最多 500 张图片。遇到限流（4
         <location filename="src/engine/run/run_records.cpp"/>
         <source></source>
         <translation>本次用量：</translation>
+    </message>
+    <message id="本次用量：无">
+        <location filename="src/engine/run/run_records.cpp"/>
+        <source></source>
+        <translation>本次用量：无</translation>
     </message>
     <message id="本次运行">
         <location filename="src/ui/results_window.cpp"/>

@@ -221,6 +221,8 @@ void load_window(const Setting& s, const Json* v, LoadedSettings& loaded) {
     loaded.preview_open = as_flag(v).value_or(s.fallback == QStringLiteral("true"));
   } else if (key == QStringLiteral("show_advanced")) {
     loaded.show_advanced = as_flag(v).value_or(s.fallback == QStringLiteral("true"));
+  } else if (key == QStringLiteral("first_run_done")) {
+    loaded.first_run_done = as_flag(v).value_or(s.fallback == QStringLiteral("true"));
   }
 }
 
@@ -267,6 +269,7 @@ Json saved_row(const Setting& s, const Form& form, const WindowState& window) {
       if (key == QStringLiteral("preview_open")) return window.preview_open;
       if (key == QStringLiteral("show_advanced")) return window.show_advanced;
       if (key == QStringLiteral("results_geometry")) return window.results_geometry.toStdString();
+      if (key == QStringLiteral("first_run_done")) return window.first_run_done;
       return window.preview_geometry.toStdString();
     case SettingKind::Special:
       if (key == QStringLiteral("base_url_preset")) {

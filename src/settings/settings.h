@@ -45,7 +45,8 @@ struct LoadedSettings {
   QString preview_geometry = DEFAULT_PREVIEW_GEOMETRY;
   bool preview_open = true;
   bool show_advanced = false;
-  QString results_geometry;  // empty: the gallery opens centred on the window
+  QString results_geometry;    // empty: the gallery opens centred on the window
+  bool first_run_done = true;  // a run has made something: no first steps shown
 };
 
 // Creates every stored form value from the settings map, with the defaults,
@@ -58,6 +59,7 @@ struct WindowState {
   bool show_advanced = false;
   QString preview_geometry = DEFAULT_PREVIEW_GEOMETRY;
   QString results_geometry;
+  bool first_run_done = false;
 };
 
 // Every row of the setting table, in file order. Throws ArkError (before anything is written)

@@ -411,7 +411,7 @@ QWidget* InputTabs::tableBar(QWidget* parent) {
       tableReading_.run([bar, path, stamp, seen, weakFollow] {
         QString counted;
         try {
-          counted = tx("%1 行").arg(read_task_table(path).rows.size());
+          counted = txn("%1 行", static_cast<qint64>(read_task_table(path).rows.size()));
         } catch (const std::exception& e) {
           counted = tx("无法读取：") + cut_text(error_message(e).section(u'\n', 0, 0), 80);
         }

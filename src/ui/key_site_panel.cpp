@@ -223,10 +223,9 @@ void KeySitePanel::saveKey() {
     store_.write(APP_VENDOR, APP_KEY_NAME, key);
     loadedKey_ = key;
     showPlaceholder();
-    display_.key_saved.set_text(tx("已保存 Key"));
+    // Said beside the key, where it stays: a success needs no box to close.
+    display_.key_saved.set_text(tx("Key 已保存到系统凭据（下次自动加载，界面不显示明文）"));
     Q_EMIT probeWanted(QString::fromUtf8(QT_TRID_NOOP("保存 Key")));
-    dialogs_.message(window_, BoxKind::Info, tx("成功"),
-                     tx("Key 已保存到系统凭据（下次自动加载，界面不显示明文）"));
   } catch (const std::exception& e) {
     // The typed key is used all the same: only the next start lacks it.
     dialogs_.message(window_, BoxKind::Error, tx("错误"),

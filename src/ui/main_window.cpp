@@ -22,6 +22,7 @@
 
 #include "catalogue/catalogue.h"
 #include "catalogue/model_table.h"
+#include "client/ark_error.h"
 #include "engine/form/run_limits.h"
 #include "engine/inputs/intake.h"
 #include "engine/records/journal.h"
@@ -63,7 +64,7 @@ MainWindow::MainWindow(Deps deps) : deps_(std::move(deps)) {
   // The model table first: the settings' model and the lists read it.
   const QString modelsLine = load_user_models(models_path());
   // No settings file yet: a first start, shown the way until its first run.
-  firstStart_ = !QFile::exists(settings_path());
+  const bool noSettings = !QFile::exists(settings_path());
   QString settingsNote;
   const Json settings = load_settings(&settingsNote);
   const WindowContext context{this, form_, display_, *this, *deps_.dialogs};
@@ -72,6 +73,8 @@ MainWindow::MainWindow(Deps deps) : deps_(std::move(deps)) {
   const LoadedSettings loaded = apply_settings(settings, form_);
   const QString previewGeometry = loaded.preview_geometry;
   resultsGeometry_ = loaded.results_geometry;
+  firstRunDone_ = !noSettings && loaded.first_run_done;
+  firstStart_ = !firstRunDone_;
   display_.preview_open.set_flag(loaded.preview_open);
   display_.show_advanced.set_flag(loaded.show_advanced);
   modeModel_ = std::make_unique<ModeModelPanel>(
@@ -143,9 +146,9 @@ void MainWindow::followChecklist() {
       }
       return !v.text().trimmed().isEmpty();
     };
-    const QString base = form_.var_base_url.text();
-    const bool keyReady = !effectiveKey().isEmpty() || base.contains(QStringLiteral("127.0.0.1")) ||
-                          base.contains(QStringLiteral("localhost"));
+    // A key typed, saved or in the key store: every site asks for one, the
+    // local sandbox too (any 20 characters), so an address alone ticks nothing.
+    const bool keyReady = !effectiveKey().isEmpty();
     bool inputs = false;
     if (mode == MODE_EDIT) {
       inputs = filled(form_.var_edit_urls) || filled(form_.var_edit_table);
@@ -178,12 +181,21 @@ void MainWindow::followChecklist() {
                        &form_.var_img_table, &form_.var_video_table, &form_.var_video_image_urls,
                        &form_.txt_video_prompt, &form_.var_video_input_mode})
     v->subscribe(this, update);
-  // Gone for good once a run starts: the settings are written then, and the
-  // next start is no first start.
+  // Gone for good once a run has made something (a refused or failed start
+  // may need the steps again); the settings keep that for later starts.
   display_.status.subscribe(this, [this] {
-    if (!firstStart_ || !display_.runIsOn()) return;
+    const RunState state = display_.runState();
+    if (!firstStart_ || (state != RunState::Finished && state != RunState::Stopped) ||
+        runCard_->succeededCount() == 0)
+      return;
     firstStart_ = false;
+    firstRunDone_ = true;
     runCard_->showChecklist({});
+    try {
+      saveSettings();
+    } catch (const std::exception& e) {
+      appendLog(error_message(e));
+    }
   });
   update();
 }
@@ -229,21 +241,16 @@ void MainWindow::buildPanes(QVBoxLayout* frame, const WindowContext& context) {
   inputs_ = new InputTabs(context, inputsCard);
   inputsLayout->addWidget(inputs_, 1);
   // Templates and comparisons go with every tab's prompts; shown by "变量/对比"
-  // beside the task table, or while they are in use, so that the usual inputs
-  // keep their room.
+  // beside the task table, so that the usual inputs keep their room. They
+  // apply while the bar is open and nothing is made from values out of
+  // sight: closed (as every start begins), its values wait for it to open.
   auto* gridBar = new GridBar(form_, inputsCard);
   inputsLayout->addWidget(gridBar);
-  auto followGrid = [this, gridBar] { gridBar->setVisible(display_.show_grid.flag()); };
-  // Values in use (the settings file's) show it; emptied, it stays until closed.
-  auto inUse = [this] {
-    if (!form_.var_prompt_vars.text().trimmed().isEmpty() ||
-        !form_.var_grid_axes.text().trimmed().isEmpty())
-      display_.show_grid.set_flag(true);
+  auto followGrid = [this, gridBar] {
+    gridBar->setVisible(display_.show_grid.flag());
+    form_.var_grid_closed.set_flag(!display_.show_grid.flag());
   };
   display_.show_grid.subscribe(gridBar, followGrid);
-  form_.var_prompt_vars.subscribe(gridBar, inUse);
-  form_.var_grid_axes.subscribe(gridBar, inUse);
-  inUse();
   followGrid();
   workLayout_->addWidget(inputsHolder, 1);
 

@@ -147,7 +147,8 @@ class MainWindow : public QMainWindow, public EngineHost {
   QScrollArea* formScroll_ = nullptr;
   bool balanced_ = false;
   bool firstStart_ = false;
-  QString resultsGeometry_;  // as loaded, or as the gallery was last closed
+  bool firstRunDone_ = false;  // a run has made something (saved in the settings)
+  QString resultsGeometry_;    // as loaded, or as the gallery was last closed
   bool modeTouched_ = false;
   QBoxLayout* workLayout_ = nullptr;
   bool besideInputs_ = false;

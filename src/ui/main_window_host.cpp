@@ -31,7 +31,7 @@ void MainWindow::saveSettings() {
 std::function<void()> MainWindow::settingsSaver() {
   // The window's own state is taken now; the form is read where it is written.
   const WindowState window{preview_->isOpen(), display_.show_advanced.flag(),
-                           preview_->geometryText(), resultsGeometry()};
+                           preview_->geometryText(), resultsGeometry(), firstRunDone_};
   return [this, window] { save_settings(settings_map(form_, window)); };
 }
 
@@ -48,7 +48,7 @@ void MainWindow::showBox(BoxKind kind, const QString& title, const QString& text
 }
 
 void MainWindow::runStateChanged(RunState state) {
-  display_.setRunState(state);
+  display_.setRunState(state, runCard_->failedCount());
 }
 
 std::optional<bool> MainWindow::ask(const QString& title, const QString& text) {

@@ -11,6 +11,10 @@ bool isFailure(const ResultEntry& e) {
   return e.state != attempt_state::kSucceeded;
 }
 
+bool isStopped(const ResultEntry& e) {
+  return e.state == attempt_state::kStopped || e.state == attempt_state::kAbandoned;
+}
+
 QString storyPlaceText(const ResultEntry& e) {
   if (e.inputs.story.story.isEmpty()) return {};
   return tx("镜头 %1 · 第 %2 条").arg(e.inputs.story.shot).arg(e.rep);
@@ -257,7 +261,8 @@ bool ResultsFilter::filterAcceptsRow(int row, const QModelIndex&) const {
   if (stories_ && e->inputs.story.story.isEmpty()) return false;
   if (!grid_.isEmpty() && (e->run != grid_ || e->inputs.grid.cell <= 0)) return false;
   if (state_ == State::Succeeded && isFailure(*e)) return false;
-  if (state_ == State::Failed && !isFailure(*e)) return false;
+  if (state_ == State::Failed && (!isFailure(*e) || isStopped(*e))) return false;
+  if (state_ == State::Stopped && !isStopped(*e)) return false;
   if (state_ == State::Favourite && !model->isFavourite(*e)) return false;
   if (!run_.isEmpty() && e->run != run_) return false;
   if (!search_.isEmpty() && !e->inputs.prompt.contains(search_, Qt::CaseInsensitive) &&

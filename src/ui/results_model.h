@@ -17,6 +17,8 @@ namespace lumitrel {
 
 // Whether an attempt's tile shows a failure (anything but a success).
 bool isFailure(const ResultEntry& e);
+// Ended by a stop (or an abandoned run), not by a failure of its own.
+bool isStopped(const ResultEntry& e);
 // "镜头 2 · 第 1 条": a story's shot and take, for its tile; empty for other results.
 QString storyPlaceText(const ResultEntry& e);
 
@@ -75,7 +77,8 @@ class ResultsFilter : public QSortFilterProxyModel {
   Q_OBJECT
 
  public:
-  enum class State { All, Succeeded, Failed, Favourite };
+  // Failed: not made for a reason of its own; Stopped: ended by a stop.
+  enum class State { All, Succeeded, Failed, Stopped, Favourite };
   explicit ResultsFilter(QObject* parent = nullptr) : QSortFilterProxyModel(parent) {}
   void setState(State s);
   // Empty: every run.

@@ -22,6 +22,7 @@
 #include <QPushButton>
 #include <QSaveFile>
 #include <QScrollArea>
+#include <QShortcut>
 #include <QShowEvent>
 #include <QSplitter>
 #include <QStyledItemDelegate>
@@ -119,6 +120,23 @@ ResultsWindow::ResultsWindow(Deps deps, QWidget* parent)
   grid_->setWordWrap(true);
   grid_->hide();
   split->addWidget(grid_);
+  // Keys on the tiles and the grid: Delete asks, then moves to the trash as
+  // the button does; F (or S) stars or unstars. Typing in the search box is
+  // never taken for them.
+  for (QWidget* on : {static_cast<QWidget*>(view_), static_cast<QWidget*>(grid_)}) {
+    auto* remove = new QShortcut(QKeySequence(Qt::Key_Delete), on);
+    remove->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(remove, &QShortcut::activated, this, [this] {
+      if (trash_->isEnabled()) trashSelected();
+    });
+    for (const Qt::Key key : {Qt::Key_F, Qt::Key_S}) {
+      auto* star = new QShortcut(QKeySequence(key), on);
+      star->setContext(Qt::WidgetWithChildrenShortcut);
+      connect(star, &QShortcut::activated, this, [this] {
+        if (favourite_->isEnabled()) toggleFavourite();
+      });
+    }
+  }
   detail_ = buildDetail();
   split->addWidget(detail_);
   connect(detailToggle_, &QPushButton::toggled, detail_, &QWidget::setVisible);
@@ -227,7 +245,7 @@ QWidget* ResultsWindow::buildFilters() {
   auto* bar = new QWidget(this);
   auto* row = new FlowLayout(bar, kUiGapWide, 4);
   row->setContentsMargins(0, 0, 0, 4);
-  state_ = choiceCombo({tx("全部"), tx("成功"), tx("失败"), tx("收藏")},
+  state_ = choiceCombo({tx("全部"), tx("成功"), tx("失败"), tx("已停止"), tx("收藏")},
                        QStringLiteral("cmb_results_state"), bar);
   scope_ = choiceCombo({tx("全部运行"), tx("本次运行"), tx("故事"), tx("对比")},
                        QStringLiteral("cmb_results_scope"), bar);
@@ -496,7 +514,8 @@ void ResultsWindow::applyFilters() {
   const int s = state_->currentIndex();
   filter_->setState(s == 1   ? ResultsFilter::State::Succeeded
                     : s == 2 ? ResultsFilter::State::Failed
-                    : s == 3 ? ResultsFilter::State::Favourite
+                    : s == 3 ? ResultsFilter::State::Stopped
+                    : s == 4 ? ResultsFilter::State::Favourite
                              : ResultsFilter::State::All);
   filter_->setRun(scope_->currentIndex() == 1 ? lastRun_ : QString());
   filter_->setSearch(search_->text());
@@ -803,7 +822,7 @@ void ResultsWindow::toggleFavourite() {
   } catch (const std::exception& e) {
     count_->setText(error_message(e));
   }
-  if (state_->currentIndex() == 3) applyFilters();
+  if (state_->currentIndex() == 4) applyFilters();
   showSelected();
 }
 

@@ -79,7 +79,8 @@ RunCard::RunCard(Form& form, WindowDisplay& display, RunEngine& engine, QVBoxLay
                            &form_.var_video_table,
                            &form_.var_prompt_vars,
                            &form_.var_vars_in_step,
-                           &form_.var_grid_axes}) {
+                           &form_.var_grid_axes,
+                           &form_.var_grid_closed}) {
     input->subscribe(this, [this] { estimateSoon(); });
   }
   estimateSoon();
@@ -372,6 +373,12 @@ void RunCard::addStatusRows(QWidget* card, QVBoxLayout* v) {
   status->setObjectName(QStringLiteral("lbl_status"));
   status->setProperty("uiStyle", QStringLiteral("Status"));
   bind(status, display_.status);
+  display_.status.subscribe(status, [this, status] {
+    if (status->property("uiWarn").toBool() == display_.endedWithFailures()) return;
+    status->setProperty("uiWarn", display_.endedWithFailures());
+    status->style()->unpolish(status);
+    status->style()->polish(status);
+  });
   status_row->addWidget(status, 0, Qt::AlignLeft);
   // What is in flight, between the state and the count: on the status's own
   // line, so what comes and goes never moves the layout (cut short when

@@ -61,6 +61,9 @@ class RunCard : public QObject {
   void endStage(int job, qint64 rep);
   // "成功 3，失败 1" (and "，已停止 2"): the run's counts so far.
   QString countsText() const;
+  // Attempts of the current run that failed (stops not among them).
+  qint64 failedCount() const { return failed_; }
+  qint64 succeededCount() const { return succeeded_; }
   // The log's pane, where the preview docks when it has no room beside.
   QSplitter* logSplit() const { return logSplit_; }
   qsizetype inFlight() const { return static_cast<qsizetype>(inFlight_.size()); }

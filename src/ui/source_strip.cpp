@@ -96,7 +96,7 @@ void SourceStrip::show(quint64 ticket, const QStringList& local, qsizetype links
     count_->setText(tx("没有可用的图片"));
     setStyleState(count_, "uiWarn", true);
   } else {
-    QString text = tx("共 %1 张").arg(total);
+    QString text = txn("共 %1 张", total);
     if (!local.isEmpty() && links > 0)
       text += tx("：本地 %1 张，链接 %2 个").arg(local.size()).arg(links);
     else if (links > 0)

@@ -40,6 +40,8 @@ QString uiStyleSheet() {
       "QLabel[uiStyle=\"Hint\"] { color: #666666; }"
       "QLineEdit[uiInvalid=\"true\"] { border: 1px solid #c62828; }"
       "QLabel[uiStyle=\"Status\"] { color: #1f6feb; }"
+      // A run that ended with failures.
+      "QLabel[uiStyle=\"Status\"][uiWarn=\"true\"] { color: #b45309; }"
       "QPlainTextEdit#log { background: #fbfbfb; border: none; padding: 6px; }"
       "QPlainTextEdit#txt_edit_prompt { background: #fbfbfb; border: 1px solid #b8b8b8; padding: "
       "4px 6px; }");

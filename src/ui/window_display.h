@@ -25,15 +25,20 @@ class WindowDisplay {
   FormValue show_grid{K::Flag, tx("变量与对比")};
 
   // The run's state; `status` shows it, and whoever follows `status` reads it here.
+  // A run that finished with `failed` attempts says so ("完成（失败 2）").
   RunState runState() const { return runState_; }
-  void setRunState(RunState state) {
+  void setRunState(RunState state, qint64 failed = 0) {
     runState_ = state;
-    status.set_text(run_state_text(state));
+    endedWithFailures_ = state == RunState::Finished && failed > 0;
+    status.set_text(endedWithFailures_ ? tx("完成（失败 %1）").arg(failed) : run_state_text(state));
   }
+  // Shown in the warning colour.
+  bool endedWithFailures() const { return endedWithFailures_; }
   bool runIsOn() const { return run_is_on(runState_); }
 
  private:
   RunState runState_ = RunState::Ready;
+  bool endedWithFailures_ = false;
 };
 
 }  // namespace lumitrel

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QRegularExpression>
 
 #include "catalogue/catalogue.h"
 #include "catalogue/model_table.h"
+#include "catalogue/language.h"
+#include "catalogue/tx.h"
 #include "support/qt_print.h"
 
 using namespace lumitrel;
@@ -268,4 +271,35 @@ TEST(Catalogue, ThePlanSiteSendsItsOwnNames) {
   const QStringList plan_list{"doubao-seedream-5.5", "doubao-seedance-2.5"};
   EXPECT_EQ(catalogue_unlisted(plan_list, plan), QStringList());
   EXPECT_TRUE(catalogue_unlisted(plan_list, cn).contains("doubao-seedream-5-0-lite-260128"));
+}
+
+// A text that counts takes the translation's form for its number: English
+// says "1 image" and "2 images", a count beyond an int is written whole, and
+// the program's own Chinese has the one form.
+TEST(Catalogue, CountedTextsTakeTheFormOfTheirNumber) {
+  int argc = 1;
+  char name[] = "catalogue_test";
+  char* argv[] = {name, nullptr};
+  QCoreApplication app(argc, argv);
+  ASSERT_TRUE(install_language(app, QStringLiteral("en")));
+  const struct {
+    const char* id;
+    qint64 n;
+    const char* english;
+  } rows[] = {
+      {"图片 %1 张", 1, "1 image"},
+      {"图片 %1 张", 2, "2 images"},
+      {"图片 %1 张", 0, "0 images"},
+      {"%1 次", 1, "1 attempt"},
+      {"%1 次", 4294967297, "4294967297 attempts"},
+      {"%1 条", 1, "1 input"},
+      {"共 %1 张", 1, "1 image in all"},
+      {"%1 张图", 1, "1 image"},
+      {"%1 行", 3, "3 rows"},
+  };
+  for (const auto& row : rows) EXPECT_EQ(txn(row.id, row.n), row.english) << row.id << row.n;
+  EXPECT_EQ(tx("本次用量：无"), "This run used: nothing yet");
+  remove_language();
+  EXPECT_EQ(txn("图片 %1 张", 1), "图片 1 张");
+  EXPECT_EQ(txn("%1 次", 4294967297), "4294967297 次");
 }

@@ -239,7 +239,7 @@ TEST_F(SandboxE2E, TriggerWordsShowHowFailuresLook) {
                 .filter(QRegularExpression("^\\[1/1\\] 第1/1次失败：视频任务失败[：（][^{]+$"))
                 .size(),
             1);
-  EXPECT_EQ(status(), "完成");
+  EXPECT_EQ(status(), "完成（失败 1）");
 }
 
 TEST_F(SandboxE2E, ConnectivityTestAgainstTheSandbox) {

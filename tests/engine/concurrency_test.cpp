@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "support/engine_fixture.h"
+#include "support/journal_lines.h"
 
 using namespace lumitrel;
 using namespace lumitrel::test;
@@ -220,11 +221,22 @@ TEST_F(ConcurrencyTest, StopEndsEveryPollLoopAndStartsNothingNew) {
   for (const char* p : {"a", "b", "c", "d", "e"}) jobs.push_back({p, {}});
   run(jobs);
   EXPECT_EQ(srv.requests_to(kTasksPath).size(), 3u) << "no new attempt after the stop";
-  EXPECT_EQ(failures().size(), 3) << host.log.join("\n");
-  for (const QString& line : failures())
-    EXPECT_TRUE(line.endsWith("第1/1次失败：用户停止")) << line;
+  EXPECT_TRUE(failures().isEmpty()) << "a stop is no failure";
+  const QStringList stops = host.log.filter("次已停止：");
+  EXPECT_EQ(stops.size(), 3) << host.log.join("\n");
+  for (const QString& line : stops) EXPECT_TRUE(line.endsWith("第1/1次已停止：用户停止")) << line;
   EXPECT_EQ(host.status(), "已停止");
-  EXPECT_EQ(host.log.last(), "任务已停止");
+  EXPECT_EQ(host.log.last(), "任务已停止（未开始 2 条）");
+  // The journal's end line and the run's summary count the stops apart.
+  const std::vector<Json> ends = test::journal_lines_of(out.path(), "end");
+  ASSERT_EQ(ends.size(), 1u);
+  EXPECT_EQ(ends[0]["state"], "stopped");
+  EXPECT_EQ(ends[0]["succeeded"], 0);
+  EXPECT_EQ(ends[0]["failed"], 0);
+  EXPECT_EQ(ends[0]["stopped"], 3);
+  ASSERT_EQ(host.summaries.size(), 1u);
+  EXPECT_EQ(host.summaries[0]["failed"], 0);
+  EXPECT_EQ(host.summaries[0]["stopped"], 3);
 }
 
 TEST_F(ConcurrencyTest, AbandonWithSeveralInFlightLeavesNothingBehind) {

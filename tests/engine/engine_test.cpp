@@ -484,7 +484,7 @@ TEST_F(EngineTest, StopDuringAnAttemptLetsItFinish) {
   EXPECT_EQ(host.images.size(), 1);
   EXPECT_EQ(host.progress_text(), "1 / 4");
   EXPECT_EQ(host.status(), "已停止");
-  EXPECT_EQ(host.log.last(), "任务已停止");
+  EXPECT_EQ(host.log.last(), "任务已停止（未开始 3 条）");
   EXPECT_EQ(host.statuses, (QStringList{"运行中", "停止中", "已停止"}));
   EXPECT_EQ(host.saves, 1);
 }
@@ -505,7 +505,7 @@ TEST_F(EngineTest, StopWhilePausedBeforeARepetitionMakesThatAttempt) {
   EXPECT_EQ(srv.requests_to(kImagesPath).size(), 2u);
   EXPECT_EQ(host.progress_text(), "2 / 4");
   EXPECT_EQ(host.status(), "已停止");
-  EXPECT_EQ(host.log.last(), "任务已停止");
+  EXPECT_EQ(host.log.last(), "任务已停止（未开始 2 条）");
 }
 
 TEST_F(EngineTest, StopWhilePausedBeforeTheNextJobEndsAtOnce) {
@@ -522,7 +522,7 @@ TEST_F(EngineTest, StopWhilePausedBeforeTheNextJobEndsAtOnce) {
   finish_run(*engine, queue);
   EXPECT_EQ(srv.requests_to(kImagesPath).size(), 1u);
   EXPECT_EQ(host.progress_text(), "1 / 2");
-  EXPECT_EQ(host.log.last(), "任务已停止");
+  EXPECT_EQ(host.log.last(), "任务已停止（未开始 1 条）");
 }
 
 TEST_F(EngineTest, StopOrPauseDuringTheLastAttempt) {

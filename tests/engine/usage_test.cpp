@@ -302,10 +302,12 @@ TEST_F(UsageTest, TheCapAsksBeforeAndEndsTheRunAtTheAttemptThatReachesIt) {
   EXPECT_TRUE(host.log.contains(
       "已达费用上限 0.10 USD（已用约 0.12 USD，估算）：不再开始新的尝试，进行中的尝试继续完成"))
       << host.log.join("\n").toStdString();
-  EXPECT_EQ(host.log.last(), "任务已停止");
+  EXPECT_EQ(host.log.last(), "任务已停止（未开始 2 条）");
   EXPECT_EQ(journal_attempts().size(), 3u);
-  EXPECT_TRUE(TempDir::read(out.file(kJournalFileName))
-                  .contains(R"("state":"stopped","succeeded":3,"failed":0,"reason":"费用上限")"))
+  EXPECT_TRUE(
+      TempDir::read(out.file(kJournalFileName))
+          .contains(
+              R"("state":"stopped","succeeded":3,"failed":0,"stopped":0,"reason":"费用上限")"))
       << "the run's end line says why it ended early";
 
   // Under the cap, nothing is asked.
@@ -320,7 +322,7 @@ TEST_F(UsageTest, TheCapAsksBeforeAndEndsTheRunAtTheAttemptThatReachesIt) {
   EXPECT_EQ(host.log.last(), "全部完成");
   EXPECT_TRUE(TempDir::read(out.file(kJournalFileName))
                   .trimmed()
-                  .endsWith(R"("state":"completed","succeeded":1,"failed":0})"));
+                  .endsWith(R"("state":"completed","succeeded":1,"failed":0,"stopped":0})"));
   form.var_max_cost.set_text("五块");
   host.told(engine->start());
   EXPECT_EQ(host.boxes.back().text, "费用上限应为不小于 0 的数字（留空表示不限）");

@@ -196,7 +196,8 @@ TEST_F(VideoAttemptTest, CountsAreSixtyFourBit) {
   form.var_count.set_text("4294967297");
   on_sleep = [this](int) { engine->stop_event.set(); };
   run({t2v("p")});
-  EXPECT_EQ(failures(), QStringList{"[1/1] 第1/4294967297次失败：用户停止"});
+  EXPECT_TRUE(failures().isEmpty()) << "a stop is no failure";
+  EXPECT_TRUE(host.log.contains("[1/1] 第1/4294967297次已停止：用户停止")) << host.log.join("\n");
   EXPECT_TRUE(host.log.contains(
       "开始任务：模式=视频生成，模型=视频生成（推荐质量），共 1 条，每条 4294967297 次"))
       << host.log.join("\n");
@@ -246,11 +247,12 @@ TEST_F(VideoAttemptTest, StopDuringTheSleep) {
   statuses_then({status_body("running")});
   on_sleep = [this](int) { engine->stop_event.set(); };
   run({t2v("a"), t2v("b")});
-  EXPECT_EQ(failures(), QStringList{"[1/2] 第1/1次失败：用户停止"});
+  EXPECT_TRUE(failures().isEmpty()) << "a stop is no failure";
+  EXPECT_TRUE(host.log.contains("[1/2] 第1/1次已停止：用户停止")) << host.log.join("\n");
   EXPECT_EQ(srv.requests_to(task_path("cgt-1")).size(), 1u);
   EXPECT_EQ(srv.requests_to(kTasksPath).size(), 1u);
   EXPECT_EQ(host.status(), "已停止");
-  EXPECT_EQ(host.log.last(), "任务已停止");
+  EXPECT_EQ(host.log.last(), "任务已停止（未开始 1 条）");
 }
 
 TEST_F(VideoAttemptTest, StopWhilePausedInThePollLoop) {
@@ -260,8 +262,8 @@ TEST_F(VideoAttemptTest, StopWhilePausedInThePollLoop) {
   };
   const std::vector<Row> rows = {
       {status_body("succeeded", srv.url("/v.mp4")), ""},
-      {status_body("failed"), "视频任务失败："},
-      {status_body("running"), "用户停止"},
+      {status_body("failed"), "失败：视频任务失败："},
+      {status_body("running"), "已停止：用户停止"},
   };
   for (const auto& row : rows) {
     host.log.clear();
@@ -289,8 +291,9 @@ TEST_F(VideoAttemptTest, StopWhilePausedInThePollLoop) {
       EXPECT_TRUE(failures().isEmpty());
       EXPECT_EQ(host.videos.size(), 1);
     } else {
-      ASSERT_EQ(failures().size(), 1);
-      EXPECT_TRUE(failures()[0].startsWith("[1/1] 第1/1次失败：" + row.failure)) << failures()[0];
+      const QStringList lines = host.log.filter("[1/1] 第1/1次" + row.failure);
+      ASSERT_EQ(lines.size(), 1) << host.log.join("\n");
+      EXPECT_EQ(failures().size(), row.failure.startsWith("失败") ? 1 : 0);
     }
     EXPECT_EQ(host.log.last(), "任务已停止");
   }

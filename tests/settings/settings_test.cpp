@@ -120,6 +120,7 @@ TEST_F(SettingsTest, GoldenFileBytesAndBack) {
   EXPECT_EQ(extra.preview_geometry, "800x600+10+20");
   EXPECT_FALSE(extra.preview_open);
   EXPECT_TRUE(extra.show_advanced);
+  EXPECT_FALSE(extra.first_run_done);
   EXPECT_EQ(loaded.var_outdir.text(), "D:/产品图/输出");
   EXPECT_EQ(loaded.var_model_display.text(), "视频生成（快速）");
   EXPECT_EQ(loaded.txt_edit_prompt.text(), "第一行\n第二行");
@@ -336,7 +337,8 @@ TEST_F(SettingsTest, LegacyKeysFillTheEditTabAndAreDropped) {
       R"({"url_input": "https://old/1.png", "mask_url": "https://old/m.png", "neg": "旧", "strength": 0.3,
                  "prompt_default": "旧提示", "unknown": 1})");
   Form f;
-  load(f);
+  // Written before the window had first steps to show: its user has been through them.
+  EXPECT_TRUE(load(f).first_run_done);
   EXPECT_EQ(f.var_edit_urls.text(), "https://old/1.png");
   EXPECT_EQ(f.var_edit_mask.text(), "https://old/m.png");
   EXPECT_EQ(f.var_edit_neg.text(), "旧");
@@ -344,7 +346,7 @@ TEST_F(SettingsTest, LegacyKeysFillTheEditTabAndAreDropped) {
   EXPECT_EQ(f.txt_edit_prompt.text(), "旧提示");
   save_settings(settings_map(f, WindowState{}));
   const Json saved = Json::parse(file_bytes().toStdString());
-  ASSERT_EQ(saved.size(), 64u);
+  ASSERT_EQ(saved.size(), 65u);
   for (const char* old_key :
        {"url_input", "mask_url", "neg", "strength", "prompt_default", "unknown"}) {
     EXPECT_FALSE(saved.contains(old_key)) << old_key;
@@ -448,7 +450,7 @@ TEST_F(SettingsTest, MissingFoldersAreCreated) {
   apply_settings(Json::object(), f);
   save_settings(settings_map(f, WindowState{true, false, DEFAULT_PREVIEW_GEOMETRY, {}}));
   const Json saved = Json::parse(file_bytes().toStdString());
-  EXPECT_EQ(saved.size(), 64u);
+  EXPECT_EQ(saved.size(), 65u);
   EXPECT_EQ(saved["img_size"], "2K") << "the default model takes no smaller size";
   EXPECT_EQ(saved["img_group"], false);
   EXPECT_EQ(saved["video_audio"], false);

@@ -288,13 +288,17 @@ class AppFixture : public ::testing::Test {
   }
   bool preview_open() const { return shown_preview() != nullptr; }
   QString status() { return text_of(QStringLiteral("lbl_status")); }
+  // The status of a finished run: "完成", or "完成（失败 2）" when some failed.
+  bool finished() {
+    const QString s = status();
+    return s == "完成" || (s.startsWith("完成（失败 ") && s.endsWith("）"));
+  }
   // Clicks "开始生成" and waits for the run's end: the status "完成" and
   // "全部完成" among the lines written since the click.
   ::testing::AssertionResult run_to_end(QPushButton* start = nullptr, int ms = 60000) {
     const qsizetype before = log_lines().size();
     click(start ? start : button_named(QStringLiteral("开始生成")));
-    if (wait_for([&] { return status() == "完成" && log_lines().mid(before).contains("全部完成"); },
-                 ms)) {
+    if (wait_for([&] { return finished() && log_lines().mid(before).contains("全部完成"); }, ms)) {
       QApplication::processEvents();
       return ::testing::AssertionSuccess();
     }

@@ -96,10 +96,9 @@ TEST_F(KeySiteTest, SavingAKey) {
   click("保存/更新 Key");
   EXPECT_EQ((store->entries[{"Corvanta", "ARK_API_KEY"}]), kTestKey);
   EXPECT_EQ(text_of("ent_key"), "__saved_key_mask__");
-  EXPECT_EQ(text_of("lbl_key_saved"), "已保存 Key");
-  ASSERT_FALSE(dialogs->boxes.empty());
-  EXPECT_EQ(dialogs->boxes.back().title, "成功");
-  EXPECT_EQ(dialogs->boxes.back().text, "Key 已保存到系统凭据（下次自动加载，界面不显示明文）");
+  // Said beside the key, with no box to close.
+  EXPECT_EQ(text_of("lbl_key_saved"), "Key 已保存到系统凭据（下次自动加载，界面不显示明文）");
+  EXPECT_TRUE(dialogs->boxes.empty());
   EXPECT_EQ(lines_with("开始检查当前站点可用模型（保存 Key）").size(), 1);
   ASSERT_TRUE(wait_for([&] { return !lines_with("可用模型检查完成").isEmpty(); }, 5000));
 

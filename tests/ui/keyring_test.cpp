@@ -30,8 +30,8 @@ TEST_F(KeyringTest, SavedKeyIsLoadedByTheNextWindow) {
     make_app();
     type("ent_key", "  " + kTestKey + " ");
     click("保存/更新 Key");
-    ASSERT_FALSE(dialogs->boxes.empty());
-    EXPECT_EQ(dialogs->boxes.back().title, "成功") << dialogs->boxes.back().text;
+    EXPECT_TRUE(dialogs->boxes.empty());
+    EXPECT_EQ(text_of("lbl_key_saved"), "Key 已保存到系统凭据（下次自动加载，界面不显示明文）");
     app.reset();
   }
   srv->on("GET", "/api/v3/models", ArkStandIn::json(200, R"({"data":[]})"));

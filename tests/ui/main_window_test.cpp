@@ -16,6 +16,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTabWidget>
+#include <set>
 
 #include "engine/records/journal.h"
 #include "support/app_fixture.h"
@@ -142,7 +143,7 @@ TEST_F(MainWindowTest, ImageRunFromTheWindow) {
   EXPECT_EQ(saved["mode"], "图片生成");
   EXPECT_EQ(saved["count"], 2);
   EXPECT_EQ(saved["img_prompt_fallback"], "红色杯子\n蓝色杯子");
-  EXPECT_EQ(saved.size(), 64u);
+  EXPECT_EQ(saved.size(), 65u);
   const std::string json_text = TempDir::read(settings_path()).toStdString();
   EXPECT_EQ(json_text.find(kTestKey.toStdString()), std::string::npos)
       << "the key never goes to the file";
@@ -350,9 +351,13 @@ TEST_F(MainWindowTest, ARunWithFailuresSaysSo) {
   ASSERT_TRUE(wait_for([&] { return text_of("cb_mode") == "图片生成"; }));
   const QColor plain = child<QProgressBar>("pb")->palette().color(QPalette::Highlight);
   type("txt_img_prompt", "好一\n坏一\n好二\n忙一");
+  const QColor blue = child<QLabel>("lbl_status")->palette().color(QPalette::WindowText);
   ASSERT_TRUE(run_to_end());
   EXPECT_EQ(child<QLabel>("lbl_progress")->text(), "4 / 4 · 失败 2");
   EXPECT_NE(child<QProgressBar>("pb")->palette().color(QPalette::Highlight), plain);
+  // Finished, not finished well: the state names the failures, in the warning colour.
+  EXPECT_EQ(status(), "完成（失败 2）");
+  EXPECT_NE(child<QLabel>("lbl_status")->palette().color(QPalette::WindowText), blue);
   ASSERT_TRUE(wait_for([&] { return log_lines().last() != "全部完成"; }, 2000));
   const QStringList lines = log_lines();
   EXPECT_EQ(lines[lines.size() - 2], "全部完成");
@@ -366,6 +371,8 @@ TEST_F(MainWindowTest, ARunWithFailuresSaysSo) {
   EXPECT_EQ(child<QLabel>("lbl_progress")->text(), "1 / 1");
   EXPECT_EQ(child<QProgressBar>("pb")->palette().color(QPalette::Highlight), plain);
   EXPECT_EQ(log_lines().last(), "全部完成");
+  EXPECT_EQ(status(), "完成");
+  EXPECT_EQ(child<QLabel>("lbl_status")->palette().color(QPalette::WindowText), blue);
 }
 
 // A result link that first answers a page: the attempt fails and nothing is
@@ -726,6 +733,11 @@ TEST_F(MainWindowTest, AFirstStartShowsTheWayUntilItsFirstRun) {
   // 图片编辑 is the first mode, and it has no photos yet.
   EXPECT_EQ(lines()[1], "② 选择模式");
   EXPECT_TRUE(lines()[2].startsWith("③ ")) << lines()[2].toStdString();
+  // A local address is no key: the start would be refused, so nothing is ticked.
+  click("高级设置");
+  type("ent_base_url", QString::fromStdString(srv->base_url()));
+  EXPECT_TRUE(lines()[0].startsWith("开始之前：① 填入 Ark API Key")) << lines()[0].toStdString();
+  click("高级设置");
 
   type("ent_key", kTestKey);
   EXPECT_TRUE(lines()[0].startsWith("开始之前：✓ 填入 Ark API Key"));
@@ -746,11 +758,34 @@ TEST_F(MainWindowTest, AFirstStartShowsTheWayUntilItsFirstRun) {
   EXPECT_TRUE(srv->requests_to("/api/v3/images/generations").empty());
   EXPECT_FALSE(QFile::exists(settings_path())) << "a refused start writes nothing";
 
+  // A run that makes nothing leaves the steps, for this start and the next.
+  const auto good =
+      ArkStandIn::json(200, R"({"data":[{"url":")" + srv->url("/result.png") + R"("}]})");
+  srv->on("POST", "/api/v3/images/generations",
+          [good](const httplib::Request& req, httplib::Response& res) {
+            if (req.body.find("坏") != std::string::npos) {
+              ArkStandIn::json(400, R"({"error":{"code":"InvalidParameter"}})")(req, res);
+            } else {
+              good(req, res);
+            }
+          });
+  type("txt_img_prompt", "一只坏杯子");
+  ASSERT_TRUE(run_to_end());
+  EXPECT_EQ(status(), "完成（失败 1）");
+  EXPECT_TRUE(list->isVisible());
+  EXPECT_TRUE(QFile::exists(settings_path()));
+  app.reset();
+  make_app();
+  list = child<QLabel>("lbl_first_start");
+  ASSERT_TRUE(list->isVisible()) << "no run has made anything yet";
+  type("ent_key", kTestKey);
+  click_tab("tab_img");
+
   type("txt_img_prompt", "一只蓝色的杯子");
   EXPECT_TRUE(lines()[2].startsWith("✓ ")) << list->text().toStdString();
-  EXPECT_EQ(lines()[3], "都已就绪：按“开始生成”（Ctrl+Enter）");
+  EXPECT_EQ(lines()[3], "都已就绪：按“开始生成”（Ctrl+Enter）") << list->text().toStdString();
   ASSERT_TRUE(run_to_end());
-  EXPECT_EQ(srv->requests_to("/api/v3/images/generations").size(), 1u);
+  EXPECT_EQ(srv->requests_to("/api/v3/images/generations").size(), 2u);
   EXPECT_FALSE(list->isVisible());
   EXPECT_TRUE(QFile::exists(settings_path()));
 
@@ -829,4 +864,58 @@ TEST_F(MainWindowTest, PhotosAndFoldersArePickedAndCounted) {
       << count->text().toStdString();
   type("ent_edit_urls", "");
   EXPECT_TRUE(wait_for([&] { return !strip->isVisible(); }, 5000));
+}
+
+// The "变量/对比" bar applies only while it is open: values saved from an
+// earlier session wait closed, a run makes the plain prompt; opened, they
+// are there and run as cells; closed again (asking nothing), the next run is
+// the plain prompt again, and so after a restart, on every tab.
+TEST_F(MainWindowTest, AClosedGridBarAppliesNothingAndKeepsItsValues) {
+  write_settings({{"mode", "图片生成"}, {"grid_axes", "seed=1,2"}});
+  serve_images();
+  const auto visible_button = [this](const QString& name) -> QPushButton* {
+    for (auto* b : app->findChildren<QPushButton*>(name))
+      if (b->isVisible()) return b;
+    ADD_FAILURE() << "no visible " << name.toStdString();
+    return nullptr;
+  };
+  const auto bar_shown = [this] { return child<QWidget>(QStringLiteral("bar_grid"))->isVisible(); };
+  const auto sent = [this] { return srv->requests_to("/api/v3/images/generations"); };
+  make_app();
+  type("ent_key", kTestKey);
+  click_tab("tab_img");
+  type("txt_img_prompt", "一只猫");
+  EXPECT_FALSE(bar_shown()) << "saved values never open the bar by themselves";
+  ASSERT_TRUE(run_to_end());
+  ASSERT_EQ(sent().size(), 1u) << "one prompt, one request";
+  EXPECT_EQ(Json::parse(sent()[0].body)["prompt"], "一只猫");
+
+  click(visible_button(QStringLiteral("btn_grid")));
+  ASSERT_TRUE(bar_shown());
+  EXPECT_EQ(text_of("ent_axis1"), "1,2") << "the values wait for the bar";
+  ASSERT_TRUE(run_to_end());
+  ASSERT_EQ(sent().size(), 3u) << "open, the two cells run";
+  std::set<qint64> seeds;
+  for (size_t i = 1; i < 3; ++i) seeds.insert(Json::parse(sent()[i].body).value("seed", -1));
+  EXPECT_EQ(seeds, (std::set<qint64>{1, 2}));
+
+  click(visible_button(QStringLiteral("btn_grid")));
+  ASSERT_FALSE(bar_shown());
+  EXPECT_TRUE(dialogs->questions.empty()) << "closing asks nothing";
+  ASSERT_TRUE(run_to_end());
+  ASSERT_EQ(sent().size(), 4u);
+  EXPECT_EQ(Json::parse(sent()[3].body)["prompt"], "一只猫");
+  EXPECT_EQ(load_settings()["grid_axes"], "seed=1,2") << "kept for the next time it opens";
+
+  // A new session: still kept, still closed, on the video tab as well.
+  app.reset();
+  make_app();
+  type("ent_key", kTestKey);
+  click_tab("tab_video");
+  EXPECT_FALSE(bar_shown());
+  click_tab("tab_img");
+  EXPECT_FALSE(bar_shown());
+  ASSERT_TRUE(run_to_end());
+  ASSERT_EQ(sent().size(), 5u);
+  EXPECT_EQ(Json::parse(sent()[4].body)["prompt"], "一只猫");
 }

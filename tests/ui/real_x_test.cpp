@@ -479,7 +479,7 @@ TEST_F(RealX, TheGalleryAnswersRealClicks) {
   real_click(state, QPoint(state->width() / 3, state->height() / 2), 0.3);
   settle(300);
   ASSERT_TRUE(state->view()->isVisible());
-  real_click(list->viewport(), list->visualRect(list->model()->index(3, 0)).center());
+  real_click(list->viewport(), list->visualRect(list->model()->index(4, 0)).center());
   EXPECT_TRUE(wait_for([&] { return count->text() == "显示 1 项，共 3 项"; }, 3000))
       << count->text().toStdString();
   EXPECT_TRUE(TempDir::read(work.file("output") + "/lumitrel-journal.jsonl")

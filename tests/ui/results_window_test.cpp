@@ -14,6 +14,7 @@
 #include "support/app_fixture.h"
 #include "support/journal_lines.h"
 #include "ui/preview.h"
+#include "ui/results_model.h"
 
 #include <set>
 
@@ -278,6 +279,58 @@ TEST_F(ResultsWindowTest, OnlyFilesOfTheFolderAreOpened) {
   EXPECT_EQ(dialogs->boxes[0].text, "文件不存在：img_002_01_1.png");
 }
 
+// A stop is its own state: "失败" lists what failed, "已停止" what a stop
+// (or a window closed mid-run) ended, and neither lists the other.
+TEST_F(ResultsWindowTest, StoppedAttemptsAreFilteredApartFromFailures) {
+  const QString out = work.path() + "/out";
+  QDir().mkpath(out);
+  QFile journal(out + "/lumitrel-journal.jsonl");
+  ASSERT_TRUE(journal.open(QIODevice::WriteOnly));
+  auto attempt = [](int job, const char* prompt, const char* state, const char* error) {
+    return Json{{"type", "attempt"},
+                {"run", "r1"},
+                {"mode", "图片生成"},
+                {"model", "m"},
+                {"job", job},
+                {"rep", 1},
+                {"inputs", {{"prompt", prompt}}},
+                {"state", state},
+                {"error", error}}
+               .dump() +
+           "\n";
+  };
+  const Json run = {{"type", "run"},      {"run", "r1"},  {"kind", "batch"},
+                    {"mode", "图片生成"}, {"model", "m"}, {"base_url", srv->base_url()},
+                    {"jobs", 4},          {"count", 1}};
+  journal.write(QByteArray::fromStdString(run.dump() + "\n" + attempt(1, "made", "succeeded", "") +
+                                          attempt(2, "refused", "failed", "HTTP 400") +
+                                          attempt(3, "halted", "stopped", "用户停止") +
+                                          attempt(4, "closed", "abandoned", "用户停止")));
+  journal.close();
+  click("结果");
+  ASSERT_TRUE(wait_for([&] { return count() == "显示 4 项，共 4 项"; }, 5000))
+      << count().toStdString();
+  const struct {
+    const char* filter;
+    QStringList prompts;
+  } rows[] = {
+      {"失败", {"refused"}},
+      {"已停止", {"closed", "halted"}},
+      {"成功", {"made"}},
+  };
+  for (const auto& row : rows) {
+    choose_in_gallery(QStringLiteral("cmb_results_state"), QString::fromUtf8(row.filter));
+    QStringList shown;
+    for (const char* prompt : {"made", "refused", "halted", "closed"})
+      if (row_of(QString::fromUtf8(prompt)) >= 0) shown << QString::fromUtf8(prompt);
+    shown.sort();
+    EXPECT_EQ(shown, row.prompts) << row.filter;
+  }
+  choose_in_gallery(QStringLiteral("cmb_results_state"), QStringLiteral("已停止"));
+  click_tile(row_of("halted"));
+  EXPECT_EQ(field("state"), "已停止");
+}
+
 // "任务表…" takes the place of the tab's lists: its line names the table and
 // its rows, the lists step aside, a run sends a request per row with the
 // row's settings; "清除" gives the lists back; "模板" writes a table that
@@ -524,6 +577,51 @@ TEST_F(ResultsWindowTest, PickedResultsAreZippedOrTrashed) {
   const auto read = later.read_more();
   ASSERT_EQ(read.entries.size(), 1u);
   EXPECT_EQ(read.entries[0].inputs.prompt, "a lighthouse at dawn");
+}
+
+// Keys on a picked tile: F (or S) stars and unstars it, Delete asks and only
+// then moves it to the trash; a letter typed in the search box stars nothing.
+TEST_F(ResultsWindowTest, KeysStarAndTrashThePickedTile) {
+  type("txt_img_prompt", "a lighthouse at dawn\nred fox in snow");
+  ASSERT_TRUE(run_to_end());
+  click("结果");
+  ASSERT_TRUE(wait_for([&] { return gallery() && count() == "显示 2 项，共 2 项"; }, 5000))
+      << count().toStdString();
+  click_tile(row_of("red fox in snow"));
+  auto starred = [&] {
+    return tiles()
+        ->model()
+        ->index(row_of("red fox in snow"), 0)
+        .data(ResultsModel::FavouriteRole)
+        .toBool();
+  };
+  ASSERT_FALSE(starred());
+  focus(tiles());
+  QTest::keyClick(tiles(), Qt::Key_F);
+  EXPECT_TRUE(starred());
+  QTest::keyClick(tiles(), Qt::Key_S);
+  EXPECT_FALSE(starred());
+  auto* search = in_gallery<QLineEdit>(QStringLiteral("ent_results_search"));
+  focus(search);
+  QTest::keyClick(search, Qt::Key_F);
+  EXPECT_EQ(search->text(), "f");
+  EXPECT_FALSE(starred()) << "a letter typed in the search box is a letter";
+  search->clear();
+  QApplication::processEvents();
+  click_tile(row_of("red fox in snow"));
+  focus(tiles());
+
+  dialogs->confirm_answer = false;
+  QTest::keyClick(tiles(), Qt::Key_Delete);
+  ASSERT_EQ(dialogs->questions.size(), 1u);
+  EXPECT_TRUE(dialogs->questions.back().startsWith("把所选的 1 个结果（1 个文件）移到回收站？"))
+      << dialogs->questions.back().toStdString();
+  EXPECT_EQ(count(), "显示 2 项，共 2 项") << "declined: nothing moves";
+  dialogs->confirm_answer = true;
+  QTest::keyClick(tiles(), Qt::Key_Delete);
+  ASSERT_EQ(dialogs->questions.size(), 2u);
+  EXPECT_EQ(count(), "显示 1 项，共 1 项");
+  EXPECT_EQ(row_of("red fox in snow"), -1);
 }
 
 // A result file replaced by a link to a private file outside the folder, or

@@ -185,8 +185,9 @@ TEST_F(WindowTest, ARunAboveTheCapAsksFirst) {
 
   dialogs->confirm_answer = true;
   press_start();
-  ASSERT_TRUE(wait_for([&] { return status() == "已停止" && log_lines().contains("任务已停止"); }))
-      << log_lines().join("\n").toStdString();
+  ASSERT_TRUE(wait_for([&] {
+    return status() == "已停止" && log_lines().contains("任务已停止（未开始 1 条）");
+  })) << log_lines().join("\n").toStdString();
   EXPECT_EQ(srv->requests_to("/api/v3/images/generations").size(), 2u)
       << "0.04, then 0.08 reaches 0.05";
   EXPECT_TRUE(log_lines().contains(

@@ -150,7 +150,7 @@ RunEstimate estimate_run(const Form& form, const PriceTable& prices) {
       TaskTable parsed = read_task_table(table);
       if (form.var_mode.text() == MODE_VIDEO && parsed.stories())
         return estimate_stories(form, prices, parsed, count);
-      if (!form.var_grid_axes.text().trimmed().isEmpty()) {
+      if (!grid_axes_text(form).trimmed().isEmpty()) {
         // Axes over a table: each row across them, priced cell by cell.
         const QString model = has_model_axis(form) ? QString() : form.var_model.text().trimmed();
         if (const QStringList bad = check_task_table(parsed, form.var_mode.text(), model);

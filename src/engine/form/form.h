@@ -78,6 +78,9 @@ struct Form {
   FormValue var_prompt_vars{K::Text, tx("变量")};
   FormValue var_vars_in_step{K::Flag, tx("逐行对应")};
   FormValue var_grid_axes{K::Text, tx("对比")};
+  // The window's "变量/对比" bar is closed: its values are kept for when it
+  // opens again, and no run uses them meanwhile. Never saved.
+  FormValue var_grid_closed{K::Flag, tx("变量与对比")};
   FormValue var_name_template{K::Text, tx("文件名模板")};
   FormValue var_notify_done{K::Flag, tx("完成时通知")};
   FormValue var_language{K::Text, tx("界面语言")};

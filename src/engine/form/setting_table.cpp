@@ -233,6 +233,13 @@ const std::vector<Setting> kTable{
      .kind = K::Flag,
      .member = &Form::var_video_no_audio,
      .fallback = QStringLiteral("false")},
+    // Added after "video_no_audio": whether a run of the window has made
+    // something; until then each start shows the first steps. A file without
+    // it was written before there was such a list: read as done.
+    {.key = "first_run_done",
+     .kind = K::Window,
+     .member = nullptr,
+     .fallback = QStringLiteral("true")},
 };
 
 }  // namespace

@@ -260,8 +260,16 @@ void lay_over(AttemptInputs& in, const AttemptInputs& own) {
 
 }  // namespace
 
+QString grid_vars_text(const Form& form) {
+  return form.var_grid_closed.flag() ? QString() : form.var_prompt_vars.text();
+}
+
+QString grid_axes_text(const Form& form) {
+  return form.var_grid_closed.flag() ? QString() : form.var_grid_axes.text();
+}
+
 std::vector<GridAxis> grid_axes_of(const Form& form) {
-  return parse_axes(form.var_grid_axes.text().split(spec_separators()));
+  return parse_axes(grid_axes_text(form).split(spec_separators()));
 }
 
 bool has_model_axis(const Form& form) {
@@ -272,7 +280,7 @@ bool has_model_axis(const Form& form) {
 
 std::optional<GridRun> table_grid_run(const Form& form, const TaskTable& table,
                                       QStringList& problems) {
-  if (form.var_grid_axes.text().trimmed().isEmpty() || table.stories()) return std::nullopt;
+  if (grid_axes_text(form).trimmed().isEmpty() || table.stories()) return std::nullopt;
   const QString mode = form.var_mode.text();
   std::vector<Job> jobs;
   std::vector<AttemptInputs> own;
@@ -296,7 +304,7 @@ std::optional<GridRun> grid_run(const Form& form, const std::vector<Job>& jobs,
                                 QStringList& problems, const std::vector<AttemptInputs>* own,
                                 const std::vector<qint64>* counts) {
   const std::map<QString, QStringList> vars =
-      parse_vars(form.var_prompt_vars.text().split(spec_separators()), QString());
+      parse_vars(grid_vars_text(form).split(spec_separators()), QString());
   const std::vector<GridAxis> axes = grid_axes_of(form);
   const bool inline_slots = std::any_of(jobs.begin(), jobs.end(), [](const Job& j) {
     return j.prompt.contains(u'|') && is_template(j.prompt, {});

@@ -73,7 +73,11 @@ AttemptInputs form_settings(const LiveSettings& live, const QString& mode, const
 // without values or an axis that cannot be read; `problems` gets every cell
 // a model would refuse.
 // The form's axes as typed (a line each, or ";" between them); throws ArkError.
+// None, like the variables below, while the form's comparison is closed.
 std::vector<GridAxis> grid_axes_of(const Form& form);
+// The variables' and the axes' text a run uses: empty while closed.
+QString grid_vars_text(const Form& form);
+QString grid_axes_text(const Form& form);
 
 struct GridRun {
   Grid grid;

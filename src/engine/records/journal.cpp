@@ -568,6 +568,7 @@ Json summary_event(const RunSummary& s) {
                {field::kRun, s.run.toStdString()},
                {field::kSucceeded, s.succeeded},
                {field::kFailed, s.failed},
+               {field::kStoppedCount, s.stopped},
                {field::kImages, s.usage.images},
                {field::kVideoTokens, s.usage.video_tokens}};
   Json cost = Json::object();
@@ -595,13 +596,14 @@ Json start_inputs(const AttemptInputs& in, const QString& mode, bool whole) {
 }
 
 Json end_event(const QString& run, const QString& state, qint64 succeeded, qint64 failed,
-               const QString& reason) {
+               qint64 stopped, const QString& reason) {
   Json line = {{field::kType, line_type::kEnd.toStdString()},
                {field::kRun, run.toStdString()},
                {field::kTime, journal_time(local_now()).toStdString()},
                {field::kState, state.toStdString()},
                {field::kSucceeded, succeeded},
-               {field::kFailed, failed}};
+               {field::kFailed, failed},
+               {field::kStoppedCount, stopped}};
   if (!reason.isEmpty()) line[field::kReason] = reason.toStdString();
   return line;
 }

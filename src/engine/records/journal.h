@@ -291,7 +291,7 @@ Json run_event(const JournalRun& run, const QString& kind, qint64 lanes, qint64 
 // What a run's end reports: its counts, what it used and what that cost.
 struct RunSummary {
   QString run;
-  qint64 succeeded = 0, failed = 0;
+  qint64 succeeded = 0, failed = 0, stopped = 0;
   Usage usage;
   std::map<QString, double> cost;      // currency -> amount, estimated
   QStringList unpriced;                // models whose usage has no price
@@ -322,8 +322,10 @@ Json result_event(const QString& run, int job, qint64 rep, const QString& result
                   const QStringList& urls);
 QString new_result_id();
 // `state`: "completed", "stopped" or "abandoned"; `reason` (may be empty) says who stopped it.
+// `stopped`: attempts a stop ended part way, apart from those that failed (a
+// journal of an older version has no such count: its stops are among "failed").
 Json end_event(const QString& run, const QString& state, qint64 succeeded, qint64 failed,
-               const QString& reason);
+               qint64 stopped, const QString& reason);
 
 // One line read back: what every kind has, and what its kind adds.
 struct JournalEvent {

@@ -60,6 +60,7 @@ inline constexpr const char* kKind = "kind";
 inline constexpr const char* kGuidanceScale = "guidance_scale";
 inline constexpr const char* kFiles = "files";
 inline constexpr const char* kFailed = "failed";
+inline constexpr const char* kStoppedCount = "stopped";  // end and summary lines
 inline constexpr const char* kExtraJson = "extra_json";
 inline constexpr const char* kExecutionExpiresAfter = "execution_expires_after";
 inline constexpr const char* kError = "error";

@@ -98,7 +98,9 @@ class CsvRows {
          {attempt_state::kSucceeded, attempt_state::kFailed, attempt_state::kStopped,
           attempt_state::kAbandoned, attempt_state::kUnknown})
       state_names_[state.toStdString()] = attempt_state_name(state).toStdString();
-    images_ = tx("%1 张图");
+    // Both forms read once (the program's two languages have no third).
+    images_one_ = txn_form("%1 张图", 1);
+    images_ = txn_form("%1 张图", 2);
     references_ = tx("%1%2 张参考图");
     searches_ = tx("%1联网搜索 %2 次");
     comma_ = tx("，");
@@ -353,7 +355,7 @@ class CsvRows {
     const auto at = std::make_tuple(u.images, u.video_tokens, u.reference_images, u.web_searches);
     if (auto it = usage_texts_.find(at); it != usage_texts_.end()) return it->second;
     QString usage;
-    if (u.images > 0) usage = QString(images_).arg(u.images);
+    if (u.images > 0) usage = QString(u.images == 1 ? images_one_ : images_).arg(u.images);
     if (u.video_tokens > 0) {
       if (!usage.isEmpty()) usage += comma_;
       usage += QStringLiteral("%1 tokens").arg(u.video_tokens);
@@ -397,7 +399,7 @@ class CsvRows {
   std::map<std::string, std::string> state_names_;
   CsvAttempt scratch_;                // the row being read, its storage kept from row to row
   json_scan::Object inputs_, usage_;  // the same for the objects inside a line
-  QString images_, references_, searches_, comma_, no_price_;
+  QString images_one_, images_, references_, searches_, comma_, no_price_;
   std::map<std::tuple<qint64, qint64, qint64, qint64>, std::string> usage_texts_;
   std::map<std::pair<double, std::string>, std::string> money_texts_;
   std::map<double, std::string> amount_texts_;

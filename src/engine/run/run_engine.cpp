@@ -104,9 +104,8 @@ IntakeCheck intake_of(const Form& form) {
 IntakeCheck RunEngine::intakeCheck() const {
   IntakeCheck check = intake_of(form_);
   check.save = host_.settingsSaver();
-  check.gridSpec = form_.var_prompt_vars.text() + u'\x1f' +
-                   (form_.var_vars_in_step.flag() ? u'1' : u'0') + u'\x1f' +
-                   form_.var_grid_axes.text();
+  check.gridSpec = grid_vars_text(form_) + u'\x1f' + (form_.var_vars_in_step.flag() ? u'1' : u'0') +
+                   u'\x1f' + grid_axes_text(form_);
   return check;
 }
 
@@ -609,7 +608,8 @@ void RunEngine::finish_run(const QString& key, const RunPlan& plan) {
   // The cap ends a run early only when it left attempts unstarted.
   const bool stopped =
       stop_event.is_set() ||
-      (plan.budget_reached && plan.succeeded.load() + plan.failed.load() < plan.total);
+      (plan.budget_reached &&
+       plan.succeeded.load() + plan.failed.load() + plan.stopped.load() < plan.total);
   QString reason;
   if (stop_event.is_set()) {
     std::lock_guard lock(sleep_m_);
@@ -631,7 +631,12 @@ void RunEngine::finish_run(const QString& key, const RunPlan& plan) {
   }
   ui([host = &host_, summary] { host->runFinished(summary); });
   post_state(stopped ? RunState::Stopped : RunState::Finished);
-  post_log(stopped ? tx("任务已停止") : tx("全部完成"));
+  // A stop says how many attempts it kept from starting (a retry makes them).
+  const qint64 unstarted = std::max<qint64>(
+      0, plan.total - plan.succeeded.load() - plan.failed.load() - plan.stopped.load());
+  post_log(!stopped        ? tx("全部完成")
+           : unstarted > 0 ? tx("任务已停止（未开始 %1 条）").arg(unstarted)
+                           : tx("任务已停止"));
 }
 
 // ---- what the worker tells the window ----

@@ -578,13 +578,13 @@ std::unique_ptr<RunPlan> make_run_plan(RunRequest& request, const Form& form,
   if (batch) {
     // One substitution for all four: a "%3" in a model id stays as typed.
     if (plan.table) {
-      log.append(tx("开始任务：模式=%1，模型=%2，任务表 %3，共 %4 行，%5 次")
+      log.append(tx("开始任务：模式=%1，模型=%2，任务表 %3，共 %4，%5")
                      .arg(tx(plan.mode), tx(format_model_display(typed_model)), plan.table->path,
-                          QString::number(plan.n), QString::number(plan.total)));
+                          txn("%1 行", plan.n), txn("%1 次", plan.total)));
     } else {
-      log.append(tx("开始任务：模式=%1，模型=%2，共 %3 条，每条 %4 次")
+      log.append(tx("开始任务：模式=%1，模型=%2，共 %3，每条 %4")
                      .arg(tx(plan.mode), tx(format_model_display(typed_model)),
-                          QString::number(plan.n), QString::number(plan.count)));
+                          txn("%1 条", plan.n), txn("%1 次", plan.count)));
     }
     log.append(tx("Base URL：") + plan.base_url);
     if (plan.model != typed_model) {

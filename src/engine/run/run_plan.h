@@ -122,7 +122,9 @@ struct RunPlan {
   std::vector<char> drafted_rows;
   // Stories joined once the lanes ended (the worker's thread alone): name -> video.
   mutable std::map<QString, QString> joined_stories;
-  mutable std::atomic<qint64> succeeded{0}, failed{0};
+  // Stopped: attempts a stop (or an abandoned run) ended part way; those never
+  // started are counted by none of these.
+  mutable std::atomic<qint64> succeeded{0}, failed{0}, stopped{0};
   // Video tasks a stop left running on the service: billed, not yet fetched.
   mutable std::atomic<qint64> left_on_service{0};
   PriceTable prices;

@@ -25,8 +25,8 @@ void log_journal_failure(const RunPlan& plan, const std::function<void(const QSt
 
 RunSummary close_run(const RunPlan& plan, const QString& key, RunEnd end, const QString& reason,
                      const std::function<void(const QString&)>& log) {
-  plan.journal->append(
-      end_event(plan.run_id, end_state(end), plan.succeeded.load(), plan.failed.load(), reason));
+  plan.journal->append(end_event(plan.run_id, end_state(end), plan.succeeded.load(),
+                                 plan.failed.load(), plan.stopped.load(), reason));
   log_journal_failure(plan, log);
   if (end != RunEnd::Abandoned) {
     // The table's new rows and the index beside the journal in one pass,
@@ -55,8 +55,9 @@ RunSummary close_run(const RunPlan& plan, const QString& key, RunEnd end, const 
     }
   }
   const RunPlan::Spent spent = plan.spent();
-  return RunSummary{plan.run_id, plan.succeeded.load(), plan.failed.load(), spent.usage,
-                    spent.cost,  spent.unpriced,        spent.estimate};
+  return RunSummary{plan.run_id,         plan.succeeded.load(), plan.failed.load(),
+                    plan.stopped.load(), spent.usage,           spent.cost,
+                    spent.unpriced,      spent.estimate};
 }
 
 QString estimate_line(const RunSummary& s) {
@@ -78,9 +79,10 @@ QString spent_line(const RunSummary& s) {
     if (amount > 0) costs << format_money(amount, currency);
   }
   QStringList used;
-  if (s.usage.images > 0) used << tx("图片 %1 张").arg(s.usage.images);
+  if (s.usage.images > 0) used << txn("图片 %1 张", s.usage.images);
   if (s.usage.video_tokens > 0) used << tx("视频 %1 tokens").arg(s.usage.video_tokens);
-  QString line = tx("本次用量：") + (used.isEmpty() ? tx("无") : used.join(tx("，")));
+  // Nothing used is said as a whole (English words it apart from "none").
+  QString line = used.isEmpty() ? tx("本次用量：无") : tx("本次用量：") + used.join(tx("，"));
   if (!costs.isEmpty())
     line += tx("；估算费用约 %1（估算）").arg(costs.join(QStringLiteral(" + ")));
   if (!s.unpriced.isEmpty()) {

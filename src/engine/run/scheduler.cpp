@@ -298,9 +298,16 @@ void Scheduler::run_attempt(RunContext& run, ArkMediaClient& cli, qint64 k,
     // A creation that may have been made is neither failed nor stopped: it
     // is looked for before anything is created again.
     if (a.creation_unknown) state = attempt_state::kUnknown;
-    log_error(a.idx, a.c, error);
+    log_error(a.idx, a.c, error,
+              state == attempt_state::kStopped || state == attempt_state::kAbandoned);
   }
-  ++(state == attempt_state::kSucceeded ? plan.succeeded : plan.failed);
+  if (state == attempt_state::kSucceeded) {
+    ++plan.succeeded;
+  } else if (state == attempt_state::kStopped || state == attempt_state::kAbandoned) {
+    ++plan.stopped;
+  } else {
+    ++plan.failed;
+  }
   if (state == attempt_state::kStopped && error == kUserStopped && !a.task_id.isEmpty() &&
       !TASK_FAILURE_STATUSES.contains(a.task_status) &&
       !TASK_SUCCESS_STATUSES.contains(a.task_status))
@@ -360,7 +367,7 @@ void Scheduler::run_attempt(RunContext& run, ArkMediaClient& cli, qint64 k,
   log_journal_failure(plan, [this](const QString& text) { log(text); });
 }
 
-void Scheduler::log_error(int i, qint64 c, const QString& raw_error) {
+void Scheduler::log_error(int i, qint64 c, const QString& raw_error, bool stopped) {
   const QString& mode = plan_.mode;
   const int n = plan_.n;
   const qint64 count = plan_.count;
@@ -369,8 +376,13 @@ void Scheduler::log_error(int i, qint64 c, const QString& raw_error) {
   const QString error = explain_failure(safe).line;
   const QStringList hints =
       safe.contains(kNotFoundCode) ? not_found_hints(mode, safe) : QStringList{};
-  s_.post([host = &s_.events, i, n, c, count, error, hints] {
-    host->appendLog(tx("[%1/%2] 第%3/%4次失败：").arg(i).arg(n).arg(c).arg(count) + error);
+  s_.post([host = &s_.events, i, n, c, count, error, hints, stopped] {
+    host->appendLog((stopped ? tx("[%1/%2] 第%3/%4次已停止：") : tx("[%1/%2] 第%3/%4次失败："))
+                        .arg(i)
+                        .arg(n)
+                        .arg(c)
+                        .arg(count) +
+                    error);
     for (const QString& hint : hints) host->appendLog(hint);
   });
 }

@@ -70,7 +70,8 @@ class Scheduler {
   bool quota_open() const;
   bool ended() const { return s_.stop.is_set() || s_.abort.load(); }
   void log(const QString& line);
-  void log_error(int i, qint64 c, const QString& error);
+  // `stopped`: the attempt was ended by a stop, not failed.
+  void log_error(int i, qint64 c, const QString& error, bool stopped);
 
   const RunPlan& plan_;
   SchedulerSetup s_;
