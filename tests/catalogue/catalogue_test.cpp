@@ -4,8 +4,8 @@
 #include <QRegularExpression>
 
 #include "catalogue/catalogue.h"
-#include "catalogue/model_table.h"
 #include "catalogue/language.h"
+#include "catalogue/model_table.h"
 #include "catalogue/tx.h"
 #include "support/qt_print.h"
 
