@@ -3994,11 +3994,15 @@ Qt's window options (such as -platform, -style) are taken too.
         <source></source>
         <translation>%2 of the %1 group images could not be saved: %3</translation>
     </message>
-    <message id="结束：成功 %1，失败 %2，共 %3&#10;">
+    <message id="结束：成功 %1，失败 %2，共 %3">
         <location filename="src/batch/main.cpp"/>
         <source></source>
-        <translation>Ended: %1 succeeded, %2 failed, %3 in all
-</translation>
+        <translation>Ended: %1 succeeded, %2 failed, %3 in all</translation>
+    </message>
+    <message id="结束：成功 %1，失败 %2，已停止 %3，结果未知 %4，共 %5">
+        <location filename="src/batch/main.cpp"/>
+        <source></source>
+        <translation>Ended: %1 succeeded, %2 failed, %3 stopped, %4 with an unknown outcome, %5 in all</translation>
     </message>
     <message id="结果">
         <location filename="src/ui/main_window.cpp"/>

@@ -3988,11 +3988,15 @@ Lumitrel 的窗口：批量图片编辑、图片生成与视频生成。
         <source></source>
         <translation>组图 %1 张中 %2 张未能保存：%3</translation>
     </message>
-    <message id="结束：成功 %1，失败 %2，共 %3&#10;">
+    <message id="结束：成功 %1，失败 %2，共 %3">
         <location filename="src/batch/main.cpp"/>
         <source></source>
-        <translation>结束：成功 %1，失败 %2，共 %3
-</translation>
+        <translation>结束：成功 %1，失败 %2，共 %3</translation>
+    </message>
+    <message id="结束：成功 %1，失败 %2，已停止 %3，结果未知 %4，共 %5">
+        <location filename="src/batch/main.cpp"/>
+        <source></source>
+        <translation>结束：成功 %1，失败 %2，已停止 %3，结果未知 %4，共 %5</translation>
     </message>
     <message id="结果">
         <location filename="src/ui/main_window.cpp"/>

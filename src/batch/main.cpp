@@ -130,7 +130,15 @@ class BatchHost : public EngineHost {
   }
   void attemptFinished(const AttemptRecord& record) override {
     const std::lock_guard lock(m_);
-    (record.state == attempt_state::kSucceeded ? succeeded_ : failed_)++;
+    // A stop and an unknown outcome are no failures: each is counted as what it is.
+    if (record.state == attempt_state::kSucceeded)
+      ++succeeded_;
+    else if (record.state == attempt_state::kStopped || record.state == attempt_state::kAbandoned)
+      ++stopped_;
+    else if (record.state == attempt_state::kUnknown)
+      ++unknown_;
+    else
+      ++failed_;
     if (!jsonl_ && record.state == attempt_state::kSucceeded) {
       for (const QString& path : record.files) printResult(path);
     }
@@ -217,6 +225,8 @@ class BatchHost : public EngineHost {
   }
   qint64 succeeded() const { return succeeded_; }
   qint64 failed() const { return failed_; }
+  qint64 stopped() const { return stopped_; }
+  qint64 unknown() const { return unknown_; }
   qint64 done() const { return done_; }
   qint64 total() const { return total_; }
 
@@ -258,7 +268,7 @@ class BatchHost : public EngineHost {
   FILE* log_;
   bool jsonl_, terminal_;
   bool bar_shown_ = false;
-  qint64 done_ = 0, total_ = 0, succeeded_ = 0, failed_ = 0;
+  qint64 done_ = 0, total_ = 0, succeeded_ = 0, failed_ = 0, stopped_ = 0, unknown_ = 0;
   bool refused_ = false;
   QStringList unlisted_;  // what the model check found missing from the site's list
   QElapsedTimer clock_;
@@ -468,12 +478,20 @@ int main(int argc, char** argv) {
 
   watch_run(engine, host);
   host.end_bar();
+  const QString ended = host.stopped() == 0 && host.unknown() == 0
+                            ? tx("结束：成功 %1，失败 %2，共 %3")
+                                  .arg(host.succeeded())
+                                  .arg(host.failed())
+                                  .arg(host.total())
+                            : tx("结束：成功 %1，失败 %2，已停止 %3，结果未知 %4，共 %5")
+                                  .arg(host.succeeded())
+                                  .arg(host.failed())
+                                  .arg(host.stopped())
+                                  .arg(host.unknown())
+                                  .arg(host.total());
   write_out(host.log(),
             QDateTime::currentDateTime().toString(QStringLiteral("[yyyy-MM-dd HH:mm:ss] ")) +
-                tx("结束：成功 %1，失败 %2，共 %3\n")
-                    .arg(host.succeeded())
-                    .arg(host.failed())
-                    .arg(host.total()));
+                ended + u'\n');
   if (g_terminated_by != 0) return 128 + g_terminated_by;
   if (g_interrupts.load() > 0) return kExitInterrupted;
   if (host.refused()) return kExitUsage;  // refused input, nothing sent

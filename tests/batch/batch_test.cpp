@@ -321,6 +321,8 @@ TEST_F(BatchTest, CtrlCStopsAtStopPointsTwiceAbandonsAndTermAbandons) {
     EXPECT_EQ(out.count("已创建 task_id="), 2) << "no new attempt after Ctrl+C";
     EXPECT_TRUE(out.contains("不再开始新的尝试")) << out.toStdString();
     EXPECT_TRUE(out.contains("任务已停止")) << out.toStdString();
+    EXPECT_TRUE(out.contains("结束：成功 0，失败 0，已停止 2，结果未知 0，共 4"))
+        << "a stop is no failure: " << out.toStdString();
 
     // The next run names the two billed tasks; --recover fetches them under their names.
     Result next = run({"--mode", "图片生成", "--prompt", "另一批"});
