@@ -213,11 +213,8 @@ TEST(RateGateWait, AStormHalvesThePaceOnceARoundAndSuccessesBringItBack) {
   EXPECT_EQ(gate.pace(), 0);
 }
 
-// A stop ends a wait for a turn at once. A request that had begun goes (a
-// stop cuts off nothing under way); one waiting to be sent again keeps its 429.
-TEST(RateGateWait, AStopEndsTheWaitsForATurnAtOnce) {
-  Gate g;
-  // The slowest pace: the refusals of three rounds.
+// The slowest pace: the refusals of three rounds.
+void slow_to_the_slowest(Gate& g) {
   for (int i = 0; i < 3; ++i) {
     EXPECT_THROW(g.gate.send(QStringLiteral("[1/1] "), g.logger(),
                              [&]() -> int {
@@ -226,8 +223,15 @@ TEST(RateGateWait, AStopEndsTheWaitsForATurnAtOnce) {
                              }),
                  ArkError);
   }
-  ASSERT_EQ(g.gate.pace(), RateGate::kSlowestPace);
   g.cancelled = false;
+}
+
+// A stop ends a wait for a turn at once. A request that had begun goes (a
+// stop cuts off nothing under way); one waiting to be sent again keeps its 429.
+TEST(RateGateWait, AStopEndsTheWaitsForATurnAtOnce) {
+  Gate g;
+  slow_to_the_slowest(g);
+  ASSERT_EQ(g.gate.pace(), RateGate::kSlowestPace);
   // Ten lanes want a turn: the last one's is 20 s off.
   constexpr int kLanes = 10;
   std::atomic<int> calls{0};
@@ -248,16 +252,8 @@ TEST(RateGateWait, AStopEndsTheWaitsForATurnAtOnce) {
 // never sent: it ends "用户停止", and only those whose turn had come went.
 TEST(RateGateWait, AStopSendsNoCreationThatWaitsForItsTurn) {
   Gate g;
-  for (int i = 0; i < 3; ++i) {
-    EXPECT_THROW(g.gate.send(QStringLiteral("[1/1] "), g.logger(),
-                             [&]() -> int {
-                               g.cancelled = true;
-                               throw rate_limited();
-                             }),
-                 ArkError);
-  }
+  slow_to_the_slowest(g);
   ASSERT_EQ(g.gate.pace(), RateGate::kSlowestPace);
-  g.cancelled = false;
   constexpr int kLanes = 10;
   std::atomic<int> calls{0}, stopped{0};
   std::vector<std::thread> lanes;
