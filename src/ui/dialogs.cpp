@@ -56,7 +56,12 @@ QString QtDialogs::chooseTableFile(QWidget* parent) {
 }
 
 QString QtDialogs::chooseSaveFile(QWidget* parent, const QString& suggested) {
-  return QFileDialog::getSaveFileName(parent, QString(), suggested, QStringLiteral("CSV (*.csv)"));
+  // The filter of what is saved: a zip export offered as CSV hid the zip it wrote.
+  const QString suffix = QFileInfo(suggested).suffix().toLower();
+  const QString filter = suffix == QStringLiteral("zip")   ? QStringLiteral("Zip (*.zip)")
+                         : suffix == QStringLiteral("csv") ? QStringLiteral("CSV (*.csv)")
+                                                           : QStringLiteral("All (*)");
+  return QFileDialog::getSaveFileName(parent, QString(), suggested, filter);
 }
 
 bool QtDialogs::openFolder(const QString& path) {

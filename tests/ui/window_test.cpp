@@ -9,6 +9,7 @@
 #include <QContextMenuEvent>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QGroupBox>
 #include <QImage>
 #include <QLabel>
@@ -26,6 +27,7 @@
 #include "catalogue/language.h"
 #include "support/app_fixture.h"
 #include "support/media_bytes.h"
+#include "ui/dialogs.h"
 #include "ui/preview.h"
 #include "ui/ui_kit.h"
 
@@ -603,4 +605,26 @@ TEST_F(ShortLogTest, TheLogKeepsItsNewestLinesAndTheFileKeepsThemAll) {
   ASSERT_TRUE(wait_for([&] { return status() == "完成"; }));
   EXPECT_EQ(log_files().size(), 2);
   EXPECT_EQ(log_text().count("更早的日志见"), 1);
+}
+
+// The desktop's save dialog offers the kind of file that is saved: a zip
+// export is offered as a zip, a table as CSV.
+TEST(SaveDialog, OffersTheKindOfFileSaved) {
+  for (const auto& [suggested, filter] : std::vector<std::pair<QString, QString>>{
+           {"/tmp/结果.zip", "Zip (*.zip)"}, {"/tmp/结果.csv", "CSV (*.csv)"}}) {
+    QStringList offered;
+    QTimer::singleShot(0, [&] {
+      for (int i = 0; i < 100 && offered.isEmpty(); ++i) {
+        if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+          offered = dialog->nameFilters();
+          dialog->reject();
+          return;
+        }
+        QTest::qWait(20);
+      }
+    });
+    QtDialogs dialogs;
+    EXPECT_TRUE(dialogs.chooseSaveFile(nullptr, suggested).isEmpty()) << "rejected";
+    EXPECT_EQ(offered, QStringList{filter}) << suggested.toStdString();
+  }
 }
