@@ -10,6 +10,7 @@
 #include <string>
 
 #include "client/mp4_facts.h"
+#include "support/ffmpeg_tools.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -18,18 +19,6 @@ using namespace lumitrel;
 using namespace lumitrel::test;
 
 namespace {
-
-bool have_ffmpeg() {
-  return !QStandardPaths::findExecutable("ffmpeg").isEmpty() &&
-         !QStandardPaths::findExecutable("ffprobe").isEmpty();
-}
-
-void ffmpeg(const QStringList& args) {
-  QProcess p;
-  p.start("ffmpeg", QStringList{"-v", "error", "-y"} + args);
-  ASSERT_TRUE(p.waitForFinished(120000));
-  ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
-}
 
 // ffprobe's answer to what a join asks of a clip, in the facts' shape.
 Mp4Facts ffprobe_facts(const QString& path) {

@@ -7,29 +7,12 @@
 #include <random>
 
 #include "support/engine_fixture.h"
+#include "support/journal_lines.h"
 
 using namespace lumitrel;
 using namespace lumitrel::test;
 
 namespace {
-
-std::vector<Json> journal_lines(const QString& folder) {
-  std::vector<Json> out;
-  QFile f(QDir(folder).filePath(kJournalFileName));
-  if (!f.open(QIODevice::ReadOnly)) return out;
-  for (const QByteArray& line : f.readAll().split('\n')) {
-    if (!line.isEmpty()) out.push_back(Json::parse(line.toStdString()));
-  }
-  return out;
-}
-
-std::vector<Json> of_type(const std::vector<Json>& lines, const std::string& type) {
-  std::vector<Json> out;
-  for (const Json& j : lines) {
-    if (j.value("type", "") == type) out.push_back(j);
-  }
-  return out;
-}
 
 std::string random_bytes(size_t n) {
   std::mt19937 gen(7);
@@ -174,16 +157,15 @@ TEST_F(ResultBytes, AHostileResultLinkFailsItsAttemptKeepsTheLinkAndIsFetchedAga
         EXPECT_EQ(creations, 1);
         EXPECT_TRUE(folder.results().isEmpty()) << "nothing under a final name, no temporary left: "
                                                 << folder.results().join(",").toStdString();
-        const std::vector<Json> lines = journal_lines(folder.path());
-        const auto attempts = of_type(lines, "attempt");
+        const auto attempts = journal_lines_of(folder.path(), "attempt");
         ASSERT_EQ(attempts.size(), 1u);
         EXPECT_EQ(attempts[0]["state"], "failed");
         if (video) {
           // A video's link is its task's: the task is kept, and asked for its link again.
           EXPECT_EQ(attempts[0]["task_id"], "cgt-1");
-          EXPECT_EQ(of_type(lines, "task").size(), 1u);
+          EXPECT_EQ(journal_lines_of(folder.path(), "task").size(), 1u);
         } else {
-          const auto kept = of_type(lines, "result");
+          const auto kept = journal_lines_of(folder.path(), "result");
           ASSERT_EQ(kept.size(), 1u);
           EXPECT_EQ(kept[0]["urls"], Json::array({srv.url("/result.png")}));
           EXPECT_EQ(kept[0]["result_id"], attempts[0]["result_id"]);
@@ -251,7 +233,7 @@ TEST_F(ResultBytes, AGroupAnswerFetchesAgainOnlyTheImagesItDidNotSave) {
       << host.log.join("\n").toStdString();
   QStringList first = out.results();
   ASSERT_EQ(first.size(), 2) << first.join(",").toStdString();
-  const auto kept = of_type(journal_lines(out.path()), "result");
+  const auto kept = journal_lines_of(out.path(), "result");
   ASSERT_EQ(kept.size(), 2u);
   EXPECT_EQ(kept[1]["urls"], Json::array({"", srv.url("/g2.png"), ""}))
       << "only the unsaved one is still owed, in its place";

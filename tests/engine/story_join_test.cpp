@@ -6,6 +6,7 @@
 #include <QStandardPaths>
 
 #include "engine/run/story_join.h"
+#include "support/ffmpeg_tools.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -14,18 +15,6 @@ using namespace lumitrel;
 using namespace lumitrel::test;
 
 namespace {
-
-bool have_ffmpeg() {
-  return !QStandardPaths::findExecutable("ffmpeg").isEmpty() &&
-         !QStandardPaths::findExecutable("ffprobe").isEmpty();
-}
-
-void ffmpeg(const QStringList& args) {
-  QProcess p;
-  p.start("ffmpeg", QStringList{"-v", "error", "-y"} + args);
-  ASSERT_TRUE(p.waitForFinished(60000));
-  ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
-}
 
 // `seconds` of a small test picture with sound. H.264's clips are read from
 // their own boxes; MPEG-4 Part 2's are left to ffprobe.
